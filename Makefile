@@ -1,0 +1,39 @@
+# Mirthly: `make demo` runs it, `make test` tests it.
+SAN_DIR     := build/asan
+REL_DIR     := build/release
+WERROR      := $(if $(CI),ON,OFF)
+JOBS        ?= $(shell nproc)
+
+.PHONY: setup build test bench demo format lint clean
+
+setup:
+	@scripts/setup
+
+build: setup
+	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRTHLY_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(REL_DIR) -j $(JOBS)
+
+test: setup
+	@cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	    -DMIRTHLY_SANITIZE=ON -DMIRTHLY_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(SAN_DIR) -j $(JOBS)
+	@cd $(SAN_DIR) && ctest --output-on-failure -j8 --timeout 300
+
+bench: setup
+	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRTHLY_BENCH=ON -DMIRTHLY_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(REL_DIR) -j $(JOBS)
+	@for b in $(REL_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
+
+demo: build
+	@if [ -x $(REL_DIR)/shell/mirthly ]; then scripts/demo $(REL_DIR); \
+	 else echo "The demo arrives with the desktop shell (shell/mirthly); it is not built yet."; fi
+
+format:
+	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+lint: setup
+	@cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@git ls-files '*.cpp' | xargs clang-tidy -p $(SAN_DIR) --quiet
+
+clean:
+	rm -rf build

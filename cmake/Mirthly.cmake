@@ -1,0 +1,57 @@
+# Shared compile settings and helpers for library, test and benchmark targets.
+
+set(MIRTHLY_WARNINGS -Wall -Wextra)
+if(MIRTHLY_WERROR)
+  list(APPEND MIRTHLY_WARNINGS -Werror)
+endif()
+
+if(MIRTHLY_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# mirthly_library(NAME folder_target DEPS ...): a library of every .cpp in the current folder.
+function(mirthly_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${MIRTHLY_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY MIRTHLY_LIBRARIES ${name})
+endfunction()
+
+# mirthly_test(NAME LABEL label SOURCES ... DEPS ...): one gtest binary whose cases are ctest tests.
+include(GoogleTest)
+function(mirthly_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${MIRTHLY_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    MIRTHLY_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+    MIRTHLY_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${ARG_LABEL}
+               ENVIRONMENT "${MIRTHLY_TEST_ENV}")
+endfunction()
+
+set(MIRTHLY_TEST_ENV
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "SDL_VIDEODRIVER=dummy"
+  "MIRTHLY_BUNDLE=${CMAKE_BINARY_DIR}/assets")
+
+# mirthly_bench(NAME SOURCE): a Google Benchmark binary linked to every library, built by `make bench`.
+function(mirthly_bench name source)
+  find_package(benchmark REQUIRED)
+  get_property(libs GLOBAL PROPERTY MIRTHLY_LIBRARIES)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${libs} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

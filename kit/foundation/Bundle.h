@@ -1,0 +1,37 @@
+#pragma once
+// The app bundle: the assets/ folder installed beside the binary ($MIRTHLY_BUNDLE or setRoot()
+// override it). Info values come from assets/Info.json.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/foundation/Values.h"
+
+namespace kit {
+
+class Bundle {
+ public:
+  static Bundle& main();
+
+  const std::filesystem::path& root() const { return root_; }
+  void setRoot(const std::filesystem::path& root);
+
+  // Path of "<name>.<type>" (type may be empty) anywhere under the root; nullopt when absent.
+  std::optional<std::filesystem::path> pathForResource(std::string_view name,
+                                                       std::string_view type) const;
+  // The resource's text read as UTF-8; nullopt when absent or unreadable.
+  std::optional<std::string> textResource(std::string_view name, std::string_view type) const;
+  // An Info value ("CFBundleShortVersionString", "CFBundleIdentifier"); "" when absent.
+  std::string infoValue(std::string_view key) const;
+  std::string bundleIdentifier() const;
+
+ private:
+  Bundle();
+  void loadInfo();
+  std::filesystem::path root_;
+  Json info_ = Json::object();
+};
+
+}  // namespace kit
