@@ -1,0 +1,280 @@
+#include "kit/foundation/RunLoop.h"
+
+#include <atomic>
+#include <limits>
+
+namespace kit {
+
+namespace {
+std::atomic<std::thread::id> gMainThread{};
+}
+
+double SystemClock::now() const {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+RunLoop::RunLoop() : clock_(std::make_unique<SystemClock>()) {}
+
+RunLoop& RunLoop::main() {
+  static RunLoop* loop = [] {
+    gMainThread = std::this_thread::get_id();
+    return new RunLoop();  // never destroyed: background threads may post until exit
+  }();
+  return *loop;
+}
+
+bool RunLoop::isMainThread() {
+  main();
+  return std::this_thread::get_id() == gMainThread.load();
+}
+
+ManualClock& RunLoop::useManualClock() {
+  std::lock_guard lock(mutex_);
+  auto manual = std::make_unique<ManualClock>();
+  manual_ = manual.get();
+  clock_ = std::move(manual);
+  posted_.clear();
+  timers_.clear();
+  stopped_ = false;
+  return *manual_;
+}
+
+void RunLoop::useSystemClock() {
+  std::lock_guard lock(mutex_);
+  clock_ = std::make_unique<SystemClock>();
+  manual_ = nullptr;
+  posted_.clear();
+  timers_.clear();
+  stopped_ = false;
+}
+
+bool RunLoop::hasManualClock() const {
+  std::lock_guard lock(mutex_);
+  return manual_ != nullptr;
+}
+
+double RunLoop::now() const {
+  std::lock_guard lock(mutex_);
+  return clock_->now();
+}
+
+void RunLoop::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    posted_.push_back(std::move(task));
+  }
+  wakeup_.notify_all();
+}
+
+void RunLoop::wake() {
+  wakeup_.notify_all();
+}
+
+RunLoop::TimerId RunLoop::addTimer(double delay, double interval, std::function<void()> fire) {
+  TimerId id;
+  {
+    std::lock_guard lock(mutex_);
+    id = nextId_++;
+    // A repeating timer with a zero interval would spin the loop; treat it as one-shot.
+    timers_.emplace(id, Entry{clock_->now() + std::max(0.0, delay), std::max(0.0, interval),
+                              std::make_shared<std::function<void()>>(std::move(fire))});
+  }
+  wakeup_.notify_all();
+  return id;
+}
+
+void RunLoop::removeTimer(TimerId id) {
+  std::lock_guard lock(mutex_);
+  timers_.erase(id);
+}
+
+bool RunLoop::hasTimer(TimerId id) const {
+  std::lock_guard lock(mutex_);
+  return timers_.count(id) != 0;
+}
+
+size_t RunLoop::pendingTaskCount() const {
+  std::lock_guard lock(mutex_);
+  return posted_.size();
+}
+
+bool RunLoop::drainPosted() {
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(posted_);
+  }
+  for (auto& task : batch) {
+    if (task) task();
+  }
+  return !batch.empty();
+}
+
+// Fires the earliest timer due at or before `until`, one at a time, so that a timer scheduled
+// or cancelled by another is honoured. Returns whether any fired.
+bool RunLoop::fireDueTimers(double until) {
+  bool fired = false;
+  for (;;) {
+    std::shared_ptr<std::function<void()>> fire;
+    {
+      std::lock_guard lock(mutex_);
+      auto earliest = timers_.end();
+      for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+        if (it->second.due <= until &&
+            (earliest == timers_.end() || it->second.due < earliest->second.due)) {
+          earliest = it;
+        }
+      }
+      if (earliest == timers_.end()) break;
+      if (manual_ && earliest->second.due > manual_->now()) manual_->set(earliest->second.due);
+      fire = earliest->second.fire;
+      if (earliest->second.interval > 0) {
+        earliest->second.due += earliest->second.interval;
+        // A real clock that fell behind skips the missed fires instead of bursting them.
+        if (!manual_ && earliest->second.due <= until) {
+          earliest->second.due = until + earliest->second.interval;
+        }
+      } else {
+        timers_.erase(earliest);
+      }
+    }
+    (*fire)();
+    fired = true;
+    drainPosted();
+  }
+  return fired;
+}
+
+double RunLoop::nextDue() const {
+  double next = std::numeric_limits<double>::infinity();
+  for (const auto& [id, entry] : timers_) next = std::min(next, entry.due);
+  return next;
+}
+
+bool RunLoop::runOnce() {
+  bool ran = drainPosted();
+  ran = fireDueTimers(now()) || ran;
+  return ran;
+}
+
+void RunLoop::advance(double seconds) {
+  double target;
+  {
+    std::lock_guard lock(mutex_);
+    if (!manual_) return;
+    target = manual_->now() + std::max(0.0, seconds);
+  }
+  drainPosted();
+  fireDueTimers(target);
+  {
+    std::lock_guard lock(mutex_);
+    if (manual_ && manual_->now() < target) manual_->set(target);
+  }
+  drainPosted();
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(
+                                                  duration<double>(timeoutSeconds));
+  while (!done()) {
+    if (runOnce()) continue;
+    std::unique_lock lock(mutex_);
+    if (!posted_.empty()) continue;
+    auto wakeAt = deadline;
+    if (!manual_) {
+      double next = nextDue();
+      if (next != std::numeric_limits<double>::infinity()) {
+        auto untilTimer = duration_cast<steady_clock::duration>(
+            duration<double>(std::max(0.0, next - clock_->now())));
+        wakeAt = std::min(wakeAt, steady_clock::now() + untilTimer);
+      }
+    }
+    if (steady_clock::now() >= deadline) break;
+    wakeup_.wait_until(lock, wakeAt);
+  }
+  return done();
+}
+
+void RunLoop::run() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = false;
+  }
+  runUntil(
+      [this] {
+        std::lock_guard lock(mutex_);
+        return stopped_;
+      },
+      std::numeric_limits<double>::max() / 4);
+}
+
+void RunLoop::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  wakeup_.notify_all();
+}
+
+// --- Timer ---
+
+Timer::Timer(double interval, bool repeats) : interval_(interval), repeats_(repeats) {}
+
+std::unique_ptr<Timer> Timer::scheduledTimer(double interval, bool repeats,
+                                             std::function<void()> fire) {
+  std::unique_ptr<Timer> timer(new Timer(interval, repeats));
+  timer->id_ = RunLoop::main().addTimer(interval, repeats ? interval : 0.0, std::move(fire));
+  return timer;
+}
+
+Timer::~Timer() {
+  invalidate();
+}
+
+void Timer::invalidate() {
+  if (id_ != 0) {
+    RunLoop::main().removeTimer(id_);
+    id_ = 0;
+  }
+}
+
+bool Timer::isValid() const {
+  return id_ != 0 && RunLoop::main().hasTimer(id_);
+}
+
+// --- DelayedCall ---
+
+DelayedCall::DelayedCall(double delay, std::function<void()> call)
+    : id_(RunLoop::main().addTimer(delay, 0.0, std::move(call))) {}
+
+DelayedCall::~DelayedCall() {
+  cancel();
+}
+
+DelayedCall::DelayedCall(DelayedCall&& other) noexcept : id_(other.id_) {
+  other.id_ = 0;
+}
+
+DelayedCall& DelayedCall::operator=(DelayedCall&& other) noexcept {
+  if (this != &other) {
+    cancel();
+    id_ = other.id_;
+    other.id_ = 0;
+  }
+  return *this;
+}
+
+void DelayedCall::cancel() {
+  if (id_ != 0) {
+    RunLoop::main().removeTimer(id_);
+    id_ = 0;
+  }
+}
+
+bool DelayedCall::isPending() const {
+  return id_ != 0 && RunLoop::main().hasTimer(id_);
+}
+
+}  // namespace kit
