@@ -1,0 +1,50 @@
+#pragma once
+// One HTTP request as the client hands it to the transport (and as the fake transport records
+// it). Header names compare case-insensitively; form fields and parts keep their order.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+// A "dictionary of strings" sent as application/x-www-form-urlencoded.
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+// One part of a multipart/form-data body: a text field (no file name) or a file.
+struct MultipartPart {
+  std::string name;
+  std::string data;
+  std::string fileName;  // empty for a text field
+  std::string mimeType;  // file parts; "application/octet-stream" when empty
+
+  bool isFile() const { return !fileName.empty(); }
+  static MultipartPart text(std::string name, std::string value);
+  static MultipartPart file(std::string name, std::string data, std::string fileName,
+                            std::string mimeType);
+};
+
+struct HttpRequest {
+  enum class Body { None, Form, Multipart };
+
+  std::string method = "GET";
+  std::string url;
+  HttpHeaders headers;
+  // Seconds without any progress (connecting, sending or receiving) before the request fails
+  // with URLError::TimedOut.
+  double timeoutInterval = 60.0;
+  Body body = Body::None;
+  FormFields form;                   // Body::Form
+  std::vector<MultipartPart> parts;  // Body::Multipart
+
+  // The first header of that name (case-insensitive); "" when absent.
+  std::string header(std::string_view name) const;
+  // Replaces every header of that name.
+  void setHeader(std::string_view name, std::string value);
+  // The form as sent: percent-encoded "key=value" pairs joined with "&".
+  std::string encodedForm() const;
+};
+
+}  // namespace kit
