@@ -1,0 +1,56 @@
+#include "kit/services/Analytics.h"
+
+#include <fstream>
+
+#include "kit/foundation/Dates.h"
+#include "kit/foundation/Log.h"
+#include "kit/foundation/Paths.h"
+
+namespace kit {
+
+Analytics& Analytics::shared() {
+  static Analytics instance;
+  return instance;
+}
+
+std::filesystem::path Analytics::logPath() {
+  return paths::caches().parent_path() / "Analytics.jsonl";
+}
+
+void Analytics::startWithAppKey(std::string_view appKey, int reportPolicy,
+                                std::string_view channelId) {
+  if (started_) return;
+  started_ = true;
+  reportPolicy_ = reportPolicy;
+  channelId_ = std::string(channelId);
+  append(Json{{"event", "start"},
+              {"policy", reportPolicy},
+              {"channel", channelId_},
+              {"appKeySet", !appKey.empty()}});
+  log::info("analytics: started");
+}
+
+void Analytics::event(std::string_view eventId, const Json& attributes) {
+  if (!started_) return;
+  append(Json{{"event", std::string(eventId)}, {"attributes", attributes}});
+}
+
+void Analytics::append(const Json& entry) {
+  Json line = entry;
+  line["time"] = currentTime();
+  const auto path = logPath();
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  if (!out) {
+    log::warning("analytics: cannot write " + path.filename().string());
+    return;
+  }
+  out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+void Analytics::resetForTesting() {
+  *this = Analytics();
+}
+
+}  // namespace kit

@@ -1,0 +1,330 @@
+#include "kit/services/Configuration.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "kit/foundation/Strings.h"
+
+namespace kit {
+
+namespace {
+
+constexpr const char* kLocal = "http://127.0.0.1:8080";
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::optional<bool> parseBool(std::string_view text) {
+  const std::string t = lower(text);
+  if (t == "1" || t == "true" || t == "yes" || t == "on") return true;
+  if (t == "0" || t == "false" || t == "no" || t == "off") return false;
+  return std::nullopt;
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const std::string s(text);
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(s.c_str(), &end);
+  if (errno != 0 || end != s.c_str() + s.size() || !(v >= 0) || v > 1e9) return std::nullopt;
+  return v;
+}
+
+std::optional<std::uint32_t> parseUInt32(std::string_view text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (v > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<std::uint32_t>(v);
+}
+
+// An http(s) address with something after the scheme.
+bool isAddress(std::string_view text) {
+  const size_t schemeEnd = text.find("://");
+  if (!hasPrefix(text, "http://") && !hasPrefix(text, "https://")) return false;
+  const std::string_view rest = text.substr(schemeEnd + 3);
+  return !rest.empty() && rest.front() != '/' && rest.find(' ') == std::string_view::npos;
+}
+
+bool hasControlCharacters(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const std::vector<Configuration::Key>& Configuration::keys() {
+  using K = Kind;
+  static const std::vector<Key> all = {
+      {"api_host", kLocal, K::Host, false, "content server API base address"},
+      {"web_host", kLocal, K::Host, false, "web host of the invitation and login pages"},
+      {"image_host", kLocal, K::Host, false, "image host prefixed to picture paths"},
+      {"update_host", kLocal, K::Host, false, "host of /update/ios/versioninfo.json"},
+
+      {"share_app_key", "", K::Text, true, "sharing service app key"},
+      {"wechat_app_id", "wx0000000000000000", K::Text, false, "WeChat app id, also its URL scheme"},
+      {"wechat_app_secret", "", K::Text, true, "WeChat app secret"},
+      {"qq_app_id", "100000000", K::Text, false, "QQ app id (URL scheme tencent<id>)"},
+      {"qq_app_key", "", K::Text, true, "QQ app key"},
+      {"weibo_app_key", "1000000000", K::Text, false, "Sina Weibo app key (URL scheme wb<key>)"},
+      {"weibo_app_secret", "", K::Text, true, "Sina Weibo app secret"},
+      {"weibo_redirect_url", std::string(kLocal) + "/", K::Address, false,
+       "Sina Weibo redirect address (a page on the web host)"},
+
+      {"wechat_installed", "true", K::Boolean, false, "whether the WeChat app counts as installed"},
+      {"qq_installed", "true", K::Boolean, false, "whether the QQ app counts as installed"},
+      {"share_result", "success", K::Choice, false, "result every share reports",
+       "success|fail|cancel"},
+      {"wechat_user_result", "success", K::Choice, false,
+       "result of a WeChat user query (sign-in, binding)", "success|fail"},
+      {"wechat_demo_uid", "oMirthlyDemoOpenId0001", K::Text, false,
+       "WeChat user id the sign-in stand-in returns"},
+      {"wechat_demo_unionid", "oMirthlyDemoUnionId0001", K::Text, false,
+       "\"unionid\" in the returned user's raw data"},
+      {"wechat_demo_nickname", "演示用户", K::Text, false, "nickname of the returned user"},
+      {"wechat_demo_icon", std::string(kLocal) + "/images/avatar.png", K::Text, false,
+       "avatar address of the returned user"},
+
+      {"ad_publisher_id", "mirthly-demo", K::Text, false, "ad publisher id (splash and banners)"},
+      {"ad_splash_unit", "splash-demo", K::Text, false, "splash ad unit tag"},
+      {"ad_banner_unit", "banner-demo", K::Text, false, "banner ad unit tag"},
+      {"ad_splash_enabled", "true", K::Boolean, false, "false: the splash ad reports a failure"},
+      {"ad_banner_enabled", "true", K::Boolean, false, "false: banner ads report a failure"},
+      {"splash_duration", "5", K::Number, false, "seconds from splash shown to dismissed"},
+
+      {"push_access_id", "0", K::UInt32, false, "push service access id (unsigned 32-bit)"},
+      {"push_access_key", "", K::Text, true, "push service access key"},
+      {"analytics_app_key", "", K::Text, true, "analytics app key"},
+      {"analytics_channel", "", K::Text, false, "analytics channel id"},
+      {"customer_service_account", "mirthly_kefu", K::Text, false,
+       "customer-service WeChat account shown on the contact card"},
+  };
+  return all;
+}
+
+const Configuration::Key* Configuration::findKey(std::string_view name) {
+  for (const Key& k : keys()) {
+    if (k.name == name) return &k;
+  }
+  return nullptr;
+}
+
+std::string Configuration::flagName(std::string_view key) {
+  return "--" + replaceAll(key, "_", "-");
+}
+
+Configuration& Configuration::shared() {
+  static Configuration instance;
+  return instance;
+}
+
+Configuration::Configuration() {
+  reset();
+}
+
+void Configuration::reset() {
+  std::lock_guard lock(mutex_);
+  values_.clear();
+  for (const Key& k : keys()) values_.push_back(k.defaultValue);
+}
+
+bool Configuration::set(std::string_view key, std::string_view value, std::string* error) {
+  std::lock_guard lock(mutex_);
+  return setLocked(key, value, error);
+}
+
+bool Configuration::setLocked(std::string_view key, std::string_view rawValue,
+                              std::string* error) {
+  const auto& all = keys();
+  size_t index = all.size();
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i].name == key) index = i;
+  }
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (index == all.size()) return fail("unknown key \"" + std::string(key) + "\"");
+  const Key& k = all[index];
+  std::string value = trim(rawValue);
+  // The value is never quoted in an error: it may be a secret.
+  if (hasControlCharacters(value)) return fail(k.name + ": control characters are not allowed");
+  switch (k.kind) {
+    case Kind::Address:
+      if (!isAddress(value)) return fail(k.name + ": expected an http:// or https:// address");
+      break;
+    case Kind::Host:
+      if (!isAddress(value)) return fail(k.name + ": expected an http:// or https:// address");
+      // Paths are appended to a host ("/images/x.png"), so a trailing "/" would double.
+      while (value.back() == '/') value.pop_back();
+      break;
+    case Kind::Boolean: {
+      auto b = parseBool(value);
+      if (!b) return fail(k.name + ": expected true or false");
+      value = *b ? "true" : "false";
+      break;
+    }
+    case Kind::Number:
+      if (!parseNumber(value)) return fail(k.name + ": expected a number of 0 or more");
+      break;
+    case Kind::UInt32:
+      if (!parseUInt32(value)) return fail(k.name + ": expected an unsigned 32-bit number");
+      break;
+    case Kind::Choice: {
+      value = lower(value);
+      bool ok = false;
+      for (const std::string& c : split(k.choices, "|")) ok = ok || c == value;
+      if (!ok) return fail(k.name + ": expected one of " + k.choices);
+      break;
+    }
+    case Kind::Text:
+      break;
+  }
+  values_[index] = value;
+  return true;
+}
+
+void Configuration::loadText(std::string_view text, std::vector<std::string>* errors) {
+  std::lock_guard lock(mutex_);
+  int lineNumber = 0;
+  for (const std::string& rawLine : split(text, "\n")) {
+    ++lineNumber;
+    std::string line = rawLine;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A "#" starts a comment only at the start of a line or after a blank, so values such as
+    // addresses with fragments survive.
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+        line.resize(i);
+        break;
+      }
+    }
+    const std::string trimmed = trim(line);
+    if (trimmed.empty()) continue;
+    const size_t eq = trimmed.find('=');
+    std::string error;
+    if (eq == std::string::npos) {
+      error = "expected key = value";
+    } else {
+      setLocked(trim(std::string_view(trimmed).substr(0, eq)),
+                std::string_view(trimmed).substr(eq + 1), &error);
+    }
+    if (!error.empty() && errors) errors->push_back("line " + std::to_string(lineNumber) + ": " + error);
+  }
+}
+
+bool Configuration::loadFile(const std::filesystem::path& file, std::vector<std::string>* errors) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (errors) errors->push_back("cannot read " + file.string());
+    return false;
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::vector<std::string> local;
+  loadText(buffer.str(), &local);
+  if (errors) {
+    for (const std::string& e : local) errors->push_back(file.filename().string() + " " + e);
+  }
+  return true;
+}
+
+std::vector<std::string> Configuration::applyArguments(const std::vector<std::string>& arguments,
+                                                       std::vector<std::string>* errors) {
+  // The file first, so flags override it wherever they stand.
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "--config" && i + 1 < arguments.size()) {
+      loadFile(arguments[i + 1], errors);
+    } else if (hasPrefix(a, "--config=")) {
+      loadFile(a.substr(9), errors);
+    } else if (a == "--config" && errors) {
+      errors->push_back("--config: missing file");
+    }
+  }
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "--config") {
+      ++i;
+      continue;
+    }
+    if (hasPrefix(a, "--config=")) continue;
+    const Key* match = nullptr;
+    std::optional<std::string> inlineValue;
+    for (const Key& k : keys()) {
+      const std::string flag = flagName(k.name);
+      if (a == flag) {
+        match = &k;
+      } else if (hasPrefix(a, flag + "=")) {
+        match = &k;
+        inlineValue = a.substr(flag.size() + 1);
+      }
+      if (match) break;
+    }
+    if (!match) {
+      rest.push_back(a);
+      continue;
+    }
+    std::string value;
+    if (inlineValue) {
+      value = *inlineValue;
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      if (errors) errors->push_back(flagName(match->name) + ": missing value");
+      continue;
+    }
+    std::string error;
+    if (!set(match->name, value, &error) && errors) errors->push_back(error);
+  }
+  return rest;
+}
+
+std::string Configuration::value(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  const auto& all = keys();
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i].name == key) return values_[i];
+  }
+  return {};
+}
+
+bool Configuration::boolValue(std::string_view key) const {
+  return parseBool(value(key)).value_or(false);
+}
+
+double Configuration::numberValue(std::string_view key) const {
+  return parseNumber(value(key)).value_or(0);
+}
+
+std::uint32_t Configuration::pushAccessId() const {
+  return parseUInt32(value("push_access_id")).value_or(0);
+}
+
+std::string Configuration::describe() const {
+  std::lock_guard lock(mutex_);
+  std::string out;
+  const auto& all = keys();
+  for (size_t i = 0; i < all.size(); ++i) {
+    std::string shown = values_[i];
+    if (all[i].secret) shown = shown.empty() ? "(empty)" : "********";
+    out += all[i].name + " = " + shown + "\n";
+  }
+  return out;
+}
+
+}  // namespace kit
