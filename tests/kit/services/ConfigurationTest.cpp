@@ -1,6 +1,7 @@
 #include "kit/services/Configuration.h"
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,33 @@ TEST_F(ConfigurationTest, EveryDefaultIsAValidValueOfItsKind) {
     if (key.secret) {
       EXPECT_EQ(key.defaultValue, "") << key.name;
     }
+  }
+}
+
+TEST_F(ConfigurationTest, TheExampleFileListsEveryKeyWithItsDefault) {
+  std::ifstream in(std::filesystem::path(MIRTHLY_SOURCE_DIR) / "mirthly.conf.example");
+  ASSERT_TRUE(in);
+  std::stringstream text;
+  text << in.rdbuf();
+  // Every key once, with a value differing from its default, then the example over it: any key
+  // the example forgets or gives another default keeps the odd value and shows up here.
+  for (const auto& key : Configuration::keys()) {
+    if (key.kind == Configuration::Kind::Boolean) {
+      config.set(key.name, key.defaultValue == "true" ? "false" : "true");
+    } else if (key.kind == Configuration::Kind::Host || key.kind == Configuration::Kind::Address) {
+      config.set(key.name, "http://elsewhere.test");
+    } else if (key.kind == Configuration::Kind::Choice) {
+      config.set(key.name, "fail");
+    } else {
+      config.set(key.name, "7");
+    }
+  }
+  std::vector<std::string> errors;
+  config.loadText(text.str(), &errors);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  Configuration defaults;
+  for (const auto& key : Configuration::keys()) {
+    EXPECT_EQ(config.value(key.name), defaults.value(key.name)) << key.name;
   }
 }
 
