@@ -15,7 +15,8 @@ namespace kit {
 double currentTime();
 // Replaces the source of currentTime(); an empty function restores the system clock.
 void setCurrentTimeSourceForTesting(std::function<double()> source);
-// Sets the process time zone (e.g. "Asia/Shanghai", "UTC") for date formatting.
+// Sets the process time zone (e.g. "Asia/Shanghai", "UTC") for date formatting; an empty name
+// goes back to the system's zone. Not thread-safe: call it before other threads format dates.
 void setTimeZoneForTesting(const std::string& zone);
 
 // A formatter for the patterns the app uses: yyyy, MM, dd, HH (0-23), hh (1-12), mm, ss and
@@ -25,7 +26,9 @@ class DateFormatter {
   explicit DateFormatter(std::string pattern);
   const std::string& pattern() const { return pattern_; }
   std::string stringFromDate(double secondsSince1970) const;
-  // nullopt when `text` does not match the pattern. "hh" reads 1-12 as given (no AM/PM marker).
+  // nullopt when `text` does not match the pattern or names no real date. Without an AM/PM
+  // marker "hh" reads 1-12 as a morning hour (12 → 0), so a formatted afternoon time does not
+  // read back as itself.
   std::optional<double> dateFromString(std::string_view text) const;
 
  private:

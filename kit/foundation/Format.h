@@ -32,6 +32,9 @@ class FormatArg {
 
   std::string asObject() const;  // "%@" / "%s"
   long long asInteger() const;
+  // "%d": integers keep their low 32 bits as C's int conversion does; text and JSON read as
+  // intValue (clamped).
+  int asInt() const;
   unsigned long long asUnsigned() const;
   double asDouble() const;
 

@@ -1,7 +1,8 @@
 #pragma once
 // XML property lists of JSON values. Dictionaries, arrays, text, integers, reals and booleans
-// map both ways. A JSON null has no property-list form: writing a value that holds one anywhere
-// fails and writes nothing, so an earlier file survives.
+// map both ways, and JSON binary values map to data. A JSON null has no property-list form, nor
+// has text holding a NUL character: writing a value that holds either anywhere fails and writes
+// nothing, so an earlier file survives. Dates read as seconds since 1970.
 
 #include <filesystem>
 #include <optional>
@@ -12,7 +13,7 @@
 
 namespace kit::plist {
 
-// XML text of `value`; nullopt when it holds a JSON null.
+// XML text of `value`; nullopt when it holds a JSON null (or NUL in text).
 std::optional<std::string> toXml(const Json& value);
 // nullopt when `xml` is not a property list.
 std::optional<Json> fromXml(std::string_view xml);

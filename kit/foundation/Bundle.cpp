@@ -1,0 +1,125 @@
+#include "kit/foundation/Bundle.h"
+
+#include <cstdlib>
+
+#include <utf8proc.h>
+
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/PropertyList.h"
+
+namespace kit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path executableFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path(ec) : exe.parent_path();
+}
+
+fs::path defaultRoot() {
+  if (const char* configured = std::getenv("MIRTHLY_BUNDLE");
+      configured != nullptr && *configured != '\0') {
+    return configured;
+  }
+  const fs::path folder = executableFolder();
+  if (files::isDirectory(folder / "assets")) {
+    return folder / "assets";
+  }
+  return (folder.parent_path() / "assets").lexically_normal();
+}
+
+bool isUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    utf8proc_int32_t cp = 0;
+    const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
+                                    static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
+    if (n <= 0) {
+      return false;
+    }
+    i += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+Bundle& Bundle::main() {
+  static Bundle bundle;
+  return bundle;
+}
+
+Bundle::Bundle() : root_(defaultRoot()) {
+  loadInfo();
+}
+
+void Bundle::setRoot(const fs::path& root) {
+  root_ = root.empty() ? defaultRoot() : root;
+  loadInfo();
+}
+
+void Bundle::loadInfo() {
+  info_ = Json::object();
+  if (const auto text = files::readBytes(root_ / "Info.json")) {
+    Json parsed = Json::parse(*text, nullptr, false);
+    if (parsed.is_object()) {
+      info_ = std::move(parsed);
+      return;
+    }
+  }
+  if (auto parsed = plist::readFromFile(root_ / "Info.plist"); parsed && parsed->is_object()) {
+    info_ = std::move(*parsed);
+  }
+}
+
+std::optional<fs::path> Bundle::pathForResource(std::string_view name,
+                                                std::string_view type) const {
+  std::string fileName(name);
+  if (!type.empty()) {
+    fileName += ".";
+    fileName += type;
+  }
+  if (fileName.empty() || fileName.find('/') != std::string::npos || fileName == "." ||
+      fileName == "..") {
+    return std::nullopt;
+  }
+  if (const fs::path direct = root_ / fileName; files::exists(direct)) {
+    return direct;
+  }
+  // Resources may sit in sub-folders; the first match in path order wins.
+  for (const fs::path& relative : files::subpaths(root_)) {
+    if (relative.filename() == fileName) {
+      return root_ / relative;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Bundle::textResource(std::string_view name,
+                                                std::string_view type) const {
+  const auto path = pathForResource(name, type);
+  if (!path) {
+    return std::nullopt;
+  }
+  auto bytes = files::readBytes(*path);
+  if (!bytes || !isUtf8(*bytes)) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string Bundle::infoValue(std::string_view key) const {
+  const Json* value = lookup(info_, key);
+  if (value == nullptr || !(value->is_string() || value->is_number())) {
+    return std::string();
+  }
+  return describe(*value);
+}
+
+std::string Bundle::bundleIdentifier() const {
+  return infoValue("CFBundleIdentifier");
+}
+
+}  // namespace kit

@@ -1,0 +1,229 @@
+#include "kit/foundation/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include "kit/foundation/FileManager.h"
+
+namespace kit::plist {
+
+namespace {
+
+// Seconds between 1970-01-01 and 2001-01-01, the epoch of property-list dates.
+constexpr double kDateEpochOffset = 978307200.0;
+// Deeper documents are refused rather than risking the stack on a hostile file.
+constexpr int kMaxDepth = 256;
+
+struct NodeDeleter {
+  void operator()(plist_t node) const { plist_free(node); }
+};
+using Node = std::unique_ptr<void, NodeDeleter>;
+
+struct CharsDeleter {
+  void operator()(char* text) const { std::free(text); }
+};
+using Chars = std::unique_ptr<char, CharsDeleter>;
+
+// The format's text cannot hold NUL; writing it would silently cut the text there.
+bool hasNul(const std::string& text) {
+  return text.find('\0') != std::string::npos;
+}
+
+// The property-list node of `value`; nullptr when it (or anything inside it) has no form.
+Node toNode(const Json& value, int depth) {
+  if (depth > kMaxDepth) {
+    return nullptr;
+  }
+  switch (value.type()) {
+    case Json::value_t::object: {
+      Node dict(plist_new_dict());
+      for (const auto& [key, item] : value.items()) {
+        if (hasNul(key)) {
+          return nullptr;
+        }
+        Node child = toNode(item, depth + 1);
+        if (!child) {
+          return nullptr;
+        }
+        plist_dict_set_item(dict.get(), key.c_str(), child.release());
+      }
+      return dict;
+    }
+    case Json::value_t::array: {
+      Node array(plist_new_array());
+      for (const auto& item : value) {
+        Node child = toNode(item, depth + 1);
+        if (!child) {
+          return nullptr;
+        }
+        plist_array_append_item(array.get(), child.release());
+      }
+      return array;
+    }
+    case Json::value_t::string: {
+      const std::string& text = value.get_ref<const std::string&>();
+      return hasNul(text) ? nullptr : Node(plist_new_string(text.c_str()));
+    }
+    case Json::value_t::boolean:
+      return Node(plist_new_bool(value.get<bool>() ? 1 : 0));
+    case Json::value_t::number_integer:
+      // The format's integers are signed, but this library only builds them from uint64.
+      return Node(plist_new_uint(static_cast<uint64_t>(value.get<int64_t>())));
+    case Json::value_t::number_unsigned:
+      return Node(plist_new_uint(value.get<uint64_t>()));
+    case Json::value_t::number_float:
+      return Node(plist_new_real(value.get<double>()));
+    case Json::value_t::binary: {
+      const auto& bytes = value.get_binary();
+      return Node(plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    default:  // null, discarded
+      return nullptr;
+  }
+}
+
+std::optional<Json> toJson(plist_t node, int depth) {
+  if (node == nullptr || depth > kMaxDepth) {
+    return std::nullopt;
+  }
+  switch (plist_get_node_type(node)) {
+    case PLIST_DICT: {
+      Json object = Json::object();
+      plist_dict_iter it = nullptr;
+      plist_dict_new_iter(node, &it);
+      if (it == nullptr) {
+        return object;
+      }
+      std::optional<Json> result = object;
+      for (;;) {
+        char* rawKey = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(node, it, &rawKey, &item);
+        Chars key(rawKey);
+        if (item == nullptr) {
+          break;
+        }
+        std::optional<Json> child = toJson(item, depth + 1);
+        if (!child || !key) {
+          result = std::nullopt;
+          break;
+        }
+        (*result)[key.get()] = std::move(*child);
+      }
+      std::free(it);
+      return result;
+    }
+    case PLIST_ARRAY: {
+      Json array = Json::array();
+      const uint32_t count = plist_array_get_size(node);
+      for (uint32_t i = 0; i < count; ++i) {
+        std::optional<Json> child = toJson(plist_array_get_item(node, i), depth + 1);
+        if (!child) {
+          return std::nullopt;
+        }
+        array.push_back(std::move(*child));
+      }
+      return array;
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+      char* raw = nullptr;
+      plist_get_string_val(node, &raw);
+      Chars text(raw);
+      return Json(text ? std::string(text.get()) : std::string());
+    }
+    case PLIST_BOOLEAN: {
+      uint8_t flag = 0;
+      plist_get_bool_val(node, &flag);
+      return Json(flag != 0);
+    }
+    case PLIST_UINT: {
+      uint64_t bits = 0;
+      plist_get_uint_val(node, &bits);
+      return Json(static_cast<int64_t>(bits));
+    }
+    case PLIST_UID: {
+      uint64_t bits = 0;
+      plist_get_uid_val(node, &bits);
+      return Json(bits);
+    }
+    case PLIST_REAL: {
+      double real = 0.0;
+      plist_get_real_val(node, &real);
+      return Json(real);
+    }
+    case PLIST_DATA: {
+      uint64_t length = 0;
+      const char* bytes = plist_get_data_ptr(node, &length);
+      const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes);
+      return Json::binary(std::vector<std::uint8_t>(begin, begin + (bytes ? length : 0)));
+    }
+    case PLIST_DATE: {
+      // Dates have no JSON form: they read as seconds since 1970.
+      int32_t seconds = 0;
+      int32_t micros = 0;
+      plist_get_date_val(node, &seconds, &micros);
+      return Json(kDateEpochOffset + seconds + micros / 1e6);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Json> parse(std::string_view bytes, bool xmlOnly) {
+  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) {
+    return std::nullopt;
+  }
+  plist_t raw = nullptr;
+  const auto length = static_cast<uint32_t>(bytes.size());
+  if (xmlOnly) {
+    plist_from_xml(bytes.data(), length, &raw);
+  } else {
+    plist_from_memory(bytes.data(), length, &raw);
+  }
+  Node root(raw);
+  return toJson(root.get(), 0);
+}
+
+}  // namespace
+
+std::optional<std::string> toXml(const Json& value) {
+  Node root = toNode(value, 0);
+  if (!root) {
+    return std::nullopt;
+  }
+  char* raw = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(root.get(), &raw, &length);
+  Chars xml(raw);
+  if (!xml) {
+    return std::nullopt;
+  }
+  return std::string(xml.get(), length);
+}
+
+std::optional<Json> fromXml(std::string_view xml) {
+  return parse(xml, true);
+}
+
+bool writeToFile(const Json& value, const std::filesystem::path& path) {
+  if (!value.is_array() && !value.is_object()) {
+    return false;
+  }
+  const std::optional<std::string> xml = toXml(value);
+  return xml && files::writeAtomically(path, *xml);
+}
+
+std::optional<Json> readFromFile(const std::filesystem::path& path) {
+  const std::optional<std::string> bytes = files::readBytes(path);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  return parse(*bytes, false);
+}
+
+}  // namespace kit::plist

@@ -1,0 +1,172 @@
+#include "kit/foundation/UserDefaults.h"
+
+#include <sys/stat.h>
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/Log.h"
+#include "kit/foundation/Paths.h"
+#include "kit/foundation/PropertyList.h"
+
+namespace kit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFallbackIdentifier = "com.mirthly.client";
+constexpr fs::perms kFileMode = fs::perms::owner_read | fs::perms::owner_write;
+
+fs::path standardFile() {
+  std::string identifier = Bundle::main().bundleIdentifier();
+  if (identifier.empty() || identifier.find('/') != std::string::npos || identifier == "." ||
+      identifier == "..") {
+    identifier = kFallbackIdentifier;
+  }
+  return paths::preferences() / (identifier + ".plist");
+}
+
+// The persistent domain stored in `file`; empty when the file is missing or unreadable.
+Json load(const fs::path& file) {
+  if (!files::exists(file)) {
+    return Json::object();
+  }
+  std::optional<Json> stored = plist::readFromFile(file);
+  if (!stored || !stored->is_object()) {
+    log::warning("User defaults file " + file.string() + " is unreadable; starting empty");
+    return Json::object();
+  }
+  return std::move(*stored);
+}
+
+bool isStorable(const Json& value) {
+  return plist::toXml(value).has_value();
+}
+
+}  // namespace
+
+UserDefaults& UserDefaults::standard() {
+  // Never destroyed: other static objects may still read settings while the process exits.
+  static UserDefaults* instance = new UserDefaults(standardFile());
+  return *instance;
+}
+
+void UserDefaults::resetStandardForTesting() {
+  UserDefaults& defaults = standard();
+  const fs::path file = standardFile();
+  std::lock_guard<std::mutex> lock(defaults.mutex_);
+  defaults.file_ = file;
+  defaults.persistent_ = load(file);
+  defaults.registered_ = Json::object();
+}
+
+UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)), persistent_(load(file_)) {}
+
+std::optional<Json> UserDefaults::objectForKey(std::string_view key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (const Json* value = lookup(persistent_, key)) {
+    return *value;
+  }
+  if (const Json* value = lookup(registered_, key)) {
+    return *value;
+  }
+  return std::nullopt;
+}
+
+std::string UserDefaults::stringForKey(std::string_view key) const {
+  const std::optional<Json> value = objectForKey(key);
+  if (!value || !(value->is_string() || value->is_number() || value->is_boolean())) {
+    return std::string();
+  }
+  return describe(*value);
+}
+
+bool UserDefaults::boolForKey(std::string_view key) const {
+  const std::optional<Json> value = objectForKey(key);
+  return value && boolValue(&*value);
+}
+
+long long UserDefaults::integerForKey(std::string_view key) const {
+  const std::optional<Json> value = objectForKey(key);
+  return value ? integerValue(&*value) : 0;
+}
+
+double UserDefaults::doubleForKey(std::string_view key) const {
+  const std::optional<Json> value = objectForKey(key);
+  return value ? doubleValue(&*value) : 0.0;
+}
+
+void UserDefaults::setObject(std::string_view key, const Json& value) {
+  if (value.is_null() || value.is_discarded()) {
+    removeObjectForKey(key);
+    return;
+  }
+  // A null nested inside has no stored form; keeping it would make every later save fail.
+  if (!isStorable(value)) {
+    log::warning("User defaults refused a value holding null under " + std::string(key));
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  persistent_[std::string(key)] = value;
+  save();
+}
+
+void UserDefaults::setString(std::string_view key, const std::string& value) {
+  setObject(key, Json(value));
+}
+
+void UserDefaults::setBool(std::string_view key, bool value) {
+  setObject(key, Json(value));
+}
+
+void UserDefaults::setInteger(std::string_view key, long long value) {
+  setObject(key, Json(value));
+}
+
+void UserDefaults::setDouble(std::string_view key, double value) {
+  setObject(key, Json(value));
+}
+
+void UserDefaults::removeObjectForKey(std::string_view key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = persistent_.find(key);
+  if (it == persistent_.end()) {
+    return;
+  }
+  persistent_.erase(it);
+  save();
+}
+
+void UserDefaults::registerDefaults(const Json& dictionary) {
+  if (!dictionary.is_object()) {
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& [key, value] : dictionary.items()) {
+    registered_[key] = value;
+  }
+}
+
+bool UserDefaults::synchronize() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return save();
+}
+
+// Called with mutex_ held.
+bool UserDefaults::save() {
+  const fs::path folder = file_.parent_path();
+  if (!folder.empty() && !files::isDirectory(folder)) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    ::chmod(folder.c_str(), 0700);
+  }
+  const std::optional<std::string> xml = plist::toXml(persistent_);
+  std::string error;
+  if (!xml || !files::writeAtomically(file_, *xml, kFileMode, &error)) {
+    log::error("User defaults not saved: " + (xml ? error : std::string("no property list")));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,160 @@
+#include "kit/foundation/UserDefaults.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/Paths.h"
+#include "kit/foundation/PropertyList.h"
+#include "kit/testing/TestHome.h"
+
+namespace kit {
+namespace {
+
+namespace fs = std::filesystem;
+
+unsigned modeOf(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs the probe binary with MIRTHLY_HOME set to `home`; returns its exit code and output.
+std::pair<int, std::string> runProbe(const fs::path& home, const std::string& arguments) {
+  const std::string command = "MIRTHLY_HOME='" + home.string() + "' '" MIRTHLY_DEFAULTS_PROBE
+                              "' " + arguments;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return {-1, ""};
+  }
+  std::string output;
+  char buffer[256];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
+    output.append(buffer, n);
+  }
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(UserDefaultsTest, ValuesSurviveASecondProcessInAnOwnerOnlyFile) {
+  testing::TestHome home;
+  ASSERT_EQ(runProbe(home.path(), "set greeting 'hello world'").first, 0);
+  EXPECT_EQ(runProbe(home.path(), "get greeting"), (std::pair<int, std::string>{0, "hello world"}));
+  EXPECT_EQ(runProbe(home.path(), "get absent").first, 3);
+
+  const fs::path file = home.path() / "Library/Preferences/com.mirthly.client.plist";
+  ASSERT_TRUE(files::exists(file));
+  EXPECT_EQ(modeOf(file), 0600u);
+  EXPECT_EQ(modeOf(file.parent_path()), 0700u);
+  // This process reads what the other wrote.
+  UserDefaults::resetStandardForTesting();
+  EXPECT_EQ(UserDefaults::standard().file(), file);
+  EXPECT_EQ(UserDefaults::standard().stringForKey("greeting"), "hello world");
+}
+
+TEST(UserDefaultsTest, TypedValuesPersistWithTheirTypes) {
+  testing::TestHome home;
+  UserDefaults& defaults = UserDefaults::standard();
+  defaults.setBool("login?", true);
+  defaults.setInteger("count", -5);
+  defaults.setDouble("ratio", 0.5);
+  defaults.setString("ID", "");
+  defaults.setObject("Balance", Json(12));
+  defaults.setObject("list", Json::array({1, "a", Json::object({{"k", true}})}));
+  defaults.setObject("kCookie", Json::binary({0, 1, 255}));
+
+  const UserDefaults reread(defaults.file());
+  EXPECT_EQ(reread.objectForKey("login?"), Json(true));
+  EXPECT_TRUE(reread.objectForKey("login?")->is_boolean());
+  EXPECT_EQ(reread.objectForKey("count"), Json(-5));
+  EXPECT_TRUE(reread.objectForKey("count")->is_number_integer());
+  EXPECT_EQ(reread.objectForKey("ratio"), Json(0.5));
+  EXPECT_TRUE(reread.objectForKey("ratio")->is_number_float());
+  EXPECT_EQ(reread.objectForKey("ID"), Json(""));
+  EXPECT_EQ(reread.objectForKey("list"), Json::array({1, "a", Json::object({{"k", true}})}));
+  EXPECT_EQ(reread.objectForKey("kCookie"), Json::binary({0, 1, 255}));
+
+  // The typed getters convert as the value readers do.
+  EXPECT_TRUE(reread.boolForKey("login?"));
+  EXPECT_EQ(reread.stringForKey("Balance"), "12");
+  EXPECT_EQ(reread.stringForKey("login?"), "1");
+  EXPECT_EQ(reread.stringForKey("list"), "");
+  EXPECT_EQ(reread.integerForKey("ratio"), 0);
+  EXPECT_DOUBLE_EQ(reread.doubleForKey("ratio"), 0.5);
+  EXPECT_FALSE(reread.boolForKey("absent"));
+  EXPECT_EQ(reread.stringForKey("absent"), "");
+  EXPECT_EQ(reread.objectForKey("absent"), std::nullopt);
+}
+
+TEST(UserDefaultsTest, NullRemovesAndNestedNullIsRefused) {
+  testing::TestHome home;
+  UserDefaults& defaults = UserDefaults::standard();
+  defaults.setString("shareDomain", "share.example");
+  defaults.setObject("shareDomain", Json());
+  EXPECT_EQ(defaults.objectForKey("shareDomain"), std::nullopt);
+  EXPECT_EQ(UserDefaults(defaults.file()).objectForKey("shareDomain"), std::nullopt);
+
+  defaults.setObject("list", Json::array({1}));
+  defaults.setObject("list", Json::array({1, nullptr}));  // no stored form: keeps the old value
+  EXPECT_EQ(defaults.objectForKey("list"), Json::array({1}));
+  defaults.setInteger("after", 2);  // and later changes still save
+  const UserDefaults reread(defaults.file());
+  EXPECT_EQ(reread.objectForKey("list"), Json::array({1}));
+  EXPECT_EQ(reread.integerForKey("after"), 2);
+
+  defaults.removeObjectForKey("after");
+  EXPECT_EQ(UserDefaults(defaults.file()).objectForKey("after"), std::nullopt);
+  // Every write replaced the file whole: no temporary files are left beside it.
+  EXPECT_EQ(files::subpaths(defaults.file().parent_path()),
+            std::vector<fs::path>{defaults.file().filename()});
+}
+
+TEST(UserDefaultsTest, RegisteredDefaultsComeSecondAndAreNeverWritten) {
+  testing::TestHome home;
+  UserDefaults& defaults = UserDefaults::standard();
+  defaults.registerDefaults({{"barrage", true}, {"mark", true}});
+  defaults.setBool("mark", false);
+  EXPECT_TRUE(defaults.boolForKey("barrage"));
+  EXPECT_FALSE(defaults.boolForKey("mark"));
+  defaults.removeObjectForKey("mark");
+  EXPECT_TRUE(defaults.boolForKey("mark"));
+
+  ASSERT_TRUE(defaults.synchronize());
+  const UserDefaults reread(defaults.file());
+  EXPECT_EQ(reread.objectForKey("barrage"), std::nullopt);
+  // Switching homes drops the registration domain.
+  UserDefaults::resetStandardForTesting();
+  EXPECT_EQ(UserDefaults::standard().objectForKey("barrage"), std::nullopt);
+}
+
+TEST(UserDefaultsTest, UnreadableFileReadsAsEmptyAndIsReplacedOnTheNextChange) {
+  testing::TestHome home;
+  const fs::path file = UserDefaults::standard().file();
+  const std::string contents[] = {
+      "",
+      "garbage",
+      std::string("\0\xff\xfe bytes", 9),
+      "bplist00\x01\x02\x03",
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>",
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string></array></plist>",
+  };
+  for (const std::string& content : contents) {
+    writeText(file, content);
+    UserDefaults::resetStandardForTesting();
+    UserDefaults& defaults = UserDefaults::standard();
+    EXPECT_EQ(defaults.objectForKey("a"), std::nullopt) << content;
+    defaults.setString("a", "b");
+    EXPECT_EQ(UserDefaults(file).stringForKey("a"), "b") << content;
+  }
+}
+
+}  // namespace
+}  // namespace kit
