@@ -1,0 +1,28 @@
+#pragma once
+// Making images from encoded bytes and files, and encoding them: the codec is chosen by the
+// bytes' signature (PNG, JPEG, GIF). Data that is not a picture gives nullptr, never a crash.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/ui/Image.h"
+
+namespace kit {
+
+// A still image: the picture, or a GIF's first frame.
+ImagePtr imageWithData(std::string_view bytes, double scale = 1);
+// A GIF's frames with their delays (`images()` non-empty) when it has more than one frame; a
+// still image for a one-frame GIF and for PNG or JPEG data.
+ImagePtr animatedGIFWithData(std::string_view bytes);
+// A still image read from a file. A name ending in "@2x" or "@3x" before the extension gives that
+// scale, as bundle pictures are named; nullptr when the file is missing or not a picture.
+ImagePtr imageWithContentsOfFile(const std::filesystem::path& path);
+
+// JPEG of the image (its first frame) at `quality` from 0 to 1; nullopt for a null image.
+std::optional<std::string> JPEGRepresentation(const ImagePtr& image, double quality);
+// PNG of the image (its first frame); nullopt for a null image.
+std::optional<std::string> PNGRepresentation(const ImagePtr& image);
+
+}  // namespace kit

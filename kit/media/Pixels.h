@@ -1,0 +1,26 @@
+#pragma once
+// Conversions between cairo's ARGB32 (premultiplied, one native-endian 32-bit word per pixel)
+// and the straight-alpha byte orders the codecs read and write. Internal to kit/media.
+
+#include <bit>
+#include <cstdint>
+#include <string>
+
+#include <cairo.h>
+
+namespace kit::pixels {
+
+// In memory, cairo's ARGB32 word is B,G,R,A on little-endian machines and A,R,G,B on big-endian.
+inline constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// A new ARGB32 surface of `width` x `height`, or nullptr when cairo refuses it.
+cairo_surface_t* newSurface(int width, int height);
+
+// Premultiplies a surface whose pixels were written with straight alpha, and marks it dirty.
+void premultiply(cairo_surface_t* surface);
+
+// The surface's pixels with straight alpha in cairo's in-memory byte order, rows packed
+// (width * 4 bytes each).
+std::string straightPixels(cairo_surface_t* surface);
+
+}  // namespace kit::pixels

@@ -1,0 +1,237 @@
+// Decoding and encoding pictures: GIF frames, delays and disposal; round trips; and input that is
+// not a picture, cut short, corrupted or declaring a giant size.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "TestPictures.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/media/ImageData.h"
+#include "kit/testing/TestHome.h"
+
+namespace {
+
+using mediatest::GifFrame;
+
+constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+
+TEST(GifDecoding, FramesDelaysTransparencyAndDisposal) {
+  // Palette: 0 red, 1 green, 2 blue, 3 white (used as the transparent index of the last frame).
+  std::vector<GifFrame> frames(4);
+  frames[0] = {0, 0, 4, 2, std::vector<std::uint8_t>(8, 0), 10, 1 /* leave */, -1};
+  frames[1] = {0, 0, 2, 1, {1, 1}, 20, 2 /* clear to transparent */, -1};
+  frames[2] = {2, 1, 1, 1, {2}, 0, 3 /* restore previous */, -1};
+  frames[3] = {2, 0, 2, 1, {2, 3}, 5, 0, 3};
+  const std::string gif = mediatest::makeGif(4, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, frames);
+
+  kit::ImagePtr image = kit::animatedGIFWithData(gif);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->images().size(), 4u);
+  EXPECT_EQ(image->size(), (kit::Size{4, 2}));
+  // A delay of 0 plays at 0.1 s, as browsers play it.
+  const std::vector<double> delays = {0.1, 0.2, 0.1, 0.05};
+  ASSERT_EQ(image->frameDelays().size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(image->frameDelays()[i], delays[i]) << i;
+
+  // Expected pixels of each frame, rows top to bottom; 0 is transparent.
+  const std::uint32_t expected[4][2][4] = {
+      {{kRed, kRed, kRed, kRed}, {kRed, kRed, kRed, kRed}},
+      {{kGreen, kGreen, kRed, kRed}, {kRed, kRed, kRed, kRed}},
+      {{0, 0, kRed, kRed}, {kRed, kRed, kBlue, kRed}},
+      {{0, 0, kBlue, kRed}, {kRed, kRed, kRed, kRed}},
+  };
+  for (size_t f = 0; f < 4; ++f) {
+    const kit::Image& frame = *image->images()[f];
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(frame.pixelAt(x, y), expected[f][y][x]) << "frame " << f << " at " << x << "," << y;
+      }
+    }
+  }
+  // The still image of the same data is the first frame.
+  kit::ImagePtr still = kit::imageWithData(gif);
+  ASSERT_TRUE(still);
+  EXPECT_TRUE(still->images().empty());
+  EXPECT_EQ(still->pixelAt(0, 0), kRed);
+}
+
+TEST(GifDecoding, OneFrameGifIsStillAndInterlacedRowsLandInPlace) {
+  std::vector<std::uint32_t> palette;
+  GifFrame frame{0, 0, 1, 10, {}, 10, 0, -1, true};
+  for (int y = 0; y < 10; ++y) {
+    palette.push_back(static_cast<std::uint32_t>(y * 20) << 16);
+    frame.indexes.push_back(static_cast<std::uint8_t>(y));
+  }
+  kit::ImagePtr image = kit::animatedGIFWithData(mediatest::makeGif(1, 10, palette, {frame}));
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(image->images().empty());
+  for (int y = 0; y < 10; ++y) {
+    EXPECT_EQ(image->pixelAt(0, y), 0xFF000000u | (static_cast<std::uint32_t>(y * 20) << 16)) << y;
+  }
+}
+
+TEST(ImageData, NonImageBodyGivesNoImage) {
+  const std::string body = mediatest::nonImageBody();
+  ASSERT_GE(body.size(), 40u * 1024 - 40);
+  EXPECT_FALSE(kit::imageWithData(body));
+  EXPECT_FALSE(kit::animatedGIFWithData(body));
+  EXPECT_FALSE(kit::imageWithData(""));
+  // A picture signature followed by text is no picture either.
+  for (const std::string& magic : {std::string("\x89PNG\r\n\x1a\n", 8), std::string("\xFF\xD8\xFF", 3),
+                                   std::string("GIF89a")}) {
+    EXPECT_FALSE(kit::imageWithData(magic + body)) << magic;
+    EXPECT_FALSE(kit::animatedGIFWithData(magic + body)) << magic;
+  }
+}
+
+TEST(ImageData, PngRoundTripKeepsPixelsAndAlpha) {
+  kit::ImagePtr pattern = mediatest::makePatternImage(16, 8);
+  const std::optional<std::string> png = kit::PNGRepresentation(pattern);
+  ASSERT_TRUE(png);
+  kit::ImagePtr back = kit::imageWithData(*png);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->pixelWidth(), 16);
+  ASSERT_EQ(back->pixelHeight(), 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(back->pixelAt(x, y), pattern->pixelAt(x, y)) << x << "," << y;
+  }
+
+  // Half-transparent orange survives premultiplication both ways within rounding.
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgba(cr, 1, 110 / 255.0, 39 / 255.0, 0.5);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  kit::ImagePtr translucent = kit::Image::fromSurface(surface);
+  cairo_surface_destroy(surface);
+  kit::ImagePtr decoded = kit::imageWithData(*kit::PNGRepresentation(translucent));
+  ASSERT_TRUE(decoded);
+  const std::uint32_t p = decoded->pixelAt(1, 1);
+  EXPECT_NEAR(static_cast<int>(p >> 24), 128, 1);
+  EXPECT_NEAR(static_cast<int>((p >> 16) & 0xff), 255, 2);
+  EXPECT_NEAR(static_cast<int>((p >> 8) & 0xff), 110, 2);
+  EXPECT_NEAR(static_cast<int>(p & 0xff), 39, 2);
+}
+
+TEST(ImageData, JpegQualityTradesSizeForFidelity) {
+  kit::ImagePtr pattern = mediatest::makePatternImage(64, 48);
+  const std::optional<std::string> best = kit::JPEGRepresentation(pattern, 1.0);
+  const std::optional<std::string> small = kit::JPEGRepresentation(pattern, 0.1);
+  ASSERT_TRUE(best && small);
+  EXPECT_LT(small->size(), best->size());
+  kit::ImagePtr back = kit::imageWithData(*best);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->pixelWidth(), 64);
+  EXPECT_EQ(back->pixelHeight(), 48);
+  const std::uint32_t want = pattern->pixelAt(20, 10), got = back->pixelAt(20, 10);
+  for (int shift : {16, 8, 0}) {
+    EXPECT_NEAR(static_cast<int>((got >> shift) & 0xff), static_cast<int>((want >> shift) & 0xff), 12);
+  }
+  EXPECT_FALSE(kit::JPEGRepresentation(nullptr, 0.8));
+  EXPECT_FALSE(kit::PNGRepresentation(nullptr));
+}
+
+TEST(ImageData, FileScaleComesFromTheName) {
+  kit::testing::TestHome home;
+  const std::string png = *kit::PNGRepresentation(mediatest::makePatternImage(40, 20));
+  ASSERT_TRUE(kit::files::writeAtomically(home.path() / "logo@2x.png", png));
+  ASSERT_TRUE(kit::files::writeAtomically(home.path() / "logo.png", png));
+  kit::ImagePtr doubled = kit::imageWithContentsOfFile(home.path() / "logo@2x.png");
+  kit::ImagePtr plain = kit::imageWithContentsOfFile(home.path() / "logo.png");
+  ASSERT_TRUE(doubled && plain);
+  EXPECT_EQ(doubled->size(), (kit::Size{20, 10}));
+  EXPECT_EQ(plain->size(), (kit::Size{40, 20}));
+  EXPECT_FALSE(kit::imageWithContentsOfFile(home.path() / "missing.png"));
+}
+
+// Every result of broken input must be no image or a sane one; ASan watches the decoders.
+void expectSaneOrNothing(const std::string& bytes, const std::string& what) {
+  for (kit::ImagePtr image : {kit::imageWithData(bytes), kit::animatedGIFWithData(bytes)}) {
+    if (!image) continue;
+    ASSERT_GT(image->pixelWidth(), 0) << what;
+    ASSERT_GT(image->pixelHeight(), 0) << what;
+    image->pixelAt(image->pixelWidth() - 1, image->pixelHeight() - 1);
+    for (const kit::ImagePtr& frame : image->images()) frame->pixelAt(0, 0);
+  }
+}
+
+TEST(ImageData, TruncatedAndCorruptedPicturesNeverCrash) {
+  kit::ImagePtr pattern = mediatest::makePatternImage(24, 16);
+  const std::vector<std::pair<std::string, std::string>> samples = {
+      {"png", *kit::PNGRepresentation(pattern)},
+      {"jpeg", *kit::JPEGRepresentation(pattern, 0.8)},
+      {"gif", mediatest::makeSolidGif(12, 5)},
+  };
+  for (const auto& [kind, bytes] : samples) {
+    ASSERT_TRUE(kit::imageWithData(bytes)) << kind;
+    for (size_t length = 0; length < bytes.size(); ++length) {
+      expectSaneOrNothing(bytes.substr(0, length), kind + " cut at " + std::to_string(length));
+    }
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 300; ++round) {
+      std::string broken = bytes;
+      for (int flips = 0; flips < 1 + round % 4; ++flips) {
+        seed = seed * 1664525u + 1013904223u;
+        const size_t at = 8 + (seed >> 8) % (broken.size() - 8);
+        broken[at] = static_cast<char>(broken[at] ^ (1 + (seed >> 24) % 255));
+      }
+      expectSaneOrNothing(broken, kind + " corrupted, round " + std::to_string(round));
+    }
+  }
+  // A cut GIF keeps the frames that arrived whole.
+  const std::string gif = mediatest::makeSolidGif(12, 5);
+  kit::ImagePtr partial = kit::animatedGIFWithData(gif.substr(0, gif.size() * 3 / 4));
+  ASSERT_TRUE(partial);
+  EXPECT_GE(partial->images().size(), 2u);
+  EXPECT_LT(partial->images().size(), 5u);
+}
+
+std::string bigEndian32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+TEST(ImageData, GiantDeclaredSizesAreRefusedBeforeAllocating) {
+  // PNG: an IHDR (with a valid CRC) of 30000 x 30000, which is 900 M pixels.
+  std::string ihdr = "IHDR" + bigEndian32(30000) + bigEndian32(30000) + std::string("\x08\x06\0\0\0", 5);
+  const std::uint32_t crc = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), static_cast<uInt>(ihdr.size())));
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian32(13) + ihdr + bigEndian32(crc) +
+                          bigEndian32(0) + "IEND" + bigEndian32(0xAE426082);
+  EXPECT_FALSE(kit::imageWithData(png));
+
+  // JPEG: a real one whose frame header is patched to 30000 x 30000 and to 65000 x 65000.
+  const std::string jpeg = *kit::JPEGRepresentation(mediatest::makePatternImage(8, 8), 0.8);
+  const size_t sof = jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  for (std::uint16_t side : {30000, 65000}) {
+    std::string patched = jpeg;
+    for (size_t at : {sof + 5, sof + 7}) {
+      patched[at] = static_cast<char>(side >> 8);
+      patched[at + 1] = static_cast<char>(side & 0xff);
+    }
+    EXPECT_FALSE(kit::imageWithData(patched)) << side;
+  }
+
+  // GIF: a giant logical screen with a small frame, and a small screen with a giant frame.
+  auto gifWith = [](const std::string& screenSide, const std::string& frameSide) {
+    std::string gif = "GIF89a" + screenSide + screenSide + std::string("\x80\x00\x00", 3);
+    gif += std::string("\0\0\0\xFF\xFF\xFF", 6);  // a global palette, so only sizes can stop it
+    gif += std::string("\x2C\0\0\0\0", 5) + frameSide + frameSide;
+    gif += std::string("\x00\x02\x02\x4C\x01\x00\x3B", 7);
+    return gif;
+  };
+  const std::string giant("\xFF\xFF", 2), small("\x02\x00", 2);
+  for (const std::string& gif : {gifWith(giant, small), gifWith(small, giant)}) {
+    EXPECT_FALSE(kit::imageWithData(gif));
+    EXPECT_FALSE(kit::animatedGIFWithData(gif));
+  }
+}
+
+}  // namespace
