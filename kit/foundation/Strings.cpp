@@ -81,28 +81,29 @@ size_t utf16Length(std::string_view text) {
 }
 
 std::string utf16Prefix(std::string_view text, size_t units) {
+  std::string out;
   size_t taken = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    const Decoded d = decodeAt(text, i);
-    if (taken + utf16Units(d.codePoint) > units) {
+  for (const std::string& cluster : graphemeClusters(text)) {
+    taken += utf16Length(cluster);
+    if (taken > units) {
       break;
     }
-    taken += utf16Units(d.codePoint);
-    i += d.bytes;
+    out += cluster;
   }
-  return std::string(text.substr(0, i));
+  return out;
 }
 
 std::string utf16SubstringFrom(std::string_view text, size_t units) {
   size_t skipped = 0;
-  size_t i = 0;
-  while (i < text.size() && skipped < units) {
-    const Decoded d = decodeAt(text, i);
-    skipped += utf16Units(d.codePoint);
-    i += d.bytes;
+  size_t bytes = 0;
+  for (const std::string& cluster : graphemeClusters(text)) {
+    if (skipped >= units) {
+      break;
+    }
+    skipped += utf16Length(cluster);
+    bytes += cluster.size();
   }
-  return std::string(text.substr(i));
+  return std::string(text.substr(bytes));
 }
 
 std::vector<std::string> graphemeClusters(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers that count and cut as the original toolkit does: lengths and indexes are UTF-16
-// code units, but no cut ever splits a surrogate pair. All take and return UTF-8.
+// code units, but no cut ever splits a surrogate pair or a grapheme cluster (an emoji keeps its
+// skin tone, a letter its accent). All take and return UTF-8.
 
 #include <optional>
 #include <string>
@@ -11,9 +12,11 @@ namespace kit {
 
 // Number of UTF-16 code units of `text`.
 size_t utf16Length(std::string_view text);
-// The first `units` UTF-16 units (clamped); a cut inside a surrogate pair keeps the whole pair out.
+// The first `units` UTF-16 units (clamped); a cut inside a surrogate pair or a grapheme cluster
+// keeps the whole cluster out.
 std::string utf16Prefix(std::string_view text, size_t units);
-// Everything from UTF-16 index `units` on (clamped); an index inside a pair starts after it.
+// Everything from UTF-16 index `units` on (clamped); an index inside a pair or a cluster starts
+// after it.
 std::string utf16SubstringFrom(std::string_view text, size_t units);
 
 // The grapheme clusters of `text`, in order (a flag, a skin-toned emoji, e + combining accent

@@ -17,7 +17,7 @@ TEST(StringsTest, Utf16LengthCountsSurrogatePairsAsTwo) {
   EXPECT_EQ(utf16Length("\xFF"), 1u);  // an invalid byte counts as one replacement character
 }
 
-TEST(StringsTest, Utf16CutsNeverSplitAPair) {
+TEST(StringsTest, Utf16CutsNeverSplitAPairOrACluster) {
   struct Row {
     size_t units;
     std::string prefix;
@@ -36,6 +36,16 @@ TEST(StringsTest, Utf16CutsNeverSplitAPair) {
     EXPECT_EQ(utf16SubstringFrom(kEmojiText, row.units), row.from) << row.units;
   }
   EXPECT_EQ(utf16Prefix("你好世界", 3), "你好世");
+  // A cluster is never cut either: the thumb keeps its skin tone, the e its accent.
+  const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // 4 units
+  const std::string accented = "e\xCC\x81";                        // 2 units
+  const std::string text = "a" + thumb + accented + "z";
+  EXPECT_EQ(utf16Prefix(text, 3), "a");
+  EXPECT_EQ(utf16Prefix(text, 5), "a" + thumb);
+  EXPECT_EQ(utf16Prefix(text, 6), "a" + thumb);
+  EXPECT_EQ(utf16SubstringFrom(text, 3), accented + "z");
+  EXPECT_EQ(utf16SubstringFrom(text, 5), accented + "z");
+  EXPECT_EQ(utf16SubstringFrom(text, 6), "z");
 }
 
 TEST(StringsTest, GraphemeClustersKeepCombinedSequencesWhole) {
