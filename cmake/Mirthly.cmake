@@ -47,8 +47,15 @@ function(mirthly_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL}
-               ENVIRONMENT "${MIRTHLY_TEST_ENV}")
+    PROPERTIES LABELS ${ARG_LABEL})
+  # gtest_discover_tests passes each ENVIRONMENT item as its own property argument, losing all
+  # but the first; set the whole list on every discovered test instead.
+  set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake)
+  file(WRITE ${env_script}
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${MIRTHLY_TEST_ENV}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()
 
 set(MIRTHLY_TEST_ENV
