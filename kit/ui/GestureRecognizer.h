@@ -9,7 +9,7 @@
 //   Possible → Failed
 //
 // Leaving Possible for Began/Recognized asks, in order: the view's gestureRecognizerShouldBegin,
-// the delegate's shouldBegin, the recognisers this one requires to fail (it waits while they are
+// the delegate's gestureRecognizerShouldBegin, the recognisers this one requires to fail (it waits while they are
 // still possible and fails when one of them recognises), and every other recogniser of the
 // sequence already recognising (it fails unless a delegate allows both at once). When it does
 // begin, the other still-possible recognisers that may not run with it fail, and with
@@ -44,7 +44,7 @@ enum class GestureRecognizerState {
 class GestureRecognizerDelegate {
  public:
   virtual ~GestureRecognizerDelegate() = default;
-  virtual bool shouldBegin(GestureRecognizer& /*recognizer*/) { return true; }
+  virtual bool gestureRecognizerShouldBegin(GestureRecognizer& /*recognizer*/) { return true; }
   virtual bool shouldReceiveTouch(GestureRecognizer& /*recognizer*/, const Touch& /*touch*/) {
     return true;
   }

@@ -39,6 +39,8 @@ struct PropertyAnimation {
   double begin = 0;
   double duration = 0;
   TimingFunction timing = TimingFunction::EaseInEaseOut;
+  // The animate block it came from (its completion checks the group was not removed).
+  std::uint64_t group = 0;
 };
 
 class Layer : public std::enable_shared_from_this<Layer> {
@@ -104,6 +106,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // Replaces any animation under `key`. A beginTime of 0 becomes the current media time.
   void addAnimation(std::shared_ptr<LayerAnimation> animation, const std::string& key);
   void removeAnimationForKey(const std::string& key);
+  // Removes keyed animations and the view animations in flight.
   void removeAllAnimations();
   std::shared_ptr<LayerAnimation> animationForKey(const std::string& key) const;
   std::vector<std::string> animationKeys() const;

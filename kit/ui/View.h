@@ -184,6 +184,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
 
   // --- First responder ---
   virtual bool canBecomeFirstResponder() const { return false; }
+  // Whether the on-screen keyboard shows while this view is first responder (text inputs).
+  virtual bool usesKeyboard() const { return false; }
   virtual bool becomeFirstResponder();
   virtual bool resignFirstResponder();
   bool isFirstResponder() const;

@@ -1,0 +1,227 @@
+#include "kit/ui/GraphicsContext.h"
+
+#include <cmath>
+
+#include "kit/ui/Screen.h"
+
+namespace kit {
+
+namespace {
+thread_local GraphicsContext* current = nullptr;
+}
+
+GraphicsContext* currentGraphicsContext() { return current; }
+
+CurrentContextScope::CurrentContextScope(GraphicsContext* context) : previous_(current) {
+  current = context;
+}
+
+CurrentContextScope::~CurrentContextScope() { current = previous_; }
+
+GraphicsContext::GraphicsContext(cairo_t* cr, double time) : cr_(cr), time_(time) {
+  cairo_set_line_width(cr_, 1);
+}
+
+GraphicsContext::~GraphicsContext() = default;
+
+void GraphicsContext::saveState() {
+  cairo_save(cr_);
+  stack_.push_back({fill_, stroke_, alpha_});
+}
+
+void GraphicsContext::restoreState() {
+  if (stack_.empty()) return;
+  cairo_restore(cr_);
+  fill_ = stack_.back().fill;
+  stroke_ = stack_.back().stroke;
+  alpha_ = stack_.back().alpha;
+  stack_.pop_back();
+}
+
+void GraphicsContext::translate(double x, double y) { cairo_translate(cr_, x, y); }
+void GraphicsContext::scale(double sx, double sy) { cairo_scale(cr_, sx, sy); }
+void GraphicsContext::rotate(double radians) { cairo_rotate(cr_, radians); }
+
+void GraphicsContext::concat(const AffineTransform& t) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(cr_, &m);
+}
+
+void GraphicsContext::clipToRect(const Rect& r) {
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+  cairo_clip(cr_);
+}
+
+void GraphicsContext::setFillColor(Color c) { fill_ = c; }
+void GraphicsContext::setStrokeColor(Color c) { stroke_ = c; }
+void GraphicsContext::setLineWidth(double width) { cairo_set_line_width(cr_, width); }
+
+void GraphicsContext::setLineCap(LineCap cap) {
+  cairo_set_line_cap(cr_, cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                          : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                   : CAIRO_LINE_CAP_BUTT);
+}
+
+void GraphicsContext::setLineJoin(LineJoin join) {
+  cairo_set_line_join(cr_, join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                           : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                     : CAIRO_LINE_JOIN_MITER);
+}
+
+void GraphicsContext::setLineDash(double phase, const std::vector<double>& lengths) {
+  cairo_set_dash(cr_, lengths.data(), static_cast<int>(lengths.size()), phase);
+}
+
+void GraphicsContext::setAlpha(double alpha) { alpha_ = alpha; }
+
+void GraphicsContext::applyColor(Color c) {
+  cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * alpha_);
+}
+
+void GraphicsContext::beginPath() { cairo_new_path(cr_); }
+
+void GraphicsContext::moveTo(Point p) { cairo_move_to(cr_, p.x, p.y); }
+
+void GraphicsContext::addLineTo(Point p) {
+  if (cairo_has_current_point(cr_)) {
+    cairo_line_to(cr_, p.x, p.y);
+  } else {
+    cairo_move_to(cr_, p.x, p.y);
+  }
+}
+
+void GraphicsContext::addCurveTo(Point end, Point c1, Point c2) {
+  if (!cairo_has_current_point(cr_)) cairo_move_to(cr_, c1.x, c1.y);
+  cairo_curve_to(cr_, c1.x, c1.y, c2.x, c2.y, end.x, end.y);
+}
+
+void GraphicsContext::addArc(Point center, double radius, double start, double end, bool clockwise) {
+  Path p;
+  p.addArc(center, radius, start, end, clockwise);
+  p.addToCairo(cr_);
+}
+
+void GraphicsContext::addRect(const Rect& r) { cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height()); }
+
+void GraphicsContext::addEllipseInRect(const Rect& r) { Path::ovalInRect(r).addToCairo(cr_); }
+
+void GraphicsContext::addPath(const Path& path) { path.addToCairo(cr_); }
+
+void GraphicsContext::closePath() {
+  if (cairo_has_current_point(cr_)) cairo_close_path(cr_);
+}
+
+void GraphicsContext::fillPath() { drawPath(PathDrawingMode::Fill); }
+void GraphicsContext::eoFillPath() { drawPath(PathDrawingMode::EvenOddFill); }
+void GraphicsContext::strokePath() { drawPath(PathDrawingMode::Stroke); }
+
+void GraphicsContext::drawPath(PathDrawingMode mode) {
+  if (mode == PathDrawingMode::Fill || mode == PathDrawingMode::EvenOddFill ||
+      mode == PathDrawingMode::FillStroke) {
+    cairo_set_fill_rule(cr_, mode == PathDrawingMode::EvenOddFill ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                  : CAIRO_FILL_RULE_WINDING);
+    applyColor(fill_);
+    if (mode == PathDrawingMode::FillStroke) {
+      cairo_fill_preserve(cr_);
+    } else {
+      cairo_fill(cr_);
+    }
+  }
+  if (mode == PathDrawingMode::Stroke || mode == PathDrawingMode::FillStroke) {
+    applyColor(stroke_);
+    cairo_stroke(cr_);
+  }
+  cairo_new_path(cr_);
+}
+
+void GraphicsContext::fillRect(const Rect& r) {
+  cairo_new_path(cr_);
+  addRect(r);
+  drawPath(PathDrawingMode::Fill);
+}
+
+void GraphicsContext::strokeRect(const Rect& r) {
+  cairo_new_path(cr_);
+  addRect(r);
+  drawPath(PathDrawingMode::Stroke);
+}
+
+void GraphicsContext::clearRect(const Rect& r) {
+  cairo_save(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+}
+
+void GraphicsContext::fillEllipseInRect(const Rect& r) {
+  cairo_new_path(cr_);
+  addEllipseInRect(r);
+  drawPath(PathDrawingMode::Fill);
+}
+
+void GraphicsContext::strokeEllipseInRect(const Rect& r) {
+  cairo_new_path(cr_);
+  addEllipseInRect(r);
+  drawPath(PathDrawingMode::Stroke);
+}
+
+void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
+  const Image& frame = image.frameAt(time_);
+  if (rect.isEmpty() || frame.pixelWidth() <= 0 || frame.pixelHeight() <= 0) return;
+  cairo_save(cr_);
+  cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+  cairo_clip(cr_);
+  cairo_translate(cr_, rect.x(), rect.y());
+  cairo_scale(cr_, rect.width() / frame.pixelWidth(), rect.height() / frame.pixelHeight());
+  cairo_set_source_surface(cr_, frame.surface(), 0, 0);
+  // Pad the edges so a stretched 1x1 image (a colour image as button background) fills evenly.
+  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+  cairo_paint_with_alpha(cr_, alpha_);
+  cairo_restore(cr_);
+}
+
+ImageContext::ImageContext(Size size, bool opaque, double scale)
+    : scale_(scale > 0 ? scale : Screen::main().scale()), previous_(current) {
+  int w = static_cast<int>(std::ceil(size.width * scale_));
+  int h = static_cast<int>(std::ceil(size.height * scale_));
+  if (w > 0 && h > 0 && w < 32768 && h < 32768) {
+    surface_ = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
+  } else {
+    // An empty context still accepts drawing calls; they go to a 1x1 scratch surface.
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  }
+  if (w <= 0 || h <= 0) scale_ = 0;
+  cr_ = cairo_create(surface_);
+  if (scale_ > 0) cairo_scale(cr_, scale_, scale_);
+  context_ = std::make_unique<GraphicsContext>(cr_);
+  current = context_.get();
+}
+
+ImageContext::~ImageContext() {
+  current = previous_;
+  context_.reset();
+  cairo_destroy(cr_);
+  cairo_surface_destroy(surface_);
+}
+
+ImagePtr ImageContext::image() const {
+  if (scale_ <= 0) return nullptr;
+  cairo_surface_flush(surface_);
+  // A copy: later drawing in this context must not change an image already taken.
+  int w = cairo_image_surface_get_width(surface_);
+  int h = cairo_image_surface_get_height(surface_);
+  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(copy);
+  cairo_set_source_surface(cr, surface_, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  ImagePtr image = Image::fromSurface(copy, scale_);
+  cairo_surface_destroy(copy);
+  return image;
+}
+
+}  // namespace kit

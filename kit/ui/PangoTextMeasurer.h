@@ -1,0 +1,17 @@
+#pragma once
+// Text measured and drawn by pango with fontconfig fonts (the system font is Noto Sans CJK SC).
+// Sizes are absolute pixels per point, metrics unhinted, so measurements do not depend on the
+// scale a window is later drawn at.
+
+#include "kit/ui/TextMeasurer.h"
+
+namespace kit {
+
+class PangoTextMeasurer final : public TextMeasurer {
+ public:
+  std::shared_ptr<TextLayout> layout(const AttributedString& text,
+                                     const TextLayoutParams& params) const override;
+  double lineHeight(const Font& font) const override;
+};
+
+}  // namespace kit

@@ -1,0 +1,142 @@
+#include "kit/ui/Window.h"
+
+#include <cmath>
+
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/ViewController.h"
+
+namespace kit {
+
+namespace {
+
+Json rectJson(const Rect& r) { return Json::array({r.x(), r.y(), r.width(), r.height()}); }
+
+Rect rectFrom(const Record& info, const char* key) {
+  const Json* v = lookup(info, key);
+  if (!v || !v->is_array() || v->size() != 4) return {};
+  auto num = [&](size_t i) { return doubleValue(&(*v)[i]); };
+  return {num(0), num(1), num(2), num(3)};
+}
+
+}  // namespace
+
+Rect keyboardFrameEnd(const Record& userInfo) { return rectFrom(userInfo, "frameEnd"); }
+Rect keyboardFrameBegin(const Record& userInfo) { return rectFrom(userInfo, "frameBegin"); }
+double keyboardAnimationDuration(const Record& userInfo) {
+  return doubleValue(userInfo, "animationDuration");
+}
+
+Window::Window(const Rect& frame) : View(frame) {}
+
+Window::~Window() = default;
+
+std::shared_ptr<Window> Window::create(const Rect& frame) {
+  auto w = std::make_shared<Window>(frame);
+  return w;
+}
+
+void Window::makeKeyAndVisible() {
+  visible_ = true;
+  setHidden(false);
+  makeKeyWindow();
+  if (rootViewController_) {
+    auto root = rootViewController_;
+    auto& v = root->view();
+    if (v->superview().get() != this) {
+      v->setFrame(bounds());
+      insertSubview(v, 0);
+      root->beginAppearanceTransition(true, false);
+      root->endAppearanceTransition();
+    }
+  }
+  layoutPass();
+}
+
+void Window::makeKeyWindow() {
+  Application::shared().setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
+}
+
+bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+  if (controller == rootViewController_) return;
+  if (auto old = rootViewController_) {
+    if (old->isViewLoaded() && old->view()->superview().get() == this) {
+      old->beginAppearanceTransition(false, false);
+      old->view()->removeFromSuperview();
+      old->endAppearanceTransition();
+    }
+  }
+  rootViewController_ = std::move(controller);
+  if (visible_ && rootViewController_) {
+    auto root = rootViewController_;
+    auto& v = root->view();
+    v->setFrame(bounds());
+    insertSubview(v, 0);
+    root->beginAppearanceTransition(true, false);
+    root->endAppearanceTransition();
+  }
+}
+
+void Window::sendTouch(TouchPhase phase, Point location, int touchId) {
+  sendTouches(phase, {TouchInput{touchId, location}});
+}
+
+void Window::sendTouches(TouchPhase phase, const std::vector<TouchInput>& touches) {
+  if (!dispatcher_) dispatcher_ = std::make_shared<TouchDispatcher>(*this);
+  // Layout first so the touch lands on what would be on screen.
+  layoutPass();
+  dispatcher_->dispatch(phase, touches, std::nan(""));
+}
+
+Rect Window::keyboardFrame() const {
+  Rect b = bounds();
+  return {0, b.height() - keyboardHeight, b.width(), keyboardHeight};
+}
+
+void Window::setFirstResponder(const std::shared_ptr<View>& responder) {
+  firstResponder_ = responder;
+  bool wants = responder && responder->usesKeyboard();
+  if (wants && !keyboardVisible_) {
+    postKeyboard(true);
+  } else if (!wants && keyboardVisible_ && !switchingResponder_) {
+    postKeyboard(false);
+  }
+}
+
+void Window::postKeyboard(bool show) {
+  keyboardVisible_ = show;
+  Rect shown = keyboardFrame();
+  Rect hidden = shown.offsetBy(0, keyboardHeight);
+  auto info = makeRecord({{"frameBegin", rectJson(show ? hidden : shown)},
+                          {"frameEnd", rectJson(show ? shown : hidden)},
+                          {"animationDuration", keyboardAnimationSeconds}});
+  auto& center = NotificationCenter::defaultCenter();
+  center.post(show ? KeyboardWillShowNotification : KeyboardWillHideNotification, nullptr, info);
+  center.post(show ? KeyboardDidShowNotification : KeyboardDidHideNotification, nullptr, info);
+}
+
+void Window::scheduleLayoutPass() {
+  if (layoutQueued_) return;
+  layoutQueued_ = true;
+  std::weak_ptr<View> weak = weak_from_this();
+  RunLoop::main().post([weak] {
+    if (auto self = std::static_pointer_cast<Window>(weak.lock())) self->layoutPass();
+  });
+}
+
+void Window::layoutPass() {
+  layoutQueued_ = false;
+  // A pass can make more views need layout (a layoutSubviews that adds views): repeat a little.
+  for (int i = 0; i < 4; ++i) {
+    layoutIfNeeded();
+    if (!layoutQueued_) break;
+    layoutQueued_ = false;
+  }
+}
+
+void Window::attachPresentedView(const std::shared_ptr<View>& view) { addSubview(view); }
+
+}  // namespace kit

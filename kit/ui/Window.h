@@ -1,0 +1,83 @@
+#pragma once
+// A window: the root of a view tree shown on the screen. It owns the touch pipeline of its
+// tree, the first responder, the on-screen keyboard's state and the pending layout pass.
+
+#include <memory>
+#include <vector>
+
+#include "kit/ui/Screen.h"
+#include "kit/ui/TouchDispatcher.h"
+#include "kit/ui/View.h"
+
+namespace kit {
+
+class ViewController;
+
+// Keyboard notifications, posted on the default center when a text input becomes or stops
+// being first responder. userInfo: "frameEnd" [x, y, w, h] in window coordinates,
+// "frameBegin" likewise, "animationDuration" seconds.
+inline constexpr const char* KeyboardWillShowNotification = "KeyboardWillShowNotification";
+inline constexpr const char* KeyboardDidShowNotification = "KeyboardDidShowNotification";
+inline constexpr const char* KeyboardWillHideNotification = "KeyboardWillHideNotification";
+inline constexpr const char* KeyboardDidHideNotification = "KeyboardDidHideNotification";
+// Reads "frameEnd" / "frameBegin" / "animationDuration" of a keyboard notification's userInfo.
+Rect keyboardFrameEnd(const Record& userInfo);
+Rect keyboardFrameBegin(const Record& userInfo);
+double keyboardAnimationDuration(const Record& userInfo);
+
+class Window : public View {
+ public:
+  explicit Window(const Rect& frame = Screen::main().bounds());
+  ~Window() override;
+  static std::shared_ptr<Window> create(const Rect& frame = Screen::main().bounds());
+
+  // Loads the root controller's view (synchronously), fills the window with it, shows the window
+  // and makes it the application's key window.
+  void makeKeyAndVisible();
+  void makeKeyWindow();
+  bool isKeyWindow() const;
+
+  std::shared_ptr<ViewController> rootViewController() const { return rootViewController_; }
+  // Replaces the root controller; its view fills the window once the window is visible.
+  void setRootViewController(std::shared_ptr<ViewController> controller);
+
+  // --- Touches (window coordinates) ---
+  void sendTouch(TouchPhase phase, Point location, int touchId = 0);
+  void sendTouches(TouchPhase phase, const std::vector<TouchInput>& touches);
+  TouchDispatcher& touchDispatcher() { return *dispatcher_; }
+
+  // --- First responder and keyboard ---
+  std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
+  bool isKeyboardVisible() const { return keyboardVisible_; }
+  // (0, H - 216, W, 216) in window coordinates.
+  Rect keyboardFrame() const;
+  static constexpr double keyboardHeight = 216;
+  static constexpr double keyboardAnimationSeconds = 0.25;
+
+  // --- Layout ---
+  // Queues one layout pass of the whole tree on the main loop (several requests, one pass).
+  void scheduleLayoutPass();
+  // Lays out everything that needs it now.
+  void layoutPass();
+
+  // Modal presentations live here, above the root controller's view, in order.
+  void attachPresentedView(const std::shared_ptr<View>& view);
+
+ private:
+  friend class View;
+  void setFirstResponder(const std::shared_ptr<View>& responder);
+  void postKeyboard(bool show);
+
+  std::shared_ptr<ViewController> rootViewController_;
+  std::shared_ptr<TouchDispatcher> dispatcher_;
+  std::weak_ptr<View> firstResponder_;
+  bool keyboardVisible_ = false;
+  bool visible_ = false;
+  bool layoutQueued_ = false;
+  // Set while one responder hands over to another, so the keyboard stays up.
+  bool switchingResponder_ = false;
+};
+
+using WindowPtr = std::shared_ptr<Window>;
+
+}  // namespace kit
