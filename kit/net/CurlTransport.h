@@ -29,6 +29,7 @@ class CurlTransport final : public HttpTransport {
   static int urlErrorCode(int curlCode, long osErrno);
 
  private:
+  friend class CurlTask;
   class Impl;
   std::shared_ptr<Impl> impl_;
 };

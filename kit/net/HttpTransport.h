@@ -40,9 +40,10 @@ class HttpTransport {
 
   // The transport every new exchange uses: the one set last, or the real one.
   static std::shared_ptr<HttpTransport> shared();
-  // nullptr goes back to the real transport. Tests use kit::testing::FakeTransport, which sets
-  // and restores this for its lifetime.
-  static void setShared(std::shared_ptr<HttpTransport> transport);
+  // nullptr goes back to the real transport. Returns the transport set before (nullptr when it
+  // was the real one). Tests use kit::testing::FakeTransport, which sets and restores this for
+  // its lifetime.
+  static std::shared_ptr<HttpTransport> setShared(std::shared_ptr<HttpTransport> transport);
 };
 
 }  // namespace kit

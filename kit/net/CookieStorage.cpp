@@ -1,0 +1,149 @@
+#include "kit/net/CookieStorage.h"
+
+#include <algorithm>
+
+#include "kit/foundation/Dates.h"
+#include "kit/foundation/Values.h"
+#include "kit/net/AsciiCase.h"
+#include "kit/net/URLComponents.h"
+
+namespace kit {
+
+namespace {
+constexpr std::string_view kArchiveFormat = "kit.cookies";
+constexpr int kArchiveVersion = 1;
+}  // namespace
+
+CookieStorage& CookieStorage::shared() {
+  static CookieStorage storage;
+  return storage;
+}
+
+void CookieStorage::dropExpiredLocked(double now) const {
+  std::erase_if(cookies_, [now](const HTTPCookie& c) { return c.isExpired(now); });
+}
+
+std::vector<HTTPCookie> CookieStorage::cookies() const {
+  std::lock_guard lock(mutex_);
+  dropExpiredLocked(currentTime());
+  return cookies_;
+}
+
+bool CookieStorage::setCookie(const HTTPCookie& cookie) {
+  if (!cookie.isValid()) return false;
+  std::lock_guard lock(mutex_);
+  auto slot = std::find_if(cookies_.begin(), cookies_.end(),
+                           [&](const HTTPCookie& c) { return c.sameIdentity(cookie); });
+  if (cookie.isExpired(currentTime())) {
+    if (slot != cookies_.end()) cookies_.erase(slot);
+  } else if (slot != cookies_.end()) {
+    *slot = cookie;  // keeps its place (creation order) as a replaced cookie does
+  } else {
+    cookies_.push_back(cookie);
+  }
+  return true;
+}
+
+void CookieStorage::deleteCookie(const HTTPCookie& cookie) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(cookies_, [&](const HTTPCookie& c) { return c.sameIdentity(cookie); });
+}
+
+void CookieStorage::deleteAllCookies() {
+  std::lock_guard lock(mutex_);
+  cookies_.clear();
+}
+
+std::vector<HTTPCookie> CookieStorage::cookiesForURL(std::string_view url) const {
+  auto components = URLComponents::parse(url);
+  if (!components || !components->isHTTP()) return {};
+  std::vector<HTTPCookie> out;
+  {
+    std::lock_guard lock(mutex_);
+    const double now = currentTime();
+    dropExpiredLocked(now);
+    for (const HTTPCookie& c : cookies_) {
+      if (c.matches(components->scheme, components->host, components->path, now)) out.push_back(c);
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const HTTPCookie& a, const HTTPCookie& b) {
+    return a.path.size() > b.path.size();
+  });
+  return out;
+}
+
+std::string CookieStorage::cookieHeaderForURL(std::string_view url) const {
+  std::string header;
+  for (const HTTPCookie& c : cookiesForURL(url)) {
+    if (!header.empty()) header += "; ";
+    header += c.name;
+    header += '=';
+    header += c.value;
+  }
+  return header;
+}
+
+void CookieStorage::setCookiesFromResponseHeaders(const HttpHeaders& headers,
+                                                  std::string_view url) {
+  const double now = currentTime();
+  for (const auto& [field, value] : headers) {
+    if (!ascii::equalsIgnoringCase(field, "Set-Cookie")) continue;
+    if (auto cookie = HTTPCookie::fromSetCookieHeader(value, url, now)) setCookie(*cookie);
+  }
+}
+
+std::string CookieStorage::archive(const std::vector<HTTPCookie>& cookies) {
+  Json list = Json::array();
+  for (const HTTPCookie& c : cookies) {
+    Json entry = {{"name", c.name},     {"value", c.value},   {"domain", c.domain},
+                  {"path", c.path},     {"secure", c.secure}, {"httpOnly", c.httpOnly}};
+    if (c.expiresDate) entry["expires"] = *c.expiresDate;
+    list.push_back(std::move(entry));
+  }
+  Json root = {{"format", kArchiveFormat}, {"version", kArchiveVersion}, {"cookies", list}};
+  // Invalid UTF-8 cannot reach here (setCookie refuses it); replace rather than throw regardless.
+  return root.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<std::vector<HTTPCookie>> CookieStorage::unarchive(std::string_view bytes) {
+  Json root = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  if (root.is_discarded() || !root.is_object()) return std::nullopt;
+  const Json* format = lookup(root, "format");
+  const Json* version = lookup(root, "version");
+  const Json* list = lookup(root, "cookies");
+  if (!format || *format != kArchiveFormat || !version || !version->is_number_integer() ||
+      version->get<long long>() != kArchiveVersion || !list || !list->is_array()) {
+    return std::nullopt;
+  }
+  std::vector<HTTPCookie> cookies;
+  for (const Json& entry : *list) {
+    auto text = [&](std::string_view key) -> const std::string* {
+      const Json* v = lookup(entry, key);
+      return v && v->is_string() ? v->get_ptr<const std::string*>() : nullptr;
+    };
+    auto flag = [&](std::string_view key) -> std::optional<bool> {
+      const Json* v = lookup(entry, key);
+      if (!v) return false;
+      if (!v->is_boolean()) return std::nullopt;
+      return v->get<bool>();
+    };
+    const std::string* name = text("name");
+    const std::string* value = text("value");
+    const std::string* domain = text("domain");
+    const std::string* path = text("path");
+    const auto secure = flag("secure");
+    const auto httpOnly = flag("httpOnly");
+    const Json* expires = lookup(entry, "expires");
+    if (!entry.is_object() || !name || !value || !domain || !path || !secure || !httpOnly ||
+        (expires && !expires->is_number())) {
+      return std::nullopt;
+    }
+    HTTPCookie cookie{*name, *value, *domain, *path, std::nullopt, *secure, *httpOnly};
+    if (expires) cookie.expiresDate = expires->get<double>();
+    if (!cookie.isValid()) return std::nullopt;
+    cookies.push_back(std::move(cookie));
+  }
+  return cookies;
+}
+
+}  // namespace kit

@@ -1,0 +1,73 @@
+#include "kit/net/URLComponents.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+
+#include <memory>
+
+#include "kit/net/AsciiCase.h"
+#include "kit/net/HttpError.h"
+
+namespace kit {
+
+namespace {
+
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+std::optional<std::string> part(CURLU* url, CURLUPart which) {
+  char* text = nullptr;
+  if (curl_url_get(url, which, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
+  std::string out(text);
+  curl_free(text);
+  return out;
+}
+
+}  // namespace
+
+std::optional<URLComponents> URLComponents::parse(std::string_view url) {
+  std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+  if (!handle) return std::nullopt;
+  const std::string text(url);
+  if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+      CURLUE_OK) {
+    return std::nullopt;
+  }
+  auto scheme = part(handle.get(), CURLUPART_SCHEME);
+  auto host = part(handle.get(), CURLUPART_HOST);
+  if (!scheme || !host || host->empty()) return std::nullopt;
+  URLComponents components;
+  components.scheme = ascii::lowered(*scheme);
+  components.host = ascii::lowered(*host);
+  components.path = part(handle.get(), CURLUPART_PATH).value_or("/");
+  if (components.path.empty()) components.path = "/";
+  return components;
+}
+
+std::string URLComponents::schemeOf(std::string_view url) {
+  const size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return {};
+  for (size_t i = 0; i < colon; ++i) {
+    const char c = url[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    if (!letter && !(i > 0 && other)) return {};
+  }
+  return ascii::lowered(url.substr(0, colon));
+}
+
+int URLComponents::refusalCode(std::string_view url) {
+  const std::string scheme = schemeOf(url);
+  if (scheme.empty()) return URLError::BadURL;
+  if (scheme != "http" && scheme != "https") return URLError::UnsupportedURL;
+  return parse(url) ? 0 : URLError::BadURL;
+}
+
+bool URLComponents::isHostIPAddress() const {
+  if (!host.empty() && host.front() == '[') return true;
+  in_addr v4{};
+  return inet_pton(AF_INET, host.c_str(), &v4) == 1;
+}
+
+}  // namespace kit

@@ -1,0 +1,129 @@
+// The cookie store: Set-Cookie rules, which cookies go with an address, and the archive.
+
+#include <gtest/gtest.h>
+
+#include "kit/foundation/Dates.h"
+#include "kit/net/CookieStorage.h"
+
+namespace kit {
+namespace {
+
+constexpr double kNow = 1700000000;  // 2023-11-14 22:13:20 UTC
+
+class CookieStorageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setCurrentTimeSourceForTesting([this] { return now; }); }
+  void TearDown() override { setCurrentTimeSourceForTesting({}); }
+  double now = kNow;
+  CookieStorage storage;
+};
+
+TEST_F(CookieStorageTest, SetCookieHeadersFollowTheUsualRules) {
+  struct Case {
+    const char* header;
+    const char* from;
+    std::optional<HTTPCookie> expected;
+  };
+  using C = HTTPCookie;
+  const Case cases[] = {
+      {"sid=abc", "http://api.example.com/Login/App",
+       C{"sid", "abc", "api.example.com", "/Login", std::nullopt, false, false}},
+      {" sid = a b ; Path=/; HttpOnly", "http://api.example.com/",
+       C{"sid", "a b", "api.example.com", "/", std::nullopt, false, true}},
+      {"sid=1; Domain=.Example.com; Path=/my", "http://api.example.com/x",
+       C{"sid", "1", ".example.com", "/my", std::nullopt, false, false}},
+      {"sid=1; Max-Age=60; Expires=Wed, 09 Jun 2100 10:18:14 GMT", "http://a.example.com/",
+       C{"sid", "1", "a.example.com", "/", kNow + 60, false, false}},
+      {"sid=1; Expires=Wed, 09 Jun 2100 10:18:14 GMT; Secure", "https://a.example.com/",
+       C{"sid", "1", "a.example.com", "/", 4116219494.0, true, false}},
+      {"sid=1; Path=relative", "http://a.example.com/p/q",
+       C{"sid", "1", "a.example.com", "/p", std::nullopt, false, false}},
+      {"sid=1; Domain=127.0.0.1", "http://127.0.0.1:8080/",
+       C{"sid", "1", "127.0.0.1", "/", std::nullopt, false, false}},
+      // Ignored: no name, no "=", a domain that does not cover the host, a whole top-level
+      // domain, Secure over plain http, a control character, a foreign scheme.
+      {"=abc", "http://a.example.com/", std::nullopt},
+      {"novalue", "http://a.example.com/", std::nullopt},
+      {"sid=1; Domain=other.com", "http://a.example.com/", std::nullopt},
+      {"sid=1; Domain=com", "http://a.example.com/", std::nullopt},
+      {"sid=1; Secure", "http://a.example.com/", std::nullopt},
+      {"sid=a\x01z", "http://a.example.com/", std::nullopt},
+      {"sid=1", "file:///tmp/x", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    EXPECT_EQ(HTTPCookie::fromSetCookieHeader(c.header, c.from, kNow), c.expected);
+  }
+}
+
+TEST_F(CookieStorageTest, AnAddressGetsTheCookiesOfItsHostPathAndSchemeLongestPathFirst) {
+  storage.setCookiesFromResponseHeaders(
+      {{"Set-Cookie", "host=1; Path=/"},
+       {"set-cookie", "wide=2; Domain=example.com; Path=/"},
+       {"Set-Cookie", "deep=3; Path=/my/page"},
+       {"Set-Cookie", "safe=4; Path=/; Secure"},
+       {"Content-Type", "text/html"}},
+      "https://api.example.com/Login/App");
+  ASSERT_EQ(storage.cookies().size(), 4u);
+
+  EXPECT_EQ(storage.cookieHeaderForURL("https://api.example.com/my/page/1"),
+            "deep=3; host=1; wide=2; safe=4");
+  EXPECT_EQ(storage.cookieHeaderForURL("http://api.example.com/my/pages"), "host=1; wide=2");
+  EXPECT_EQ(storage.cookieHeaderForURL("http://www.example.com/"), "wide=2");
+  EXPECT_EQ(storage.cookieHeaderForURL("http://notexample.com/"), "");
+  EXPECT_EQ(storage.cookieHeaderForURL("http://sub.api.example.com/"), "wide=2");
+}
+
+TEST_F(CookieStorageTest, SlotsAreReplacedExpiredCookiesVanishAndDeleteHitsOneSlot) {
+  const std::string url = "http://api.example.com/";
+  storage.setCookiesFromResponseHeaders({{"Set-Cookie", "sid=old; Path=/"}}, url);
+  storage.setCookiesFromResponseHeaders({{"Set-Cookie", "other=x; Path=/; Max-Age=100"}}, url);
+  storage.setCookiesFromResponseHeaders({{"Set-Cookie", "sid=new; Path=/"}}, url);
+  EXPECT_EQ(storage.cookieHeaderForURL(url), "sid=new; other=x");
+
+  now += 101;
+  EXPECT_EQ(storage.cookieHeaderForURL(url), "sid=new");
+  storage.setCookiesFromResponseHeaders({{"Set-Cookie", "sid=gone; Path=/; Max-Age=0"}}, url);
+  EXPECT_TRUE(storage.cookies().empty());
+
+  HTTPCookie a{"a", "1", "h.example", "/", std::nullopt, false, false};
+  HTTPCookie b{"a", "2", "h.example", "/other", std::nullopt, false, false};
+  ASSERT_TRUE(storage.setCookie(a));
+  ASSERT_TRUE(storage.setCookie(b));
+  EXPECT_FALSE(storage.setCookie(HTTPCookie{"", "1", "h.example", "/", {}, false, false}));
+  storage.deleteCookie(HTTPCookie{"a", "", "H.EXAMPLE", "/", {}, false, false});
+  ASSERT_EQ(storage.cookies().size(), 1u);
+  EXPECT_EQ(storage.cookies()[0], b);
+}
+
+TEST_F(CookieStorageTest, ArchiveKeepsEveryAttributeAndRefusesAnythingElse) {
+  const std::vector<HTTPCookie> cookies = {
+      {"ASP.NET_SessionId", "q1w2e3", "api.example.com", "/", std::nullopt, false, true},
+      {"member", "小明%20ok", ".example.com", "/my", kNow + 86400.5, true, false},
+  };
+  const std::string bytes = CookieStorage::archive(cookies);
+  EXPECT_EQ(CookieStorage::unarchive(bytes), cookies);
+  EXPECT_EQ(CookieStorage::unarchive(CookieStorage::archive({})), std::vector<HTTPCookie>{});
+
+  const std::string garbage[] = {
+      "",
+      "garbage",
+      std::string("\0\x01\x02", 3),
+      "[]",
+      "{\"cookies\":[]}",
+      bytes.substr(0, bytes.size() / 2),
+      "{\"format\":\"kit.cookies\",\"version\":2,\"cookies\":[]}",
+      "{\"format\":\"kit.cookies\",\"version\":1,\"cookies\":[{\"name\":\"a\"}]}",
+      "{\"format\":\"kit.cookies\",\"version\":1,\"cookies\":[1]}",
+      "{\"format\":\"kit.cookies\",\"version\":1,\"cookies\":[{\"name\":\"\",\"value\":\"v\","
+      "\"domain\":\"h\",\"path\":\"/\",\"secure\":false,\"httpOnly\":false}]}",
+      "{\"format\":\"kit.cookies\",\"version\":1,\"cookies\":[{\"name\":\"n\",\"value\":\"v\","
+      "\"domain\":\"h\",\"path\":\"/\",\"secure\":\"yes\",\"httpOnly\":false}]}",
+  };
+  for (const std::string& g : garbage) {
+    EXPECT_EQ(CookieStorage::unarchive(g), std::nullopt) << g;
+  }
+}
+
+}  // namespace
+}  // namespace kit
