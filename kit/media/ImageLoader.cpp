@@ -1,0 +1,181 @@
+#include "kit/media/ImageLoader.h"
+
+#include <atomic>
+
+#include "kit/foundation/Dispatch.h"
+#include "kit/media/ImageData.h"
+
+namespace kit {
+
+// What a progress report on the network thread may touch: the flag and the caller's callback,
+// never the operation (whose last reference must go on the main thread, with the view it holds).
+struct ProgressRelay {
+  std::atomic<bool> cancelled{false};
+  ImageLoader::Progress progress;
+};
+
+struct ImageLoader::Operation {
+  Key key;
+  std::weak_ptr<void> target;
+  std::string url;
+  unsigned options = 0;
+  SetImage setImage;
+  Completion completion;
+  std::shared_ptr<ProgressRelay> relay = std::make_shared<ProgressRelay>();
+  std::shared_ptr<ImageDownloadTask> download;
+
+  bool cancelled() const { return relay->cancelled; }
+};
+
+namespace {
+
+// Failures that say nothing about the address itself.
+bool isTransient(int code) {
+  return code == URLError::Cancelled || code == URLError::TimedOut ||
+         code == URLError::NotConnectedToInternet || code == URLError::NetworkConnectionLost ||
+         code == URLError::CannotConnectToHost || code == URLError::CannotFindHost;
+}
+
+}  // namespace
+
+ImageLoader& ImageLoader::shared() {
+  static ImageLoader loader(ImageCache::shared(), ImageDownloader::shared());
+  return loader;
+}
+
+ImageLoader::ImageLoader(ImageCache& cache, ImageDownloader& downloader)
+    : cache_(cache), downloader_(downloader) {}
+
+void ImageLoader::loadImage(const std::shared_ptr<void>& target, const std::string& slot,
+                            const std::string& url, const ImagePtr& placeholder,
+                            unsigned options, SetImage setImage, Progress progress,
+                            Completion completion) {
+  const Key key{target.get(), slot};
+  cancelLoad(key.first, key.second);
+  if (setImage) setImage(placeholder);
+
+  auto op = std::make_shared<Operation>();
+  op->key = key;
+  op->target = target;
+  op->url = url;
+  op->options = options;
+  op->setImage = std::move(setImage);
+  op->relay->progress = std::move(progress);
+  op->completion = std::move(completion);
+
+  if (url.empty() || (hasFailedBefore(url) && !(options & ImageLoadRetryFailed))) {
+    const HttpError error{url.empty() ? static_cast<int>(URLError::BadURL)
+                                      : kImageLoadFailedBeforeErrorCode,
+                          url,
+                          url.empty() ? "no address to load" : "the address failed before", 0};
+    running_[key] = op;
+    dispatch::main().async([this, op, error] { finish(op, nullptr, &error, ImageCacheType::None); });
+    return;
+  }
+  if (ImagePtr image = cache_.imageFromMemoryCache(url)) {
+    finish(op, image, nullptr, ImageCacheType::Memory);
+    return;
+  }
+  running_[key] = op;
+  lookOnDisk(op);
+}
+
+void ImageLoader::lookOnDisk(const std::shared_ptr<Operation>& op) {
+  // The operation is moved on to the main thread so that its last reference (and the caller's
+  // callbacks with what they hold) is never dropped on a background thread.
+  dispatch::global().async([this, op]() mutable {
+    ImagePtr image;
+    if (std::optional<std::string> data = cache_.diskImageData(op->url)) {
+      image = animatedGIFWithData(*data);
+    }
+    dispatch::main().async([this, op = std::move(op), image] {
+      if (op->cancelled()) return;
+      if (image) {
+        cache_.storeImageInMemory(image, op->url);
+        finish(op, image, nullptr, ImageCacheType::Disk);
+      } else {
+        download(op);
+      }
+    });
+  });
+}
+
+void ImageLoader::download(const std::shared_ptr<Operation>& op) {
+  op->download = downloader_.downloadImage(
+      op->url,
+      [relay = op->relay](std::int64_t received, std::int64_t expected) {
+        if (!relay->cancelled && relay->progress) relay->progress(received, expected);
+      },
+      [this, op](const ImagePtr& image, const std::string& data, const HttpError* error) {
+        if (op->cancelled()) return;
+        if (error) {
+          if (!isTransient(error->code)) {
+            std::lock_guard lock(failedMutex_);
+            failed_.insert(op->url);
+          }
+          finish(op, nullptr, error, ImageCacheType::None);
+          return;
+        }
+        {
+          std::lock_guard lock(failedMutex_);
+          failed_.erase(op->url);
+        }
+        cache_.storeImageInMemory(image, op->url);
+        // The bytes reach the disk before the completion runs, so a caller that looks them up
+        // in its completion finds them.
+        dispatch::global().async([this, op, image, data]() mutable {
+          cache_.storeImageDataToDisk(data, op->url);
+          dispatch::main().async([this, op = std::move(op), image] {
+            if (!op->cancelled()) finish(op, image, nullptr, ImageCacheType::None);
+          });
+        });
+      });
+}
+
+void ImageLoader::finish(const std::shared_ptr<Operation>& op, const ImagePtr& image,
+                         const HttpError* error, ImageCacheType cacheType) {
+  if (op->cancelled()) return;
+  forget(op);
+  // The callbacks are released here, on the main thread, whatever thread drops the operation.
+  SetImage setImage = std::move(op->setImage);
+  Completion completion = std::move(op->completion);
+  op->setImage = nullptr;
+  op->completion = nullptr;
+  std::shared_ptr<void> target = op->target.lock();
+  if (!target) return;
+  if (image && setImage) setImage(image);
+  if (completion) completion(image, error, cacheType, op->url);
+}
+
+void ImageLoader::forget(const std::shared_ptr<Operation>& op) {
+  auto it = running_.find(op->key);
+  if (it != running_.end() && it->second == op) running_.erase(it);
+}
+
+void ImageLoader::cancelLoad(const void* target, const std::string& slot) {
+  auto it = running_.find({target, slot});
+  if (it == running_.end()) return;
+  std::shared_ptr<Operation> op = std::move(it->second);
+  running_.erase(it);
+  op->relay->cancelled = true;
+  op->setImage = nullptr;
+  op->completion = nullptr;
+  if (op->download) op->download->cancel();
+}
+
+bool ImageLoader::isLoading(const void* target, const std::string& slot) const {
+  auto it = running_.find({target, slot});
+  return it != running_.end() && !it->second->target.expired();
+}
+
+bool ImageLoader::hasFailedBefore(const std::string& url) const {
+  std::lock_guard lock(failedMutex_);
+  return failed_.count(url) > 0;
+}
+
+void ImageLoader::clearFailedURLs() {
+  std::lock_guard lock(failedMutex_);
+  failed_.clear();
+}
+
+}  // namespace kit

@@ -1,0 +1,84 @@
+#pragma once
+// Loads pictures by address into views: the memory cache, then the disk cache, then a download
+// whose bytes are stored in both. One load runs per view (and slot: a button's image and its
+// background are separate); a new load on the same view cancels the old one, whose completion
+// then never runs. The view is held weakly: a load for a view that is gone ends quietly.
+//
+// Completions run on the main thread: at once, inside the call, for a memory hit; later for the
+// rest. Progress reports come only from downloads and may run on the network thread.
+//
+// A loader must outlive its loads (the shared one lives as long as the program).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "kit/media/ImageCache.h"
+#include "kit/media/ImageDownloader.h"
+#include "kit/net/HttpError.h"
+#include "kit/ui/Image.h"
+
+namespace kit {
+
+enum ImageLoadOptions : unsigned {
+  ImageLoadOptionsNone = 0,
+  // Ask again for an address whose download failed before (without it such an address fails at
+  // once with kImageLoadFailedBeforeErrorCode).
+  ImageLoadRetryFailed = 1u << 0,
+};
+
+// The error code of a load refused because its address failed before.
+inline constexpr int kImageLoadFailedBeforeErrorCode = -1100;
+
+class ImageLoader {
+ public:
+  using Progress = ImageDownloader::Progress;
+  using Completion = std::function<void(const ImagePtr& image, const HttpError* error,
+                                        ImageCacheType cacheType, const std::string& url)>;
+  using SetImage = std::function<void(const ImagePtr& image)>;
+
+  static ImageLoader& shared();
+  ImageLoader(ImageCache& cache, ImageDownloader& downloader);
+  ImageLoader(const ImageLoader&) = delete;
+  ImageLoader& operator=(const ImageLoader&) = delete;
+
+  ImageCache& cache() { return cache_; }
+  ImageDownloader& downloader() { return downloader_; }
+
+  // Cancels the load running for (target, slot), shows `placeholder` (nullptr empties the view)
+  // with `setImage` at once, then loads `url` and shows the image with `setImage` before calling
+  // `completion`. A failed load leaves the placeholder. Call on the main thread.
+  void loadImage(const std::shared_ptr<void>& target, const std::string& slot,
+                 const std::string& url, const ImagePtr& placeholder, unsigned options,
+                 SetImage setImage, Progress progress = {}, Completion completion = {});
+  void cancelLoad(const void* target, const std::string& slot = {});
+  bool isLoading(const void* target, const std::string& slot = {}) const;
+
+  // Addresses whose last download failed for a reason other than the network (time-out, no
+  // connection, cancel): those are not asked again unless ImageLoadRetryFailed is given.
+  bool hasFailedBefore(const std::string& url) const;
+  void clearFailedURLs();
+
+ private:
+  struct Operation;
+  using Key = std::pair<const void*, std::string>;
+
+  void lookOnDisk(const std::shared_ptr<Operation>& op);
+  void download(const std::shared_ptr<Operation>& op);
+  void finish(const std::shared_ptr<Operation>& op, const ImagePtr& image, const HttpError* error,
+              ImageCacheType cacheType);
+  void forget(const std::shared_ptr<Operation>& op);
+
+  ImageCache& cache_;
+  ImageDownloader& downloader_;
+  std::map<Key, std::shared_ptr<Operation>> running_;
+  mutable std::mutex failedMutex_;
+  std::set<std::string> failed_;
+};
+
+}  // namespace kit
