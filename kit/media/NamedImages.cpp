@@ -10,6 +10,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/media/ImageData.h"
 #include "kit/media/SvgImage.h"
+#include "kit/ui/NamedImage.h"
 #include "kit/ui/Screen.h"
 
 namespace kit {
@@ -100,5 +101,16 @@ void clearNamedImageCache() {
   std::lock_guard lock(cache().mutex);
   cache().images.clear();
 }
+
+void installNamedImageProvider() {
+  setNamedImageProvider([](const std::string& name) { return imageNamed(name); });
+}
+
+namespace {
+
+// kit/ui finds bundle images through its seam as soon as the media layer is in the program.
+const bool providerInstalled = (installNamedImageProvider(), true);
+
+}  // namespace
 
 }  // namespace kit

@@ -19,4 +19,8 @@ double namedImageScale();
 // Forgets every rendered image (tests that swap the bundle).
 void clearNamedImageCache();
 
+// Makes imageNamed the provider behind kit::namedImage(), the seam views of kit/ui use. Done at
+// start-up by any program that links this file; callable again after a test replaced it.
+void installNamedImageProvider();
+
 }  // namespace kit

@@ -13,6 +13,7 @@
 #include "kit/media/ImageData.h"
 #include "kit/media/ImageFormat.h"
 #include "kit/media/NamedImages.h"
+#include "kit/ui/NamedImage.h"
 #include "kit/ui/Screen.h"
 
 namespace {
@@ -86,6 +87,14 @@ TEST_F(NamedImagesTest, NamesWithExtensionsAndUnknownNames) {
   EXPECT_FALSE(kit::imageNamed("no-such-picture"));
   EXPECT_FALSE(kit::imageNamed(""));
   EXPECT_FALSE(kit::imageNamed("../images/praise"));
+}
+
+TEST_F(NamedImagesTest, ViewsFindBundleImagesThroughTheUiSeam) {
+  EXPECT_TRUE(kit::namedImage("praise")) << "installed at start-up";
+  kit::setNamedImageProvider({});
+  EXPECT_FALSE(kit::namedImage("praise"));
+  kit::installNamedImageProvider();
+  EXPECT_EQ(kit::namedImage("praise"), kit::imageNamed("praise"));
 }
 
 TEST(BundlePictures, PicturesOpenedByFileNameAreBuilt) {
