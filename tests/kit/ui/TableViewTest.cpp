@@ -1,0 +1,248 @@
+#include "kit/ui/TableView.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "kit/testing/TestHome.h"
+#include "kit/testing/TouchDriver.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Window.h"
+
+namespace kit {
+namespace {
+
+using testing::TouchDriver;
+
+class CountingCell : public TableViewCell {
+ public:
+  using TableViewCell::TableViewCell;
+  int reuses = 0;
+  void prepareForReuse() override {
+    TableViewCell::prepareForReuse();
+    ++reuses;
+  }
+};
+
+// Rows of given heights in one or more sections; every cell has a button on its right.
+class Rows : public TableViewDataSource, public TableViewDelegate {
+ public:
+  std::vector<std::vector<double>> heights;
+  int cellsMade = 0;
+  int cellRequests = 0;
+  std::vector<IndexPath> selected;
+  std::vector<IndexPath> buttonTaps;
+  std::map<long, double> headerHeights;
+
+  long numberOfSectionsInTableView(TableView&) override { return static_cast<long>(heights.size()); }
+  long numberOfRowsInSection(TableView&, long section) override {
+    return static_cast<long>(heights[section].size());
+  }
+  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table,
+                                                       const IndexPath& path) override {
+    ++cellRequests;
+    auto cell = table.dequeueReusableCellWithIdentifier("row");
+    if (!cell) {
+      ++cellsMade;
+      cell = std::make_shared<CountingCell>(TableViewCellStyle::Default, "row");
+    }
+    if (!cell->contentView()->viewWithTag(1)) {
+      auto button = std::make_shared<Button>(Rect{300, 5, 60, 30});
+      button->setTag(1);
+      cell->contentView()->addSubview(button);
+    }
+    cell->setTag(static_cast<int>(path.row));
+    auto button = std::static_pointer_cast<Button>(cell->contentView()->viewWithTag(1));
+    button->removeTargets();
+    button->addTarget([this, path](Control&) { buttonTaps.push_back(path); },
+                      ControlEventTouchUpInside);
+    return cell;
+  }
+  bool heightForRowAtIndexPath(TableView&, const IndexPath& path, double& height) override {
+    height = heights[path.section][path.row];
+    return true;
+  }
+  std::shared_ptr<View> viewForHeaderInSection(TableView&, long section) override {
+    auto view = View::create();
+    view->setTag(static_cast<int>(100 + section));
+    return view;
+  }
+  bool heightForHeaderInSection(TableView&, long section, double& height) override {
+    auto it = headerHeights.find(section);
+    if (it == headerHeights.end()) return false;
+    height = it->second;
+    return true;
+  }
+  void didSelectRowAtIndexPath(TableView&, const IndexPath& path) override {
+    selected.push_back(path);
+  }
+};
+
+class TableViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = Window::create({0, 0, 375, 667});
+    window->makeKeyAndVisible();
+    table = TableView::create({0, 0, 375, 667});
+    table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    window->addSubview(table);
+  }
+  void show(std::vector<std::vector<double>> heights) {
+    rows->heights = std::move(heights);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    table->reloadData();
+    window->layoutPass();
+  }
+  // The visible rows must be exactly those that meet the viewport, in order, each where
+  // rectForRowAtIndexPath says.
+  void expectVisibleRowsFillTheViewport() {
+    const double top = table->contentOffset().y;
+    const double bottom = top + table->bounds().height();
+    auto cells = table->visibleCells();
+    auto paths = table->indexPathsForVisibleRows();
+    ASSERT_EQ(cells.size(), paths.size());
+    ASSERT_FALSE(cells.empty());
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const Rect rect = table->rectForRowAtIndexPath(paths[i]);
+      EXPECT_EQ(cells[i]->frame(), rect);
+      EXPECT_LT(rect.y(), bottom);
+      EXPECT_GT(rect.maxY(), top);
+      if (i > 0) {
+        EXPECT_EQ(table->rectForRowAtIndexPath(paths[i - 1]).maxY(), rect.y());
+      }
+    }
+    EXPECT_LE(table->rectForRowAtIndexPath(paths.front()).y(), std::max(0.0, top));
+    EXPECT_GE(table->rectForRowAtIndexPath(paths.back()).maxY(),
+              std::min(bottom, table->contentSize().height));
+  }
+
+  testing::TestHome home;
+  std::shared_ptr<Window> window;
+  std::shared_ptr<TableView> table;
+  std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+};
+
+std::vector<double> variableHeights(size_t count) {
+  std::vector<double> heights;
+  for (size_t i = 0; i < count; ++i) heights.push_back(40 + static_cast<double>((i * 37) % 90));
+  return heights;
+}
+
+TEST_F(TableViewTest, TenThousandRowsScrolledByADragMakeOnlyTheVisibleCells) {
+  const auto heights = variableHeights(10000);
+  show({heights});
+  double total = 0;
+  for (double h : heights) total += h;
+  EXPECT_EQ(table->contentSize().height, total);
+  expectVisibleRowsFillTheViewport();
+  const size_t onScreen = table->visibleCells().size();
+  EXPECT_LE(onScreen, 667 / 40 + 2u);
+
+  TouchDriver driver(*window);
+  for (int i = 0; i < 5; ++i) driver.drag({200, 600}, {0, -500});
+  driver.swipe({200, 600}, {0, -300});
+  driver.wait(3);
+  expectVisibleRowsFillTheViewport();
+  EXPECT_GT(table->contentOffset().y, 2500);
+  // A cell per row in view at most, plus the few that overlap while rows enter and leave.
+  EXPECT_LE(rows->cellsMade, static_cast<int>(667 / 40 + 4));
+  EXPECT_GT(rows->cellRequests, rows->cellsMade);
+
+  table->setContentOffset({0, total - 667});
+  expectVisibleRowsFillTheViewport();
+  EXPECT_EQ(table->indexPathsForVisibleRows().back(), (IndexPath{0, 9999}));
+}
+
+TEST_F(TableViewTest, DequeueGivesAFreeCellThenARegisteredNewOneElseNothing) {
+  EXPECT_EQ(table->dequeueReusableCellWithIdentifier("row"), nullptr);
+  table->registerClass<CountingCell>("row");
+  auto made = table->dequeueReusableCellWithIdentifier("row");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->reuseIdentifier(), "row");
+  EXPECT_EQ(table->dequeueReusableCellWithIdentifier("other"), nullptr);
+
+  show({variableHeights(200)});
+  auto first = table->cellForRowAtIndexPath({0, 0});
+  ASSERT_NE(first, nullptr);
+  table->setContentOffset({0, 3000});
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 0}), nullptr);
+  // The cell that left the view serves a row now in view, prepared for reuse.
+  bool reused = false;
+  for (const auto& cell : table->visibleCells()) reused = reused || cell == first;
+  EXPECT_TRUE(reused);
+  EXPECT_GE(std::static_pointer_cast<CountingCell>(first)->reuses, 1);
+}
+
+TEST_F(TableViewTest, ReloadAsksAgainAndMovesTheRows) {
+  show({{50, 50, 50}});
+  EXPECT_EQ(table->rectForRowAtIndexPath({0, 2}), (Rect{0, 100, 375, 50}));
+  rows->heights[0][0] = 80;
+  table->reloadRowsAtIndexPaths({{0, 0}});
+  EXPECT_EQ(table->rectForRowAtIndexPath({0, 2}), (Rect{0, 130, 375, 50}));
+  EXPECT_EQ(table->contentSize().height, 180);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 2})->frame().y(), 130);
+
+  rows->heights = {{30}};
+  const auto generation = table->reloadGeneration();
+  table->reloadData();
+  EXPECT_GT(table->reloadGeneration(), generation);
+  EXPECT_EQ(table->visibleCells().size(), 1u);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), nullptr);
+  EXPECT_EQ(table->contentSize().height, 30);
+}
+
+TEST_F(TableViewTest, HeaderViewAndSectionsPlaceTheRows) {
+  rows->headerHeights = {{1, 20}};
+  auto header = View::create({0, 0, 100, 60});
+  table->setTableHeaderView(header);
+  show({{50, 50}, {40}});
+  EXPECT_EQ(header->frame(), (Rect{0, 0, 375, 60}));
+  EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).y(), 60);
+  EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}).y(), 60 + 100 + 20);
+  EXPECT_EQ(table->contentSize().height, 60 + 100 + 20 + 40);
+  auto sectionHeader = table->headerViewForSection(1);
+  ASSERT_NE(sectionHeader, nullptr);
+  EXPECT_EQ(sectionHeader->frame(), (Rect{0, 160, 375, 20}));
+  EXPECT_EQ(table->headerViewForSection(0), nullptr);
+
+  // Measured again only when assigned again.
+  header->setFrame({0, 0, 375, 10});
+  EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).y(), 60);
+  table->setTableHeaderView(header);
+  EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).y(), 10);
+}
+
+TEST_F(TableViewTest, ATapSelectsTheRowButATapOnAButtonInTheCellIsTheButtons) {
+  show({{60, 60, 60}});
+  TouchDriver driver(*window);
+  driver.tap(Point{100, 90});
+  EXPECT_EQ(rows->selected, (std::vector<IndexPath>{{0, 1}}));
+  EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 1}));
+  EXPECT_TRUE(table->cellForRowAtIndexPath({0, 1})->isSelected());
+  table->deselectRowAtIndexPath({0, 1}, true);
+  EXPECT_FALSE(table->cellForRowAtIndexPath({0, 1})->isSelected());
+
+  auto button = table->cellForRowAtIndexPath({0, 2})->contentView()->viewWithTag(1);
+  driver.tap(*button);
+  EXPECT_EQ(rows->buttonTaps, (std::vector<IndexPath>{{0, 2}}));
+  EXPECT_EQ(rows->selected.size(), 1u);
+
+  // A drag over the rows selects nothing.
+  driver.drag({100, 90}, {0, -40});
+  EXPECT_EQ(rows->selected.size(), 1u);
+  EXPECT_FALSE(table->cellForRowAtIndexPath({0, 1})->isHighlighted());
+}
+
+TEST_F(TableViewTest, ScrollToRowPutsItAtTheTopWithinRange) {
+  show({variableHeights(100)});
+  table->scrollToRowAtIndexPath({0, 50}, TableViewScrollPosition::Top, false);
+  EXPECT_EQ(table->contentOffset().y, table->rectForRowAtIndexPath({0, 50}).y());
+  table->scrollToRowAtIndexPath({0, 99}, TableViewScrollPosition::Top, false);
+  EXPECT_EQ(table->contentOffset().y, table->contentSize().height - 667);
+  expectVisibleRowsFillTheViewport();
+}
+
+}  // namespace
+}  // namespace kit
