@@ -4,6 +4,7 @@
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
+#include "kit/ui/Application.h"
 
 namespace kit {
 
@@ -21,9 +22,28 @@ PushService& PushService::shared() {
   return instance;
 }
 
+LocalNotification LocalNotification::fromJson(const Json& notification) {
+  LocalNotification n;
+  if (const Json* body = lookup(notification, "alertBody"); body && body->is_string()) {
+    n.alertBody = body->get<std::string>();
+  }
+  if (const Json* info = lookup(notification, "userInfo"); info && info->is_object()) {
+    n.userInfo = *info;
+  }
+  return n;
+}
+
+Json LocalNotification::toJson() const {
+  return Json{{"alertBody", alertBody}, {"userInfo", userInfo}};
+}
+
 void PushService::startApp(std::uint32_t accessId, std::string_view) {
   started_ = true;
   accessId_ = accessId;
+  Application::shared().setRemoteRegistrationHandler([] {
+    dispatch::main().async(
+        [] { Application::shared().deliverDeviceToken(PushService::generateDeviceToken()); });
+  });
   log::info("push: started with access id " + std::to_string(accessId));
 }
 
@@ -89,6 +109,7 @@ void PushService::deleteLocalNotification(std::string_view userInfoKey,
 }
 
 void PushService::resetForTesting() {
+  if (started_) Application::shared().setRemoteRegistrationHandler({});
   *this = PushService();
 }
 

@@ -16,12 +16,18 @@ namespace kit {
 struct LocalNotification {
   std::string alertBody;
   Json userInfo = Json::object();
+
+  // The form the application delivers: {"alertBody": text, "userInfo": object}.
+  static LocalNotification fromJson(const Json& notification);
+  Json toJson() const;
 };
 
 class PushService {
  public:
   static PushService& shared();
 
+  // Also makes the application's registration for remote notifications answer, on the main
+  // loop, with a generated device token, as the system would once the service runs.
   void startApp(std::uint32_t accessId, std::string_view accessKey);
   bool isStarted() const { return started_; }
   std::uint32_t accessId() const { return accessId_; }
