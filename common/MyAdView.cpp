@@ -1,0 +1,50 @@
+#include "common/MyAdView.h"
+
+#include <mutex>
+
+#include "kit/foundation/Log.h"
+#include "kit/services/Configuration.h"
+#include "kit/ui/Screen.h"
+
+namespace mirthly {
+
+std::shared_ptr<MyAdView> MyAdView::sharedInstance() {
+  static std::once_flag once;
+  static std::shared_ptr<MyAdView> instance;
+  std::call_once(once, [] {
+    instance = std::make_shared<MyAdView>();
+    // The banner holds its delegate weakly, so the holder must exist as a shared object first.
+    instance->SetupUI();
+  });
+  return instance;
+}
+
+MyAdView::MyAdView() = default;
+
+void MyAdView::SetupUI() {
+  sharedAdView_ = kit::AdBannerView::create(
+      kit::Rect(0, 0, kit::Screen::main().bounds().width(), 49));
+  sharedAdView_->setAdUnitTag(kit::Configuration::shared().adBannerUnit());
+  sharedAdView_->setAdType(0);
+  sharedAdView_->setDelegate(
+      std::static_pointer_cast<MyAdView>(shared_from_this()));
+  sharedAdView_->start();
+}
+
+std::string MyAdView::publisherId() {
+  return kit::Configuration::shared().adPublisherId();
+}
+
+void MyAdView::adWillShow(kit::AdBannerView&) {}
+
+void MyAdView::adDidFail(kit::AdBannerView&, const std::string&) {}
+
+void MyAdView::adDidShow(kit::AdBannerView&) {}
+
+void MyAdView::adDidClick(kit::AdBannerView&) {}
+
+void MyAdView::landingPageDidClose(kit::AdBannerView&) {
+  kit::log::info("banner ad landing page closed");
+}
+
+}  // namespace mirthly
