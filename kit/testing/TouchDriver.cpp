@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Strings.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 
@@ -76,7 +79,7 @@ void TouchDriver::drag(Point from, Point by, double duration, Point releaseVeloc
   // The last frame moves at the release velocity; the frames before cover the rest evenly.
   const Point last{flick ? releaseVelocity.x * kFrame : 0, flick ? releaseVelocity.y * kFrame : 0};
   const int frames = framesFor(duration);
-  const int even = flick ? std::max(1, frames - 1) : frames;
+  const int even = std::max(1, frames - 1);
   const Point rest{by.x - last.x, by.y - last.y};
   send(TouchPhase::Began, from, id);
   Point at = from;
@@ -124,6 +127,34 @@ void TouchDriver::pinch(Point center, double scale, double duration) {
 
 void TouchDriver::pinch(const View& view, double scale, double duration) {
   pinch(centerOf(view), scale, duration);
+}
+
+bool TouchDriver::typeText(const std::string& text) {
+  for (const std::string& character : graphemeClusters(text)) {
+    auto responder = window_.firstResponder();
+    if (auto field = std::dynamic_pointer_cast<TextField>(responder)) {
+      field->insertText(character);
+    } else if (auto textView = std::dynamic_pointer_cast<TextView>(responder)) {
+      textView->insertText(character);
+    } else {
+      return false;
+    }
+    wait(kFrame);
+  }
+  return true;
+}
+
+bool TouchDriver::pressReturn() {
+  auto responder = window_.firstResponder();
+  if (auto field = std::dynamic_pointer_cast<TextField>(responder)) {
+    field->pressReturn();
+  } else if (auto textView = std::dynamic_pointer_cast<TextView>(responder)) {
+    textView->pressReturn();
+  } else {
+    return false;
+  }
+  wait(0);
+  return true;
 }
 
 }  // namespace kit::testing

@@ -6,6 +6,8 @@
 //
 // Use with kit::testing::TestHome (the manual clock). Nothing here calls an action directly.
 
+#include <string>
+
 #include "kit/ui/Geometry.h"
 #include "kit/ui/Touch.h"
 
@@ -36,7 +38,7 @@ class TouchDriver {
   void longPress(Point point, double duration);
   void longPress(const View& view, double duration);
   // Moves a finger from `from` by `by` in `duration` seconds and lifts it moving at
-  // `releaseVelocity` (points per second; zero: the finger rests for a frame before lifting).
+  // `releaseVelocity` (points per second; zero: the finger rests for its last frame).
   void drag(Point from, Point by, double duration = 0.25, Point releaseVelocity = {});
   void drag(const View& view, Point by, double duration = 0.25, Point releaseVelocity = {});
   // A quick flick: `by` in 0.1 s, lifted at full speed.
@@ -46,6 +48,12 @@ class TouchDriver {
   // 100 × scale points in `duration` seconds.
   void pinch(Point center, double scale, double duration = 0.3);
   void pinch(const View& view, double scale, double duration = 0.3);
+  // Types `text` into the first responder (a text field or text view), one character per frame;
+  // false when no text input is first responder.
+  bool typeText(const std::string& text);
+  // The return key on the first responder; false when no text input is first responder.
+  bool pressReturn();
+
   // Lets `seconds` pass on the manual clock (timers, animations, deceleration).
   void wait(double seconds);
 
