@@ -1,0 +1,36 @@
+#include "common/CookiesUtils.h"
+
+#include "common/MemberSession.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/net/CookieStorage.h"
+
+namespace mirthly {
+
+CookiesUtils& CookiesUtils::sharedCookiesUtils() {
+  static CookiesUtils instance;
+  return instance;
+}
+
+std::string CookiesUtils::getNowCookies() {
+  return kit::CookieStorage::archive(kit::CookieStorage::shared().cookies());
+}
+
+void CookiesUtils::saveCookies() {
+  kit::UserDefaults::standard().setString(MemberSession::kCookie, getNowCookies());
+}
+
+void CookiesUtils::setCookies() {
+  const std::string data = kit::UserDefaults::standard().stringForKey(MemberSession::kCookie);
+  if (data.empty()) return;
+  auto cookies = kit::CookieStorage::unarchive(data);
+  if (!cookies) return;
+  for (const kit::HTTPCookie& cookie : *cookies) kit::CookieStorage::shared().setCookie(cookie);
+}
+
+void CookiesUtils::removeCookies() {
+  auto& storage = kit::CookieStorage::shared();
+  for (const kit::HTTPCookie& cookie : storage.cookies()) storage.deleteCookie(cookie);
+  kit::UserDefaults::standard().removeObjectForKey(MemberSession::kCookie);
+}
+
+}  // namespace mirthly

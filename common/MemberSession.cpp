@@ -1,0 +1,85 @@
+#include "common/MemberSession.h"
+
+#include "common/CookiesUtils.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/UserDefaults.h"
+
+namespace mirthly {
+
+namespace {
+
+kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
+
+void storeAsServed(const kit::Json& source, const char* key) {
+  const kit::Json* value = kit::lookup(source, key);
+  if (value && (value->is_string() || value->is_number() || value->is_boolean())) {
+    defaults().setObject(key, *value);
+  } else {
+    defaults().setString(key, "");
+  }
+}
+
+}  // namespace
+
+bool MemberSession::writeFirstLaunchDefaultsIfNeeded() {
+  if (defaults().objectForKey(kIsInited)) return false;
+  for (const char* key : {kID, kBalance, kInviteCount, kName, kIsInited}) {
+    defaults().setString(key, "");
+  }
+  defaults().setBool(kLogin, false);
+  defaults().setBool(kIsShowGuideView, false);
+  defaults().setBool(kBarrage, true);
+  defaults().setBool(kIsGet, false);
+  defaults().setBool(kMark, true);
+  defaults().synchronize();
+  return true;
+}
+
+bool MemberSession::isLoggedIn() { return defaults().boolForKey(kLogin); }
+
+void MemberSession::setLoggedIn(bool loggedIn) { defaults().setBool(kLogin, loggedIn); }
+
+std::string MemberSession::memberID() { return defaults().stringForKey(kID); }
+
+std::string MemberSession::name() { return defaults().stringForKey(kName); }
+
+bool MemberSession::isGet() { return defaults().boolForKey(kIsGet); }
+
+void MemberSession::storeMemberFigures(const kit::Json& source, bool withName) {
+  storeAsServed(source, kID);
+  storeAsServed(source, kBalance);
+  storeAsServed(source, kInviteCount);
+  if (withName) storeAsServed(source, kName);
+}
+
+static const kit::Json& objectOf(const kit::Record& record) {
+  static const kit::Json kEmpty = kit::Json::object();
+  return record ? *record : kEmpty;
+}
+
+void MemberSession::recordSignIn(const ApiReply& reply, bool withName) {
+  setLoggedIn(true);
+  storeMemberFigures(objectOf(reply.record()), withName);
+  defaults().synchronize();
+  CookiesUtils::sharedCookiesUtils().saveCookies();
+}
+
+void MemberSession::recordRegistration(const ApiReply& reply) {
+  setLoggedIn(true);
+  storeMemberFigures(objectOf(reply.record()), true);
+  defaults().synchronize();
+}
+
+void MemberSession::recordMemberRefresh(const ApiReply& reply) {
+  const kit::Json* member = reply.value("Member");
+  storeMemberFigures(member ? *member : kit::Json::object(), true);
+  defaults().synchronize();
+}
+
+void MemberSession::signOut() {
+  CookiesUtils::sharedCookiesUtils().removeCookies();
+  setLoggedIn(false);
+  kit::NotificationCenter::defaultCenter().post(kRefreshNotification);
+}
+
+}  // namespace mirthly

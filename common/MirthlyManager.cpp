@@ -1,0 +1,172 @@
+#include "common/MirthlyManager.h"
+
+#include <sys/utsname.h>
+
+#include <cstdint>
+#include <mutex>
+#include <random>
+#include <vector>
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/Dates.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/Format.h"
+#include "kit/foundation/Paths.h"
+#include "kit/foundation/Strings.h"
+#include "kit/foundation/Values.h"
+
+namespace mirthly {
+
+namespace {
+
+constexpr std::string_view kUserAgentFormat =
+    "Mozilla/5.0 (iPhone; CPU iPhone OS 8_3 like Mac OS X) AppleWebKit/600.1.4 (KHTML, like "
+    "Gecko) Mobile/12F69  "
+    "client-mtly-ios;{TerminalType:%@};{TerminalID:%@};{SpreadID:%@};{Version:%@};{weixin:%@};";
+
+// The terminal id file in the app home; not in user defaults, which hold the member's state only.
+constexpr std::string_view kTerminalIdFile = "advertising-identifier";
+
+std::mutex& stateMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::string& apiHostValue() {
+  static std::string host;
+  return host;
+}
+std::optional<std::string>& machineOverride() {
+  static std::optional<std::string> machine;
+  return machine;
+}
+
+// Upper-case 8-4-4-4-12 hexadecimal.
+bool isUpperUuid(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string makeUuid() {
+  std::random_device device;
+  std::uniform_int_distribution<int> nibble(0, 15);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (int i = 0; i < 32; ++i) {
+    int value = nibble(device);
+    if (i == 12) value = 4;                   // version 4 (random)
+    if (i == 16) value = 8 | (value & 0x3);   // RFC 4122 variant
+    if (i == 8 || i == 12 || i == 16 || i == 20) out += '-';
+    out += kHex[value];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string MirthlyManager::userAgentWith(std::string_view model, std::string_view terminalId,
+                                          std::string_view spreadId, std::string_view version,
+                                          std::string_view weixin) {
+  return kit::format(kUserAgentFormat, model, terminalId, spreadId, version, weixin);
+}
+
+std::string MirthlyManager::setUserAgent() {
+  return userAgentWith(deviceString(), getUUID(), GetSpreadID(), getVersion(), checkStart());
+}
+
+std::string MirthlyManager::dateString() {
+  static const kit::DateFormatter formatter("yyyy-MM-dd-hh-mm-ss");
+  const std::vector<std::string> parts =
+      kit::split(formatter.stringFromDate(kit::currentTime()), "-");
+  std::int64_t product = 1;
+  for (size_t i = 0; i < 3; ++i) {
+    const kit::Json piece = i < parts.size() ? kit::Json(parts[i]) : kit::Json();
+    product *= kit::intValue(&piece);
+  }
+  return kit::format("%d", static_cast<std::int32_t>(product));
+}
+
+std::string MirthlyManager::deviceModelName(std::string_view machine) {
+  struct Row {
+    std::string_view machine;
+    std::string_view model;
+  };
+  static constexpr Row kModels[] = {
+      {"iPhone3,1", "iPhone 4"},      {"iPhone3,2", "Verizon iPhone 4"},
+      {"iPhone4,1", "iPhone 4S"},     {"iPhone5,2", "iPhone 5"},
+      {"iPhone5,3", "iPhone 5C"},     {"iPhone5,4", "iPhone 5C"},
+      {"iPhone6,2", "iPhone 5S"},     {"iPhone7,2", "iPhone 6"},
+      {"iPhone7,1", "iPhone 6Plus"},  {"iPhone8,1", "iPhone 6S"},
+      {"iPhone8,2", "iPhone 6SPlus"}, {"i386", "Simulator"},
+      {"x86_64", "Simulator"},
+  };
+  for (const Row& row : kModels) {
+    if (row.machine == machine) return std::string(row.model);
+  }
+  return std::string(machine);
+}
+
+std::string MirthlyManager::deviceString() {
+  {
+    std::lock_guard lock(stateMutex());
+    if (machineOverride()) return deviceModelName(*machineOverride());
+  }
+  utsname info{};
+  if (uname(&info) != 0) return deviceModelName("");
+  return deviceModelName(info.machine);
+}
+
+std::string MirthlyManager::getUUID() {
+  std::lock_guard lock(stateMutex());
+  const auto file = kit::paths::preferences() / kTerminalIdFile;
+  if (auto stored = kit::files::readBytes(file)) {
+    const std::string id = kit::trim(*stored);
+    if (isUpperUuid(id)) return id;
+  }
+  const std::string id = makeUuid();
+  kit::files::writeAtomically(file, id,
+                              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  return id;
+}
+
+std::string MirthlyManager::GetSpreadID() {
+  auto text = kit::Bundle::main().textResource("sourceid", "dat");
+  if (!text) return "225";
+  return kit::replaceAll(*text, "\n", "");
+}
+
+std::string MirthlyManager::getVersion() {
+  return kit::Bundle::main().infoValue("CFBundleShortVersionString");
+}
+
+std::string MirthlyManager::checkStart() { return "0"; }
+
+std::string MirthlyManager::imageName() {
+  static const kit::DateFormatter formatter("yyyyMMddhhmmss");
+  return formatter.stringFromDate(kit::currentTime());
+}
+
+std::string MirthlyManager::apiHost() {
+  std::lock_guard lock(stateMutex());
+  return apiHostValue();
+}
+
+void MirthlyManager::setApiHost(std::string baseAddress) {
+  while (!baseAddress.empty() && baseAddress.back() == '/') baseAddress.pop_back();
+  std::lock_guard lock(stateMutex());
+  apiHostValue() = std::move(baseAddress);
+}
+
+void MirthlyManager::setMachineNameForTesting(std::optional<std::string> machineName) {
+  std::lock_guard lock(stateMutex());
+  machineOverride() = std::move(machineName);
+}
+
+}  // namespace mirthly

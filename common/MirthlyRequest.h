@@ -1,0 +1,61 @@
+#pragma once
+// The one way every screen talks to the content server: a new HTTP client per request, the
+// "User-Agent" header with a fresh ClientUserAgent, a form-encoded (or multipart) POST to the API
+// host's base address followed by the path, the shared cookies, a JSON answer (also when labelled
+// text/html), completion on the main run loop.
+//
+//   MirthlyRequest("/video").setForm({{"notinids", ids}})
+//       .setTimeout(MirthlyRequest::kListTimeout)        // list and detail loads only
+//       .send([](const ApiReply& reply) { if (reply.isSuccess()) ... },
+//             [](const kit::HttpError& error) { NetworkErrorTips::textForCode(error.code) ... });
+//
+// An empty answer does not reach the success handler; screens that must end a state either way
+// add onEmptyAnswer().
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/ApiReply.h"
+#include "kit/net/HttpClient.h"
+
+namespace mirthly {
+
+class MirthlyRequest {
+ public:
+  using Success = std::function<void(const ApiReply& reply)>;
+  using Failure = std::function<void(const kit::HttpError& error)>;
+
+  // The time-out of list and detail loads. Every other request keeps the HTTP client's default
+  // (kit::HttpClient::kDefaultTimeoutInterval).
+  static constexpr double kListTimeout = 15.0;
+
+  // `path` on the API host, query included ("/Info/ShareDomain", "/video?pid=2").
+  explicit MirthlyRequest(std::string path) : path_(std::move(path)) {}
+
+  MirthlyRequest& setForm(kit::FormFields fields);
+  // Sends multipart/form-data with these parts (text fields and files) instead of a form.
+  MirthlyRequest& setMultipart(std::vector<kit::MultipartPart> parts);
+  MirthlyRequest& setTimeout(double seconds);
+  // For the few requests the server takes without the client's user agent.
+  MirthlyRequest& withoutUserAgent();
+  MirthlyRequest& onEmptyAnswer(std::function<void()> handler);
+
+  // Starts the request. Handlers run on the main run loop; either may be empty.
+  std::shared_ptr<kit::HttpTask> send(Success success, Failure failure = {});
+
+  // The API host's base address followed by `path`.
+  static std::string fullAddress(const std::string& path);
+
+ private:
+  std::string path_;
+  kit::FormFields form_;
+  std::vector<kit::MultipartPart> parts_;
+  bool multipart_ = false;
+  bool userAgent_ = true;
+  double timeout_ = kit::HttpClient::kDefaultTimeoutInterval;
+  std::function<void()> emptyAnswer_;
+};
+
+}  // namespace mirthly
