@@ -49,6 +49,7 @@ class NavigationController : public ViewController {
 
  protected:
   std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
+  bool managesChildAppearance() const override { return true; }
 
  private:
   class ContainerView;

@@ -11,13 +11,14 @@ namespace kit {
 
 namespace {
 
-// One pango context for all measuring: unhinted metrics so layouts scale linearly.
+// One pango context for all measuring. Metrics are hinted to whole points (a 16-point CJK line
+// is 24 high), glyph outlines are not, so text drawn at 2x stays where it was measured.
 PangoContext* sharedContext() {
   static PangoContext* context = [] {
     PangoFontMap* map = pango_cairo_font_map_get_default();
     PangoContext* ctx = pango_font_map_create_context(map);
     cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     pango_cairo_context_set_font_options(ctx, options);

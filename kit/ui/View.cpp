@@ -250,6 +250,7 @@ bool View::isDescendantOfView(const View* view) const {
 void View::notifyWindowChange(Window* oldWindow, Window* newWindow) {
   if (oldWindow == newWindow) return;
   didMoveToWindow();
+  if (auto vc = viewController_.lock()) vc->viewDidMoveToWindow(newWindow);
   for (const auto& sub : std::vector<std::shared_ptr<View>>(subviews_)) {
     sub->notifyWindowChange(oldWindow, newWindow);
   }

@@ -219,6 +219,19 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
   RunLoop::main().addTimer(modalTransitionDuration, 0, std::move(finish));
 }
 
+void ViewController::viewDidMoveToWindow(Window* window) {
+  auto parent = parentViewController();
+  if (!parent || parent->managesChildAppearance()) return;
+  bool parentShowing = parent->appearance_ == Appearance::Appeared || parent->appearance_ == Appearance::Appearing;
+  if (window && parentShowing && appearance_ == Appearance::Disappeared) {
+    beginAppearanceTransition(true, false);
+    endAppearanceTransition();
+  } else if (!window && appearance_ == Appearance::Appeared) {
+    beginAppearanceTransition(false, false);
+    endAppearanceTransition();
+  }
+}
+
 Responder* ViewController::nextResponder() const {
   if (view_) {
     if (auto parent = view_->superview()) return parent.get();

@@ -102,7 +102,13 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   // Calls didReceiveMemoryWarning on this controller, its children and what it presents.
   void sendMemoryWarning();
 
+  // Called when this controller's view enters or leaves a window. A child of a showing parent
+  // appears and disappears with its view, unless the parent manages its children's appearance.
+  void viewDidMoveToWindow(Window* window);
+
  protected:
+  // Containers that call their children's appearance transitions themselves return true.
+  virtual bool managesChildAppearance() const { return false; }
   // The children that hear this controller's appearance calls (by default those whose view is
   // inside this one's view).
   virtual std::vector<std::shared_ptr<ViewController>> appearanceChildren() const;

@@ -1,0 +1,231 @@
+#include "kit/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/render/SystemOverlays.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/GraphicsContext.h"
+#include "kit/ui/LayerAnimation.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
+
+namespace kit {
+
+namespace {
+
+void roundedRectPath(cairo_t* cr, const Rect& r, double radius) {
+  cairo_new_path(cr);
+  radius = std::min(radius, std::min(r.width(), r.height()) / 2);
+  if (radius <= 0) {
+    cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+    return;
+  }
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, r.maxX() - radius, r.minY() + radius, radius, -M_PI / 2, 0);
+  cairo_arc(cr, r.maxX() - radius, r.maxY() - radius, radius, 0, M_PI / 2);
+  cairo_arc(cr, r.minX() + radius, r.maxY() - radius, radius, M_PI / 2, M_PI);
+  cairo_arc(cr, r.minX() + radius, r.minY() + radius, radius, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+void setColor(cairo_t* cr, const Color& c, double alpha = 1) {
+  cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * alpha);
+}
+
+// Moves `cr` from the superlayer's space into the layer's bounds space.
+void enterLayerSpace(cairo_t* cr, const Layer::Presentation& p, Point anchor) {
+  cairo_translate(cr, p.position.x, p.position.y);
+  if (!p.transform.isIdentity()) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, p.transform.a, p.transform.b, p.transform.c, p.transform.d, p.transform.tx,
+                      p.transform.ty);
+    cairo_transform(cr, &m);
+  }
+  cairo_translate(cr, -p.bounds.x() - anchor.x * p.bounds.width(),
+                  -p.bounds.y() - anchor.y * p.bounds.height());
+}
+
+bool invertible(const Layer::Presentation& p) {
+  const AffineTransform& t = p.transform;
+  return std::fabs(t.a * t.d - t.b * t.c) > 1e-12;
+}
+
+// Whether `r` (user space) can show inside the current clip.
+bool visibleInClip(cairo_t* cr, const Rect& r) {
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  return r.maxX() > x0 && r.minX() < x1 && r.maxY() > y0 && r.minY() < y1;
+}
+
+void drawShadow(cairo_t* cr, const Layer& layer, const Rect& bounds, double radius) {
+  double opacity = layer.shadowOpacity();
+  if (opacity <= 0) return;
+  Size off = layer.shadowOffset();
+  double blur = std::max(0.0, layer.shadowRadius());
+  // A soft edge from a few widening copies of the shape.
+  int steps = blur > 0 ? 4 : 1;
+  for (int i = 0; i < steps; ++i) {
+    double grow = steps == 1 ? 0 : blur * (double(i) / (steps - 1) - 0.5);
+    roundedRectPath(cr, bounds.offsetBy(off.width, off.height).insetBy(-grow, -grow), radius + std::max(0.0, grow));
+    setColor(cr, layer.shadowColor(), opacity / steps);
+    cairo_fill(cr);
+  }
+}
+
+void paintLayerTree(cairo_t* cr, Layer& layer, double t);
+
+// The layer's own content (background, shape) and its sublayers, in its bounds space.
+void paintSublayers(cairo_t* cr, Layer& layer, double t) {
+  for (const auto& sub : std::vector<std::shared_ptr<Layer>>(layer.sublayers())) {
+    if (!sub->isHidden()) paintLayerTree(cr, *sub, t);
+  }
+}
+
+void paintLayerTree(cairo_t* cr, Layer& layer, double t) {
+  Layer::Presentation p = layer.presentation(t);
+  if (p.opacity <= 0 || !invertible(p)) return;
+  cairo_save(cr);
+  enterLayerSpace(cr, p, layer.anchorPoint());
+  bool group = p.opacity < 1;
+  if (group) cairo_push_group(cr);
+  Rect b = p.bounds;
+  drawShadow(cr, layer, b, layer.cornerRadius());
+  if (layer.masksToBounds()) {
+    roundedRectPath(cr, b, layer.cornerRadius());
+    cairo_clip(cr);
+  }
+  if (!p.backgroundColor.isClear()) {
+    roundedRectPath(cr, b, layer.cornerRadius());
+    setColor(cr, p.backgroundColor);
+    cairo_fill(cr);
+  }
+  GraphicsContext context(cr, t);
+  layer.drawInContext(context, t);
+  paintSublayers(cr, layer, t);
+  if (layer.borderWidth() > 0) {
+    double w = layer.borderWidth();
+    roundedRectPath(cr, b.insetBy(w / 2, w / 2), std::max(0.0, layer.cornerRadius() - w / 2));
+    cairo_set_line_width(cr, w);
+    setColor(cr, layer.borderColor());
+    cairo_stroke(cr);
+  }
+  if (group) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, p.opacity);
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+void Renderer::paintView(cairo_t* cr, View& view, double t) {
+  if (view.isHidden()) return;
+  Layer& layer = *view.layer();
+  Layer::Presentation p = layer.presentation(t);
+  if (p.opacity <= 0 || !invertible(p)) return;
+  cairo_save(cr);
+  enterLayerSpace(cr, p, layer.anchorPoint());
+  Rect b = p.bounds;
+  bool group = p.opacity < 1;
+  bool masked = layer.mask() != nullptr;
+  if (group || masked) cairo_push_group(cr);
+
+  drawShadow(cr, layer, b, layer.cornerRadius());
+  if (layer.masksToBounds()) {
+    roundedRectPath(cr, b, layer.cornerRadius());
+    cairo_clip(cr);
+  }
+  bool ownVisible = visibleInClip(cr, b);
+  if (ownVisible) {
+    if (!p.backgroundColor.isClear()) {
+      roundedRectPath(cr, b, layer.cornerRadius());
+      setColor(cr, p.backgroundColor);
+      cairo_fill(cr);
+    }
+    cairo_save(cr);
+    GraphicsContext context(cr, t);
+    {
+      CurrentContextScope scope(&context);
+      view.draw(context, b);
+    }
+    cairo_restore(cr);
+    paintSublayers(cr, layer, t);
+  }
+  // A view that clips and is off screen has nothing to show below it either.
+  if (ownVisible || !layer.masksToBounds()) {
+    for (const auto& sub : std::vector<std::shared_ptr<View>>(view.subviews())) {
+      paintView(cr, *sub, t);
+    }
+  }
+  if (ownVisible && layer.borderWidth() > 0) {
+    double w = layer.borderWidth();
+    roundedRectPath(cr, b.insetBy(w / 2, w / 2), std::max(0.0, layer.cornerRadius() - w / 2));
+    cairo_set_line_width(cr, w);
+    setColor(cr, layer.borderColor());
+    cairo_stroke(cr);
+  }
+
+  if (masked) {
+    cairo_pattern_t* content = cairo_pop_group(cr);
+    cairo_push_group(cr);
+    paintLayerTree(cr, *layer.mask(), t);
+    cairo_pattern_t* mask = cairo_pop_group(cr);
+    if (group) cairo_push_group(cr);
+    cairo_set_source(cr, content);
+    cairo_mask(cr, mask);
+    cairo_pattern_destroy(mask);
+    cairo_pattern_destroy(content);
+  }
+  if (group) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, p.opacity);
+  }
+  cairo_restore(cr);
+}
+
+void Renderer::paint(cairo_t* cr, Window& window, const RenderOptions& options) {
+  double t = std::isnan(options.time) ? currentMediaTime() : options.time;
+  window.layoutPass();
+  Rect b = window.bounds();
+  cairo_save(cr);
+  // The screen behind the app is black; an app window normally covers it.
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_rectangle(cr, 0, 0, b.width(), b.height());
+  cairo_fill(cr);
+  auto keep = window.shared_from_this();
+  paintView(cr, window, t);
+  cairo_restore(cr);
+  if (options.statusBar && !Application::shared().isStatusBarHidden()) {
+    overlays::drawStatusBar(cr, b.width());
+  }
+  if (options.keyboard && window.isKeyboardVisible()) overlays::drawKeyboard(cr, window.keyboardFrame());
+}
+
+ImagePtr Renderer::render(Window& window, const RenderOptions& options) {
+  double scale = options.scale > 0 ? options.scale : Screen::main().scale();
+  Rect b = window.bounds();
+  int w = std::max(1, static_cast<int>(std::ceil(b.width() * scale)));
+  int h = std::max(1, static_cast<int>(std::ceil(b.height() * scale)));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  paint(cr, window, options);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  ImagePtr image = Image::fromSurface(surface, scale);
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+bool Renderer::writePng(const Image& image, const std::filesystem::path& path) {
+  return cairo_surface_write_to_png(image.surface(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+bool Renderer::writePng(Window& window, const std::filesystem::path& path, const RenderOptions& options) {
+  ImagePtr image = render(window, options);
+  return image && writePng(*image, path);
+}
+
+}  // namespace kit

@@ -1,0 +1,155 @@
+#include "kit/ui/AlertView.h"
+
+#include <algorithm>
+
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Window.h"
+
+namespace kit {
+
+namespace {
+
+std::vector<std::shared_ptr<AlertView>>& shown() {
+  static std::vector<std::shared_ptr<AlertView>> list;
+  return list;
+}
+
+constexpr double kPanelWidth = 270;
+constexpr double kButtonHeight = 44;
+
+}  // namespace
+
+AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
+                     std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles)
+    : title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)) {
+  if (cancelButtonTitle) {
+    hasCancel_ = true;
+    buttonTitles_.push_back(*cancelButtonTitle);
+  }
+  for (auto& t : otherButtonTitles) buttonTitles_.push_back(std::move(t));
+  setBackgroundColor(Color::fromWhite(0, 0.4));
+}
+
+std::shared_ptr<AlertView> AlertView::create(std::string title, std::string message,
+                                             std::weak_ptr<AlertViewDelegate> delegate,
+                                             std::optional<std::string> cancelButtonTitle,
+                                             std::vector<std::string> otherButtonTitles) {
+  return std::make_shared<AlertView>(std::move(title), std::move(message), std::move(delegate),
+                                     std::move(cancelButtonTitle), std::move(otherButtonTitles));
+}
+
+std::string AlertView::buttonTitleAtIndex(long index) const {
+  if (index < 0 || index >= numberOfButtons()) return {};
+  return buttonTitles_[static_cast<size_t>(index)];
+}
+
+long AlertView::addButtonWithTitle(std::string title) {
+  buttonTitles_.push_back(std::move(title));
+  return numberOfButtons() - 1;
+}
+
+void AlertView::show() {
+  if (visible_) return;
+  auto window = Application::shared().keyWindow();
+  if (!window) return;
+  visible_ = true;
+  shown().push_back(std::static_pointer_cast<AlertView>(shared_from_this()));
+  setFrame(window->bounds());
+  build();
+  window->endEditing(true);
+  window->addSubview(shared_from_this());
+}
+
+void AlertView::build() {
+  if (panel_) panel_->removeFromSuperview();
+  panel_ = std::make_shared<View>();
+  panel_->setBackgroundColor(Color::fromWhite(0.97));
+  panel_->layer()->setCornerRadius(7);
+  panel_->setClipsToBounds(true);
+  auto titleLabel = std::make_shared<Label>();
+  titleLabel->setFont(Font::boldSystemFont(17));
+  titleLabel->setTextAlignment(TextAlignment::Center);
+  titleLabel->setNumberOfLines(0);
+  titleLabel->setText(title_);
+  titleLabel->setTag(1);
+  auto messageLabel = std::make_shared<Label>();
+  messageLabel->setFont(Font::systemFont(13));
+  messageLabel->setTextAlignment(TextAlignment::Center);
+  messageLabel->setNumberOfLines(0);
+  messageLabel->setText(message_);
+  messageLabel->setTag(2);
+  panel_->addSubview(titleLabel);
+  panel_->addSubview(messageLabel);
+  std::weak_ptr<AlertView> weak = std::static_pointer_cast<AlertView>(shared_from_this());
+  for (long i = 0; i < numberOfButtons(); ++i) {
+    auto b = Button::create(ButtonType::System);
+    b->setTitle(buttonTitles_[static_cast<size_t>(i)]);
+    b->titleLabel()->setFont(i == cancelButtonIndex() ? Font::boldSystemFont(17) : Font::systemFont(17));
+    b->setTag(100 + static_cast<int>(i));
+    b->addTarget([weak, i](Control&) {
+      if (auto alert = weak.lock()) alert->clickButtonAtIndex(i);
+    }, ControlEventTouchUpInside);
+    panel_->addSubview(b);
+  }
+  addSubview(panel_);
+  setNeedsLayout();
+}
+
+void AlertView::layoutSubviews() {
+  if (!panel_) return;
+  Rect b = bounds();
+  double y = 20;
+  for (int tag : {1, 2}) {
+    auto label = std::static_pointer_cast<Label>(panel_->viewWithTag(tag));
+    if (!label || label->text().empty()) continue;
+    Size s = label->sizeThatFits({kPanelWidth - 32, 0});
+    label->setFrame({16, y, kPanelWidth - 32, s.height});
+    y += s.height + 4;
+  }
+  y += 16;
+  // Two buttons side by side, otherwise one per row; the cancel button goes last in a column.
+  long n = numberOfButtons();
+  if (n == 2) {
+    for (long i = 0; i < 2; ++i) {
+      panel_->viewWithTag(100 + static_cast<int>(i))
+          ->setFrame({i * kPanelWidth / 2, y, kPanelWidth / 2, kButtonHeight});
+    }
+    y += kButtonHeight;
+  } else {
+    for (long k = 0; k < n; ++k) {
+      long i = hasCancel_ ? (k + 1) % n : k;
+      panel_->viewWithTag(100 + static_cast<int>(i))->setFrame({0, y, kPanelWidth, kButtonHeight});
+      y += kButtonHeight;
+    }
+  }
+  panel_->setFrame({(b.width() - kPanelWidth) / 2, (b.height() - y) / 2, kPanelWidth, y});
+}
+
+void AlertView::dismissWithClickedButtonIndex(long index, bool) {
+  if (!visible_) return;
+  auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+  if (auto d = delegate()) d->willDismissWithButtonIndex(*this, index);
+  removeFromSuperview();
+  visible_ = false;
+  auto& list = shown();
+  list.erase(std::remove(list.begin(), list.end(), self), list.end());
+  if (auto d = delegate()) d->didDismissWithButtonIndex(*this, index);
+}
+
+void AlertView::clickButtonAtIndex(long index) {
+  if (!visible_ || index < 0 || index >= numberOfButtons()) return;
+  auto self = shared_from_this();
+  if (auto d = delegate()) d->clickedButtonAtIndex(*this, index);
+  dismissWithClickedButtonIndex(index, true);
+}
+
+std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return shown(); }
+
+void AlertView::dumpProperties(Json& entry) const {
+  entry["title"] = title_;
+  entry["message"] = message_;
+  entry["buttons"] = buttonTitles_;
+}
+
+}  // namespace kit

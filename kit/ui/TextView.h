@@ -1,0 +1,98 @@
+#pragma once
+// A multi-line text input. Like TextField it takes typed text while first responder and offers
+// each edit to its delegate first (UTF-16 ranges); textViewDidChange follows member edits only,
+// never programmatic setText. An input method's composition shows as marked text until it is
+// committed or cancelled.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/ui/AttributedString.h"
+#include "kit/ui/TextInputTraits.h"
+#include "kit/ui/View.h"
+
+namespace kit {
+
+class TextView;
+
+// Posted with the text view as object after every member edit.
+inline constexpr const char* TextViewTextDidChangeNotification = "TextViewTextDidChangeNotification";
+
+class TextViewDelegate {
+ public:
+  virtual ~TextViewDelegate() = default;
+  virtual bool textViewShouldBeginEditing(TextView& /*view*/) { return true; }
+  virtual void textViewDidBeginEditing(TextView& /*view*/) {}
+  virtual bool textViewShouldEndEditing(TextView& /*view*/) { return true; }
+  virtual void textViewDidEndEditing(TextView& /*view*/) {}
+  // `range` in UTF-16 units; false refuses the edit.
+  virtual bool shouldChangeTextInRange(TextView& /*view*/, Range /*range*/, const std::string& /*text*/) {
+    return true;
+  }
+  virtual void textViewDidChange(TextView& /*view*/) {}
+};
+
+class TextView : public View {
+ public:
+  explicit TextView(const Rect& frame = {});
+  static std::shared_ptr<TextView> create(const Rect& frame = {});
+
+  const std::string& text() const { return text_; }
+  void setText(std::string text);
+  // System 12 by default, as in the original.
+  const Font& font() const { return font_; }
+  void setFont(const Font& font);
+  Color textColor() const { return textColor_; }
+  void setTextColor(Color color);
+  ReturnKeyType returnKeyType() const { return returnKeyType_; }
+  void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+  KeyboardType keyboardType() const { return keyboardType_; }
+  void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+  bool isScrollEnabled() const { return scrollEnabled_; }
+  void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+  bool isEditable() const { return editable_; }
+  void setEditable(bool editable) { editable_ = editable; }
+
+  std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  // --- Typing (while first responder) ---
+  void insertText(const std::string& text);
+  void deleteBackward();
+  // The return key inserts a line break (the delegate may refuse it and act instead).
+  void pressReturn();
+  // An input method's composition: replaces the current marked text (or inserts at the end).
+  void setMarkedText(const std::string& text);
+  // Commits the marked text as typed.
+  void unmarkText();
+  // The composition in progress, in UTF-16 units; nullopt when none.
+  std::optional<Range> markedTextRange() const { return marked_; }
+
+  bool canBecomeFirstResponder() const override { return editable_; }
+  bool usesKeyboard() const override { return true; }
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+  void touchesEnded(const TouchSet& touches) override;
+
+  void draw(GraphicsContext& context, const Rect& rect) override;
+  void dumpProperties(Json& entry) const override;
+
+ private:
+  bool replace(Range range, const std::string& replacement);
+  void didChange();
+  std::string text_;
+  Font font_ = Font::systemFont(12);
+  Color textColor_ = Color::black();
+  ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+  KeyboardType keyboardType_ = KeyboardType::Default;
+  bool scrollEnabled_ = true;
+  bool editable_ = true;
+  bool editing_ = false;
+  std::optional<Range> marked_;
+  std::weak_ptr<TextViewDelegate> delegate_;
+};
+
+using TextViewPtr = std::shared_ptr<TextView>;
+
+}  // namespace kit
