@@ -14,6 +14,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/media/ImageData.h"
 #include "kit/testing/TestHome.h"
+#include "kit/ui/GraphicsContext.h"
 
 namespace {
 
@@ -135,6 +136,28 @@ TEST(ImageData, JpegQualityTradesSizeForFidelity) {
   }
   EXPECT_FALSE(kit::JPEGRepresentation(nullptr, 0.8));
   EXPECT_FALSE(kit::PNGRepresentation(nullptr));
+}
+
+TEST(ImageData, RedrawnSmallerInAnImageContextAndReencoded) {
+  // A shared picture is shrunk by drawing it at 0.9 of its size at scale 1 and re-encoding it.
+  const std::string original = *kit::JPEGRepresentation(mediatest::makePatternImage(200, 100), 1.0);
+  kit::ImagePtr decoded = kit::imageWithData(original);
+  ASSERT_TRUE(decoded);
+  const kit::Size smaller{decoded->size().width * 0.9, decoded->size().height * 0.9};
+  kit::ImagePtr redrawn;
+  {
+    kit::ImageContext context(smaller);
+    context.context().drawImage(*decoded, {0, 0, smaller.width, smaller.height});
+    redrawn = context.image();
+  }
+  ASSERT_TRUE(redrawn);
+  const std::optional<std::string> data = kit::JPEGRepresentation(redrawn, 0.8);
+  ASSERT_TRUE(data);
+  EXPECT_LT(data->size(), original.size());
+  kit::ImagePtr back = kit::imageWithData(*data);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->pixelWidth(), 180);
+  EXPECT_EQ(back->pixelHeight(), 90);
 }
 
 TEST(ImageData, FileScaleComesFromTheName) {
