@@ -21,8 +21,10 @@ void initCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// How long the network thread sleeps in poll at most, so that time-outs and cancels are noticed.
-constexpr int kPollMilliseconds = 20;
+// How long the network thread sleeps in poll at most while requests run, so that time-outs are
+// noticed promptly; with nothing to do it sleeps until woken (a new request, a cancel, shutdown).
+constexpr int kBusyPollMilliseconds = 20;
+constexpr int kIdlePollMilliseconds = 1000;
 
 }  // namespace
 
@@ -126,7 +128,8 @@ class CurlTransport::Impl : public std::enable_shared_from_this<CurlTransport::I
           break;
         }
       }
-      curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+      curl_multi_poll(multi_, nullptr, 0,
+                      active_.empty() ? kIdlePollMilliseconds : kBusyPollMilliseconds, nullptr);
     }
   }
 

@@ -87,7 +87,9 @@ std::optional<long long> parseMaxAge(std::string_view text) {
 }  // namespace
 
 bool HTTPCookie::isValid() const {
-  if (name.empty() || domain.empty() || path.empty() || path.front() != '/') return false;
+  if (name.empty() || domain.empty() || domain == "." || path.empty() || path.front() != '/') {
+    return false;
+  }
   if (name.find_first_of(";=") != std::string::npos) return false;
   if (value.find(';') != std::string::npos) return false;
   if (domain.find_first_of(" ;,/\\") != std::string::npos) return false;
