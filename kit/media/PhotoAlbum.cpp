@@ -1,6 +1,7 @@
 #include "kit/media/PhotoAlbum.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -17,9 +18,14 @@ namespace kit {
 namespace {
 
 bool hasTransparency(const Image& image) {
+  cairo_surface_t* surface = image.surface();
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < image.pixelHeight(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = 0; x < image.pixelWidth(); ++x) {
-      if ((image.pixelAt(x, y) >> 24) != 0xff) return true;
+      if ((row[x] >> 24) != 0xff) return true;
     }
   }
   return false;
