@@ -1,0 +1,128 @@
+#include "server/ControlRoutes.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "server/ApiExchange.h"
+#include "server/ContentLibrary.h"
+#include "server/JsonFields.h"
+
+namespace mirthly::server {
+
+namespace {
+
+void answer(httplib::Response& res, const Json& body, int status = 200) {
+  res.status = status;
+  res.set_content(fields::dump(body), "application/json; charset=utf-8");
+}
+
+void refuse(httplib::Response& res, const std::string& why) {
+  answer(res, {{"Status", "n"}, {"Info", why}}, 400);
+}
+
+// {"action":"set", ...}: the site settings named in the command; nothing changes on an error.
+std::string applySettings(ServerState& state, const Json& command) {
+  SiteSettings site = state.site;
+  if (const Json* v = fields::find(command, "shareDomain")) {
+    if (!v->is_string()) return "\"shareDomain\" must be text";
+    site.shareDomain = v->get<std::string>();
+  }
+  if (const Json* v = fields::find(command, "isShow")) {
+    if (!v->is_boolean()) return "\"isShow\" must be true or false";
+    site.isShow = v->get<bool>();
+  }
+  if (const Json* v = fields::find(command, "manifest")) site.manifest = *v;
+  if (const Json* v = fields::find(command, "newMemberReward")) {
+    if (!v->is_number()) return "\"newMemberReward\" must be a number";
+    site.newMemberReward = v->get<double>();
+  }
+  if (const Json* v = fields::find(command, "banner")) {
+    const std::string position = fields::text(*v, "position");
+    if (position.empty()) return "a banner needs its \"position\"";
+    BannerSlot slot;
+    slot.on = fields::boolean(*v, "switch", true);
+    slot.height = fields::number(*v, "height", 50);
+    for (const Json& item : fields::array(*v, "items")) {
+      slot.items.push_back({fields::boolean(item, "switch", true), fields::text(item, "image"),
+                            fields::text(item, "url")});
+    }
+    site.banners[position] = std::move(slot);
+  }
+  state.site = std::move(site);
+  return {};
+}
+
+}  // namespace
+
+void ControlRoutes::install(httplib::Server& server, ServerState& state) {
+  server.Post("/__control", [&state](const httplib::Request& req, httplib::Response& res) {
+    const Json command = Json::parse(req.body, nullptr, false);
+    if (!command.is_object()) return refuse(res, "the body must be a JSON object");
+    const std::string action = fields::text(command, "action");
+    if (action == "clear") {
+      state.faults.clear(fields::text(command, "path"));
+    } else if (action == "clearLog") {
+      state.log.clear();
+    } else if (action == "set") {
+      auto lock = state.lock();
+      if (std::string error = applySettings(state, command); !error.empty()) {
+        return refuse(res, error);
+      }
+    } else {
+      std::string error;
+      auto rule = FaultInjector::parse(command, error);
+      if (!rule) return refuse(res, error);
+      state.faults.add(std::move(*rule));
+    }
+    answer(res, {{"Status", "y"}});
+  });
+
+  server.Get("/__log", [&state](const httplib::Request&, httplib::Response& res) {
+    answer(res, state.log.entries());
+  });
+
+  server.Get("/__sms", [&state](const httplib::Request& req, httplib::Response& res) {
+    auto lock = state.lock();
+    auto code = state.members.lastCode(req.get_param_value("phone"));
+    if (!code) return answer(res, {{"Status", "n"}, {"Info", "no code was sent"}}, 404);
+    answer(res, {{"Status", "y"}, {"phone", req.get_param_value("phone")}, {"code", *code}});
+  });
+
+  server.Post("/__publish", [&state](const httplib::Request& req, httplib::Response& res) {
+    const Json command = Json::parse(req.body, nullptr, false);
+    const auto type = ContentLibrary::typeForChannel(fields::text(command, "channel"));
+    if (!type) {
+      return refuse(res, "\"channel\" is one of image, paragraph, video, article");
+    }
+    const Json& entries = fields::array(command, "items");
+    if (entries.empty()) return refuse(res, "\"items\" must list at least one item");
+
+    ApiExchange ex(req, res, state);
+    // Check every item before publishing any, so a bad one leaves the catalogue as it was.
+    std::vector<ParsedItem> parsed;
+    std::set<long long> ids;
+    std::vector<long long> order;
+    long long nextId = state.catalogue.nextId(*type);
+    const double now = ServerState::now();
+    for (const Json& entry : entries) {
+      std::string error;
+      auto item = ContentLibrary::parseItem(entry, *type, now, nextId, error);
+      if (!item) return refuse(res, error);
+      if (state.catalogue.find(item->item.id) || !ids.insert(item->item.id).second) {
+        return refuse(res, "id " + std::to_string(item->item.id) + " is taken");
+      }
+      order.push_back(item->item.id);
+      nextId = std::max(nextId, item->item.id + 1);
+      parsed.push_back(std::move(*item));
+    }
+    // The first item listed ends up at the very head.
+    for (auto it = parsed.rbegin(); it != parsed.rend(); ++it) state.publish(std::move(*it));
+    const RecordWriter writer = ex.writer();
+    Json list = Json::array();
+    for (long long id : order) list.push_back(writer.typed(*state.catalogue.find(id)));
+    ex.replyStatus("y", "", {{"List", list}});
+  });
+}
+
+}  // namespace mirthly::server

@@ -1,0 +1,124 @@
+#include "server/DemoServer.h"
+
+#include <chrono>
+#include <iostream>
+
+#include <sys/socket.h>
+
+#include <httplib.h>
+
+#include "server/AccountRoutes.h"
+#include "server/ConnectionCloser.h"
+#include "server/RouteTable.h"
+#include "server/ControlRoutes.h"
+#include "server/ItemRoutes.h"
+#include "server/JsonFields.h"
+#include "server/ListRoutes.h"
+#include "server/MediaRoutes.h"
+#include "server/PageRoutes.h"
+#include "server/PostRoutes.h"
+#include "server/ServerState.h"
+#include "server/SiteRoutes.h"
+
+namespace mirthly::server {
+
+namespace {
+
+constexpr const char* kLoopback = "127.0.0.1";
+constexpr size_t kMaxRequestBytes = 16 * 1024 * 1024;
+
+bool isControlPath(const std::string& path) { return path.rfind("/__", 0) == 0; }
+
+}  // namespace
+
+void DemoServerOptions::printLine(const std::string& line) {
+  std::cout << "[mirthly-server] " << line << std::endl;
+}
+
+DemoServer::DemoServer(DemoServerOptions options)
+    : options_(std::move(options)),
+      state_(std::make_unique<ServerState>(ServerState::now())),
+      http_(std::make_unique<httplib::Server>()) {
+  state_->console = options_.console;
+}
+
+DemoServer::~DemoServer() { stop(); }
+
+std::string DemoServer::baseUrl() const {
+  return "http://" + std::string(kLoopback) + ":" + std::to_string(port_);
+}
+
+void DemoServer::installHooks() {
+  ServerState& state = *state_;
+  httplib::Server& http = *http_;
+
+  // Requests no route takes are logged too, so a test sees a wrong path.
+  // (Routed answers always carry a body; the library's own refusals come without one.)
+  http.set_error_handler(httplib::Server::HandlerWithResponse(
+      [&state](const httplib::Request& req, httplib::Response& res) {
+        if (res.body.empty() && !isControlPath(req.path)) RouteTable::logUnrouted(state, req);
+        return httplib::Server::HandlerResponse::Unhandled;
+      }));
+
+  http.set_exception_handler([](const httplib::Request&, httplib::Response& res,
+                                std::exception_ptr) {
+    res.status = 500;
+    res.set_content(fields::dump(Json{{"Status", "n"}, {"Info", "服务器开小差了"}}),
+                    "application/json; charset=utf-8");
+  });
+}
+
+bool DemoServer::start() {
+  if (started_) return false;
+  started_ = true;
+  http_->set_tcp_nodelay(true);  // keep-alive requests stall ~40 ms without it
+  http_->set_payload_max_length(kMaxRequestBytes);
+  // Address reuse only: the library's default also shares the port with any other process
+  // that asks (SO_REUSEPORT), so a second server on a taken port would start and split the
+  // requests with the first instead of failing.
+  http_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  installHooks();
+  RouteTable routes(*http_, *state_);
+  ListRoutes::install(routes, *state_);
+  ItemRoutes::install(routes, *state_);
+  AccountRoutes::install(routes, *state_);
+  SiteRoutes::install(routes, *state_);
+  PostRoutes::install(routes, *state_);
+  PageRoutes::install(routes, *state_);
+  MediaRoutes::install(routes, *state_);
+  ControlRoutes::install(*http_, *state_);
+
+  const int bound = options_.port == 0 ? http_->bind_to_any_port(kLoopback)
+                    : http_->bind_to_port(kLoopback, options_.port) ? options_.port
+                                                                     : -1;
+  if (bound <= 0) return false;
+  port_ = bound;
+  state_->port = bound;
+  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  // stop() only reaches a server that is running: wait until the accept loop has begun.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!http_->is_running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  state_->say("listening on " + baseUrl());
+  return true;
+}
+
+void DemoServer::stop() {
+  if (!thread_.joinable() || stopped_) return;
+  stopped_ = true;
+  state_->stopWaiting();
+  http_->stop();
+  ConnectionCloser::closeAll(port_);
+  thread_.join();
+}
+
+std::optional<std::string> DemoServer::lastSmsCode(const std::string& phone) {
+  auto lock = state_->lock();
+  return state_->members.lastCode(phone);
+}
+
+}  // namespace mirthly::server

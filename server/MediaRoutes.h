@@ -1,0 +1,15 @@
+#pragma once
+// The image host: every picture path the records name ("/upload/...", "/images/...").
+
+#include "server/RouteTable.h"
+
+#include "server/ServerState.h"
+
+namespace mirthly::server {
+
+class MediaRoutes {
+ public:
+  static void install(RouteTable& routes, ServerState& state);
+};
+
+}  // namespace mirthly::server

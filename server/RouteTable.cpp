@@ -1,0 +1,62 @@
+#include "server/RouteTable.h"
+
+#include "server/ApiExchange.h"
+#include "server/ConnectionCloser.h"
+
+namespace mirthly::server {
+
+namespace {
+
+void record(ServerState& state, const httplib::Request& request) {
+  long long member = 0;
+  {
+    httplib::Response scratch;
+    ApiExchange ex(request, scratch, state);
+    member = ex.memberId();
+  }
+  state.log.record(RequestLog::entryFor(request, member));
+}
+
+}  // namespace
+
+void RouteTable::post(const std::string& pattern, httplib::Server::Handler handler) {
+  http_.Post(pattern, wrap(std::move(handler)));
+}
+
+void RouteTable::get(const std::string& pattern, httplib::Server::Handler handler) {
+  http_.Get(pattern, wrap(std::move(handler)));
+}
+
+void RouteTable::logUnrouted(ServerState& state, const httplib::Request& request) {
+  record(state, request);
+}
+
+httplib::Server::Handler RouteTable::wrap(httplib::Server::Handler handler) {
+  ServerState& state = state_;
+  return [&state, handler = std::move(handler)](const httplib::Request& req,
+                                                httplib::Response& res) {
+    record(state, req);
+    for (const FaultRule& rule : state.faults.take(req.path, {FaultKind::Delay, FaultKind::Close})) {
+      if (rule.kind == FaultKind::Delay && !state.waitFor(rule.seconds)) {
+        res.status = 503;  // the server is stopping
+        res.set_content("Service Unavailable", "text/plain");
+        return;
+      }
+      if (rule.kind == FaultKind::Close) {
+        ConnectionCloser::close(state.port, req.remote_port);
+        return;
+      }
+    }
+    handler(req, res);
+    const auto rules = state.faults.take(
+        req.path, {FaultKind::Status, FaultKind::NotJson, FaultKind::HtmlLabel, FaultKind::Nulls,
+                   FaultKind::Duplicate});
+    if (rules.empty()) return;
+    std::string contentType = res.get_header_value("Content-Type");
+    FaultInjector::applyToAnswer(rules, res.body, contentType);
+    res.headers.erase("Content-Type");
+    res.set_header("Content-Type", contentType);
+  };
+}
+
+}  // namespace mirthly::server

@@ -1,0 +1,128 @@
+// Start-up flags, banners, the update manifest, uploads and posts.
+
+#include "ServerTestSupport.h"
+
+namespace mirthly::server::testing {
+namespace {
+
+using SiteAndPostTest = DemoServerTest;
+
+// A small PNG made by the image host itself.
+std::string samplePng(ApiClient& api) {
+  auto result = api.get("/upload/avatar/m101.png");
+  return result ? result->body : std::string();
+}
+
+TEST_F(SiteAndPostTest, StartUpFlagsAndShareDomain) {
+  const Json show = api.post("/Info/IsShowInfo");
+  EXPECT_EQ(show["Status"], "y");
+  EXPECT_EQ(show["IsShow"], true);
+  // Share links point back at the address the client reached.
+  EXPECT_EQ(api.post("/Info/ShareDomain")["Domain"], "127.0.0.1:" + std::to_string(server.port()));
+
+  api.control({{"action", "set"}, {"shareDomain", "share.example"}, {"isShow", false}});
+  EXPECT_EQ(api.post("/Info/ShareDomain")["Domain"], "share.example");
+  EXPECT_EQ(api.post("/Info/IsShowInfo")["IsShow"], false);
+  EXPECT_EQ(api.control({{"action", "set"}, {"isShow", "yes"}})["Status"], "n");
+}
+
+TEST_F(SiteAndPostTest, BannersPerPosition) {
+  for (int position = 1; position <= 5; ++position) {
+    SCOPED_TRACE(position);
+    const Json answer = api.post("/Ad/AdSwitch", {{"platform", "2"},
+                                                  {"position", std::to_string(position)}});
+    EXPECT_EQ(answer["Status"], "y");
+    EXPECT_TRUE(answer["Ad"]["Ad_Switch"].is_boolean());
+    EXPECT_TRUE(answer["Ad"]["Ad_Height"].is_number());
+    for (const Json& item : answer["AdList"]) {
+      EXPECT_TRUE(item["Ad_Switch"].is_boolean());
+      const std::string image = item["Ad_Img"];
+      auto served = api.get(image);
+      ASSERT_TRUE(served);
+      EXPECT_EQ(served->status, 200) << image;
+      EXPECT_EQ(item["Ad_Url"].get<std::string>().rfind("http://", 0), 0u);
+    }
+  }
+  EXPECT_EQ(api.post("/Ad/AdSwitch", {{"platform", "2"}, {"position", "9"}})["Status"], "n");
+}
+
+TEST_F(SiteAndPostTest, UpdateManifestCanBeReplacedForATest) {
+  auto result = api.get("/update/ios/versioninfo.json");
+  ASSERT_TRUE(result);
+  Json manifest = Json::parse(result->body);
+  for (const char* key : {"version", "title", "text", "downurl", "autoup"}) {
+    EXPECT_TRUE(manifest.contains(key)) << key;
+  }
+  EXPECT_EQ(manifest["downurl"].get<std::string>().rfind(server.baseUrl(), 0), 0u);
+
+  api.control({{"action", "set"}, {"manifest", {{"version", "1.91"}, {"title", "升级"}}}});
+  manifest = Json::parse(api.get("/update/ios/versioninfo.json")->body);
+  EXPECT_EQ(manifest["version"], "1.91");
+  api.control({{"action", "set"}, {"manifest", nullptr}});
+  EXPECT_EQ(api.get("/update/ios/versioninfo.json")->status, 404);
+}
+
+TEST_F(SiteAndPostTest, UploadStoresThePictureUnderAServerName) {
+  const std::string png = samplePng(api);
+  ASSERT_FALSE(png.empty());
+  const httplib::MultipartFormDataItems upload = {{"file", png, "../../etc/passwd.jpg", "image/jpeg"}};
+  EXPECT_EQ(Json::parse(api.postMultipart("/Upload", upload)->body)["Status"], "n")
+      << "signed out";
+
+  api.signIn(kDemoPhone, kDemoPassword);
+  const Json answer = Json::parse(api.postMultipart("/Upload", upload)->body);
+  ASSERT_EQ(answer["Status"], "y");
+  const std::string path = answer["imgPath"];
+  // The kind comes from the bytes (a PNG), the name from the server.
+  EXPECT_EQ(path.rfind("/upload/posts/", 0), 0u);
+  EXPECT_EQ(path.substr(path.size() - 4), ".png");
+  auto served = api.get(path);
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->body, png);
+  EXPECT_EQ(served->get_header_value("Content-Type"), "image/png");
+
+  const Json notAPicture = Json::parse(
+      api.postMultipart("/Upload", {{"file", "just text", "a.jpg", "image/jpeg"}})->body);
+  EXPECT_EQ(notAPicture["Status"], "n");
+  EXPECT_EQ(Json::parse(api.postMultipart("/Upload", {{"other", png, "a.png", "image/png"}})->body)["Status"],
+            "n");
+}
+
+TEST_F(SiteAndPostTest, PostsJoinTheirChannelAtTheHead) {
+  const httplib::MultipartFormDataItems joke = {{"content", "我发的第一个段子，请多关照", "", ""},
+                                                {"img", "", "", ""}};
+  EXPECT_EQ(Json::parse(api.postMultipart("/Pub/PubInfo", joke)->body)["Status"], "n");
+
+  api.signIn(kDemoPhone, kDemoPassword);
+  const Json posted = Json::parse(api.postMultipart("/Pub/PubInfo", joke)->body);
+  EXPECT_EQ(posted["Status"], "y");
+  EXPECT_FALSE(posted["Info"].get<std::string>().empty());
+  const Json top = listOf(api.post("/paragraph"))[0];
+  EXPECT_EQ(top["Para_Content"], "我发的第一个段子，请多关照");
+  EXPECT_EQ(top["propMemberName"], "演示用户小明");
+
+  const std::string png = samplePng(api);
+  const std::string path =
+      Json::parse(api.postMultipart("/Upload", {{"file", png, "x.png", "image/png"}})->body)["imgPath"];
+  const Json withPicture = Json::parse(
+      api.postMultipart("/Pub/PubInfo", {{"content", "配图的段子", "", ""}, {"img", path, "", ""}})->body);
+  EXPECT_EQ(withPicture["Status"], "y");
+  const Json picture = listOf(api.post("/image"))[0];
+  EXPECT_EQ(picture["Img_Content"], "配图的段子");
+  EXPECT_EQ(picture["Img_Url"], path);
+  EXPECT_EQ(picture["Img_Width"], 96);
+  EXPECT_EQ(picture["Img_Height"], 96);
+
+  // Only this server's uploads can be posted; empty text is refused.
+  for (const char* img : {"/upload/images/p1001.jpg", "/upload/posts/u999.png", "http://x/y.png"}) {
+    EXPECT_EQ(Json::parse(api.postMultipart("/Pub/PubInfo", {{"content", "文字", "", ""},
+                                                             {"img", img, "", ""}})->body)["Status"],
+              "n")
+        << img;
+  }
+  EXPECT_EQ(Json::parse(api.postMultipart("/Pub/PubInfo", {{"content", " ", "", ""}})->body)["Status"],
+            "n");
+}
+
+}  // namespace
+}  // namespace mirthly::server::testing
