@@ -1,6 +1,7 @@
 #include "kit/foundation/Paths.h"
 #include "kit/services/Analytics.h"
 #include "kit/services/PushService.h"
+#include "kit/ui/Application.h"
 
 #include "ServicesFixture.h"
 
@@ -45,6 +46,28 @@ TEST_F(PushAndAnalyticsTest, DeviceRegistrationNeedsAStartedServiceAndNeverLogsT
   EXPECT_EQ(log.find("push-secret-key"), std::string::npos);
 }
 
+TEST_F(PushAndAnalyticsTest, OnceStartedTheRegistrationOfTheAppAnswersWithADeviceToken) {
+  class AppDelegate : public ApplicationDelegate {
+   public:
+    std::vector<std::string> tokens;
+    void didRegisterForRemoteNotificationsWithDeviceToken(Application&,
+                                                          const std::string& token) override {
+      tokens.push_back(token);
+    }
+  };
+  auto delegate = std::make_shared<AppDelegate>();
+  Application::shared().resetForTesting();
+  Application::shared().setDelegate(delegate);
+  push.startApp(7, "");
+  Application::shared().registerForRemoteNotifications();
+  EXPECT_TRUE(delegate->tokens.empty()) << "the token comes later, as the system's does";
+  home.advance(0);
+  ASSERT_EQ(delegate->tokens.size(), 1u);
+  EXPECT_EQ(push.registerDevice(delegate->tokens[0], {}, {}), delegate->tokens[0]);
+  push.resetForTesting();
+  Application::shared().resetForTesting();
+}
+
 TEST_F(PushAndAnalyticsTest, LocalNotificationsAreHandledAndDeletedByTheirUserInfo) {
   push.startApp(1, "");
   const LocalNotification mine{"起床", Json{{"clockID", "myid"}}};
@@ -57,7 +80,8 @@ TEST_F(PushAndAnalyticsTest, LocalNotificationsAreHandledAndDeletedByTheirUserIn
   push.localNotificationAtFrontEnd(other, "clockID", "myid");
   push.localNotificationAtFrontEnd(bare, "clockID", "myid");
   EXPECT_TRUE(push.handledNotifications().empty());
-  push.localNotificationAtFrontEnd(mine, "clockID", "myid");
+  // As the application hands it over.
+  push.localNotificationAtFrontEnd(LocalNotification::fromJson(mine.toJson()), "clockID", "myid");
   ASSERT_EQ(push.handledNotifications().size(), 1u);
 
   push.deleteLocalNotification("clockID", "myid");
