@@ -1,0 +1,87 @@
+#include "kit/layout/RowHeights.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/layout/LayoutRules.h"
+#include "kit/testing/TestHome.h"
+#include "kit/ui/TableView.h"
+
+namespace kit {
+namespace {
+
+// A row whose text block is 20 points per line of the record, with a 50-point band under the
+// hairline on banner rows: the shape of the app's content rows.
+class TextRow : public TableViewCell {
+ public:
+  static int fills;
+  static bool measuringSeen;
+  static std::shared_ptr<TextRow> create(TableViewCellStyle style, const std::string& id) {
+    auto row = std::make_shared<TextRow>(style, id);
+    row->setup();
+    return row;
+  }
+  using TableViewCell::TableViewCell;
+
+  void setup() {
+    text_ = View::create();
+    downline_ = View::create();
+    contentView()->addSubview(text_);
+    contentView()->addSubview(downline_);
+    LayoutRules::of(*text_).top(10).left(15).width(345);
+    LayoutRules::of(*downline_).below(text_, 15).left(0).width(375).height(0.5);
+  }
+  void setItem(const Record& item) {
+    ++fills;
+    measuringSeen = measuringSeen || RowHeights::isMeasuring();
+    LayoutRules::of(*text_).height(20 * intValue(item, "lines"));
+    LayoutRules::of(*this).autoHeight(downline_, boolValue(item, "isShowAd") ? 50 : 0);
+  }
+
+ private:
+  std::shared_ptr<View> text_;
+  std::shared_ptr<View> downline_;
+};
+int TextRow::fills = 0;
+bool TextRow::measuringSeen = false;
+
+TEST(RowHeightsTest, MeasuresARecordThroughTheItemKeyPathAndKeepsItTillReload) {
+  testing::TestHome home;
+  auto table = TableView::create({0, 0, 375, 667});
+  auto& heights = RowHeights::of(*table);
+  EXPECT_EQ(&heights, &RowHeights::of(*table));
+  EXPECT_EQ(heights.heightForRow({0, 0}, makeRecord({{"lines", 1}}), "item"), 0);  // no class yet
+
+  heights.startWithCellClass<TextRow>(375);
+  struct Case {
+    int lines;
+    int ad;
+    double height;
+  };
+  for (const Case c : {Case{1, 0, 10 + 20 + 15 + 0.5}, Case{3, 0, 10 + 60 + 15 + 0.5},
+                       Case{3, 1, 10 + 60 + 15 + 0.5 + 50}, Case{0, 0, 25.5}}) {
+    auto record = makeRecord({{"lines", c.lines}, {"isShowAd", c.ad}});
+    EXPECT_DOUBLE_EQ(heights.heightForRow({0, 0}, record, "item"), c.height);
+  }
+  EXPECT_TRUE(TextRow::measuringSeen);
+  EXPECT_FALSE(RowHeights::isMeasuring());
+  EXPECT_EQ(heights.measuringCell()->frame().width(), 375);
+
+  // Kept per record: the same record is not filled again, an equal copy is.
+  auto record = makeRecord({{"lines", 2}});
+  heights.heightForRow({0, 1}, record, "item");
+  const int fills = TextRow::fills;
+  heights.heightForRow({0, 1}, record, "item");
+  EXPECT_EQ(TextRow::fills, fills);
+  heights.heightForRow({0, 1}, mutableCopy(record), "item");
+  EXPECT_EQ(TextRow::fills, fills + 1);
+
+  // A reload forgets: a record changed in place is measured anew.
+  (*record)["lines"] = 4;
+  EXPECT_DOUBLE_EQ(heights.heightForRow({0, 1}, record, "item"), 10 + 40 + 15 + 0.5);
+  table->reloadData();
+  EXPECT_DOUBLE_EQ(heights.heightForRow({0, 1}, record, "item"), 10 + 80 + 15 + 0.5);
+  EXPECT_EQ(heights.heightForRow({0, 1}, record, "other"), 0);
+}
+
+}  // namespace
+}  // namespace kit
