@@ -1,11 +1,11 @@
 #include "common/VexActivity.h"
 
+#include "common/ImageCustom.h"
 #include "common/VexActivityItem.h"
 #include "kit/foundation/Log.h"
 #include "kit/media/NamedImages.h"
 #include "kit/services/ShareService.h"
 #include "kit/ui/Application.h"
-#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/LayerAnimation.h"
 #include "kit/ui/Screen.h"
@@ -20,13 +20,6 @@ namespace {
 constexpr double kButtonWidth = 70;
 constexpr double kButtonHeight = 75;
 constexpr double kRowStep = 95;
-
-kit::ImagePtr plainImage(kit::Color color) {
-  kit::ImageContext context({1, 1}, false, 1);
-  context.context().setFillColor(color);
-  context.context().fillRect({0, 0, 1, 1});
-  return context.image();
-}
 
 }  // namespace
 
@@ -149,7 +142,7 @@ void VexActivity::buildPanel(const std::optional<std::string>& title,
     cancel->layer()->setCornerRadius(5);
     cancel->layer()->setBorderWidth(0.5);
     cancel->layer()->setBorderColor(kit::Color::fromRGB(200, 197, 192));
-    cancel->setBackgroundImage(plainImage(kit::Color::fromRGB(250, 250, 250)),
+    cancel->setBackgroundImage(imageWithColor(kit::Color::fromRGB(250, 250, 250)),
                                kit::ControlStateNormal);
     cancel->setTitle(*cancelButtonTitle, kit::ControlStateNormal);
     cancel->titleLabel()->setFont(kit::Font::systemFont(17));

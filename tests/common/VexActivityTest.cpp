@@ -166,6 +166,15 @@ TEST_F(VexActivityTest, PanelSlidesUpAndButtonsPopIn) {
   EXPECT_DOUBLE_EQ(pop->duration, 0.6);
   EXPECT_EQ(pop->timingFunction, kit::TimingFunction::Linear);
 
+  auto cancel = cancelButton(*sheet);
+  ASSERT_TRUE(cancel);
+  auto background = cancel->backgroundImageForState(kit::ControlStateNormal);
+  ASSERT_TRUE(background);
+  EXPECT_EQ(background->pixelAt(0, 0), 0xFFFAFAFAu);
+  EXPECT_DOUBLE_EQ(cancel->layer()->cornerRadius(), 5);
+  EXPECT_TRUE(cancel->layer()->masksToBounds());
+  EXPECT_EQ(cancel->layer()->borderColor(), kit::Color::fromRGB(200, 197, 192));
+
   // Each item lays out its own image and title.
   found[0]->layoutIfNeeded();
   EXPECT_EQ(found[0]->imageView()->frame(), kit::Rect(10, 0, 50, 50));
