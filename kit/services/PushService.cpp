@@ -108,6 +108,12 @@ void PushService::deleteLocalNotification(std::string_view userInfoKey,
   });
 }
 
+void PushService::deleteLocalNotification(const LocalNotification& notification) {
+  std::erase_if(local_, [&](const LocalNotification& n) {
+    return n.alertBody == notification.alertBody && n.userInfo == notification.userInfo;
+  });
+}
+
 void PushService::resetForTesting() {
   if (started_) Application::shared().setRemoteRegistrationHandler({});
   *this = PushService();

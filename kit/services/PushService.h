@@ -54,6 +54,8 @@ class PushService {
   void scheduleLocalNotification(const LocalNotification& notification);
   // Removes the scheduled local notifications whose `userInfoKey` equals `userInfoValue`.
   void deleteLocalNotification(std::string_view userInfoKey, std::string_view userInfoValue);
+  // Removes the scheduled local notifications equal to `notification` (body and user info).
+  void deleteLocalNotification(const LocalNotification& notification);
   const std::vector<LocalNotification>& scheduledLocalNotifications() const { return local_; }
 
   // Remote payloads and matched local notifications handled so far, oldest first.

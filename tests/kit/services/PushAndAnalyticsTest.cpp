@@ -87,6 +87,9 @@ TEST_F(PushAndAnalyticsTest, LocalNotificationsAreHandledAndDeletedByTheirUserIn
   push.deleteLocalNotification("clockID", "myid");
   ASSERT_EQ(push.scheduledLocalNotifications().size(), 2u);
   EXPECT_EQ(push.scheduledLocalNotifications()[0].alertBody, "别的");
+  push.deleteLocalNotification(LocalNotification::fromJson(bare.toJson()));
+  ASSERT_EQ(push.scheduledLocalNotifications().size(), 1u);
+  EXPECT_EQ(push.scheduledLocalNotifications()[0].alertBody, "别的");
 
   push.handleReceiveNotification(Json{{"aps", {{"alert", "新内容"}}}});
   push.handleLaunching(Json{{"remoteNotification", {{"aps", {{"alert", "启动"}}}}}});
