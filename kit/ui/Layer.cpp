@@ -107,6 +107,13 @@ void Layer::prunePropertyAnimations(double now) {
       propertyAnimations_.end());
 }
 
+bool Layer::blocksInteraction(double now) const {
+  for (const PropertyAnimation& a : propertyAnimations_) {
+    if (!a.allowsUserInteraction && now < a.begin + a.duration) return true;
+  }
+  return false;
+}
+
 namespace {
 
 double mix(double a, double b, double f) { return a + (b - a) * f; }

@@ -41,6 +41,8 @@ struct PropertyAnimation {
   TimingFunction timing = TimingFunction::EaseInEaseOut;
   // The animate block it came from (its completion checks the group was not removed).
   std::uint64_t group = 0;
+  // Touches reach the view while it moves only when the block allowed it.
+  bool allowsUserInteraction = false;
 };
 
 class Layer : public std::enable_shared_from_this<Layer> {
@@ -116,6 +118,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   const std::vector<PropertyAnimation>& propertyAnimations() const { return propertyAnimations_; }
   // Drops property animations that have ended by media time `now`.
   void prunePropertyAnimations(double now);
+  // Whether an animation that keeps touches away is running (or waiting out its delay) at `now`.
+  bool blocksInteraction(double now) const;
   // The value of `property` drawn at media time `t`: the model value `model` unless an animation
   // of it is running (or waiting out its delay, when the start value shows).
   AnimatedValue presentedValue(AnimatedProperty property, double t, AnimatedValue model) const;

@@ -433,6 +433,8 @@ Rect View::convertRectFrom(const Rect& rect, const View* view) const {
 
 std::shared_ptr<View> View::hitTest(Point point) {
   if (isHidden() || !userInteractionEnabled_ || alpha() <= 0.01) return nullptr;
+  // A view moving in an animation that did not allow interaction takes no touches.
+  if (!layer_->propertyAnimations().empty() && layer_->blocksInteraction(currentMediaTime())) return nullptr;
   if (!pointInside(point)) return nullptr;
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
     auto sub = *it;
@@ -521,7 +523,8 @@ void View::recordAnimatedChange(AnimatedProperty property, AnimatedValue from, A
   // Start from what is on screen now, so a new animation takes over smoothly from one in flight.
   AnimatedValue shown = layer_->presentedValue(property, now, std::move(from));
   PropertyAnimation a{property, shown, std::move(to), now + block.delay, block.duration,
-                      timingFor(block.options), block.group};
+                      timingFor(block.options), block.group,
+                      (block.options & AnimationOptionAllowUserInteraction) != 0};
   layer_->addPropertyAnimation(std::move(a));
   block.layers.push_back(layer_);
 }

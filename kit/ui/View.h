@@ -169,7 +169,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
 
   // --- Hit testing ---
   // The deepest visible (alpha > 0.01), interactive descendant containing `point` (in this
-  // view's coordinates), last subviews first; null when none, this view included.
+  // view's coordinates), last subviews first; null when none, this view included. A view in the
+  // middle of an animation without AnimationOptionAllowUserInteraction takes no touches.
   virtual std::shared_ptr<View> hitTest(Point point);
   virtual bool pointInside(Point point) const;
 

@@ -89,6 +89,17 @@ TEST_F(TouchTest, HitTestSkipsHiddenTransparentAndNonInteractiveViews) {
   EXPECT_EQ(window->hitTest({250, 250}), window);
 }
 
+TEST_F(TouchTest, AnimatingViewsTakeTouchesOnlyWhenTheAnimationAllowsIt) {
+  auto moving = View::create({0, 0, 100, 100});
+  window->addSubview(moving);
+  View::animate(1, [&] { moving->setAlpha(0.5); });
+  EXPECT_EQ(window->hitTest({10, 10}), window);
+  home.advance(1);
+  EXPECT_EQ(window->hitTest({10, 10}), moving);
+  View::animate(1, [&] { moving->setAlpha(1); }, nullptr, 0, AnimationOptionAllowUserInteraction);
+  EXPECT_EQ(window->hitTest({10, 10}), moving);
+}
+
 TEST_F(TouchTest, TouchesGoToTheHitViewAndUnhandledOnesToItsSuperview) {
   auto outer = std::make_shared<Recorder>(Rect{0, 0, 300, 300});
   auto inner = View::create({50, 50, 100, 100});  // handles nothing: passes on
