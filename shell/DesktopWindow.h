@@ -1,0 +1,84 @@
+#pragma once
+// The phone screen in a desktop window (SDL2) at the screen's scale. The mouse is a finger: a
+// button press, moves and release reach the app as touches through the window's touch pipeline;
+// the wheel drags what is under the pointer. Typed text, input-method compositions, backspace and
+// return go to the first responder. The desktop clipboard and the app's pasteboard follow each
+// other. The app's run loop turns between events, so timers, network answers and animations go
+// on; a frame is drawn only when something on screen changed or animates.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <SDL.h>
+
+#include "kit/ui/Geometry.h"
+#include "shell/FrameWatch.h"
+
+namespace kit {
+class Window;
+}
+
+namespace mirthly::shell {
+
+class DesktopWindow {
+ public:
+  DesktopWindow();
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  // Opens the window; false with `error` when no window can be made.
+  bool open(std::string* error = nullptr);
+  // Turns until the window is closed; returns the exit code.
+  int run();
+
+  // One turn: the pending events, the app's run loop, a frame when one is needed. Waits up to
+  // `waitMilliseconds` for an event first. Returns false once the window was closed.
+  bool turn(int waitMilliseconds);
+  // What one desktop event does to the app.
+  void handleEvent(const SDL_Event& event);
+
+  // Frames drawn so far.
+  long framesDrawn() const { return frames_; }
+  bool isClosed() const { return closed_; }
+
+  // Points the wheel moves per notch.
+  static constexpr double kWheelStep = 40;
+  // A wheel drag ends this long after the last notch.
+  static constexpr double kWheelIdleSeconds = 0.15;
+  // Touch identifiers of the mouse finger and of the wheel's finger.
+  static constexpr int kMouseTouch = 1;
+  static constexpr int kWheelTouch = 2;
+
+ private:
+  std::shared_ptr<kit::Window> appWindow() const;
+  kit::Point toPoints(int x, int y) const;
+  void mouseButton(const SDL_MouseButtonEvent& event, bool down);
+  void mouseMotion(const SDL_MouseMotionEvent& event);
+  void wheel(const SDL_MouseWheelEvent& event);
+  void endWheelDragIfIdle();
+  void key(const SDL_KeyboardEvent& event);
+  void syncTextInput();
+  void clipboardChanged();
+  void draw();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int pixelWidth_ = 0;
+  int pixelHeight_ = 0;
+  double scale_ = 2;
+  bool sdlStarted_ = false;
+  bool closed_ = false;
+  bool mouseDown_ = false;
+  bool textInputOn_ = false;
+  bool composing_ = false;
+  std::optional<kit::Point> wheelFinger_;
+  double lastWheel_ = 0;
+  kit::Point lastMouse_;
+  FrameWatch frameWatch_;
+  long frames_ = 0;
+};
+
+}  // namespace mirthly::shell

@@ -1,0 +1,210 @@
+#include "shell/HeadlessTour.h"
+
+#include <cmath>
+#include <vector>
+
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/render/Renderer.h"
+#include "kit/render/ViewTreeDump.h"
+#include "kit/testing/TouchDriver.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Window.h"
+#include "shell/KeyboardInput.h"
+
+namespace mirthly::shell {
+
+namespace {
+
+bool isShowing(const kit::View& view) {
+  for (const kit::View* v = &view; v != nullptr; v = v->superview().get()) {
+    if (v->isHidden() || v->alpha() <= 0.01) return false;
+  }
+  return true;
+}
+
+// The text a view shows itself (a label's text, a button's title...).
+bool showsText(const kit::View& view, const std::string& text) {
+  kit::Json entry = kit::Json::object();
+  view.dumpProperties(entry);
+  for (const char* key : {"text", "title"}) {
+    const kit::Json* value = kit::lookup(entry, key);
+    if (value != nullptr && value->is_string() && *value == text) return true;
+  }
+  return !view.accessibilityLabel().empty() && view.accessibilityLabel() == text;
+}
+
+void collectMatches(const std::shared_ptr<kit::View>& view, const std::string& text,
+                    std::vector<std::shared_ptr<kit::View>>& out) {
+  if (showsText(*view, text)) out.push_back(view);
+  for (const auto& sub : view->subviews()) collectMatches(sub, text, out);
+}
+
+// The navigation controller on top: the last one met walking down from the window's root
+// through what each controller presents.
+std::shared_ptr<kit::NavigationController> topNavigationController(kit::Window& window) {
+  std::shared_ptr<kit::NavigationController> found;
+  for (auto controller = window.rootViewController(); controller;
+       controller = controller->presentedViewController()) {
+    if (auto nav = std::dynamic_pointer_cast<kit::NavigationController>(controller)) found = nav;
+  }
+  return found;
+}
+
+void leftmostButton(const std::shared_ptr<kit::View>& view, std::shared_ptr<kit::Button>& best,
+                    double& bestX) {
+  if (!isShowing(*view)) return;
+  if (auto button = std::dynamic_pointer_cast<kit::Button>(view)) {
+    const double x = view->convertRectTo(view->bounds(), nullptr).x();
+    if (!best || x < bestX) {
+      best = button;
+      bestX = x;
+    }
+    return;
+  }
+  for (const auto& sub : view->subviews()) leftmostButton(sub, best, bestX);
+}
+
+}  // namespace
+
+HeadlessTour::HeadlessTour(std::filesystem::path outDir, Console console)
+    : outDir_(std::move(outDir)), console_(std::move(console)) {}
+
+void HeadlessTour::wait(double seconds) {
+  kit::RunLoop& loop = kit::RunLoop::main();
+  if (!loop.hasManualClock()) {
+    loop.runUntil([] { return false; }, seconds);
+    return;
+  }
+  const int frames = static_cast<int>(std::lround(seconds / kFrame));
+  for (int i = 0; i < frames; ++i) {
+    // Real time for the work of other threads, then the frame's timers in order.
+    loop.runUntil([] { return false; }, kFrame);
+    loop.advance(kFrame);
+  }
+  loop.advance(0);
+}
+
+std::shared_ptr<kit::View> HeadlessTour::findViewShowingText(kit::View& root,
+                                                             const std::string& text) {
+  std::vector<std::shared_ptr<kit::View>> matches;
+  collectMatches(root.shared_from_this(), text, matches);
+  // Painted last is frontmost.
+  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+    const std::shared_ptr<kit::View>& view = *it;
+    if (!isShowing(*view)) continue;
+    const kit::Point center = kit::testing::TouchDriver::centerOf(*view);
+    const kit::Point inRoot = root.convertPointFrom(center, nullptr);
+    const std::shared_ptr<kit::View> hit = root.hitTest(inRoot);
+    // A touch there must reach the view, the control around it or a part of it.
+    if (hit && (hit == view || view->isDescendantOfView(hit.get()) ||
+                hit->isDescendantOfView(view.get()))) {
+      return view;
+    }
+  }
+  return nullptr;
+}
+
+bool HeadlessTour::run(const TourScript& script, std::string* error) {
+  for (const TourStep& step : script.steps()) {
+    std::string why;
+    if (!perform(step, &why)) {
+      if (error) *error = "line " + std::to_string(step.line) + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool HeadlessTour::perform(const TourStep& step, std::string* error) {
+  auto fail = [error](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (step.kind == TourStep::Kind::Wait) {
+    wait(step.seconds);
+    return true;
+  }
+  const std::shared_ptr<kit::Window> window = kit::Application::shared().keyWindow();
+  if (!window) return fail("the app has no window");
+  kit::testing::TouchDriver touches(*window);
+  // Views are found where they will be drawn.
+  window->layoutPass();
+
+  switch (step.kind) {
+    case TourStep::Kind::Wait:
+      return true;
+    case TourStep::Kind::Tap: {
+      const auto view = findViewShowingText(*window, step.text);
+      if (!view) return fail("no visible view shows \"" + step.text + "\"");
+      touches.tap(kit::testing::TouchDriver::centerOf(*view));
+      return true;
+    }
+    case TourStep::Kind::TapAt:
+      touches.tap({step.x, step.y});
+      return true;
+    case TourStep::Kind::Drag:
+      touches.drag({step.x, step.y}, {step.dx, step.dy});
+      return true;
+    case TourStep::Kind::Type:
+      if (!KeyboardInput::insertText(*window, step.text)) return fail("nothing takes typing now");
+      wait(0);
+      return true;
+    case TourStep::Kind::Return:
+      if (!KeyboardInput::pressReturn(*window)) return fail("nothing takes typing now");
+      wait(0);
+      return true;
+    case TourStep::Kind::Back:
+      return back(*window, error);
+    case TourStep::Kind::Snap:
+      return snap(*window, step.text, error);
+  }
+  return fail("unknown step");
+}
+
+bool HeadlessTour::back(kit::Window& window, std::string* error) {
+  const auto nav = topNavigationController(window);
+  if (!nav || nav->viewControllers().size() < 2 || nav->isNavigationBarHidden()) {
+    if (error) *error = "there is no screen to go back from";
+    return false;
+  }
+  // The back button is the bar's leftmost button, the default one or a screen's own.
+  std::shared_ptr<kit::Button> button;
+  double x = 0;
+  leftmostButton(nav->navigationBar(), button, x);
+  if (!button) {
+    if (error) *error = "the navigation bar shows no back button";
+    return false;
+  }
+  kit::testing::TouchDriver(window).tap(*button);
+  return true;
+}
+
+bool HeadlessTour::snap(kit::Window& window, const std::string& name, std::string* error) {
+  if (!TourScript::isSafeSnapName(name)) {
+    if (error) *error = "bad snapshot name";
+    return false;
+  }
+  std::string why;
+  if (!kit::files::createDirectories(outDir_, &why)) {
+    if (error) *error = "cannot make " + outDir_.string() + ": " + why;
+    return false;
+  }
+  const std::filesystem::path png = outDir_ / (name + ".png");
+  const std::filesystem::path json = outDir_ / (name + ".json");
+  window.layoutPass();
+  if (!kit::Renderer::writePng(window, png)) {
+    if (error) *error = "cannot write " + png.string();
+    return false;
+  }
+  if (!kit::files::writeAtomically(json, kit::dumpViewTree(window).dump(2) + "\n")) {
+    if (error) *error = "cannot write " + json.string();
+    return false;
+  }
+  if (console_) console_("snap " + name + ": " + png.string() + " " + json.string());
+  return true;
+}
+
+}  // namespace mirthly::shell

@@ -1,0 +1,214 @@
+// The app against the demo content server started in this process, over real HTTP: the whole
+// program run headless through the default tour, the start-up flags, and the update check.
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/AppDelegate.h"
+#include "app/ViewController.h"
+#include "common/MirthlyManager.h"
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/services/Analytics.h"
+#include "kit/services/Configuration.h"
+#include "kit/services/PushService.h"
+#include "kit/services/ShareService.h"
+#include "kit/testing/TestHome.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
+#include "server/DemoServer.h"
+#include "shell/MirthlyShell.h"
+
+namespace mirthly {
+namespace {
+
+void resetApp() {
+  for (const auto& alert : kit::AlertView::visibleAlerts()) {
+    alert->dismissWithClickedButtonIndex(0, false);
+  }
+  kit::Application::shared().resetForTesting();
+  kit::Configuration::shared().reset();
+  kit::ShareService::shared().resetForTesting();
+  kit::PushService::shared().resetForTesting();
+  kit::Analytics::shared().resetForTesting();
+  kit::Screen::main().reset();
+}
+
+class StartUpEndToEndTest : public ::testing::Test {
+ protected:
+  StartUpEndToEndTest() {
+    resetApp();
+    updateUIObserver = kit::NotificationCenter::defaultCenter().addObserver(
+        "updateUI", [this](const kit::Notification&) { ++updateUICount; });
+  }
+  ~StartUpEndToEndTest() override { resetApp(); }
+
+  kit::testing::TestHome home;
+  int updateUICount = 0;
+  kit::ObserverToken updateUIObserver;
+};
+
+TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer) {
+  const std::filesystem::path out = home.path() / "tour";
+  std::vector<std::string> lines;
+  std::vector<std::string> problems;
+  const int code = shell::MirthlyShell::run(
+      {"--headless", "--tour", std::string(MIRTHLY_SOURCE_DIR) + "/shell/tours/default.tour",
+       "--out", out.string()},
+      [&](const std::string& line) { lines.push_back(line); },
+      [&](const std::string& line) { problems.push_back(line); });
+  ASSERT_EQ(code, 0) << (problems.empty() ? "" : problems.front());
+
+  // The splash ended once and the root screen built itself.
+  EXPECT_EQ(updateUICount, 1);
+  // Every host went to the in-process server.
+  EXPECT_EQ(MirthlyManager::apiHost().rfind("http://127.0.0.1:", 0), 0u);
+  EXPECT_NE(MirthlyManager::apiHost(), "http://127.0.0.1:8080");
+  EXPECT_EQ(kit::Configuration::shared().updateHost(), MirthlyManager::apiHost());
+  // Its start-up flags arrived.
+  EXPECT_TRUE(kit::UserDefaults::standard().objectForKey("showTips").has_value());
+  EXPECT_FALSE(kit::UserDefaults::standard().stringForKey("shareDomain").empty());
+
+  // One line per snapshot, and both files of each.
+  size_t snaps = 0;
+  for (const std::string& line : lines) snaps += line.rfind("snap ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(snaps, 3u);
+  for (const char* name : {"01-splash", "02-splash-enter", "03-root"}) {
+    EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".png"))) << name;
+    EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".json"))) << name;
+  }
+  const std::string first = *kit::files::readBytes(out / "01-splash.json");
+  const std::string offered = *kit::files::readBytes(out / "02-splash-enter.json");
+  const std::string last = *kit::files::readBytes(out / "03-root.json");
+  EXPECT_NE(first.find("img_splash_logo"), std::string::npos);
+  EXPECT_EQ(first.find("\"backgroundImage\": \"enter\""), std::string::npos);
+  EXPECT_NE(offered.find("\"backgroundImage\": \"enter\""), std::string::npos);
+  // The last shows the root screen alone: no cover, logo or button over it.
+  EXPECT_EQ(last.find("img_splash_logo"), std::string::npos);
+  EXPECT_EQ(last.find("\"backgroundImage\": \"enter\""), std::string::npos);
+  const kit::Json tree = kit::Json::parse(last);
+  ASSERT_TRUE(tree.contains("subviews"));
+  EXPECT_EQ(tree["subviews"].size(), 1u);
+}
+
+// A demo server of the test's own, with its control endpoint.
+class DemoServerTest : public StartUpEndToEndTest {
+ protected:
+  void SetUp() override {
+    server::DemoServerOptions options;
+    options.console = nullptr;
+    server = std::make_unique<server::DemoServer>(options);
+    ASSERT_TRUE(server->start());
+    for (const char* key : {"api_host", "web_host", "image_host", "update_host"}) {
+      kit::Configuration::shared().set(key, server->baseUrl());
+    }
+    MirthlyManager::setApiHost(server->baseUrl());
+  }
+  void TearDown() override { server->stop(); }
+
+  void control(const kit::Json& command) {
+    httplib::Client client("127.0.0.1", server->port());
+    auto answer = client.Post("/__control", command.dump(), "application/json");
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->body;
+  }
+
+  kit::Json requestLog() {
+    httplib::Client client("127.0.0.1", server->port());
+    auto answer = client.Get("/__log");
+    return answer ? kit::Json::parse(answer->body, nullptr, false) : kit::Json();
+  }
+
+  std::unique_ptr<server::DemoServer> server;
+};
+
+TEST_F(DemoServerTest, LaunchStoresTheServersFlagsAndTheSplashEndsIntoTheRootScreen) {
+  control({{"action", "set"}, {"isShow", true}, {"shareDomain", "m.mirthly.test"}});
+  auto delegate = std::make_shared<AppDelegate>();
+  kit::Application::shared().setDelegate(delegate);
+  ASSERT_TRUE(kit::Application::shared().launch());
+
+  kit::UserDefaults& defaults = kit::UserDefaults::standard();
+  ASSERT_TRUE(kit::RunLoop::main().runUntil(
+      [&] { return defaults.objectForKey("showTips") && defaults.objectForKey("shareDomain"); }, 10));
+  EXPECT_TRUE(defaults.boolForKey("showTips"));
+  EXPECT_EQ(defaults.stringForKey("shareDomain"), "m.mirthly.test");
+
+  size_t flagRequests = 0;
+  for (const kit::Json& entry : requestLog()) {
+    const std::string path = entry.value("path", "");
+    if (path != "/Info/IsShowInfo" && path != "/Info/ShareDomain") continue;
+    ++flagRequests;
+    EXPECT_EQ(entry.value("method", ""), "POST");
+    EXPECT_NE(entry.dump().find("client-mtly-ios"), std::string::npos) << entry.dump();
+  }
+  EXPECT_EQ(flagRequests, 2u);
+
+  home.advance(10);
+  EXPECT_EQ(updateUICount, 1);
+  EXPECT_FALSE(delegate->customSplashView());
+  const auto window = delegate->window();
+  ASSERT_EQ(window->subviews().size(), 1u);
+  const auto root = window->rootViewController()->childViewControllers();
+  ASSERT_FALSE(root.empty());
+  EXPECT_TRUE(std::dynamic_pointer_cast<ViewController>(root.front()));
+  kit::Application::shared().setDelegate(nullptr);
+}
+
+TEST_F(DemoServerTest, UpdateAlertComesOnlyForANumericallyNewerVersion) {
+  // The installed version is 1.9.
+  const std::filesystem::path bundle = home.path() / "bundle";
+  ASSERT_TRUE(kit::files::createDirectories(bundle));
+  ASSERT_TRUE(kit::files::writeAtomically(bundle / "Info.json",
+                                          R"({"CFBundleShortVersionString": "1.9"})"));
+  kit::Bundle::main().setRoot(bundle);
+  auto window = kit::Window::create();
+  window->makeKeyAndVisible();
+  auto delegate = std::make_shared<AppDelegate>();
+  kit::Application::shared().setDelegate(delegate);
+
+  struct Case {
+    kit::Json manifest;
+    bool alert;
+  };
+  const kit::Json base = {{"title", "新版本"}, {"text", "更快更好玩"},
+                          {"downurl", "https://example.com/d"}, {"autoup", "0"}};
+  auto with = [&](kit::Json version) {
+    kit::Json m = base;
+    m["version"] = std::move(version);
+    return m;
+  };
+  const Case cases[] = {
+      {with("1.10"), false},  // read as the number 1.1, below 1.9
+      {with("1.91"), true},
+      {with("1.9"), false},
+      {with("2.0.1"), true},  // read as 2.0
+      {with(2), true},
+      {base, false},          // no version at all
+  };
+  for (const Case& c : cases) {
+    control({{"action", "set"}, {"manifest", c.manifest}});
+    kit::Application::shared().becomeActive();
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return delegate->pendingUpdateChecks() == 0; }, 10));
+    const auto alerts = kit::AlertView::visibleAlerts();
+    EXPECT_EQ(alerts.size(), c.alert ? 1u : 0u) << c.manifest.dump();
+    if (!alerts.empty()) {
+      EXPECT_EQ(alerts[0]->title(), "新版本");
+      EXPECT_EQ(alerts[0]->message(), "更快更好玩");
+      alerts[0]->dismissWithClickedButtonIndex(0, false);
+    }
+  }
+  kit::Application::shared().setDelegate(nullptr);
+  kit::Bundle::main().setRoot({});
+}
+
+}  // namespace
+}  // namespace mirthly

@@ -1,0 +1,150 @@
+// The desktop window on SDL's dummy video driver (the test environment sets it): desktop events
+// in, touches, typing and clipboard changes out, and frames only when something changed.
+
+#include "shell/DesktopWindow.h"
+
+#include <chrono>
+#include <thread>
+
+#include "ShellWindowFixture.h"
+#include "kit/testing/TouchDriver.h"
+#include "kit/ui/ScrollView.h"
+
+namespace mirthly::shell {
+namespace {
+
+class DesktopWindowTest : public ShellWindowFixture {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(desktop.open(&error)) << error;
+  }
+
+  void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
+
+  void mouse(Uint32 type, kit::Point point) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    // The window shows the phone at scale 2.
+    e.button.x = static_cast<int>(point.x * 2);
+    e.button.y = static_cast<int>(point.y * 2);
+    push(e);
+  }
+
+  void click(kit::Point point) {
+    mouse(SDL_MOUSEBUTTONDOWN, point);
+    desktop.turn(0);
+    home.advance(0.05);
+    mouse(SDL_MOUSEBUTTONUP, point);
+    desktop.turn(0);
+    home.advance(0);
+  }
+
+  void text(const char* typed) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, typed, sizeof(e.text.text));
+    push(e);
+    desktop.turn(0);
+  }
+
+  void key(SDL_Keycode code) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = code;
+    push(e);
+    desktop.turn(0);
+  }
+
+  DesktopWindow desktop;
+};
+
+TEST_F(DesktopWindowTest, DrawsOnlyWhenSomethingChanged) {
+  desktop.turn(0);
+  EXPECT_EQ(desktop.framesDrawn(), 1);
+  for (int i = 0; i < 5; ++i) desktop.turn(0);
+  EXPECT_EQ(desktop.framesDrawn(), 1);
+
+  title->setText("新标题");
+  desktop.turn(0);
+  EXPECT_EQ(desktop.framesDrawn(), 2);
+  desktop.turn(0);
+  EXPECT_EQ(desktop.framesDrawn(), 2);
+}
+
+TEST_F(DesktopWindowTest, TheMouseIsAFinger) {
+  click(kit::testing::TouchDriver::centerOf(*next));
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
+TEST_F(DesktopWindowTest, TheWheelDragsWhatIsUnderThePointer) {
+  auto scroll = std::make_shared<kit::ScrollView>(kit::Rect{0, 300, 375, 300});
+  scroll->setContentSize({375, 3000});
+  first->view()->addSubview(scroll);
+  window->layoutPass();
+
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 375;
+  move.motion.y = 900;
+  push(move);
+  for (int notch = 0; notch < 3; ++notch) {
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;  // towards the member: what is below comes up
+    push(wheel);
+    desktop.turn(0);
+    home.advance(1.0 / 60);
+  }
+  // The wheel's finger lifts once the wheel rests.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  desktop.turn(0);
+  home.advance(1);
+  EXPECT_GT(scroll->contentOffset().y, 0);
+  EXPECT_TRUE(window->touchDispatcher().activeTouches().empty());
+}
+
+TEST_F(DesktopWindowTest, TypingGoesToTheFirstResponder) {
+  text("不该出现");  // nothing is first responder yet
+  click(kit::testing::TouchDriver::centerOf(*field));
+  ASSERT_TRUE(field->isFirstResponder());
+  EXPECT_EQ(SDL_IsTextInputActive(), SDL_TRUE);
+
+  text("你好");
+  text("ab");
+  key(SDLK_BACKSPACE);
+  key(SDLK_RETURN);
+  EXPECT_EQ(field->text(), "你好a");
+  EXPECT_EQ(returns, 1);
+
+  field->resignFirstResponder();
+  desktop.turn(0);
+  EXPECT_EQ(SDL_IsTextInputActive(), SDL_FALSE);
+}
+
+TEST_F(DesktopWindowTest, TheClipboardAndThePasteboardFollowEachOther) {
+  kit::Pasteboard::general().setString("http://share.test/p/detail/1.html");
+  char* desktopText = SDL_GetClipboardText();
+  EXPECT_STREQ(desktopText, "http://share.test/p/detail/1.html");
+  SDL_free(desktopText);
+
+  SDL_SetClipboardText("从桌面复制");
+  SDL_Event update{};
+  update.type = SDL_CLIPBOARDUPDATE;
+  push(update);
+  desktop.turn(0);
+  EXPECT_EQ(kit::Pasteboard::general().string(), std::optional<std::string>("从桌面复制"));
+}
+
+TEST_F(DesktopWindowTest, ClosingTheWindowEndsTheLoop) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  push(quit);
+  EXPECT_FALSE(desktop.turn(0));
+  EXPECT_TRUE(desktop.isClosed());
+}
+
+}  // namespace
+}  // namespace mirthly::shell

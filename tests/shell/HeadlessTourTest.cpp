@@ -1,0 +1,99 @@
+#include "shell/HeadlessTour.h"
+
+#include "ShellWindowFixture.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/media/PngCodec.h"
+
+namespace mirthly::shell {
+namespace {
+
+class HeadlessTourTest : public ShellWindowFixture {
+ protected:
+  bool runScript(const std::string& text, std::string* error = nullptr) {
+    std::string why;
+    auto script = TourScript::parse(text, &why);
+    EXPECT_TRUE(script) << why;
+    if (!script) return false;
+    HeadlessTour tour(out, [this](const std::string& line) { lines.push_back(line); });
+    return tour.run(*script, error);
+  }
+
+  std::filesystem::path out = home.path() / "snaps";
+  std::vector<std::string> lines;
+};
+
+TEST_F(HeadlessTourTest, TapsTypesGoesBackAndSnaps) {
+  std::string error;
+  ASSERT_TRUE(runScript("tap-at 170 200\n"
+                        "type 你好 Mirthly\n"
+                        "return\n"
+                        "snap typed\n"
+                        "tap 下一页\n"
+                        "wait 0.1\n"
+                        "back\n"
+                        "wait 0.5\n",
+                        &error))
+      << error;
+  EXPECT_EQ(field->text(), "你好 Mirthly");
+  EXPECT_EQ(returns, 1);
+  // Pushed by the button, popped by the bar's back button.
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("snap typed"), std::string::npos);
+  const auto png = kit::files::readBytes(out / "typed.png");
+  ASSERT_TRUE(png);
+  const auto image = kit::PngCodec::decode(*png);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelWidth(), 750);
+  EXPECT_EQ(image->pixelHeight(), 1334);
+  const auto json = kit::files::readBytes(out / "typed.json");
+  ASSERT_TRUE(json);
+  const kit::Json tree = kit::Json::parse(*json);
+  EXPECT_EQ(tree.value("class", ""), "Window");
+  EXPECT_NE(json->find("标题"), std::string::npos);
+  EXPECT_NE(json->find("你好 Mirthly"), std::string::npos);
+}
+
+TEST_F(HeadlessTourTest, StopsAtTheFirstStepThatCannotBeDone) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"wait 0\ntap 没有这个", "line 2: no visible view shows \"没有这个\""},
+      {"type abc", "line 1: nothing takes typing now"},
+      {"return", "line 1: nothing takes typing now"},
+      {"back", "line 1: there is no screen to go back from"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(runScript(c.script, &error)) << c.script;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST_F(HeadlessTourTest, TapFindsOnlyTextAMemberCouldTouch) {
+  // Hidden, faded out, or under another view: none of these is "showing" the text.
+  title->setHidden(true);
+  EXPECT_FALSE(HeadlessTour::findViewShowingText(*window, "标题"));
+  title->setHidden(false);
+  EXPECT_EQ(HeadlessTour::findViewShowingText(*window, "标题"), title);
+
+  next->superview()->setAlpha(0);
+  EXPECT_FALSE(HeadlessTour::findViewShowingText(*window, "下一页"));
+  next->superview()->setAlpha(1);
+
+  auto cover = kit::View::create(window->bounds());
+  window->addSubview(cover);
+  EXPECT_FALSE(HeadlessTour::findViewShowingText(*window, "下一页"));
+  cover->removeFromSuperview();
+
+  // The button's title is its own label: either way the touch reaches the button.
+  const auto found = HeadlessTour::findViewShowingText(*window, "下一页");
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found == next || found->isDescendantOfView(next.get()));
+}
+
+}  // namespace
+}  // namespace mirthly::shell
