@@ -134,8 +134,31 @@ Window* windowFor(ViewController& vc) {
 
 }  // namespace
 
+namespace {
+
+// A full-screen presentation is made by the outermost container: the controller at the top of
+// the parent chain.
+std::shared_ptr<ViewController> outermost(std::shared_ptr<ViewController> vc) {
+  while (auto parent = vc->parentViewController()) vc = parent;
+  return vc;
+}
+
+}  // namespace
+
+std::shared_ptr<ViewController> ViewController::presentedViewController() const {
+  for (auto vc = std::const_pointer_cast<ViewController>(shared_from_this()); vc; vc = vc->parentViewController()) {
+    if (vc->presented_) return vc->presented_;
+  }
+  return nullptr;
+}
+
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& controller,
                                            bool animated, std::function<void()> completion) {
+  auto owner = outermost(shared_from_this());
+  if (owner.get() != this) {
+    owner->presentViewController(controller, animated, std::move(completion));
+    return;
+  }
   if (!controller || presented_ || controller->presentingViewController()) return;
   auto self = shared_from_this();
   Window* window = windowFor(*this);
@@ -177,6 +200,11 @@ void ViewController::finishPresentation(const std::shared_ptr<ViewController>& p
 }
 
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+  auto owner = outermost(shared_from_this());
+  if (owner.get() != this) {
+    owner->dismissViewControllerAnimated(animated, std::move(completion));
+    return;
+  }
   auto self = shared_from_this();
   if (!presented_) {
     if (auto presenting = presentingViewController()) {

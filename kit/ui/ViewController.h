@@ -82,14 +82,17 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   virtual void didMoveToParentViewController(ViewController* /*parent*/) {}
 
   // --- Modal presentation ---
-  // Covers the window with `controller`'s view. Ignored while this controller already presents
-  // one.
+  // Covers the window with `controller`'s view. The outermost parent (the navigation controller
+  // of a pushed screen) presents, and its shown children hear the appearance calls. Ignored
+  // while it already presents one.
   void presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                              std::function<void()> completion = {});
-  // Dismisses the controller this one presents, or, when it presents none, the one presenting
-  // it dismisses it. `completion` runs at the end (at once when there is nothing to dismiss).
+  // Dismisses the controller this one (or its outermost parent) presents, or, when it presents
+  // none, the one presenting it dismisses it. `completion` runs at the end (at once when there
+  // is nothing to dismiss).
   void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
-  std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
+  // What this controller or one of its parents presents.
+  std::shared_ptr<ViewController> presentedViewController() const;
   std::shared_ptr<ViewController> presentingViewController() const { return presenting_.lock(); }
   ModalTransitionStyle modalTransitionStyle() const { return transitionStyle_; }
   void setModalTransitionStyle(ModalTransitionStyle style) { transitionStyle_ = style; }

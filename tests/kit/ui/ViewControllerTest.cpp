@@ -98,17 +98,19 @@ TEST_F(ViewControllerTest, ModalPresentAndDismissCallAppearanceAndCompletion) {
   take();
   auto modal = std::make_shared<Screen_>("modal", &log);
   bool presented = false;
-  nav->presentViewController(modal, true, [&] { presented = true; });
+  // A pushed screen presents through its navigation controller.
+  root->presentViewController(modal, true, [&] { presented = true; });
   EXPECT_EQ(take(), (std::vector<std::string>{"modal.load", "modal.willAppear", "root.willDisappear"}));
   EXPECT_FALSE(presented);
   home.advance(ViewController::modalTransitionDuration);
   EXPECT_EQ(take(), (std::vector<std::string>{"modal.didAppear", "root.didDisappear"}));
   EXPECT_TRUE(presented);
   EXPECT_EQ(nav->presentedViewController(), modal);
+  EXPECT_EQ(root->presentedViewController(), modal);
   EXPECT_EQ(modal->presentingViewController(), nav);
   EXPECT_EQ(modal->view()->window(), window.get());
   // Presenting twice from the same controller is ignored.
-  nav->presentViewController(std::make_shared<Screen_>("other", &log), false);
+  root->presentViewController(std::make_shared<Screen_>("other", &log), false);
   EXPECT_EQ(nav->presentedViewController(), modal);
   take();
 
