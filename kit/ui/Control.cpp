@@ -59,7 +59,8 @@ bool Control::isTouchInside(const Touch& touch) const {
 }
 
 void Control::touchesBegan(const TouchSet& touches) {
-  if (!enabled_ || touches.empty()) return;
+  if (!enabled_) return View::touchesBegan(touches);  // on to the next responder
+  if (touches.empty()) return;
   tracking_ = true;
   wasInside_ = true;
   setHighlighted(true);
@@ -69,6 +70,7 @@ void Control::touchesBegan(const TouchSet& touches) {
 }
 
 void Control::touchesMoved(const TouchSet& touches) {
+  if (!enabled_ && !tracking_) return View::touchesMoved(touches);
   if (!enabled_ || !tracking_ || touches.empty()) return;
   bool inside = isTouchInside(*touches.front());
   setHighlighted(inside);
@@ -79,6 +81,7 @@ void Control::touchesMoved(const TouchSet& touches) {
 }
 
 void Control::touchesEnded(const TouchSet& touches) {
+  if (!enabled_ && !tracking_) return View::touchesEnded(touches);
   if (!tracking_ || touches.empty()) return;
   tracking_ = false;
   setHighlighted(false);
@@ -87,7 +90,8 @@ void Control::touchesEnded(const TouchSet& touches) {
                                                               : ControlEventTouchUpOutside);
 }
 
-void Control::touchesCancelled(const TouchSet&) {
+void Control::touchesCancelled(const TouchSet& touches) {
+  if (!enabled_ && !tracking_) return View::touchesCancelled(touches);
   if (!tracking_) return;
   tracking_ = false;
   setHighlighted(false);

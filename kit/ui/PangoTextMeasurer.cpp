@@ -5,11 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 namespace kit {
 
 namespace {
+
+// Pango contexts and font maps are not thread-safe; measuring may come from any thread.
+std::recursive_mutex& pangoMutex() {
+  static std::recursive_mutex m;
+  return m;
+}
 
 // One pango context for all measuring. Metrics are hinted to whole points (a 16-point CJK line
 // is 24 high), glyph outlines are not, so text drawn at 2x stays where it was measured.
@@ -42,6 +49,7 @@ guint16 channel(double v) { return static_cast<guint16>(std::clamp(v, 0.0, 1.0) 
 class PangoTextLayout final : public TextLayout {
  public:
   PangoTextLayout(const AttributedString& text, const TextLayoutParams& params) {
+    std::lock_guard lock(pangoMutex());
     layout_ = pango_layout_new(sharedContext());
     const std::string& s = text.string();
     pango_layout_set_text(layout_, s.c_str(), static_cast<int>(s.size()));
@@ -147,13 +155,17 @@ class PangoTextLayout final : public TextLayout {
     }
   }
 
-  ~PangoTextLayout() override { g_object_unref(layout_); }
+  ~PangoTextLayout() override {
+    std::lock_guard lock(pangoMutex());
+    g_object_unref(layout_);
+  }
 
   Size size() const override { return {width_, height_}; }
   int lineCount() const override { return keptLines_; }
 
   void draw(cairo_t* cr, Point origin, double width, Color color) const override {
     if (keptLines_ == 0) return;
+    std::lock_guard lock(pangoMutex());
     cairo_save(cr);
     // Alignment within the box: move each line rather than touching the shared layout.
     cairo_rectangle(cr, origin.x - 1e4, origin.y, 2e4, height_ + 0.5);
@@ -199,6 +211,7 @@ std::shared_ptr<TextLayout> PangoTextMeasurer::layout(const AttributedString& te
 }
 
 double PangoTextMeasurer::lineHeight(const Font& font) const {
+  std::lock_guard lock(pangoMutex());
   static std::map<std::tuple<std::string, double, bool>, double> cache;
   auto key = std::make_tuple(font.family, font.pointSize, font.bold);
   auto it = cache.find(key);

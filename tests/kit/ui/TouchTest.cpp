@@ -132,9 +132,16 @@ TEST_F(TouchTest, ButtonSendsTouchUpInsideOnlyWhenReleasedNearIt) {
   EXPECT_EQ(events, (std::vector<std::string>{"down(lit)", "inside", "down(lit)", "outside",
                                               "down(lit)", "inside"}));
   events.clear();
-  button->setEnabled(false);
-  tap({120, 120});
+  // A disabled button sends nothing; its touches go on to what is under it in the chain.
+  auto row = std::make_shared<Recorder>(Rect{0, 300, 375, 100});
+  auto disabled = Button::create(ButtonType::Custom, {10, 10, 80, 40});
+  disabled->addTarget([&](Control&) { events.push_back("disabled"); }, ControlEventAllEvents);
+  disabled->setEnabled(false);
+  row->addSubview(disabled);
+  window->addSubview(row);
+  tap({20, 320});
   EXPECT_TRUE(events.empty());
+  EXPECT_EQ(row->calls, (std::vector<std::string>{"began", "ended"}));
 }
 
 TEST_F(TouchTest, RecognizerThatBeginsCancelsTheTouchInItsView) {
