@@ -73,8 +73,7 @@ void TouchDispatcher::dispatch(TouchPhase phase, const std::vector<TouchInput>& 
     if (phase == TouchPhase::Began) {
       if (it != touches_.end()) continue;
       auto touch = std::make_shared<Touch>(in.identifier, in.location, timestamp);
-      Point root = in.location;
-      auto hit = window_->hitTest(window_->convertPointFrom(root, nullptr));
+      auto hit = window_->hitTest(window_->convertPointFrom(in.location, nullptr));
       touch->view_ = hit;
       touch->window_ = std::static_pointer_cast<Window>(window_->shared_from_this());
       double dx = in.location.x - lastTapLocation_.x, dy = in.location.y - lastTapLocation_.y;
@@ -109,7 +108,7 @@ void TouchDispatcher::dispatch(TouchPhase phase, const std::vector<TouchInput>& 
     if (phase == TouchPhase::Began) {
       for (const auto& t : mine) r->touches_.push_back(t);
     }
-    if (!mine.empty()) r->lastLocation_ = mine.back()->locationInWindow();
+    r->lastLocation_ = mine.back()->locationInWindow();
     switch (phase) {
       case TouchPhase::Began:
         r->touchesBegan(mine);

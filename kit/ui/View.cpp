@@ -193,13 +193,6 @@ bool View::isHidden() const { return layer_->isHidden(); }
 void View::setHidden(bool hidden) {
   if (hidden == layer_->isHidden()) return;
   layer_->setHidden(hidden);
-  // A hidden first responder cannot keep the keyboard.
-  if (hidden) {
-    if (Window* w = window()) {
-      auto fr = w->firstResponder();
-      if (fr && (fr.get() == this || fr->isDescendantOfView(this))) fr->resignFirstResponder();
-    }
-  }
 }
 
 Color View::backgroundColor() const { return layer_->backgroundColor(); }
