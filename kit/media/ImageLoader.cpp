@@ -18,7 +18,6 @@ struct ImageLoader::Operation {
   Key key;
   std::weak_ptr<void> target;
   std::string url;
-  unsigned options = 0;
   SetImage setImage;
   Completion completion;
   std::shared_ptr<ProgressRelay> relay = std::make_shared<ProgressRelay>();
@@ -50,6 +49,8 @@ void ImageLoader::loadImage(const std::shared_ptr<void>& target, const std::stri
                             const std::string& url, const ImagePtr& placeholder,
                             unsigned options, SetImage setImage, Progress progress,
                             Completion completion) {
+  // A load belongs to a view; without one nothing would ever receive its result.
+  if (!target) return;
   const Key key{target.get(), slot};
   cancelLoad(key.first, key.second);
   if (setImage) setImage(placeholder);
@@ -58,7 +59,6 @@ void ImageLoader::loadImage(const std::shared_ptr<void>& target, const std::stri
   op->key = key;
   op->target = target;
   op->url = url;
-  op->options = options;
   op->setImage = std::move(setImage);
   op->relay->progress = std::move(progress);
   op->completion = std::move(completion);
