@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/render/Renderer.h"
@@ -44,8 +46,16 @@ bool DesktopWindow::open(std::string* error) {
   scale_ = kit::Screen::main().scale();
   pixelWidth_ = static_cast<int>(screen.size.width * scale_);
   pixelHeight_ = static_cast<int>(screen.size.height * scale_);
+  // A phone at scale 2 is taller than many desktops: the window shrinks to fit, the picture and
+  // the mouse keep their phone pixels.
+  double fit = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    fit = std::min({1.0, double(usable.w) / pixelWidth_, double(usable.h) / pixelHeight_});
+  }
   window_ = SDL_CreateWindow("Mirthly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             pixelWidth_, pixelHeight_, SDL_WINDOW_RESIZABLE);
+                             static_cast<int>(pixelWidth_ * fit),
+                             static_cast<int>(pixelHeight_ * fit), SDL_WINDOW_RESIZABLE);
   if (!window_) return fail("cannot open a window");
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
