@@ -185,8 +185,13 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
 
 ImageContext::ImageContext(Size size, bool opaque, double scale)
     : scale_(scale > 0 ? scale : Screen::main().scale()), previous_(current) {
-  int w = static_cast<int>(std::ceil(size.width * scale_));
-  int h = static_cast<int>(std::ceil(size.height * scale_));
+  // Clamp before converting: a huge or NaN size must not overflow the int conversion.
+  const auto pixels = [this](double points) {
+    const double v = std::ceil(points * scale_);
+    return (v >= 1 && v < 32768) ? static_cast<int>(v) : 0;
+  };
+  int w = pixels(size.width);
+  int h = pixels(size.height);
   if (w > 0 && h > 0 && w < 32768 && h < 32768) {
     surface_ = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
   } else {
