@@ -17,11 +17,11 @@ TEST(ShellOptionsTest, ReadsOwnFlagsAndPassesTheRestToTheConfiguration) {
   kit::Configuration config;
   std::vector<std::string> errors;
   const auto options = ShellOptions::parse(
-      {"--home", "/tmp/h", "--screen=414x736", "--network", "cellular", "--headless", "--tour",
+      {"--home", "/srv/mirthly-home", "--screen=414x736", "--network", "cellular", "--headless", "--tour",
        "a.tour", "--out=snaps", "--api-host", "http://10.0.0.2:9000/", "--splash-duration=2"},
       config, errors);
   ASSERT_TRUE(options) << (errors.empty() ? "" : errors.front());
-  EXPECT_EQ(options->home, std::filesystem::path("/tmp/h"));
+  EXPECT_EQ(options->home, std::filesystem::path("/srv/mirthly-home"));
   ASSERT_TRUE(options->screen);
   EXPECT_DOUBLE_EQ(options->screen->width, 414);
   EXPECT_DOUBLE_EQ(options->screen->height, 736);
