@@ -68,6 +68,8 @@ TEST_F(OverlaysTest, ProgressOverlayBlocksTouchesUntilItHidesAfterItsDelay) {
   ASSERT_TRUE(overlay);
   EXPECT_EQ(overlay->frame(), window->bounds());
   EXPECT_EQ(ProgressOverlay::HUDForView(window), overlay);
+  // Like any view in flight, the overlay takes touches once its fade-in is over.
+  home.advance(ProgressOverlay::fadeSeconds + 0.01);
   touch.tap(Point{30, 30});
   touch.tap(overlay->boxFrame().center());
   EXPECT_EQ(taps, 0);
