@@ -30,20 +30,21 @@ void AccountRoutes::install(RouteTable& routes, ServerState& state) {
     if (!member) {
       // A WeChat user seen for the first time becomes a member.
       std::string name = ex.form("nickname");
-      if (name.empty()) name = "微信用户";
+      if (name.empty())
+        name = "微信用户";
       Member& created = state.members.create(name);
       created.openid = openid;
       created.unionid = unionid;
       const std::string icon = ex.form("icon");
-      if (isHttpAddress(icon)) created.icon = icon;
+      if (isHttpAddress(icon))
+        created.icon = icon;
       member = &created;
     }
     ex.signIn(member->id);
     answerSignedIn(ex, *member, "登录成功");
   });
 
-  routes.post("/Login/MobileLogin", [&state](const httplib::Request& req,
-                                             httplib::Response& res) {
+  routes.post("/Login/MobileLogin", [&state](const httplib::Request& req, httplib::Response& res) {
     ApiExchange ex(req, res, state);
     const Member* member = state.members.authenticate(ex.form("phone"), ex.form("pwd"));
     if (!member) {
@@ -82,8 +83,7 @@ void AccountRoutes::install(RouteTable& routes, ServerState& state) {
     ex.replyStatus("y", "验证码已发送");
   });
 
-  routes.post("/Login/GoRegister", [&state](const httplib::Request& req,
-                                            httplib::Response& res) {
+  routes.post("/Login/GoRegister", [&state](const httplib::Request& req, httplib::Response& res) {
     ApiExchange ex(req, res, state);
     const std::string name = ex.form("nickname");
     const std::string password = ex.form("password");
@@ -112,62 +112,60 @@ void AccountRoutes::install(RouteTable& routes, ServerState& state) {
     answerSignedIn(ex, member, "注册成功");
   });
 
-  routes.post("/Login/ForgetPassword", [&state](const httplib::Request& req,
-                                                httplib::Response& res) {
-    ApiExchange ex(req, res, state);
-    const std::string phone = ex.form("phone");
-    const std::string password = ex.form("password");
-    const std::string code = ex.form("validcode");
-    if (phone.empty() || password.empty() || code.empty()) {
-      ex.replyStatus("n", "请将信息填写完整");
-      return;
-    }
-    const Member* found = state.members.findByPhone(phone);
-    if (!found) {
-      ex.replyStatus("n", "该手机号尚未注册");
-      return;
-    }
-    if (!state.members.consumeCode(phone, MemberDirectory::kPasswordReset, code)) {
-      ex.replyStatus("n", "验证码错误");
-      return;
-    }
-    state.members.findMutable(found->id)->password = password;
-    ex.replyStatus("y", "密码修改成功，请重新登录");
-  });
+  routes.post("/Login/ForgetPassword",
+              [&state](const httplib::Request& req, httplib::Response& res) {
+                ApiExchange ex(req, res, state);
+                const std::string phone = ex.form("phone");
+                const std::string password = ex.form("password");
+                const std::string code = ex.form("validcode");
+                if (phone.empty() || password.empty() || code.empty()) {
+                  ex.replyStatus("n", "请将信息填写完整");
+                  return;
+                }
+                const Member* found = state.members.findByPhone(phone);
+                if (!found) {
+                  ex.replyStatus("n", "该手机号尚未注册");
+                  return;
+                }
+                if (!state.members.consumeCode(phone, MemberDirectory::kPasswordReset, code)) {
+                  ex.replyStatus("n", "验证码错误");
+                  return;
+                }
+                state.members.findMutable(found->id)->password = password;
+                ex.replyStatus("y", "密码修改成功，请重新登录");
+              });
 
-  routes.post("/Info/GetCurrMemberInfo", [&state](const httplib::Request& req,
-                                                  httplib::Response& res) {
-    ApiExchange ex(req, res, state);
-    const Member* member = ex.member();
-    if (!member) {
-      ex.replyStatus("n", "请先登录");
-      return;
-    }
-    ex.replyStatus("y", "", {{"Member", ex.writer().memberFigures(*member)}});
-  });
+  routes.post("/Info/GetCurrMemberInfo",
+              [&state](const httplib::Request& req, httplib::Response& res) {
+                ApiExchange ex(req, res, state);
+                const Member* member = ex.member();
+                if (!member) {
+                  ex.replyStatus("n", "请先登录");
+                  return;
+                }
+                ex.replyStatus("y", "", {{"Member", ex.writer().memberFigures(*member)}});
+              });
 
-  routes.post("/Info/IsGetHongbao", [&state](const httplib::Request& req,
-                                             httplib::Response& res) {
+  routes.post("/Info/IsGetHongbao", [&state](const httplib::Request& req, httplib::Response& res) {
     ApiExchange ex(req, res, state);
     const Member* member = ex.member();
     ex.replyStatus("y", "", {{"IsGet", member != nullptr && member->isGet}});
   });
 
-  routes.post("/Info/UpdateTerminalInfo", [&state](const httplib::Request& req,
-                                                   httplib::Response& res) {
-    ApiExchange ex(req, res, state);
-    const std::string terminal = ex.form("terminalID");
-    if (terminal.empty()) {
-      ex.replyStatus("n", "参数错误");
-      return;
-    }
-    // "o" marks a terminal the server has seen before.
-    const bool known = state.members.registerTerminal(terminal);
-    ex.replyStatus(known ? "o" : "y", "");
-  });
+  routes.post("/Info/UpdateTerminalInfo",
+              [&state](const httplib::Request& req, httplib::Response& res) {
+                ApiExchange ex(req, res, state);
+                const std::string terminal = ex.form("terminalID");
+                if (terminal.empty()) {
+                  ex.replyStatus("n", "参数错误");
+                  return;
+                }
+                // "o" marks a terminal the server has seen before.
+                const bool known = state.members.registerTerminal(terminal);
+                ex.replyStatus(known ? "o" : "y", "");
+              });
 
-  routes.post("/Info/GetMyReward", [&state](const httplib::Request& req,
-                                            httplib::Response& res) {
+  routes.post("/Info/GetMyReward", [&state](const httplib::Request& req, httplib::Response& res) {
     ApiExchange ex(req, res, state);
     Member* member = ex.member() ? state.members.findMutable(ex.memberId()) : nullptr;
     if (!member) {

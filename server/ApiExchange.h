@@ -42,8 +42,9 @@ class ApiExchange {
   RecordWriter writer() const { return RecordWriter(state, actor(), host()); }
 
   void reply(const Json& answer);
-  void replyStatus(const std::string& status, const std::string& info,
-                   Json extra = Json::object());
+  void replyStatus(const std::string& status,
+                   const std::string& info,
+                   const Json& extra = Json::object());
   void html(const std::string& page);
 
   ServerState& state;

@@ -7,7 +7,8 @@ namespace mirthly::server {
 void CommentBook::add(Comment comment) {
   const long long id = comment.id;
   const long long item = comment.itemId;
-  if (id <= 0 || !comments_.emplace(id, std::move(comment)).second) return;
+  if (id <= 0 || !comments_.emplace(id, std::move(comment)).second)
+    return;
   byItem_[item].push_back(id);
   nextId_ = std::max(nextId_, id + 1);
 }
@@ -39,10 +40,13 @@ const Comment* CommentBook::find(long long id) const {
 std::vector<const Comment*> CommentBook::page(long long itemId, long long pid) const {
   std::vector<const Comment*> out;
   auto it = byItem_.find(itemId);
-  if (it == byItem_.end()) return out;
+  if (it == byItem_.end())
+    return out;
   const auto& ids = it->second;
-  if (pid < 1) pid = 1;
-  if (static_cast<unsigned long long>(pid - 1) > ids.size() / kPageSize) return out;
+  if (pid < 1)
+    pid = 1;
+  if (static_cast<unsigned long long>(pid - 1) > ids.size() / kPageSize)
+    return out;
   const size_t begin = static_cast<size_t>(pid - 1) * kPageSize;
   for (size_t i = begin; i < ids.size() && i < begin + kPageSize; ++i) {
     out.push_back(&comments_.at(ids[i]));
@@ -61,7 +65,8 @@ bool CommentBook::likedBy(const std::string& actor, long long commentId) const {
 
 void CommentBook::toggleUp(const std::string& actor, long long commentId) {
   auto it = comments_.find(commentId);
-  if (it == comments_.end()) return;
+  if (it == comments_.end())
+    return;
   if (likes_.erase({actor, commentId})) {
     it->second.up = std::max(0LL, it->second.up - 1);
   } else {

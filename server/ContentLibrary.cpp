@@ -14,12 +14,17 @@ constexpr int kMaxPictureSide = 4096;
 const Json& parsedFile(const std::vector<std::pair<std::string, Json>>& files,
                        const std::string& name) {
   for (const auto& [fileName, json] : files) {
-    if (fileName == name) return json;
+    if (fileName == name)
+      return json;
   }
   throw std::runtime_error("demo content: missing " + name);
 }
 
-ImageSpec spec(std::string scene, std::string label, int width, int height, uint32_t seed,
+ImageSpec spec(std::string scene,
+               std::string label,
+               int width,
+               int height,
+               uint32_t seed,
                ImageSpec::Format format) {
   ImageSpec s;
   s.scene = std::move(scene);
@@ -34,7 +39,8 @@ ImageSpec spec(std::string scene, std::string label, int width, int height, uint
 std::vector<long long> tagIds(const Json& entry) {
   std::vector<long long> ids;
   for (const Json& t : fields::array(entry, "tags")) {
-    if (t.is_number_integer() && t.get<long long>() > 0) ids.push_back(t.get<long long>());
+    if (t.is_number_integer() && t.get<long long>() > 0)
+      ids.push_back(t.get<long long>());
   }
   return ids;
 }
@@ -56,15 +62,21 @@ BannerSlot bannerSlot(const Json& entry) {
 }  // namespace
 
 std::optional<ContentType> ContentLibrary::typeForChannel(const std::string& channel) {
-  if (channel == "image") return ContentType::Picture;
-  if (channel == "paragraph") return ContentType::Joke;
-  if (channel == "video") return ContentType::Video;
-  if (channel == "article") return ContentType::Article;
+  if (channel == "image")
+    return ContentType::Picture;
+  if (channel == "paragraph")
+    return ContentType::Joke;
+  if (channel == "video")
+    return ContentType::Video;
+  if (channel == "article")
+    return ContentType::Article;
   return std::nullopt;
 }
 
-std::optional<ParsedItem> ContentLibrary::parseItem(const Json& entry, ContentType type,
-                                                    double now, long long fallbackId,
+std::optional<ParsedItem> ContentLibrary::parseItem(const Json& entry,
+                                                    ContentType type,
+                                                    double now,
+                                                    long long fallbackId,
                                                     std::string& error) {
   if (!entry.is_object()) {
     error = "an item must be a JSON object";
@@ -92,7 +104,8 @@ std::optional<ParsedItem> ContentLibrary::parseItem(const Json& entry, ContentTy
   switch (type) {
     case ContentType::Joke:
       item.text = fields::text(entry, "text");
-      if (item.text.empty()) error = "a joke needs \"text\"";
+      if (item.text.empty())
+        error = "a joke needs \"text\"";
       break;
     case ContentType::Picture: {
       item.text = fields::text(entry, "caption");
@@ -106,14 +119,14 @@ std::optional<ParsedItem> ContentLibrary::parseItem(const Json& entry, ContentTy
       }
       if (kind == "gif") {
         item.image = "/upload/images/p" + id + ".gif";
-        parsed.images.emplace_back(item.image, spec(scene.empty() ? "bounce" : scene, label,
-                                                    item.width, item.height, seed,
-                                                    ImageSpec::Format::Gif));
+        parsed.images.emplace_back(
+            item.image, spec(scene.empty() ? "bounce" : scene, label, item.width, item.height, seed,
+                             ImageSpec::Format::Gif));
       } else if (kind == "still" || kind == "long") {
         item.image = "/upload/images/p" + id + ".jpg";
         std::string drawn = scene.empty() ? (kind == "long" ? "tower" : "face") : scene;
-        parsed.images.emplace_back(item.image, spec(drawn, label, item.width, item.height, seed,
-                                                    ImageSpec::Format::Jpeg));
+        parsed.images.emplace_back(
+            item.image, spec(drawn, label, item.width, item.height, seed, ImageSpec::Format::Jpeg));
       } else {
         error = "a picture's kind is \"still\", \"long\" or \"gif\"";
       }
@@ -121,13 +134,14 @@ std::optional<ParsedItem> ContentLibrary::parseItem(const Json& entry, ContentTy
     }
     case ContentType::Video:
       item.text = fields::text(entry, "title");
-      if (item.text.empty()) error = "a video needs \"title\"";
+      if (item.text.empty())
+        error = "a video needs \"title\"";
       item.image = "/upload/video/v" + id + "_big.jpg";
       item.smallImage = "/upload/video/v" + id + ".jpg";
-      parsed.images.emplace_back(item.image, spec(scene.empty() ? "screen" : scene, label, 640,
-                                                  360, seed, ImageSpec::Format::Jpeg));
-      parsed.images.emplace_back(item.smallImage, spec(scene.empty() ? "screen" : scene, "",
-                                                       200, 150, seed, ImageSpec::Format::Jpeg));
+      parsed.images.emplace_back(item.image, spec(scene.empty() ? "screen" : scene, label, 640, 360,
+                                                  seed, ImageSpec::Format::Jpeg));
+      parsed.images.emplace_back(item.smallImage, spec(scene.empty() ? "screen" : scene, "", 200,
+                                                       150, seed, ImageSpec::Format::Jpeg));
       break;
     case ContentType::Article:
       item.text = fields::text(entry, "title");
@@ -135,13 +149,15 @@ std::optional<ParsedItem> ContentLibrary::parseItem(const Json& entry, ContentTy
       item.summary = fields::text(entry, "summary");
       item.body = fields::text(entry, "body");
       item.views = fields::integer(entry, "views", 0);
-      if (item.text.empty() || item.body.empty()) error = "an article needs \"title\" and \"body\"";
+      if (item.text.empty() || item.body.empty())
+        error = "an article needs \"title\" and \"body\"";
       item.image = "/upload/article/a" + id + ".jpg";
       parsed.images.emplace_back(item.image, spec(scene.empty() ? "stripes" : scene, label, 300,
                                                   200, seed, ImageSpec::Format::Jpeg));
       break;
   }
-  if (!error.empty()) return std::nullopt;
+  if (!error.empty())
+    return std::nullopt;
   return parsed;
 }
 
@@ -195,8 +211,8 @@ SampleContent ContentLibrary::load(double now) {
     m.balance = fields::number(entry, "balance", 0);
     m.inviteCount = fields::integer(entry, "inviteCount", 0);
     m.isGet = fields::boolean(entry, "isGet", false);
-    content.images.emplace_back(m.icon, spec("avatar", "", 96, 96, static_cast<uint32_t>(m.id),
-                                             ImageSpec::Format::Png));
+    content.images.emplace_back(
+        m.icon, spec("avatar", "", 96, 96, static_cast<uint32_t>(m.id), ImageSpec::Format::Png));
     content.members.push_back(std::move(m));
   }
 
@@ -216,20 +232,24 @@ SampleContent ContentLibrary::load(double now) {
   content.site.isShow = fields::boolean(site, "isShow", true);
   content.site.shareDomain = fields::text(site, "shareDomain");
   content.site.newMemberReward = fields::number(site, "newMemberReward", 0.5);
-  if (const Json* manifest = fields::find(site, "manifest")) content.site.manifest = *manifest;
+  if (const Json* manifest = fields::find(site, "manifest"))
+    content.site.manifest = *manifest;
   if (const Json* banners = fields::find(site, "banners"); banners && banners->is_object()) {
     for (const auto& [position, entry] : banners->items()) {
       BannerSlot slot = bannerSlot(entry);
       uint32_t seed = 700;
       for (const BannerItem& b : slot.items) {
-        content.images.emplace_back(b.image, spec("banner", fields::text(entry, "label"), 750,
-                                                  100, seed++, ImageSpec::Format::Jpeg));
+        content.images.emplace_back(b.image, spec("banner", fields::text(entry, "label"), 750, 100,
+                                                  seed++, ImageSpec::Format::Jpeg));
       }
       content.site.banners[position] = std::move(slot);
     }
   }
   content.images.emplace_back("/images/jokeslogo.png",
                               spec("logo", "Mirthly", 240, 240, 1, ImageSpec::Format::Png));
+  // The avatar the WeChat stand-in of the client hands out for its demo user.
+  content.images.emplace_back("/images/avatar.png",
+                              spec("avatar", "", 96, 96, 3, ImageSpec::Format::Png));
   content.images.emplace_back("/upload/invite/card.png",
                               spec("card", "扫码领红包", 360, 360, 2, ImageSpec::Format::Png));
   return content;

@@ -25,21 +25,26 @@ void refuse(httplib::Response& res, const std::string& why) {
 std::string applySettings(ServerState& state, const Json& command) {
   SiteSettings site = state.site;
   if (const Json* v = fields::find(command, "shareDomain")) {
-    if (!v->is_string()) return "\"shareDomain\" must be text";
+    if (!v->is_string())
+      return "\"shareDomain\" must be text";
     site.shareDomain = v->get<std::string>();
   }
   if (const Json* v = fields::find(command, "isShow")) {
-    if (!v->is_boolean()) return "\"isShow\" must be true or false";
+    if (!v->is_boolean())
+      return "\"isShow\" must be true or false";
     site.isShow = v->get<bool>();
   }
-  if (const Json* v = fields::find(command, "manifest")) site.manifest = *v;
+  if (const Json* v = fields::find(command, "manifest"))
+    site.manifest = *v;
   if (const Json* v = fields::find(command, "newMemberReward")) {
-    if (!v->is_number()) return "\"newMemberReward\" must be a number";
+    if (!v->is_number())
+      return "\"newMemberReward\" must be a number";
     site.newMemberReward = v->get<double>();
   }
   if (const Json* v = fields::find(command, "banner")) {
     const std::string position = fields::text(*v, "position");
-    if (position.empty()) return "a banner needs its \"position\"";
+    if (position.empty())
+      return "a banner needs its \"position\"";
     BannerSlot slot;
     slot.on = fields::boolean(*v, "switch", true);
     slot.height = fields::number(*v, "height", 50);
@@ -58,7 +63,8 @@ std::string applySettings(ServerState& state, const Json& command) {
 void ControlRoutes::install(httplib::Server& server, ServerState& state) {
   server.Post("/__control", [&state](const httplib::Request& req, httplib::Response& res) {
     const Json command = Json::parse(req.body, nullptr, false);
-    if (!command.is_object()) return refuse(res, "the body must be a JSON object");
+    if (!command.is_object())
+      return refuse(res, "the body must be a JSON object");
     const std::string action = fields::text(command, "action");
     if (action == "clear") {
       state.faults.clear(fields::text(command, "path"));
@@ -72,7 +78,8 @@ void ControlRoutes::install(httplib::Server& server, ServerState& state) {
     } else {
       std::string error;
       auto rule = FaultInjector::parse(command, error);
-      if (!rule) return refuse(res, error);
+      if (!rule)
+        return refuse(res, error);
       state.faults.add(std::move(*rule));
     }
     answer(res, {{"Status", "y"}});
@@ -85,7 +92,8 @@ void ControlRoutes::install(httplib::Server& server, ServerState& state) {
   server.Get("/__sms", [&state](const httplib::Request& req, httplib::Response& res) {
     auto lock = state.lock();
     auto code = state.members.lastCode(req.get_param_value("phone"));
-    if (!code) return answer(res, {{"Status", "n"}, {"Info", "no code was sent"}}, 404);
+    if (!code)
+      return answer(res, {{"Status", "n"}, {"Info", "no code was sent"}}, 404);
     answer(res, {{"Status", "y"}, {"phone", req.get_param_value("phone")}, {"code", *code}});
   });
 
@@ -96,7 +104,8 @@ void ControlRoutes::install(httplib::Server& server, ServerState& state) {
       return refuse(res, "\"channel\" is one of image, paragraph, video, article");
     }
     const Json& entries = fields::array(command, "items");
-    if (entries.empty()) return refuse(res, "\"items\" must list at least one item");
+    if (entries.empty())
+      return refuse(res, "\"items\" must list at least one item");
 
     ApiExchange ex(req, res, state);
     // Check every item before publishing any, so a bad one leaves the catalogue as it was.
@@ -108,7 +117,8 @@ void ControlRoutes::install(httplib::Server& server, ServerState& state) {
     for (const Json& entry : entries) {
       std::string error;
       auto item = ContentLibrary::parseItem(entry, *type, now, nextId, error);
-      if (!item) return refuse(res, error);
+      if (!item)
+        return refuse(res, error);
       if (state.catalogue.find(item->item.id) || !ids.insert(item->item.id).second) {
         return refuse(res, "id " + std::to_string(item->item.id) + " is taken");
       }
@@ -117,10 +127,15 @@ void ControlRoutes::install(httplib::Server& server, ServerState& state) {
       parsed.push_back(std::move(*item));
     }
     // The first item listed ends up at the very head.
-    for (auto it = parsed.rbegin(); it != parsed.rend(); ++it) state.publish(std::move(*it));
+    std::reverse(parsed.begin(), parsed.end());
+    for (ParsedItem& item : parsed) {
+      state.publish(std::move(item));
+    }
     const RecordWriter writer = ex.writer();
     Json list = Json::array();
-    for (long long id : order) list.push_back(writer.typed(*state.catalogue.find(id)));
+    for (long long id : order) {
+      list.push_back(writer.typed(*state.catalogue.find(id)));
+    }
     ex.replyStatus("y", "", {{"List", list}});
   });
 }

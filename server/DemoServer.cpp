@@ -9,7 +9,6 @@
 
 #include "server/AccountRoutes.h"
 #include "server/ConnectionCloser.h"
-#include "server/RouteTable.h"
 #include "server/ControlRoutes.h"
 #include "server/ItemRoutes.h"
 #include "server/JsonFields.h"
@@ -17,6 +16,7 @@
 #include "server/MediaRoutes.h"
 #include "server/PageRoutes.h"
 #include "server/PostRoutes.h"
+#include "server/RouteTable.h"
 #include "server/ServerState.h"
 #include "server/SiteRoutes.h"
 
@@ -25,9 +25,11 @@ namespace mirthly::server {
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
-constexpr size_t kMaxRequestBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxRequestBytes = size_t{16} * 1024 * 1024;
 
-bool isControlPath(const std::string& path) { return path.rfind("/__", 0) == 0; }
+bool isControlPath(const std::string& path) {
+  return path.rfind("/__", 0) == 0;
+}
 
 }  // namespace
 
@@ -42,7 +44,9 @@ DemoServer::DemoServer(DemoServerOptions options)
   state_->console = options_.console;
 }
 
-DemoServer::~DemoServer() { stop(); }
+DemoServer::~DemoServer() {
+  stop();
+}
 
 std::string DemoServer::baseUrl() const {
   return "http://" + std::string(kLoopback) + ":" + std::to_string(port_);
@@ -56,20 +60,22 @@ void DemoServer::installHooks() {
   // (Routed answers always carry a body; the library's own refusals come without one.)
   http.set_error_handler(httplib::Server::HandlerWithResponse(
       [&state](const httplib::Request& req, httplib::Response& res) {
-        if (res.body.empty() && !isControlPath(req.path)) RouteTable::logUnrouted(state, req);
+        if (res.body.empty() && !isControlPath(req.path))
+          RouteTable::logUnrouted(state, req);
         return httplib::Server::HandlerResponse::Unhandled;
       }));
 
-  http.set_exception_handler([](const httplib::Request&, httplib::Response& res,
-                                std::exception_ptr) {
-    res.status = 500;
-    res.set_content(fields::dump(Json{{"Status", "n"}, {"Info", "服务器开小差了"}}),
-                    "application/json; charset=utf-8");
-  });
+  http.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
+        res.status = 500;
+        res.set_content(fields::dump(Json{{"Status", "n"}, {"Info", "服务器开小差了"}}),
+                        "application/json; charset=utf-8");
+      });
 }
 
 bool DemoServer::start() {
-  if (started_) return false;
+  if (started_)
+    return false;
   started_ = true;
   http_->set_tcp_nodelay(true);  // keep-alive requests stall ~40 ms without it
   http_->set_payload_max_length(kMaxRequestBytes);
@@ -93,8 +99,9 @@ bool DemoServer::start() {
 
   const int bound = options_.port == 0 ? http_->bind_to_any_port(kLoopback)
                     : http_->bind_to_port(kLoopback, options_.port) ? options_.port
-                                                                     : -1;
-  if (bound <= 0) return false;
+                                                                    : -1;
+  if (bound <= 0)
+    return false;
   port_ = bound;
   state_->port = bound;
   thread_ = std::thread([this] { http_->listen_after_bind(); });
@@ -108,7 +115,8 @@ bool DemoServer::start() {
 }
 
 void DemoServer::stop() {
-  if (!thread_.joinable() || stopped_) return;
+  if (!thread_.joinable() || stopped_)
+    return;
   stopped_ = true;
   state_->stopWaiting();
   http_->stop();

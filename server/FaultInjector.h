@@ -17,13 +17,13 @@ enum class FaultKind { Delay, Status, NotJson, HtmlLabel, Nulls, Duplicate, Clos
 
 struct FaultRule {
   FaultKind kind = FaultKind::Delay;
-  std::string path;                // exact request path without query, or "*"
-  double seconds = 0;              // Delay
+  std::string path;               // exact request path without query, or "*"
+  double seconds = 0;             // Delay
   std::string status = "n";       // Status
-  std::string info;                // Status
-  std::string body;                // NotJson: the body sent instead
-  std::vector<std::string> keys;   // Nulls: keys set to null; empty: every key but the ids
-  int remaining = -1;              // uses left; -1: until cleared
+  std::string info;               // Status
+  std::string body;               // NotJson: the body sent instead
+  std::vector<std::string> keys;  // Nulls: keys set to null; empty: every key but the ids
+  int remaining = -1;             // uses left; -1: until cleared
 };
 
 class FaultInjector {
@@ -33,7 +33,8 @@ class FaultInjector {
   static std::optional<FaultRule> parse(const nlohmann::json& command, std::string& error);
   // Rewrites a finished answer by the body rules (Status, NotJson, HtmlLabel, Nulls, Duplicate).
   // Rules other than HtmlLabel and NotJson only touch bodies that are JSON.
-  static void applyToAnswer(const std::vector<FaultRule>& rules, std::string& body,
+  static void applyToAnswer(const std::vector<FaultRule>& rules,
+                            std::string& body,
                             std::string& contentType);
 
   void add(FaultRule rule);

@@ -16,7 +16,7 @@ namespace {
 // An RGB24 pixel of cairo is a native-endian 32-bit xRGB word.
 inline void rgbAt(const unsigned char* row, int x, unsigned& r, unsigned& g, unsigned& b) {
   uint32_t px;
-  std::memcpy(&px, row + 4 * x, 4);
+  std::memcpy(&px, row + static_cast<size_t>(x) * 4, 4);
   r = (px >> 16) & 0xFF;
   g = (px >> 8) & 0xFF;
   b = px & 0xFF;
@@ -66,9 +66,10 @@ std::string ImageEncoder::jpeg(cairo_surface_t* surface, int quality) {
     for (int x = 0; x < width; ++x) {
       unsigned r, g, b;
       rgbAt(row, x, r, g, b);
-      line[3 * x] = static_cast<unsigned char>(r);
-      line[3 * x + 1] = static_cast<unsigned char>(g);
-      line[3 * x + 2] = static_cast<unsigned char>(b);
+      const size_t at = static_cast<size_t>(x) * 3;
+      line[at] = static_cast<unsigned char>(r);
+      line[at + 1] = static_cast<unsigned char>(g);
+      line[at + 2] = static_cast<unsigned char>(b);
     }
     JSAMPROW rows[] = {line.data()};
     jpeg_write_scanlines(&cinfo, rows, 1);
@@ -87,14 +88,16 @@ std::string ImageEncoder::png(cairo_surface_t* surface) {
 }
 
 std::string ImageEncoder::gif(const std::vector<cairo_surface_t*>& frames, int delayCentiseconds) {
-  if (frames.empty()) return {};
+  if (frames.empty())
+    return {};
   const int width = cairo_image_surface_get_width(frames.front());
   const int height = cairo_image_surface_get_height(frames.front());
 
   std::string out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, appendGifBytes, &error);
-  if (!gif) throw std::runtime_error("giflib: cannot open an encoder");
+  if (!gif)
+    throw std::runtime_error("giflib: cannot open an encoder");
 
   ColorMapObject* palette = GifMakeMapObject(256, nullptr);
   for (int i = 0; i < 256; ++i) {
@@ -118,7 +121,8 @@ std::string ImageEncoder::gif(const std::vector<cairo_surface_t*>& frames, int d
 
   std::vector<GifPixelType> line(static_cast<size_t>(width));
   for (cairo_surface_t* frame : frames) {
-    if (!ok) break;
+    if (!ok)
+      break;
     cairo_surface_flush(frame);
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSE_DO_NOT;
@@ -141,8 +145,10 @@ std::string ImageEncoder::gif(const std::vector<cairo_surface_t*>& frames, int d
       ok = EGifPutLine(gif, line.data(), width) == GIF_OK;
     }
   }
-  if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
-  if (!ok) throw std::runtime_error("giflib: cannot encode frames");
+  if (EGifCloseFile(gif, &error) != GIF_OK)
+    ok = false;
+  if (!ok)
+    throw std::runtime_error("giflib: cannot encode frames");
   return out;
 }
 

@@ -13,8 +13,7 @@ void ImageHost::add(const std::string& path, const ImageSpec& spec) {
 std::string ImageHost::addUpload(std::string bytes, const ImageInfo& info) {
   std::lock_guard lock(mutex_);
   // The name comes from the server alone, never from the uploaded file's own name.
-  const std::string path =
-      "/upload/posts/u" + std::to_string(++uploadCount_) + "." + info.extension;
+  std::string path = "/upload/posts/u" + std::to_string(++uploadCount_) + "." + info.extension;
   ready_[path] = {std::make_shared<const std::string>(std::move(bytes)), info.contentType};
   uploads_[path] = info;
   return path;
@@ -27,7 +26,8 @@ bool ImageHost::has(const std::string& path) const {
 
 std::optional<ImageInfo> ImageHost::info(const std::string& path) const {
   std::lock_guard lock(mutex_);
-  if (auto it = uploads_.find(path); it != uploads_.end()) return it->second;
+  if (auto it = uploads_.find(path); it != uploads_.end())
+    return it->second;
   if (auto it = specs_.find(path); it != specs_.end()) {
     ImageInfo info;
     info.contentType = ImagePainter::contentType(it->second.format);
@@ -42,16 +42,19 @@ std::optional<HostedImage> ImageHost::get(const std::string& path) {
   ImageSpec spec;
   {
     std::lock_guard lock(mutex_);
-    if (auto it = ready_.find(path); it != ready_.end()) return it->second;
+    if (auto it = ready_.find(path); it != ready_.end())
+      return it->second;
     auto it = specs_.find(path);
-    if (it == specs_.end()) return std::nullopt;
+    if (it == specs_.end())
+      return std::nullopt;
     spec = it->second;
   }
   std::lock_guard paint(paintMutex_);
   {
     // Another request may have drawn it while this one waited.
     std::lock_guard lock(mutex_);
-    if (auto it = ready_.find(path); it != ready_.end()) return it->second;
+    if (auto it = ready_.find(path); it != ready_.end())
+      return it->second;
   }
   HostedImage image{std::make_shared<const std::string>(ImagePainter::paint(spec)),
                     ImagePainter::contentType(spec.format)};

@@ -26,7 +26,8 @@ using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 class Rng {
  public:
   explicit Rng(uint32_t seed) : state_(seed * 2654435761u + 0x9E3779B9u) {
-    if (state_ == 0) state_ = 1;
+    if (state_ == 0)
+      state_ = 1;
   }
   uint32_t next() {
     state_ ^= state_ << 13;
@@ -49,8 +50,8 @@ const Rgb kOrange{1.0, 110 / 255.0, 39 / 255.0};
 const Rgb kInk{0.16, 0.14, 0.13};
 
 Rgb pastel(Rng& rng) {
-  static const Rgb colours[] = {{1.0, 0.89, 0.76}, {0.80, 0.92, 1.0},  {0.86, 0.96, 0.82},
-                                {1.0, 0.85, 0.88}, {0.93, 0.87, 1.0},  {1.0, 0.97, 0.78},
+  static const Rgb colours[] = {{1.0, 0.89, 0.76},  {0.80, 0.92, 1.0}, {0.86, 0.96, 0.82},
+                                {1.0, 0.85, 0.88},  {0.93, 0.87, 1.0}, {1.0, 0.97, 0.78},
                                 {0.82, 0.95, 0.93}, {0.98, 0.90, 0.82}};
   return colours[rng.next() % (sizeof colours / sizeof colours[0])];
 }
@@ -73,9 +74,15 @@ void fill(cairo_t* cr, const Rgb& c, double w, double h) {
 }
 
 // Centred text in a box of width `w` starting at (x, y), wrapped by words.
-void drawLabel(cairo_t* cr, const std::string& text, double x, double y, double w, double px,
+void drawLabel(cairo_t* cr,
+               const std::string& text,
+               double x,
+               double y,
+               double w,
+               double px,
                const Rgb& colour) {
-  if (text.empty()) return;
+  if (text.empty())
+    return;
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC Bold");
   pango_font_description_set_absolute_size(font, px * PANGO_SCALE);
@@ -92,7 +99,12 @@ void drawLabel(cairo_t* cr, const std::string& text, double x, double y, double 
 }
 
 // A round cartoon face. `mood` 0 smiles, 1 laughs, 2 is surprised, 3 winks; `blink` closes eyes.
-void drawFace(cairo_t* cr, double cx, double cy, double r, const Rgb& skin, int mood,
+void drawFace(cairo_t* cr,
+              double cx,
+              double cy,
+              double r,
+              const Rgb& skin,
+              int mood,
               bool blink = false) {
   setColour(cr, skin);
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
@@ -236,11 +248,11 @@ void drawCard(cairo_t* cr, Rng& rng, double w, double h, const std::string& labe
   const double side = w * 0.6;
   const double x0 = (w - side) / 2;
   const double y0 = h * 0.08;
-  const int cells = 21;
+  constexpr int cells = 21;
   const double cell = side / cells;
   setColour(cr, kInk);
   // Three corner squares (ring and core on) and random cells elsewhere.
-  auto corner = [cells](int x, int y) -> int {
+  auto corner = [](int x, int y) -> int {
     int fx = x, fy = y;
     if (x >= cells - 7 && y < 7) {
       fx = x - (cells - 7);
@@ -358,9 +370,12 @@ Surface newSurface(int w, int h) {
 
 const char* ImagePainter::contentType(ImageSpec::Format format) {
   switch (format) {
-    case ImageSpec::Format::Png: return "image/png";
-    case ImageSpec::Format::Gif: return "image/gif";
-    case ImageSpec::Format::Jpeg: break;
+    case ImageSpec::Format::Png:
+      return "image/png";
+    case ImageSpec::Format::Gif:
+      return "image/gif";
+    case ImageSpec::Format::Jpeg:
+      break;
   }
   return "image/jpeg";
 }
@@ -385,7 +400,8 @@ std::string ImagePainter::paint(const ImageSpec& spec) {
     Context cr(cairo_create(surface.get()));
     drawStill(cr.get(), spec);
   }
-  if (spec.format == ImageSpec::Format::Png) return ImageEncoder::png(surface.get());
+  if (spec.format == ImageSpec::Format::Png)
+    return ImageEncoder::png(surface.get());
   return ImageEncoder::jpeg(surface.get(), spec.scene == "confetti" ? 92 : 85);
 }
 

@@ -7,10 +7,12 @@ namespace mirthly::server {
 namespace {
 
 // The item named by "id" and "type" (or "infoid" and "infotype"), or nullptr.
-const ContentItem* requestedItem(const ApiExchange& ex, const char* idField,
+const ContentItem* requestedItem(const ApiExchange& ex,
+                                 const char* idField,
                                  const char* typeField) {
   const long long type = ex.integer(typeField, 0);
-  if (type < 1 || type > 4) return nullptr;
+  if (type < 1 || type > 4)
+    return nullptr;
   return ex.state.catalogue.find(ex.integer(idField, 0), static_cast<ContentType>(type));
 }
 
@@ -29,8 +31,11 @@ void installChange(RouteTable& routes, ServerState& state, const char* path, Cha
   });
 }
 
-void installDetail(RouteTable& routes, ServerState& state, const char* path,
-                   ContentType type, const char* key) {
+void installDetail(RouteTable& routes,
+                   ServerState& state,
+                   const char* path,
+                   ContentType type,
+                   const char* key) {
   routes.post(path, [&state, type, key](const httplib::Request& req, httplib::Response& res) {
     ApiExchange ex(req, res, state);
     const ContentItem* item = state.catalogue.find(ex.integer("id", 0), type);
@@ -38,10 +43,12 @@ void installDetail(RouteTable& routes, ServerState& state, const char* path,
       ex.replyStatus("n", "内容不存在");
       return;
     }
-    if (type == ContentType::Article) state.catalogue.countView(item->id);
+    if (type == ContentType::Article)
+      state.catalogue.countView(item->id);
     const RecordWriter writer = ex.writer();
     Json comments = Json::array();
-    for (const Comment* c : state.comments.page(item->id, 1)) comments.push_back(writer.comment(*c));
+    for (const Comment* c : state.comments.page(item->id, 1))
+      comments.push_back(writer.comment(*c));
     ex.replyStatus("y", "",
                    {{"Detail", {{key, writer.typed(*item, true)}, {"NewCommentList", comments}}}});
   });
@@ -59,21 +66,21 @@ void ItemRoutes::install(RouteTable& routes, ServerState& state) {
   installDetail(routes, state, "/Video/Detail", ContentType::Video, "Video");
   installDetail(routes, state, "/Article/Detail", ContentType::Article, "Article");
 
-  routes.post("/Info/GetCommentList", [&state](const httplib::Request& req,
-                                               httplib::Response& res) {
-    ApiExchange ex(req, res, state);
-    const ContentItem* item = requestedItem(ex, "id", "type");
-    if (!item) {
-      ex.replyStatus("n", "内容不存在", {{"List", Json::array()}});
-      return;
-    }
-    const RecordWriter writer = ex.writer();
-    Json list = Json::array();
-    for (const Comment* c : state.comments.page(item->id, ex.integer("pid", 1))) {
-      list.push_back(writer.comment(*c));
-    }
-    ex.replyStatus("y", "", {{"List", list}});
-  });
+  routes.post("/Info/GetCommentList",
+              [&state](const httplib::Request& req, httplib::Response& res) {
+                ApiExchange ex(req, res, state);
+                const ContentItem* item = requestedItem(ex, "id", "type");
+                if (!item) {
+                  ex.replyStatus("n", "内容不存在", {{"List", Json::array()}});
+                  return;
+                }
+                const RecordWriter writer = ex.writer();
+                Json list = Json::array();
+                for (const Comment* c : state.comments.page(item->id, ex.integer("pid", 1))) {
+                  list.push_back(writer.comment(*c));
+                }
+                ex.replyStatus("y", "", {{"List", list}});
+              });
 
   routes.post("/Info/Comment", [&state](const httplib::Request& req, httplib::Response& res) {
     ApiExchange ex(req, res, state);
@@ -131,9 +138,9 @@ void ItemRoutes::install(RouteTable& routes, ServerState& state) {
     const long long id = ex.integer("id", 0);
     const long long reason = ex.integer("rid", 0);
     // Comments are reported with their own id and the page's type.
-    const bool known = (type >= 1 && type <= 4 &&
-                        state.catalogue.find(id, static_cast<ContentType>(type))) ||
-                       state.comments.find(id);
+    const bool known =
+        (type >= 1 && type <= 4 && state.catalogue.find(id, static_cast<ContentType>(type))) ||
+        state.comments.find(id);
     if (!known) {
       ex.replyStatus("n", "举报的内容不存在");
       return;

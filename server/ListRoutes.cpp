@@ -11,9 +11,11 @@ namespace mirthly::server {
 namespace {
 
 std::optional<long long> plainInteger(const std::string& text) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
+  if (text.empty() || text.size() > 18)
+    return std::nullopt;
   for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    if (!std::isdigit(static_cast<unsigned char>(c)))
+      return std::nullopt;
   }
   return std::stoll(text);
 }
@@ -21,12 +23,12 @@ std::optional<long long> plainInteger(const std::string& text) {
 void answerList(ApiExchange& ex, const std::vector<const ContentItem*>& items, bool mixed) {
   const RecordWriter writer = ex.writer();
   Json list = Json::array();
-  for (const ContentItem* item : items) list.push_back(mixed ? writer.mixed(*item) : writer.typed(*item));
+  for (const ContentItem* item : items)
+    list.push_back(mixed ? writer.mixed(*item) : writer.typed(*item));
   ex.reply({{"Status", "y"}, {"Info", ""}, {"List", list}});
 }
 
-void installChannel(RouteTable& routes, ServerState& state, const char* path,
-                    ContentType type) {
+void installChannel(RouteTable& routes, ServerState& state, const char* path, ContentType type) {
   routes.post(path, [&state, type](const httplib::Request& req, httplib::Response& res) {
     ApiExchange ex(req, res, state);
     answerList(ex, state.catalogue.page(type, ex.integer("pid", 1)), false);
@@ -40,13 +42,15 @@ HeldItems ListRoutes::parseNotInIds(const std::string& text) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find(',', start);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string::npos)
+      end = text.size();
     const std::string piece = text.substr(start, end - start);
     const size_t colon = piece.find(':');
     if (colon != std::string::npos) {
       auto id = plainInteger(piece.substr(0, colon));
       auto type = plainInteger(piece.substr(colon + 1));
-      if (id && type && *type >= 1 && *type <= 4) held.insert({*id, static_cast<int>(*type)});
+      if (id && type && *type >= 1 && *type <= 4)
+        held.insert({*id, static_cast<int>(*type)});
     }
     start = end + 1;
   }
@@ -70,7 +74,8 @@ std::optional<double> ListRoutes::parseLocalTime(const std::string& text) {
   tm.tm_mon -= 1;
   tm.tm_isdst = -1;
   const std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+  if (t == static_cast<std::time_t>(-1))
+    return std::nullopt;
   return static_cast<double>(t);
 }
 
@@ -85,9 +90,10 @@ void ListRoutes::install(RouteTable& routes, ServerState& state) {
     if (ex.has("pid")) {
       answerList(ex, state.catalogue.mixedPage(ex.integer("pid", 1)), true);
     } else {
-      answerList(ex, state.catalogue.mixedExcluding(parseNotInIds(ex.form("notinids")),
-                                                    Catalogue::kPageSize),
-                 true);
+      answerList(
+          ex,
+          state.catalogue.mixedExcluding(parseNotInIds(ex.form("notinids")), Catalogue::kPageSize),
+          true);
     }
   });
 
@@ -106,19 +112,20 @@ void ListRoutes::install(RouteTable& routes, ServerState& state) {
     answerList(ex, state.catalogue.tagged(tagId, held, offset, Catalogue::kPageSize), true);
   });
 
-  routes.post("/Info/GetUpdateCount", [&state](const httplib::Request& req,
-                                               httplib::Response& res) {
-    ApiExchange ex(req, res, state);
-    const auto since = parseLocalTime(ex.form("lasttime"));
-    const long long type = ex.integer("type", 0);
-    if (!since || type < 1 || type > 5) {
-      ex.replyStatus("n", "参数错误");
-      return;
-    }
-    std::optional<ContentType> only;
-    if (type != 5) only = static_cast<ContentType>(type);
-    ex.replyStatus("y", "", {{"Count", state.catalogue.countNewer(only, *since)}});
-  });
+  routes.post("/Info/GetUpdateCount",
+              [&state](const httplib::Request& req, httplib::Response& res) {
+                ApiExchange ex(req, res, state);
+                const auto since = parseLocalTime(ex.form("lasttime"));
+                const long long type = ex.integer("type", 0);
+                if (!since || type < 1 || type > 5) {
+                  ex.replyStatus("n", "参数错误");
+                  return;
+                }
+                std::optional<ContentType> only;
+                if (type != 5)
+                  only = static_cast<ContentType>(type);
+                ex.replyStatus("y", "", {{"Count", state.catalogue.countNewer(only, *since)}});
+              });
 }
 
 }  // namespace mirthly::server

@@ -9,10 +9,14 @@ namespace mirthly::server {
 namespace {
 
 std::optional<ContentType> shareType(const std::string& letter) {
-  if (letter == "i") return ContentType::Picture;
-  if (letter == "p") return ContentType::Joke;
-  if (letter == "v") return ContentType::Video;
-  if (letter == "a") return ContentType::Article;
+  if (letter == "i")
+    return ContentType::Picture;
+  if (letter == "p")
+    return ContentType::Joke;
+  if (letter == "v")
+    return ContentType::Video;
+  if (letter == "a")
+    return ContentType::Article;
   return std::nullopt;
 }
 
@@ -28,6 +32,11 @@ void notFound(ApiExchange& ex, httplib::Response& res) {
 }  // namespace
 
 void PageRoutes::install(RouteTable& routes, ServerState& state) {
+  routes.get("/", [&state](const httplib::Request& req, httplib::Response& res) {
+    ApiExchange ex(req, res, state);
+    ex.html(WebPages::frontPage(ex.writer()));
+  });
+
   routes.get("/My", [&state](const httplib::Request& req, httplib::Response& res) {
     ApiExchange ex(req, res, state);
     ex.html(WebPages::myPage(ex.member(), ex.writer(), ""));
@@ -61,8 +70,7 @@ void PageRoutes::install(RouteTable& routes, ServerState& state) {
 
   routes.get("/about", [&state](const httplib::Request& req, httplib::Response& res) {
     ApiExchange ex(req, res, state);
-    ex.html(WebPages::aboutPage(ex.writer(),
-                                fields::text(state.site.manifest, "version", "1.0")));
+    ex.html(WebPages::aboutPage(ex.writer(), fields::text(state.site.manifest, "version", "1.0")));
   });
 
   routes.get("/Invite", [&state](const httplib::Request& req, httplib::Response& res) {
@@ -76,22 +84,24 @@ void PageRoutes::install(RouteTable& routes, ServerState& state) {
   });
 
   routes.get(R"(/video/play/(\d+)\.html)", [&state](const httplib::Request& req,
-                                                     httplib::Response& res) {
+                                                    httplib::Response& res) {
     ApiExchange ex(req, res, state);
     const ContentItem* item = state.catalogue.find(idFromMatch(req.matches[1]), ContentType::Video);
-    if (!item) return notFound(ex, res);
+    if (!item)
+      return notFound(ex, res);
     ex.html(WebPages::videoPage(*item, ex.writer()));
   });
 
-  routes.get(R"(/([ipva])/detail/(\d+)\.html)", [&state](const httplib::Request& req,
-                                                          httplib::Response& res) {
-    ApiExchange ex(req, res, state);
-    const auto type = shareType(req.matches[1]);
-    const ContentItem* item = type ? state.catalogue.find(idFromMatch(req.matches[2]), *type)
-                                   : nullptr;
-    if (!item) return notFound(ex, res);
-    ex.html(WebPages::sharePage(*item, ex.writer()));
-  });
+  routes.get(R"(/([ipva])/detail/(\d+)\.html)",
+             [&state](const httplib::Request& req, httplib::Response& res) {
+               ApiExchange ex(req, res, state);
+               const auto type = shareType(req.matches[1]);
+               const ContentItem* item =
+                   type ? state.catalogue.find(idFromMatch(req.matches[2]), *type) : nullptr;
+               if (!item)
+                 return notFound(ex, res);
+               ex.html(WebPages::sharePage(*item, ex.writer()));
+             });
 }
 
 }  // namespace mirthly::server

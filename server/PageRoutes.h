@@ -1,5 +1,5 @@
 #pragma once
-// The hosted web pages: "/My", "/my/Invite", "/about" (API host), "/Invite?memberid=" and
+// The hosted web pages: "/My", "/my/Invite", "/about" (API host), "/", "/Invite?memberid=" and
 // "/login" (web host), video pages, share pages on the share domain, and "/my/BindWeixin",
 // where the pages' SetOpenID function carries a WeChat binding.
 

@@ -47,8 +47,8 @@ void PostRoutes::install(RouteTable& routes, ServerState& state) {
       item.type = ContentType::Joke;
     } else {
       // Only a picture uploaded to this server can be posted.
-      const auto info = image.rfind("/upload/posts/", 0) == 0 ? state.images.info(image)
-                                                               : std::nullopt;
+      const auto info =
+          image.rfind("/upload/posts/", 0) == 0 ? state.images.info(image) : std::nullopt;
       if (!info) {
         ex.replyStatus("n", "图片不存在，请重新上传");
         return;

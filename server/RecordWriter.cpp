@@ -8,15 +8,21 @@ namespace {
 
 const char* typeName(ContentType type) {
   switch (type) {
-    case ContentType::Picture: return "图片";
-    case ContentType::Joke: return "段子";
-    case ContentType::Video: return "视频";
-    case ContentType::Article: return "文章";
+    case ContentType::Picture:
+      return "图片";
+    case ContentType::Joke:
+      return "段子";
+    case ContentType::Video:
+      return "视频";
+    case ContentType::Article:
+      return "文章";
   }
   return "";
 }
 
-int flag(bool on) { return on ? 1 : 0; }
+int flag(bool on) {
+  return on ? 1 : 0;
+}
 
 }  // namespace
 
@@ -28,7 +34,9 @@ std::string RecordWriter::dotNetDate(double secondsSince1970) {
          ")/";
 }
 
-double RecordWriter::money(double amount) { return std::round(amount * 100) / 100; }
+double RecordWriter::money(double amount) {
+  return std::round(amount * 100) / 100;
+}
 
 std::string RecordWriter::expand(const std::string& text) const {
   static const std::string token = "{{host}}";
@@ -44,8 +52,10 @@ std::string RecordWriter::expand(const std::string& text) const {
 
 std::string RecordWriter::avatar(long long memberId) const {
   const Member* m = state_.members.find(memberId);
-  if (!m) return MemberDirectory::kDefaultIcon;
-  if (m->icon.rfind("http", 0) == 0) return m->icon;
+  if (!m)
+    return MemberDirectory::kDefaultIcon;
+  if (m->icon.rfind("http", 0) == 0)
+    return m->icon;
   return m->iconAbsolute ? baseUrl() + m->icon : m->icon;
 }
 
@@ -126,7 +136,8 @@ Json RecordWriter::typed(const ContentItem& item, bool withBody) const {
                      {"Arti_DownCount", item.down},
                      {"Arti_CommentCount", comments},
                      {"Arti_ShareCount", item.share}});
-      if (withBody) record["Arti_Content"] = expand(item.body);
+      if (withBody)
+        record["Arti_Content"] = expand(item.body);
       break;
   }
   return record;
@@ -138,10 +149,17 @@ Json RecordWriter::mixed(const ContentItem& item) const {
   // follows its cover so that tag stripping and the "|" split leave the summary.
   std::string exColumn;
   switch (item.type) {
-    case ContentType::Picture: exColumn = item.image; break;
-    case ContentType::Video: exColumn = item.image + "|" + videoPage(item); break;
-    case ContentType::Article: exColumn = item.image + "|<p>" + item.summary + "</p>"; break;
-    case ContentType::Joke: break;
+    case ContentType::Picture:
+      exColumn = item.image;
+      break;
+    case ContentType::Video:
+      exColumn = item.image + "|" + videoPage(item);
+      break;
+    case ContentType::Article:
+      exColumn = item.image + "|<p>" + item.summary + "</p>";
+      break;
+    case ContentType::Joke:
+      break;
   }
   const bool picture = item.type == ContentType::Picture;
   return {{"id", item.id},
@@ -149,7 +167,9 @@ Json RecordWriter::mixed(const ContentItem& item) const {
           {"propType", typeName(item.type)},
           {"title", item.text},
           {"bigimg", item.image},
-          {"imageUrl", picture ? item.image : item.smallImage.empty() ? item.image : item.smallImage},
+          {"imageUrl", picture                   ? item.image
+                       : item.smallImage.empty() ? item.image
+                                                 : item.smallImage},
           {"width", picture ? item.width : 0},
           {"height", picture ? item.height : 0},
           {"upcount", item.up},
@@ -157,8 +177,8 @@ Json RecordWriter::mixed(const ContentItem& item) const {
           {"commentcount", state_.comments.count(item.id)},
           {"sharecount", item.share},
           {"membericon", avatar(item.authorId)},
-          {"membername", item.type == ContentType::Article ? "Mirthly编辑部"
-                                                          : memberName(item.authorId)},
+          {"membername",
+           item.type == ContentType::Article ? "Mirthly编辑部" : memberName(item.authorId)},
           {"time", dotNetDate(item.time)},
           {"ExColumn", exColumn},
           {"propTagList", tagList(item)},
@@ -171,7 +191,8 @@ Json RecordWriter::mixed(const ContentItem& item) const {
 Json RecordWriter::comment(const Comment& c, bool withReply) const {
   Json reply = nullptr;
   if (withReply && c.replyTo > 0) {
-    if (const Comment* target = state_.comments.find(c.replyTo)) reply = comment(*target, false);
+    if (const Comment* target = state_.comments.find(c.replyTo))
+      reply = comment(*target, false);
   }
   return {{"Comm_ID", c.id},
           {"Comm_InfoID", c.itemId},
@@ -185,7 +206,9 @@ Json RecordWriter::comment(const Comment& c, bool withReply) const {
 }
 
 Json RecordWriter::memberFigures(const Member& m) const {
-  return {{"ID", m.id}, {"Balance", money(m.balance)}, {"InviteCount", m.inviteCount},
+  return {{"ID", m.id},
+          {"Balance", money(m.balance)},
+          {"InviteCount", m.inviteCount},
           {"Name", m.name}};
 }
 

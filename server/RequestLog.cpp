@@ -18,7 +18,8 @@ bool isSecretField(const std::string& name) {
 bool equalsIgnoringCase(const std::string& a, const char* b) {
   size_t i = 0;
   for (; i < a.size() && b[i]; ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
       return false;
     }
   }
@@ -31,12 +32,14 @@ std::string maskCookies(const std::string& header) {
   size_t start = 0;
   while (start <= header.size()) {
     size_t end = header.find(';', start);
-    if (end == std::string::npos) end = header.size();
+    if (end == std::string::npos)
+      end = header.size();
     std::string piece = header.substr(start, end - start);
     const size_t first = piece.find_first_not_of(' ');
     piece = first == std::string::npos ? "" : piece.substr(first);
     if (!piece.empty()) {
-      if (!out.empty()) out += "; ";
+      if (!out.empty())
+        out += "; ";
       out += piece.substr(0, piece.find('=')) + "=" + kMasked;
     }
     start = end + 1;

@@ -36,7 +36,8 @@ httplib::Server::Handler RouteTable::wrap(httplib::Server::Handler handler) {
   return [&state, handler = std::move(handler)](const httplib::Request& req,
                                                 httplib::Response& res) {
     record(state, req);
-    for (const FaultRule& rule : state.faults.take(req.path, {FaultKind::Delay, FaultKind::Close})) {
+    for (const FaultRule& rule :
+         state.faults.take(req.path, {FaultKind::Delay, FaultKind::Close})) {
       if (rule.kind == FaultKind::Delay && !state.waitFor(rule.seconds)) {
         res.status = 503;  // the server is stopping
         res.set_content("Service Unavailable", "text/plain");
@@ -48,10 +49,11 @@ httplib::Server::Handler RouteTable::wrap(httplib::Server::Handler handler) {
       }
     }
     handler(req, res);
-    const auto rules = state.faults.take(
-        req.path, {FaultKind::Status, FaultKind::NotJson, FaultKind::HtmlLabel, FaultKind::Nulls,
-                   FaultKind::Duplicate});
-    if (rules.empty()) return;
+    const auto rules =
+        state.faults.take(req.path, {FaultKind::Status, FaultKind::NotJson, FaultKind::HtmlLabel,
+                                     FaultKind::Nulls, FaultKind::Duplicate});
+    if (rules.empty())
+      return;
     std::string contentType = res.get_header_value("Content-Type");
     FaultInjector::applyToAnswer(rules, res.body, contentType);
     res.headers.erase("Content-Type");

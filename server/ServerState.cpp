@@ -7,15 +7,20 @@ namespace mirthly::server {
 ServerState::ServerState(double now) {
   SampleContent content = ContentLibrary::load(now);
   for (ParsedItem& parsed : content.items) {
-    for (const auto& [path, spec] : parsed.images) images.add(path, spec);
+    for (const auto& [path, spec] : parsed.images)
+      images.add(path, spec);
     catalogue.add(std::move(parsed.item));
   }
   catalogue.finishLoading();
-  for (Tag& tag : content.tags) catalogue.addTag(std::move(tag));
-  for (Member& member : content.members) members.add(std::move(member));
-  for (Comment& comment : content.comments) comments.add(std::move(comment));
+  for (Tag& tag : content.tags)
+    catalogue.addTag(std::move(tag));
+  for (Member& member : content.members)
+    members.add(std::move(member));
+  for (Comment& comment : content.comments)
+    comments.add(std::move(comment));
   comments.finishLoading();
-  for (const auto& [path, spec] : content.images) images.add(path, spec);
+  for (const auto& [path, spec] : content.images)
+    images.add(path, spec);
   ImageSpec defaultAvatar;
   defaultAvatar.scene = "avatar";
   defaultAvatar.width = defaultAvatar.height = 96;
@@ -25,18 +30,20 @@ ServerState::ServerState(double now) {
 }
 
 double ServerState::now() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 bool ServerState::publish(ParsedItem parsed) {
-  if (catalogue.find(parsed.item.id)) return false;
-  for (const auto& [path, spec] : parsed.images) images.add(path, spec);
+  if (catalogue.find(parsed.item.id))
+    return false;
+  for (const auto& [path, spec] : parsed.images)
+    images.add(path, spec);
   return catalogue.publish(std::move(parsed.item));
 }
 
 void ServerState::say(const std::string& line) const {
-  if (console) console(line);
+  if (console)
+    console(line);
 }
 
 bool ServerState::waitFor(double seconds) {

@@ -5,10 +5,13 @@
 namespace mirthly::server {
 
 Json SiteRoutes::expandedManifest(const Json& manifest, const RecordWriter& writer) {
-  if (manifest.is_string()) return writer.expand(manifest.get<std::string>());
-  if (!manifest.is_object() && !manifest.is_array()) return manifest;
+  if (manifest.is_string())
+    return writer.expand(manifest.get<std::string>());
+  if (!manifest.is_object() && !manifest.is_array())
+    return manifest;
   Json out = manifest;
-  for (auto& [key, value] : out.items()) value = expandedManifest(value, writer);
+  for (auto& [key, value] : out.items())
+    value = expandedManifest(value, writer);
   return out;
 }
 
@@ -21,8 +24,8 @@ void SiteRoutes::install(RouteTable& routes, ServerState& state) {
   routes.post("/Info/ShareDomain", [&state](const httplib::Request& req, httplib::Response& res) {
     ApiExchange ex(req, res, state);
     // The share pages are served here too, so by default shares point back at this server.
-    ex.replyStatus("y", "",
-                   {{"Domain", state.site.shareDomain.empty() ? ex.host() : state.site.shareDomain}});
+    ex.replyStatus(
+        "y", "", {{"Domain", state.site.shareDomain.empty() ? ex.host() : state.site.shareDomain}});
   });
 
   routes.post("/Ad/AdSwitch", [&state](const httplib::Request& req, httplib::Response& res) {
@@ -36,23 +39,23 @@ void SiteRoutes::install(RouteTable& routes, ServerState& state) {
     const RecordWriter writer = ex.writer();
     Json list = Json::array();
     for (const BannerItem& item : slot.items) {
-      list.push_back({{"Ad_Switch", item.on}, {"Ad_Img", item.image},
-                      {"Ad_Url", writer.expand(item.url)}});
+      list.push_back(
+          {{"Ad_Switch", item.on}, {"Ad_Img", item.image}, {"Ad_Url", writer.expand(item.url)}});
     }
-    ex.replyStatus("y", "", {{"Ad", {{"Ad_Switch", slot.on}, {"Ad_Height", slot.height}}},
-                             {"AdList", list}});
+    ex.replyStatus(
+        "y", "", {{"Ad", {{"Ad_Switch", slot.on}, {"Ad_Height", slot.height}}}, {"AdList", list}});
   });
 
-  routes.get("/update/ios/versioninfo.json", [&state](const httplib::Request& req,
-                                                      httplib::Response& res) {
-    ApiExchange ex(req, res, state);
-    if (state.site.manifest.is_null()) {
-      res.status = 404;
-      res.set_content("Not Found", "text/plain");
-      return;
-    }
-    ex.reply(expandedManifest(state.site.manifest, ex.writer()));
-  });
+  routes.get("/update/ios/versioninfo.json",
+             [&state](const httplib::Request& req, httplib::Response& res) {
+               ApiExchange ex(req, res, state);
+               if (state.site.manifest.is_null()) {
+                 res.status = 404;
+                 res.set_content("Not Found", "text/plain");
+                 return;
+               }
+               ex.reply(expandedManifest(state.site.manifest, ex.writer()));
+             });
 }
 
 }  // namespace mirthly::server

@@ -33,9 +33,9 @@ function openPage(url) { go('ioscallback://open?url=' + encodeURIComponent(url))
 std::string page(const std::string& title, const std::string& body, const std::string& script) {
   return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-         "<title>" + WebPages::escapeHtml(title) + "</title><style>" + kStyle +
-         "</style></head>\n<body>\n" + body + "\n<script>" + kBridgeScript + script +
-         "</script>\n</body></html>\n";
+         "<title>" +
+         WebPages::escapeHtml(title) + "</title><style>" + kStyle + "</style></head>\n<body>\n" +
+         body + "\n<script>" + kBridgeScript + script + "</script>\n</body></html>\n";
 }
 
 std::string moneyText(double amount) {
@@ -55,12 +55,23 @@ std::string WebPages::escapeHtml(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -73,12 +84,14 @@ std::string WebPages::scriptValue(const Json& value) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     out += text[i];
-    if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/') out += '\\';
+    if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/')
+      out += '\\';
   }
   return out;
 }
 
-std::string WebPages::myPage(const Member* member, const RecordWriter& writer,
+std::string WebPages::myPage(const Member* member,
+                             const RecordWriter& writer,
                              const std::string& notice) {
   const std::string base = writer.baseUrl();
   std::string script = "var BASE = " + scriptValue(base) + ";\n";
@@ -90,10 +103,12 @@ function SetOpenID(openid, unionid, key) {
 }
 )js";
   std::string body = "<div class=\"head\"><h1>我的</h1></div>\n";
-  if (!notice.empty()) body += "<div class=\"notice\">" + escapeHtml(notice) + "</div>\n";
+  if (!notice.empty())
+    body += "<div class=\"notice\">" + escapeHtml(notice) + "</div>\n";
   if (!member) {
-    body += "<div class=\"card\"><p>您还没有登录，登录后可以领取新人红包、查看余额。</p>"
-            "<button onclick=\"go('ioscallback://login')\">登录</button></div>\n";
+    body +=
+        "<div class=\"card\"><p>您还没有登录，登录后可以领取新人红包、查看余额。</p>"
+        "<button onclick=\"go('ioscallback://login')\">登录</button></div>\n";
     script += "go('ioscallback://login?status=nologin');\n";
     return page("我的", body, script);
   }
@@ -112,10 +127,14 @@ function shareData() {
 go('ioscallback://login?status=1');
 )js";
   body += "<div class=\"card\"><img src=\"" + escapeHtml(avatarUrl(member->icon, writer)) +
-          "\" width=\"48\" height=\"48\"> <b>" + escapeHtml(member->name) + "</b>"
-          "<p class=\"note\">ID " + std::to_string(member->id) + "</p></div>\n"
-          "<div class=\"card\"><p>余额（元）</p><p class=\"figure\">" + moneyText(member->balance) +
-          "</p><p>已邀请 " + std::to_string(member->inviteCount) + " 人</p></div>\n"
+          "\" width=\"48\" height=\"48\"> <b>" + escapeHtml(member->name) +
+          "</b>"
+          "<p class=\"note\">ID " +
+          std::to_string(member->id) +
+          "</p></div>\n"
+          "<div class=\"card\"><p>余额（元）</p><p class=\"figure\">" +
+          moneyText(member->balance) + "</p><p>已邀请 " + std::to_string(member->inviteCount) +
+          " 人</p></div>\n"
           "<button onclick=\"openPage(BASE + '/my/Invite')\">邀请好友赚红包</button>\n"
           "<button class=\"plain\" onclick=\"shareData()\">分享我的主页</button>\n"
           "<button class=\"plain\" onclick=\"go('ioscallback://LinkToweixin')\">绑定微信</button>\n"
@@ -133,8 +152,8 @@ std::string WebPages::invitePage(const Member* member, const RecordWriter& write
                        {"pic", base + "/images/jokeslogo.png"},
                        {"link", link},
                        {"card", base + "/upload/invite/card.png"}};
-  std::string script = "var BASE = " + scriptValue(base) + ";\nvar INVITE = " +
-                       scriptValue(invite) + ";\n";
+  std::string script =
+      "var BASE = " + scriptValue(base) + ";\nvar INVITE = " + scriptValue(invite) + ";\n";
   script += R"js(
 function sendInvite() {
   go('ioscallback://SendInvite?share_title=' + encodeURIComponent(INVITE.title) +
@@ -153,7 +172,9 @@ function SetOpenID(openid, unionid, key) {
       "<div class=\"head\"><h1>邀请好友</h1></div>\n"
       "<div class=\"card\"><p>每邀请一位好友注册，你和好友都能领取现金红包。</p>"
       "<p class=\"note\">转给微信好友看，每阅读1次都有收益哦！</p>"
-      "<img src=\"" + escapeHtml(invite["card"].get<std::string>()) + "\" width=\"180\"></div>\n"
+      "<img src=\"" +
+      escapeHtml(invite["card"].get<std::string>()) +
+      "\" width=\"180\"></div>\n"
       "<button onclick=\"sendInvite()\">分享邀请</button>\n"
       "<button class=\"plain\" onclick=\"copyLink()\">复制邀请链接</button>\n"
       "<button class=\"plain\" onclick=\"saveCard()\">保存邀请卡</button>\n"
@@ -162,7 +183,8 @@ function SetOpenID(openid, unionid, key) {
       "<button class=\"plain\" onclick=\"go('ioscallback://enterDetail?id=2001&amp;type=2')\">"
       "看看今天最火的段子</button>\n"
       "<button class=\"plain\" onclick=\"openPage(BASE + '/about')\">活动说明</button>\n"
-      "<button class=\"plain\" onclick=\"go('ioscallback://closeCurrentWindow')\">返回首页</button>\n";
+      "<button class=\"plain\" "
+      "onclick=\"go('ioscallback://closeCurrentWindow')\">返回首页</button>\n";
   return page("邀请好友", body, script);
 }
 
@@ -170,12 +192,16 @@ std::string WebPages::aboutPage(const RecordWriter& writer, const std::string& v
   std::string script = "var BASE = " + scriptValue(writer.baseUrl()) + ";\n";
   std::string body =
       "<div class=\"head\"><h1>关于我们</h1></div>\n"
-      "<div class=\"card\"><img src=\"" + escapeHtml(writer.baseUrl()) +
+      "<div class=\"card\"><img src=\"" +
+      escapeHtml(writer.baseUrl()) +
       "/images/jokeslogo.png\" width=\"80\" height=\"80\">"
-      "<p><b>Mirthly</b> 版本 " + escapeHtml(version) + "</p>"
+      "<p><b>Mirthly</b> 版本 " +
+      escapeHtml(version) +
+      "</p>"
       "<p>Mirthly 是一个看段子、趣图、搞笑视频和轻松文章的地方。每天更新，陪你笑一笑。</p>"
       "<p class=\"note\">本页面由演示服务器提供，所有内容均为演示内容。</p></div>\n"
-      "<button class=\"plain\" onclick=\"go('ioscallback://closeCurrentWindow')\">返回首页</button>\n";
+      "<button class=\"plain\" "
+      "onclick=\"go('ioscallback://closeCurrentWindow')\">返回首页</button>\n";
   return page("关于我们", body, script);
 }
 
@@ -183,10 +209,24 @@ std::string WebPages::inviteLanding(const Member* inviter, const RecordWriter& w
   const std::string who = inviter ? escapeHtml(inviter->name) : std::string("你的好友");
   std::string body =
       "<div class=\"head\"><h1>Mirthly 新人红包</h1></div>\n"
-      "<div class=\"card\"><p><b>" + who + "</b> 邀请你一起来 Mirthly 看笑话、领红包。</p>"
-      "<img src=\"" + escapeHtml(writer.baseUrl()) + "/upload/invite/card.png\" width=\"180\">"
+      "<div class=\"card\"><p><b>" +
+      who +
+      "</b> 邀请你一起来 Mirthly 看笑话、领红包。</p>"
+      "<img src=\"" +
+      escapeHtml(writer.baseUrl()) +
+      "/upload/invite/card.png\" width=\"180\">"
       "<p class=\"note\">下载 Mirthly，注册即可领取新人红包。</p></div>\n";
   return page("Mirthly 新人红包", body, "");
+}
+
+std::string WebPages::frontPage(const RecordWriter& writer) {
+  std::string body =
+      "<div class=\"head\"><h1>Mirthly</h1></div>\n"
+      "<div class=\"card\"><img src=\"" +
+      escapeHtml(writer.baseUrl()) +
+      "/images/jokeslogo.png\" width=\"80\" height=\"80\">"
+      "<p>看段子、趣图、搞笑视频和轻松文章，请打开 Mirthly 客户端。</p></div>\n";
+  return page("Mirthly", body, "");
 }
 
 std::string WebPages::loginPage() {
@@ -199,8 +239,11 @@ std::string WebPages::loginPage() {
 std::string WebPages::videoPage(const ContentItem& item, const RecordWriter& writer) {
   std::string body =
       "<div style=\"background:#000000;color:#ffffff;padding:8px\">"
-      "<img src=\"" + escapeHtml(writer.baseUrl() + item.image) + "\" width=\"100%\">"
-      "<p>" + escapeHtml(item.text) + "</p><p class=\"note\">正在播放</p></div>\n";
+      "<img src=\"" +
+      escapeHtml(writer.baseUrl() + item.image) +
+      "\" width=\"100%\">"
+      "<p>" +
+      escapeHtml(item.text) + "</p><p class=\"note\">正在播放</p></div>\n";
   return page(item.text, body, "");
 }
 
@@ -211,10 +254,7 @@ std::string WebPages::sharePage(const ContentItem& item, const RecordWriter& wri
       body += "<p>" + escapeHtml(item.text) + "</p>";
       break;
     case ContentType::Picture:
-      body += "<p>" + escapeHtml(item.text) + "</p><img src=\"" +
-              escapeHtml(writer.baseUrl() + item.image) + "\">";
-      break;
-    case ContentType::Video:
+    case ContentType::Video:  // the video's cover
       body += "<p>" + escapeHtml(item.text) + "</p><img src=\"" +
               escapeHtml(writer.baseUrl() + item.image) + "\">";
       break;

@@ -19,7 +19,8 @@ class WebPages {
   static std::string scriptValue(const Json& value);
 
   // "/My": the member's own page, or the sign-in prompt when `member` is null.
-  static std::string myPage(const Member* member, const RecordWriter& writer,
+  static std::string myPage(const Member* member,
+                            const RecordWriter& writer,
                             const std::string& notice);
   // "/my/Invite": the invitation page with its share, copy, save, post and detail buttons.
   static std::string invitePage(const Member* member, const RecordWriter& writer);
@@ -27,6 +28,8 @@ class WebPages {
   static std::string aboutPage(const RecordWriter& writer, const std::string& version);
   // "/Invite?memberid=ID": where an invitation leads; `inviter` may be null.
   static std::string inviteLanding(const Member* inviter, const RecordWriter& writer);
+  // "/": the web host's front page (also where the Weibo sign-in redirects to).
+  static std::string frontPage(const RecordWriter& writer);
   // "/login?reurl=...": the web host's sign-in page.
   static std::string loginPage();
   // A video's page, the address its records carry.

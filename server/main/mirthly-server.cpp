@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   using mirthly::server::DemoServer;
   using mirthly::server::ServerCommandLine;
 
-  const ServerCommandLine line = ServerCommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+  const ServerCommandLine line =
+      ServerCommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
   if (!line.error.empty()) {
     std::cerr << "mirthly-server: " << line.error << "\n\n" << ServerCommandLine::usage();
     return 2;

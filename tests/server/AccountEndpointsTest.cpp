@@ -9,13 +9,14 @@ using AccountEndpointsTest = DemoServerTest;
 
 std::string smsCode(ApiClient& api, const std::string& phone) {
   auto result = api.get("/__sms?phone=" + phone);
-  if (!result || result->status != 200) return {};
+  if (!result || result->status != 200)
+    return {};
   return Json::parse(result->body)["code"];
 }
 
 TEST_F(AccountEndpointsTest, PhoneSignInAnswersTheFiguresAndOpensASession) {
-  const Json wrong = api.post("/Login/MobileLogin",
-                              {{"phone", kDemoPhone}, {"pwd", "wrong"}, {"key", "1"}});
+  const Json wrong =
+      api.post("/Login/MobileLogin", {{"phone", kDemoPhone}, {"pwd", "wrong"}, {"key", "1"}});
   EXPECT_EQ(wrong["Status"], "n");
   EXPECT_FALSE(wrong["Info"].get<std::string>().empty());
   EXPECT_EQ(api.post("/Info/GetCurrMemberInfo")["Status"], "n");
@@ -44,7 +45,8 @@ TEST_F(AccountEndpointsTest, SignInIssuesAFreshSessionCookie) {
   EXPECT_NE(api.sessionCookie(), anonymous);
   // The session id from before the sign-in did not gain the member.
   httplib::Client raw("127.0.0.1", server.port());
-  auto result = raw.Post("/Info/GetCurrMemberInfo", {{"Cookie", anonymous}}, "", "application/x-www-form-urlencoded");
+  auto result = raw.Post("/Info/GetCurrMemberInfo", {{"Cookie", anonymous}}, "",
+                         "application/x-www-form-urlencoded");
   ASSERT_TRUE(result);
   EXPECT_EQ(Json::parse(result->body)["Status"], "n");
 }
@@ -52,8 +54,8 @@ TEST_F(AccountEndpointsTest, SignInIssuesAFreshSessionCookie) {
 TEST_F(AccountEndpointsTest, RegistrationNeedsTheCodeSentToThePhone) {
   const std::string phone = "13912345678";
   EXPECT_EQ(api.post("/Login/SendValidCode", {{"phone", "1234"}, {"type", "1"}})["Status"], "n");
-  EXPECT_EQ(api.post("/Login/SendValidCode", {{"phone", kDemoPhone}, {"type", "1"}})["Status"],
-            "n") << "a registered phone gets no registration code";
+  EXPECT_EQ(api.post("/Login/SendValidCode", {{"phone", kDemoPhone}, {"type", "1"}})["Status"], "n")
+      << "a registered phone gets no registration code";
   const Json sent = api.post("/Login/SendValidCode", {{"phone", phone}, {"type", "1"}});
   EXPECT_EQ(sent["Status"], "y");
   EXPECT_FALSE(sent["Info"].get<std::string>().empty());
@@ -61,7 +63,9 @@ TEST_F(AccountEndpointsTest, RegistrationNeedsTheCodeSentToThePhone) {
   ASSERT_EQ(code.size(), 6u);
   EXPECT_EQ(server.lastSmsCode(phone), code);
 
-  Form form = {{"nickname", "新朋友"}, {"password", "secret9"}, {"phone", phone},
+  Form form = {{"nickname", "新朋友"},
+               {"password", "secret9"},
+               {"phone", phone},
                {"validcode", code == "000000" ? "111111" : "000000"}};
   EXPECT_EQ(api.post("/Login/GoRegister", form)["Status"], "n");
   form[3].second = code;
@@ -81,42 +85,54 @@ TEST_F(AccountEndpointsTest, RegistrationNeedsTheCodeSentToThePhone) {
 
 TEST_F(AccountEndpointsTest, PasswordResetNeedsAResetCode) {
   EXPECT_EQ(api.post("/Login/SendValidCode", {{"phone", "13999999999"}, {"type", "2"}})["Status"],
-            "n") << "an unknown phone gets no reset code";
-  ASSERT_EQ(api.post("/Login/SendValidCode", {{"phone", kDemoPhone}, {"type", "2"}})["Status"], "y");
+            "n")
+      << "an unknown phone gets no reset code";
+  ASSERT_EQ(api.post("/Login/SendValidCode", {{"phone", kDemoPhone}, {"type", "2"}})["Status"],
+            "y");
   const std::string code = smsCode(api, kDemoPhone);
   // The wrong code changes nothing.
-  EXPECT_EQ(api.post("/Login/ForgetPassword", {{"phone", kDemoPhone}, {"password", "fresh123"},
-                                               {"validcode", "x"}})["Status"],
-            "n");
+  EXPECT_EQ(
+      api.post("/Login/ForgetPassword",
+               {{"phone", kDemoPhone}, {"password", "fresh123"}, {"validcode", "x"}})["Status"],
+      "n");
   api.signIn(kDemoPhone, kDemoPassword);
-  const Json reset = api.post("/Login/ForgetPassword", {{"phone", kDemoPhone},
-                                                        {"password", "fresh123"},
-                                                        {"validcode", code}});
+  const Json reset =
+      api.post("/Login/ForgetPassword",
+               {{"phone", kDemoPhone}, {"password", "fresh123"}, {"validcode", code}});
   EXPECT_EQ(reset["Status"], "y");
-  EXPECT_EQ(api.post("/Login/MobileLogin", {{"phone", kDemoPhone}, {"pwd", kDemoPassword}})["Status"],
-            "n");
+  EXPECT_EQ(
+      api.post("/Login/MobileLogin", {{"phone", kDemoPhone}, {"pwd", kDemoPassword}})["Status"],
+      "n");
   api.signIn(kDemoPhone, "fresh123");
 }
 
 TEST_F(AccountEndpointsTest, WeChatSignInFindsTheBoundMemberOrMakesOne) {
-  const Form known = {{"openid", "oWxDemo0001"}, {"unionid", "uWxDemo0001"}, {"key", "1"},
-                      {"terminalid", "T"}, {"nickname", "whatever"}, {"icon", ""},
-                      {"by", "225"}, {"reurl", "x"}, {"TerminalType", "Simulator"}};
+  const Form known = {{"openid", "oMirthlyDemoOpenId0001"},
+                      {"unionid", "oMirthlyDemoUnionId0001"},
+                      {"key", "1"},
+                      {"terminalid", "T"},
+                      {"nickname", "whatever"},
+                      {"icon", ""},
+                      {"by", "225"},
+                      {"reurl", "x"},
+                      {"TerminalType", "Simulator"}};
   const Json bound = api.post("/Login/App", known);
   EXPECT_EQ(bound["Status"], "y");
   EXPECT_EQ(bound["ID"], 103);
   EXPECT_EQ(bound["Name"], "微信用户阿乐");
 
   ApiClient fresh(server.port());
-  const Json created = fresh.post("/Login/App", {{"openid", "oNew"}, {"unionid", "uNew"},
+  const Json created = fresh.post("/Login/App", {{"openid", "oNew"},
+                                                 {"unionid", "uNew"},
                                                  {"nickname", "新来的"},
                                                  {"icon", "http://example.invalid/a.png"}});
   EXPECT_EQ(created["Status"], "y");
   EXPECT_EQ(created["Name"], "新来的");
   EXPECT_GT(created["ID"].get<long long>(), 114);
   // The same identity signs in to the same member.
-  EXPECT_EQ(ApiClient(server.port()).post("/Login/App", {{"openid", "oNew"}, {"unionid", "uNew"}})["ID"],
-            created["ID"]);
+  EXPECT_EQ(
+      ApiClient(server.port()).post("/Login/App", {{"openid", "oNew"}, {"unionid", "uNew"}})["ID"],
+      created["ID"]);
   EXPECT_EQ(api.post("/Login/App", {{"openid", "only"}})["Status"], "n");
 }
 

@@ -20,24 +20,28 @@ TEST_F(ControlTest, BodyFaultsRewriteTheAnswerOfOnePath) {
     std::function<void(const httplib::Response&)> check;
   };
   const Case cases[] = {
-      {"status", {{"action", "status"}, {"status", "n"}, {"info", "出错了"}},
+      {"status",
+       {{"action", "status"}, {"status", "n"}, {"info", "出错了"}},
        [](const httplib::Response& r) {
          const Json j = Json::parse(r.body);
          EXPECT_EQ(j["Status"], "n");
          EXPECT_EQ(j["Info"], "出错了");
          EXPECT_FALSE(j.contains("List"));
        }},
-      {"notJson", {{"action", "notJson"}},
+      {"notJson",
+       {{"action", "notJson"}},
        [](const httplib::Response& r) {
          EXPECT_TRUE(Json::parse(r.body, nullptr, false).is_discarded());
          EXPECT_EQ(r.get_header_value("Content-Type"), "application/json; charset=utf-8");
        }},
-      {"html", {{"action", "html"}},
+      {"html",
+       {{"action", "html"}},
        [](const httplib::Response& r) {
          EXPECT_EQ(r.get_header_value("Content-Type"), "text/html; charset=utf-8");
          EXPECT_EQ(Json::parse(r.body)["List"].size(), 10u);
        }},
-      {"nulls", {{"action", "nulls"}},
+      {"nulls",
+       {{"action", "nulls"}},
        [](const httplib::Response& r) {
          const Json answer = Json::parse(r.body);
          for (const Json& rec : answer["List"]) {
@@ -46,13 +50,15 @@ TEST_F(ControlTest, BodyFaultsRewriteTheAnswerOfOnePath) {
            EXPECT_TRUE(rec["propTagList"].is_null());
          }
        }},
-      {"nulls of chosen keys", {{"action", "nulls"}, {"keys", {"Para_UpCount"}}},
+      {"nulls of chosen keys",
+       {{"action", "nulls"}, {"keys", {"Para_UpCount"}}},
        [](const httplib::Response& r) {
          const Json first = Json::parse(r.body)["List"][0];
          EXPECT_TRUE(first["Para_UpCount"].is_null());
          EXPECT_TRUE(first["Para_Content"].is_string());
        }},
-      {"duplicate", {{"action", "duplicate"}},
+      {"duplicate",
+       {{"action", "duplicate"}},
        [](const httplib::Response& r) {
          const Json list = Json::parse(r.body)["List"];
          ASSERT_EQ(list.size(), 11u);
@@ -110,13 +116,12 @@ TEST_F(ControlTest, CloseLeavesTheClientWithoutAnAnswer) {
 }
 
 TEST_F(ControlTest, MalformedControlCommandsAreRefused) {
-  for (const Json& command : {Json{{"action", "explode"}, {"path", "/home"}},
-                              Json{{"action", "delay"}, {"path", "/home"}},
-                              Json{{"action", "delay"}, {"path", "/home"}, {"seconds", -1}},
-                              Json{{"action", "status"}},
-                              Json{{"action", "status"}, {"path", "home"}},
-                              Json{{"action", "close"}, {"path", "/home"}, {"times", 0}},
-                              Json::array()}) {
+  for (const Json& command :
+       {Json{{"action", "explode"}, {"path", "/home"}},
+        Json{{"action", "delay"}, {"path", "/home"}},
+        Json{{"action", "delay"}, {"path", "/home"}, {"seconds", -1}}, Json{{"action", "status"}},
+        Json{{"action", "status"}, {"path", "home"}},
+        Json{{"action", "close"}, {"path", "/home"}, {"times", 0}}, Json::array()}) {
     SCOPED_TRACE(command.dump());
     EXPECT_EQ(api.control(command)["Status"], "n");
   }
@@ -160,8 +165,8 @@ TEST_F(ControlTest, LogShowsRequestsNoRouteTook) {
 TEST_F(ControlTest, SmsCodesStayOutOfTheLog) {
   api.post("/Login/SendValidCode", {{"phone", "13600000000"}, {"type", "1"}});
   const std::string code = *server.lastSmsCode("13600000000");
-  api.post("/Login/GoRegister", {{"nickname", "n"}, {"password", "p"},
-                                 {"phone", "13600000000"}, {"validcode", code}});
+  api.post("/Login/GoRegister",
+           {{"nickname", "n"}, {"password", "p"}, {"phone", "13600000000"}, {"validcode", code}});
   const std::string log = api.log().dump();
   EXPECT_EQ(log.find("\"" + code + "\""), std::string::npos);
 }
@@ -182,9 +187,9 @@ TEST_F(ControlTest, PublishRefusesBadItemsWithoutPublishingAny) {
   EXPECT_EQ(api.log().size(), before + 1) << "control calls are not logged";
 
   // A published picture comes with its drawn picture.
-  const Json gif = api.publish({{"channel", "image"},
-                                {"items", {{{"caption", "新动图"}, {"kind", "gif"},
-                                            {"width", 120}, {"height", 90}}}}});
+  const Json gif = api.publish(
+      {{"channel", "image"},
+       {"items", {{{"caption", "新动图"}, {"kind", "gif"}, {"width", 120}, {"height", 90}}}}});
   ASSERT_EQ(gif["Status"], "y") << gif.dump();
   const std::string path = gif["List"][0]["Img_Url"];
   EXPECT_EQ(api.get(path)->get_header_value("Content-Type"), "image/gif");
@@ -211,7 +216,8 @@ TEST(DemoServerLifecycle, StartsOnFreePortsAndStopsPromptly) {
   keepAlive.set_keep_alive(true);
   ASSERT_TRUE(keepAlive.Post("/home", "", "application/x-www-form-urlencoded"));
   ApiClient(a.port()).control({{"action", "delay"}, {"path", "/video"}, {"seconds", 30}});
-  std::thread slow([&] { httplib::Client("127.0.0.1", a.port()).Post("/video", "", "text/plain"); });
+  std::thread slow(
+      [&] { httplib::Client("127.0.0.1", a.port()).Post("/video", "", "text/plain"); });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const auto start = Clock::now();
   a.stop();

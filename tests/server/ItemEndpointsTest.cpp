@@ -50,7 +50,8 @@ TEST_F(ItemEndpointsTest, LikesNeedAnItemOfThatType) {
 }
 
 TEST_F(ItemEndpointsTest, SharesAreCountedAndFlagged) {
-  const long long before = api.post("/Video/Detail", {{"id", "3001"}})["Detail"]["Video"]["Vide_ShareCount"];
+  const long long before =
+      api.post("/Video/Detail", {{"id", "3001"}})["Detail"]["Video"]["Vide_ShareCount"];
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(api.post("/Info/UpdateShareCount", {{"id", "3001"}, {"type", "3"}})["Status"], "y");
   }
@@ -97,9 +98,9 @@ TEST_F(ItemEndpointsTest, CommentsPageNewestFirstWithReplies) {
   bool sawReply = false;
   auto take = [&](const Json& page) {
     for (const Json& c : page) {
-      for (const char* key : {"Comm_ID", "Comm_InfoID", "Comm_Content", "Comm_CreateTime",
-                              "Comm_UpCount", "propIsUp", "propMemberIcon", "propMemberName",
-                              "propReplyComment"}) {
+      for (const char* key :
+           {"Comm_ID", "Comm_InfoID", "Comm_Content", "Comm_CreateTime", "Comm_UpCount", "propIsUp",
+            "propMemberIcon", "propMemberName", "propReplyComment"}) {
         EXPECT_TRUE(c.contains(key)) << key;
       }
       EXPECT_EQ(c["Comm_InfoID"], 2001);
@@ -118,7 +119,8 @@ TEST_F(ItemEndpointsTest, CommentsPageNewestFirstWithReplies) {
     const auto page = api.post("/Info/GetCommentList",
                                {{"id", "2001"}, {"type", "2"}, {"pid", std::to_string(pid)}});
     EXPECT_EQ(page["Status"], "y");
-    if (listOf(page).empty()) break;
+    if (listOf(page).empty())
+      break;
     take(page["List"]);
   }
   EXPECT_EQ(ids.size(), 23u);
@@ -126,8 +128,8 @@ TEST_F(ItemEndpointsTest, CommentsPageNewestFirstWithReplies) {
 }
 
 TEST_F(ItemEndpointsTest, CommentingNeedsASignedInMemberAndShowsOnTop) {
-  const Form comment = {{"infoid", "2003"}, {"infotype", "2"}, {"comment", "我来评论一下"},
-                        {"commid", "0"}};
+  const Form comment = {
+      {"infoid", "2003"}, {"infotype", "2"}, {"comment", "我来评论一下"}, {"commid", "0"}};
   EXPECT_EQ(api.post("/Info/Comment", comment)["Status"], "n");
 
   api.signIn(kDemoPhone, kDemoPassword);
@@ -145,24 +147,32 @@ TEST_F(ItemEndpointsTest, CommentingNeedsASignedInMemberAndShowsOnTop) {
   EXPECT_EQ(mine["propMemberName"], "演示用户小明");
 
   // A reply names the comment it answers.
-  const Json reply = api.post("/Info/Comment", {{"infoid", "2003"}, {"infotype", "2"},
-                                                {"comment", "回复你"},
-                                                {"commid", std::to_string(mine["Comm_ID"].get<long long>())}});
+  const Json reply =
+      api.post("/Info/Comment", {{"infoid", "2003"},
+                                 {"infotype", "2"},
+                                 {"comment", "回复你"},
+                                 {"commid", std::to_string(mine["Comm_ID"].get<long long>())}});
   EXPECT_EQ(reply["Status"], "y");
   const Json top = api.post("/Paragraph/Detail", {{"id", "2003"}})["Detail"]["NewCommentList"][0];
   EXPECT_EQ(top["propReplyComment"]["Comm_ID"], mine["Comm_ID"]);
   EXPECT_TRUE(top["propReplyComment"]["propReplyComment"].is_null());
 
   // Empty text, an unknown item and a reply to another item's comment are refused.
-  EXPECT_EQ(api.post("/Info/Comment", {{"infoid", "2003"}, {"infotype", "2"}, {"comment", "  "},
-                                       {"commid", "0"}})["Status"],
-            "n");
-  EXPECT_EQ(api.post("/Info/Comment", {{"infoid", "9999"}, {"infotype", "2"}, {"comment", "x"},
-                                       {"commid", "0"}})["Status"],
-            "n");
-  EXPECT_EQ(api.post("/Info/Comment", {{"infoid", "2003"}, {"infotype", "2"}, {"comment", "x"},
-                                       {"commid", "50001"}})["Status"],
-            "n");
+  EXPECT_EQ(
+      api.post(
+          "/Info/Comment",
+          {{"infoid", "2003"}, {"infotype", "2"}, {"comment", "  "}, {"commid", "0"}})["Status"],
+      "n");
+  EXPECT_EQ(
+      api.post(
+          "/Info/Comment",
+          {{"infoid", "9999"}, {"infotype", "2"}, {"comment", "x"}, {"commid", "0"}})["Status"],
+      "n");
+  EXPECT_EQ(
+      api.post(
+          "/Info/Comment",
+          {{"infoid", "2003"}, {"infotype", "2"}, {"comment", "x"}, {"commid", "50001"}})["Status"],
+      "n");
 }
 
 TEST_F(ItemEndpointsTest, CommentLikesToggle) {
@@ -187,7 +197,8 @@ TEST_F(ItemEndpointsTest, ReportsNeedASignInAReasonAndAKnownTarget) {
   EXPECT_EQ(answer["Status"], "y");
   EXPECT_FALSE(answer["Info"].get<std::string>().empty());
   // A comment is reported with its own id and the page's type.
-  EXPECT_EQ(api.post("/Info/Report", {{"id", "50001"}, {"type", "2"}, {"rid", "6"}})["Status"], "y");
+  EXPECT_EQ(api.post("/Info/Report", {{"id", "50001"}, {"type", "2"}, {"rid", "6"}})["Status"],
+            "y");
   EXPECT_EQ(api.post("/Info/Report", {{"id", "1001"}, {"type", "1"}, {"rid", "7"}})["Status"], "n");
   EXPECT_EQ(api.post("/Info/Report", {{"id", "77"}, {"type", "1"}, {"rid", "1"}})["Status"], "n");
 }

@@ -34,20 +34,24 @@ struct Channel {
 
 TEST_F(ListEndpointsTest, ChannelsPageThroughWholeCataloguesInPagesOfTen) {
   const Channel channels[] = {
-      {"/image", "Img_ID",
+      {"/image",
+       "Img_ID",
        {"Img_Content", "Img_PubTime", "Img_Url", "Img_Width", "Img_Height", "Img_UpCount",
         "Img_DownCount", "Img_CommentCount", "Img_ShareCount", "propMemberIcon", "propMemberName"},
        40},
-      {"/paragraph", "Para_ID",
+      {"/paragraph",
+       "Para_ID",
        {"Para_Content", "Para_PubTime", "Para_UpCount", "Para_DownCount", "Para_CommentCount",
         "Para_ShareCount", "propMemberIcon", "propMemberName"},
        60},
-      {"/video", "Vide_ID",
+      {"/video",
+       "Vide_ID",
        {"Vide_Title", "Vide_CreateTime", "Vide_BigImg", "Vide_Img", "Vide_Url", "Vide_UpCount",
         "Vide_DownCount", "Vide_CommentCount", "Vide_ShareCount", "propMemberIcon",
         "propMemberName"},
        20},
-      {"/article", "Arti_ID",
+      {"/article",
+       "Arti_ID",
        {"Arti_Title", "Arti_ShortTitle", "Arti_Img", "Arti_CreateTime", "Arti_IPCount",
         "Arti_UpCount", "Arti_DownCount", "Arti_CommentCount", "Arti_ShareCount"},
        15},
@@ -61,13 +65,15 @@ TEST_F(ListEndpointsTest, ChannelsPageThroughWholeCataloguesInPagesOfTen) {
       const std::string path = pid == 1 ? std::string(channel.path)
                                         : std::string(channel.path) + "?pid=" + std::to_string(pid);
       const auto list = listOf(api.post(path));
-      if (list.empty()) break;
+      if (list.empty())
+        break;
       EXPECT_LE(list.size(), 10u);
       for (const Json& r : list) {
         EXPECT_TRUE(seen.insert(r[channel.idKey].get<long long>()).second) << "repeated id";
-        for (const char* key : channel.keys) EXPECT_TRUE(r.contains(key)) << key;
-        for (const char* key : {"propTagList", "propIsUp", "propIsDown", "propIsShare",
-                                "propIsComment"}) {
+        for (const char* key : channel.keys)
+          EXPECT_TRUE(r.contains(key)) << key;
+        for (const char* key :
+             {"propTagList", "propIsUp", "propIsDown", "propIsShare", "propIsComment"}) {
           EXPECT_TRUE(r.contains(key)) << key;
         }
       }
@@ -83,9 +89,11 @@ TEST_F(ListEndpointsTest, PicturesIncludeGifsAndLongPictures) {
   for (int pid = 1; pid <= 4; ++pid) {
     for (const Json& r : listOf(api.post("/image?pid=" + std::to_string(pid)))) {
       const std::string url = r["Img_Url"];
-      if (url.size() > 4 && url.substr(url.size() - 4) == ".gif") ++gifs;
+      if (url.size() > 4 && url.substr(url.size() - 4) == ".gif")
+        ++gifs;
       // Taller than a 375 × 667 screen in proportion.
-      if (r["Img_Height"].get<double>() / r["Img_Width"].get<double>() > 667.0 / 375.0) ++longOnes;
+      if (r["Img_Height"].get<double>() / r["Img_Width"].get<double>() > 667.0 / 375.0)
+        ++longOnes;
     }
   }
   EXPECT_GE(gifs, 3);
@@ -114,13 +122,15 @@ TEST_F(ListEndpointsTest, HomeLeavesOutHeldItemsAndMixesAllTypes) {
   const auto next = listOf(api.post("/home", {{"notinids", notinids}}));
   ASSERT_EQ(next.size(), 10u);
   for (const Json& r : next) {
-    for (const Json& held : first) EXPECT_NE(r["id"], held["id"]);
+    for (const Json& held : first)
+      EXPECT_NE(r["id"], held["id"]);
   }
   // Page-number loads read the mixed list by position: page 11 starts at the 101st item.
   const auto page11 = listOf(api.post("/home?pid=11"));
   EXPECT_FALSE(page11.empty());
   for (const Json& r : page11) {
-    for (const Json& held : first) EXPECT_NE(r["id"], held["id"]);
+    for (const Json& held : first)
+      EXPECT_NE(r["id"], held["id"]);
   }
 }
 
@@ -145,23 +155,25 @@ TEST_F(ListEndpointsTest, MixedRecordsCarryTheirMediaInExColumn) {
 }
 
 TEST_F(ListEndpointsTest, TagPagesListOnlyTheTagAndPageByHeldRecords) {
-  const Json refresh = api.post("/Tag", {{"tagid", "8"}, {"pid", "0"}, {"psize", "0"},
-                                         {"notinids", ""}});
+  const Json refresh =
+      api.post("/Tag", {{"tagid", "8"}, {"pid", "0"}, {"psize", "0"}, {"notinids", ""}});
   const auto first = listOf(refresh);
   ASSERT_EQ(first.size(), 10u);
   std::string notinids;
   for (const Json& r : first) {
     bool tagged = false;
-    for (const Json& t : r["propTagList"]) tagged = tagged || t["Tag_ID"] == 8;
+    for (const Json& t : r["propTagList"])
+      tagged = tagged || t["Tag_ID"] == 8;
     EXPECT_TRUE(tagged) << r.dump();
     notinids += (notinids.empty() ? "" : ",") + std::to_string(r["id"].get<long long>()) + ":" +
                 r["type"].get<std::string>();
   }
-  const auto byIds = listOf(api.post("/Tag", {{"tagid", "8"}, {"pid", "1"}, {"psize", "10"},
-                                              {"notinids", notinids}}));
+  const auto byIds = listOf(
+      api.post("/Tag", {{"tagid", "8"}, {"pid", "1"}, {"psize", "10"}, {"notinids", notinids}}));
   ASSERT_FALSE(byIds.empty());
   for (const Json& r : byIds) {
-    for (const Json& held : first) EXPECT_NE(r["id"], held["id"]);
+    for (const Json& held : first)
+      EXPECT_NE(r["id"], held["id"]);
   }
   // Without ids, "psize" alone says how many records the client holds.
   const auto byCount = listOf(api.post("/Tag", {{"tagid", "8"}, {"pid", "1"}, {"psize", "10"}}));
@@ -173,8 +185,10 @@ TEST_F(ListEndpointsTest, TagPagesListOnlyTheTagAndPageByHeldRecords) {
 
 TEST_F(ListEndpointsTest, EveryTagHasItems) {
   for (int tag = 1; tag <= 12; ++tag) {
-    EXPECT_FALSE(listOf(api.post("/Tag", {{"tagid", std::to_string(tag)}, {"pid", "0"},
-                                          {"psize", "0"}, {"notinids", ""}}))
+    EXPECT_FALSE(listOf(api.post("/Tag", {{"tagid", std::to_string(tag)},
+                                          {"pid", "0"},
+                                          {"psize", "0"},
+                                          {"notinids", ""}}))
                      .empty())
         << "tag " << tag;
   }
@@ -198,8 +212,8 @@ TEST_F(ListEndpointsTest, PublishedItemsLeadTheirChannelAndCountAsUpdates) {
   EXPECT_EQ(jokes[0]["Para_Content"], "新段子一");
   EXPECT_EQ(jokes[1]["Para_Content"], "新段子二");
   EXPECT_EQ(listOf(api.post("/home"))[0]["title"], "新段子一");
-  EXPECT_EQ(api.post("/Info/GetUpdateCount",
-                     {{"lasttime", before}, {"type", "5"}})["Count"].get<long long>(),
+  EXPECT_EQ(api.post("/Info/GetUpdateCount", {{"lasttime", before}, {"type", "5"}})["Count"]
+                .get<long long>(),
             all + 2);
   EXPECT_EQ(api.post("/Info/GetUpdateCount", {{"lasttime", "yesterday"}, {"type", "2"}})["Status"],
             "n");

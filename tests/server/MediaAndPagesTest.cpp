@@ -1,7 +1,7 @@
 // The image host and the hosted web pages.
 
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include <gif_lib.h>
@@ -27,17 +27,21 @@ Decoded decode(const std::string& bytes) {
       size_t at = 0;
     } reader{&bytes};
     int error = 0;
-    GifFileType* gif = DGifOpen(&reader, [](GifFileType* g, GifByteType* out, int n) {
-      auto* r = static_cast<Reader*>(g->UserData);
-      const int take = static_cast<int>(std::min<size_t>(n, r->bytes->size() - r->at));
-      std::memcpy(out, r->bytes->data() + r->at, take);
-      r->at += take;
-      return take;
-    }, &error);
+    GifFileType* gif = DGifOpen(
+        &reader,
+        [](GifFileType* g, GifByteType* out, int n) {
+          auto* r = static_cast<Reader*>(g->UserData);
+          const int take = static_cast<int>(std::min<size_t>(n, r->bytes->size() - r->at));
+          std::copy_n(r->bytes->data() + r->at, take, out);
+          r->at += take;
+          return take;
+        },
+        &error);
     if (gif && DGifSlurp(gif) == GIF_OK) {
       d = {gif->SWidth, gif->SHeight, gif->ImageCount};
     }
-    if (gif) DGifCloseFile(gif, &error);
+    if (gif)
+      DGifCloseFile(gif, &error);
   } else if (bytes.rfind("\xFF\xD8", 0) == 0) {
     jpeg_decompress_struct info{};
     jpeg_error_mgr err{};
@@ -80,7 +84,8 @@ TEST_F(MediaAndPagesTest, EveryPictureARecordNamesIsServedAtItsSize) {
       tall = tall || double(d.height) / d.width > 667.0 / 375.0;
       // The avatar beside it is served as well, from a path or from a full address here.
       std::string icon = r["propMemberIcon"];
-      if (icon.rfind(server.baseUrl(), 0) == 0) icon = icon.substr(server.baseUrl().size());
+      if (icon.rfind(server.baseUrl(), 0) == 0)
+        icon = icon.substr(server.baseUrl().size());
       EXPECT_EQ(api.get(icon)->status, 200) << icon;
     }
   }
@@ -100,6 +105,7 @@ TEST_F(MediaAndPagesTest, VideoArticleAndSharedPicturesAreServed) {
   const Json article = listOf(api.post("/article"))[0];
   EXPECT_EQ(api.get(article["Arti_Img"].get<std::string>())->status, 200);
   EXPECT_EQ(api.get("/images/jokeslogo.png")->status, 200);
+  EXPECT_EQ(api.get("/images/avatar.png")->status, 200);
   EXPECT_EQ(api.get("/upload/images/nothing.jpg")->status, 404);
   EXPECT_NE(api.get("/upload/../content/jokes.json")->status, 200);
 }
@@ -125,7 +131,8 @@ std::vector<std::string> commandsIn(const std::string& page) {
   const std::string scheme = "ioscallback://";
   for (size_t at = page.find(scheme); at != std::string::npos; at = page.find(scheme, at + 1)) {
     size_t end = at + scheme.size();
-    while (end < page.size() && std::isalpha(static_cast<unsigned char>(page[end]))) ++end;
+    while (end < page.size() && std::isalpha(static_cast<unsigned char>(page[end])))
+      ++end;
     out.push_back(page.substr(at, end - at));
   }
   return out;
@@ -171,10 +178,10 @@ TEST_F(MediaAndPagesTest, InvitePageOffersTheWebPageCommands) {
   api.signIn(kDemoPhone, kDemoPassword);
   const std::string page = api.get("/my/Invite")->body;
   const auto commands = commandsIn(page);
-  for (const char* c : {"ioscallback://copy", "ioscallback://SendInvite",
-                        "ioscallback://closeCurrentWindow", "ioscallback://LinkToweixin",
-                        "ioscallback://saveImage", "ioscallback://Publish", "ioscallback://open",
-                        "ioscallback://enterDetail"}) {
+  for (const char* c :
+       {"ioscallback://copy", "ioscallback://SendInvite", "ioscallback://closeCurrentWindow",
+        "ioscallback://LinkToweixin", "ioscallback://saveImage", "ioscallback://Publish",
+        "ioscallback://open", "ioscallback://enterDetail"}) {
     EXPECT_TRUE(has(commands, c)) << c;
   }
   // The parameters are cut by fixed lengths: "str=", five characters before the tip, "id=",
@@ -190,7 +197,8 @@ TEST_F(MediaAndPagesTest, OtherPagesAreServed) {
   const struct {
     std::string path;
     const char* expect;
-  } pages[] = {{"/about", "closeCurrentWindow"},
+  } pages[] = {{"/", "Mirthly"},
+               {"/about", "closeCurrentWindow"},
                {"/Invite?memberid=101", "演示用户小明"},
                {"/Invite?memberid=abc", "你的好友"},
                {"/login?reurl=http%3A%2F%2Fx", "登录"},
@@ -221,7 +229,8 @@ TEST_F(MediaAndPagesTest, OtherPagesAreServed) {
 }
 
 TEST_F(MediaAndPagesTest, NamesFromOutsideAreEscapedInPages) {
-  ASSERT_EQ(api.post("/Login/SendValidCode", {{"phone", "13700000000"}, {"type", "1"}})["Status"], "y");
+  ASSERT_EQ(api.post("/Login/SendValidCode", {{"phone", "13700000000"}, {"type", "1"}})["Status"],
+            "y");
   const std::string code = *server.lastSmsCode("13700000000");
   const Json reg = api.post("/Login/GoRegister", {{"nickname", "<script>alert(1)</script>"},
                                                   {"password", "pw"},
@@ -245,9 +254,10 @@ TEST_F(MediaAndPagesTest, WeChatBindingFromThePageScript) {
   ApiClient phone(server.port());
   EXPECT_EQ(phone.post("/Login/App", {{"openid", "oBind"}, {"unionid", "uBind"}})["ID"], 101);
   // An identity bound to another member stays there.
-  EXPECT_NE(api.get("/my/BindWeixin?openid=oWxDemo0001&unionid=uWxDemo0001&key=1")->body.find(
-                "绑定失败"),
-            std::string::npos);
+  EXPECT_NE(
+      api.get("/my/BindWeixin?openid=oMirthlyDemoOpenId0001&unionid=oMirthlyDemoUnionId0001&key=1")
+          ->body.find("绑定失败"),
+      std::string::npos);
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ TEST_F(RobustnessTest, MalformedFieldsGetAnAnswerNotACrash) {
     EXPECT_TRUE(answer["Status"].is_string());
   }
   // Text that is not UTF-8 comes back as valid JSON too.
-  EXPECT_EQ(api.post("/Login/App", {{"openid", badUtf8}, {"unionid", badUtf8},
-                                    {"nickname", badUtf8}})["Status"],
+  EXPECT_EQ(api.post("/Login/App",
+                     {{"openid", badUtf8}, {"unionid", badUtf8}, {"nickname", badUtf8}})["Status"],
             "y");
   EXPECT_FALSE(api.post("/Info/GetCurrMemberInfo")["Member"]["Name"].get<std::string>().empty());
 }
@@ -54,6 +54,7 @@ TEST_F(RobustnessTest, ConcurrentLikesAreAllCounted) {
       api.post("/Image/Detail", {{"id", "1002"}})["Detail"]["Image"]["Img_UpCount"];
   constexpr int kVisitors = 12;
   std::vector<std::thread> visitors;
+  visitors.reserve(kVisitors);
   for (int i = 0; i < kVisitors; ++i) {
     visitors.emplace_back([this] {
       ApiClient visitor(server.port());
@@ -61,7 +62,8 @@ TEST_F(RobustnessTest, ConcurrentLikesAreAllCounted) {
       visitor.post("/image");
     });
   }
-  for (auto& t : visitors) t.join();
+  for (auto& t : visitors)
+    t.join();
   EXPECT_EQ(api.post("/Image/Detail", {{"id", "1002"}})["Detail"]["Image"]["Img_UpCount"],
             before + kVisitors);
 }
@@ -69,13 +71,16 @@ TEST_F(RobustnessTest, ConcurrentLikesAreAllCounted) {
 TEST_F(RobustnessTest, ImagesDrawnOnceUnderConcurrentRequests) {
   std::vector<std::string> bodies(8);
   std::vector<std::thread> readers;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    readers.emplace_back([this, &bodies, i] {
+  readers.reserve(bodies.size());
+  for (std::string& body : bodies) {
+    readers.emplace_back([this, &body] {
       auto result = ApiClient(server.port()).get("/upload/images/p1003.gif");
-      if (result) bodies[i] = result->body;
+      if (result)
+        body = result->body;
     });
   }
-  for (auto& t : readers) t.join();
+  for (auto& t : readers)
+    t.join();
   for (const std::string& body : bodies) {
     EXPECT_FALSE(body.empty());
     EXPECT_EQ(body, bodies[0]);

@@ -25,7 +25,8 @@ class ApiClient {
   // POSTs the form and parses the answer; an answer that is not JSON fails the test.
   Json post(const std::string& path, const Form& form = {});
   httplib::Result postRaw(const std::string& path, const Form& form = {});
-  httplib::Result postMultipart(const std::string& path, const httplib::MultipartFormDataItems& items);
+  httplib::Result postMultipart(const std::string& path,
+                                const httplib::MultipartFormDataItems& items);
   httplib::Result get(const std::string& path);
   // The test-control endpoints.
   Json control(const Json& command);

@@ -29,8 +29,8 @@ TEST_F(SiteAndPostTest, StartUpFlagsAndShareDomain) {
 TEST_F(SiteAndPostTest, BannersPerPosition) {
   for (int position = 1; position <= 5; ++position) {
     SCOPED_TRACE(position);
-    const Json answer = api.post("/Ad/AdSwitch", {{"platform", "2"},
-                                                  {"position", std::to_string(position)}});
+    const Json answer =
+        api.post("/Ad/AdSwitch", {{"platform", "2"}, {"position", std::to_string(position)}});
     EXPECT_EQ(answer["Status"], "y");
     EXPECT_TRUE(answer["Ad"]["Ad_Switch"].is_boolean());
     EXPECT_TRUE(answer["Ad"]["Ad_Height"].is_number());
@@ -65,9 +65,9 @@ TEST_F(SiteAndPostTest, UpdateManifestCanBeReplacedForATest) {
 TEST_F(SiteAndPostTest, UploadStoresThePictureUnderAServerName) {
   const std::string png = samplePng(api);
   ASSERT_FALSE(png.empty());
-  const httplib::MultipartFormDataItems upload = {{"file", png, "../../etc/passwd.jpg", "image/jpeg"}};
-  EXPECT_EQ(Json::parse(api.postMultipart("/Upload", upload)->body)["Status"], "n")
-      << "signed out";
+  const httplib::MultipartFormDataItems upload = {
+      {"file", png, "../../etc/passwd.jpg", "image/jpeg"}};
+  EXPECT_EQ(Json::parse(api.postMultipart("/Upload", upload)->body)["Status"], "n") << "signed out";
 
   api.signIn(kDemoPhone, kDemoPassword);
   const Json answer = Json::parse(api.postMultipart("/Upload", upload)->body);
@@ -84,8 +84,10 @@ TEST_F(SiteAndPostTest, UploadStoresThePictureUnderAServerName) {
   const Json notAPicture = Json::parse(
       api.postMultipart("/Upload", {{"file", "just text", "a.jpg", "image/jpeg"}})->body);
   EXPECT_EQ(notAPicture["Status"], "n");
-  EXPECT_EQ(Json::parse(api.postMultipart("/Upload", {{"other", png, "a.png", "image/png"}})->body)["Status"],
-            "n");
+  EXPECT_EQ(
+      Json::parse(
+          api.postMultipart("/Upload", {{"other", png, "a.png", "image/png"}})->body)["Status"],
+      "n");
 }
 
 TEST_F(SiteAndPostTest, PostsJoinTheirChannelAtTheHead) {
@@ -102,10 +104,11 @@ TEST_F(SiteAndPostTest, PostsJoinTheirChannelAtTheHead) {
   EXPECT_EQ(top["propMemberName"], "演示用户小明");
 
   const std::string png = samplePng(api);
-  const std::string path =
-      Json::parse(api.postMultipart("/Upload", {{"file", png, "x.png", "image/png"}})->body)["imgPath"];
+  const std::string path = Json::parse(
+      api.postMultipart("/Upload", {{"file", png, "x.png", "image/png"}})->body)["imgPath"];
   const Json withPicture = Json::parse(
-      api.postMultipart("/Pub/PubInfo", {{"content", "配图的段子", "", ""}, {"img", path, "", ""}})->body);
+      api.postMultipart("/Pub/PubInfo", {{"content", "配图的段子", "", ""}, {"img", path, "", ""}})
+          ->body);
   EXPECT_EQ(withPicture["Status"], "y");
   const Json picture = listOf(api.post("/image"))[0];
   EXPECT_EQ(picture["Img_Content"], "配图的段子");
@@ -115,13 +118,15 @@ TEST_F(SiteAndPostTest, PostsJoinTheirChannelAtTheHead) {
 
   // Only this server's uploads can be posted; empty text is refused.
   for (const char* img : {"/upload/images/p1001.jpg", "/upload/posts/u999.png", "http://x/y.png"}) {
-    EXPECT_EQ(Json::parse(api.postMultipart("/Pub/PubInfo", {{"content", "文字", "", ""},
-                                                             {"img", img, "", ""}})->body)["Status"],
+    EXPECT_EQ(Json::parse(api.postMultipart("/Pub/PubInfo",
+                                            {{"content", "文字", "", ""}, {"img", img, "", ""}})
+                              ->body)["Status"],
               "n")
         << img;
   }
-  EXPECT_EQ(Json::parse(api.postMultipart("/Pub/PubInfo", {{"content", " ", "", ""}})->body)["Status"],
-            "n");
+  EXPECT_EQ(
+      Json::parse(api.postMultipart("/Pub/PubInfo", {{"content", " ", "", ""}})->body)["Status"],
+      "n");
 }
 
 }  // namespace
