@@ -111,6 +111,7 @@ class Timer {
   void invalidate();
   bool isValid() const;
   double interval() const { return interval_; }
+  bool repeats() const { return repeats_; }
 
  private:
   Timer(double interval, bool repeats);
