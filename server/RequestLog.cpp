@@ -89,11 +89,16 @@ Json RequestLog::entryFor(const httplib::Request& request, long long memberId) {
 void RequestLog::record(Json entry) {
   std::lock_guard lock(mutex_);
   entries_.push_back(std::move(entry));
+  if (entries_.size() > kMaxEntries)
+    entries_.pop_front();
 }
 
 Json RequestLog::entries() const {
   std::lock_guard lock(mutex_);
-  return Json(entries_);
+  Json all = Json::array();
+  for (const Json& entry : entries_)
+    all.push_back(entry);
+  return all;
 }
 
 void RequestLog::clear() {

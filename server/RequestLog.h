@@ -3,10 +3,10 @@
 // uploaded parts, headers and the signed-in member of each request, oldest first.
 //
 // Secrets are masked as they are recorded: password and SMS-code fields, and cookie values.
-// Thread-safe.
+// A long demo run keeps the newest kMaxEntries. Thread-safe.
 
+#include <deque>
 #include <mutex>
-#include <vector>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +15,8 @@ namespace mirthly::server {
 
 class RequestLog {
  public:
+  static constexpr size_t kMaxEntries = 20000;
+
   // The log entry for a request; `memberId` is the signed-in member, 0 for none.
   static nlohmann::json entryFor(const httplib::Request& request, long long memberId);
 
@@ -24,7 +26,7 @@ class RequestLog {
 
  private:
   mutable std::mutex mutex_;
-  std::vector<nlohmann::json> entries_;
+  std::deque<nlohmann::json> entries_;
 };
 
 }  // namespace mirthly::server
