@@ -20,13 +20,13 @@ const Json& parsedFile(const std::vector<std::pair<std::string, Json>>& files,
   throw std::runtime_error("demo content: missing " + name);
 }
 
-ImageSpec spec(std::string scene,
-               std::string label,
-               int width,
-               int height,
-               uint32_t seed,
-               ImageSpec::Format format) {
-  ImageSpec s;
+ImageRecipe recipe(std::string scene,
+                   std::string label,
+                   int width,
+                   int height,
+                   uint32_t seed,
+                   ImageRecipe::Format format) {
+  ImageRecipe s;
   s.scene = std::move(scene);
   s.label = std::move(label);
   s.width = width;
@@ -120,13 +120,13 @@ std::optional<ParsedItem> ContentLibrary::parseItem(const Json& entry,
       if (kind == "gif") {
         item.image = "/upload/images/p" + id + ".gif";
         parsed.images.emplace_back(
-            item.image, spec(scene.empty() ? "bounce" : scene, label, item.width, item.height, seed,
-                             ImageSpec::Format::Gif));
+            item.image, recipe(scene.empty() ? "bounce" : scene, label, item.width, item.height,
+                               seed, ImageRecipe::Format::Gif));
       } else if (kind == "still" || kind == "long") {
         item.image = "/upload/images/p" + id + ".jpg";
         std::string drawn = scene.empty() ? (kind == "long" ? "tower" : "face") : scene;
-        parsed.images.emplace_back(
-            item.image, spec(drawn, label, item.width, item.height, seed, ImageSpec::Format::Jpeg));
+        parsed.images.emplace_back(item.image, recipe(drawn, label, item.width, item.height, seed,
+                                                      ImageRecipe::Format::Jpeg));
       } else {
         error = "a picture's kind is \"still\", \"long\" or \"gif\"";
       }
@@ -138,10 +138,10 @@ std::optional<ParsedItem> ContentLibrary::parseItem(const Json& entry,
         error = "a video needs \"title\"";
       item.image = "/upload/video/v" + id + "_big.jpg";
       item.smallImage = "/upload/video/v" + id + ".jpg";
-      parsed.images.emplace_back(item.image, spec(scene.empty() ? "screen" : scene, label, 640, 360,
-                                                  seed, ImageSpec::Format::Jpeg));
-      parsed.images.emplace_back(item.smallImage, spec(scene.empty() ? "screen" : scene, "", 200,
-                                                       150, seed, ImageSpec::Format::Jpeg));
+      parsed.images.emplace_back(item.image, recipe(scene.empty() ? "screen" : scene, label, 640,
+                                                    360, seed, ImageRecipe::Format::Jpeg));
+      parsed.images.emplace_back(item.smallImage, recipe(scene.empty() ? "screen" : scene, "", 200,
+                                                         150, seed, ImageRecipe::Format::Jpeg));
       break;
     case ContentType::Article:
       item.text = fields::text(entry, "title");
@@ -152,8 +152,8 @@ std::optional<ParsedItem> ContentLibrary::parseItem(const Json& entry,
       if (item.text.empty() || item.body.empty())
         error = "an article needs \"title\" and \"body\"";
       item.image = "/upload/article/a" + id + ".jpg";
-      parsed.images.emplace_back(item.image, spec(scene.empty() ? "stripes" : scene, label, 300,
-                                                  200, seed, ImageSpec::Format::Jpeg));
+      parsed.images.emplace_back(item.image, recipe(scene.empty() ? "stripes" : scene, label, 300,
+                                                    200, seed, ImageRecipe::Format::Jpeg));
       break;
   }
   if (!error.empty())
@@ -211,8 +211,8 @@ SampleContent ContentLibrary::load(double now) {
     m.balance = fields::number(entry, "balance", 0);
     m.inviteCount = fields::integer(entry, "inviteCount", 0);
     m.isGet = fields::boolean(entry, "isGet", false);
-    content.images.emplace_back(
-        m.icon, spec("avatar", "", 96, 96, static_cast<uint32_t>(m.id), ImageSpec::Format::Png));
+    content.images.emplace_back(m.icon, recipe("avatar", "", 96, 96, static_cast<uint32_t>(m.id),
+                                               ImageRecipe::Format::Png));
     content.members.push_back(std::move(m));
   }
 
@@ -239,19 +239,19 @@ SampleContent ContentLibrary::load(double now) {
       BannerSlot slot = bannerSlot(entry);
       uint32_t seed = 700;
       for (const BannerItem& b : slot.items) {
-        content.images.emplace_back(b.image, spec("banner", fields::text(entry, "label"), 750, 100,
-                                                  seed++, ImageSpec::Format::Jpeg));
+        content.images.emplace_back(b.image, recipe("banner", fields::text(entry, "label"), 750,
+                                                    100, seed++, ImageRecipe::Format::Jpeg));
       }
       content.site.banners[position] = std::move(slot);
     }
   }
   content.images.emplace_back("/images/jokeslogo.png",
-                              spec("logo", "Mirthly", 240, 240, 1, ImageSpec::Format::Png));
+                              recipe("logo", "Mirthly", 240, 240, 1, ImageRecipe::Format::Png));
   // The avatar the WeChat stand-in of the client hands out for its demo user.
   content.images.emplace_back("/images/avatar.png",
-                              spec("avatar", "", 96, 96, 3, ImageSpec::Format::Png));
+                              recipe("avatar", "", 96, 96, 3, ImageRecipe::Format::Png));
   content.images.emplace_back("/upload/invite/card.png",
-                              spec("card", "扫码领红包", 360, 360, 2, ImageSpec::Format::Png));
+                              recipe("card", "扫码领红包", 360, 360, 2, ImageRecipe::Format::Png));
   return content;
 }
 

@@ -14,7 +14,7 @@ namespace mirthly::server {
 // One item with the pictures it names (path on the image host and how to draw it).
 struct ParsedItem {
   ContentItem item;
-  std::vector<std::pair<std::string, ImageSpec>> images;
+  std::vector<std::pair<std::string, ImageRecipe>> images;
 };
 
 struct SampleContent {
@@ -23,7 +23,7 @@ struct SampleContent {
   std::vector<Member> members;
   std::vector<Comment> comments;
   SiteSettings site;
-  std::vector<std::pair<std::string, ImageSpec>> images;  // avatars, logo, banners, invite card
+  std::vector<std::pair<std::string, ImageRecipe>> images;  // avatars, logo, banners, invite card
 };
 
 class ContentLibrary {

@@ -17,7 +17,7 @@ using Json = nlohmann::json;
 enum class ContentType { Picture = 1, Joke = 2, Video = 3, Article = 4 };
 
 // How a generated picture looks. Pictures are drawn on first request, from this alone.
-struct ImageSpec {
+struct ImageRecipe {
   std::string scene;  // "face", "stripes", "bubbles", "confetti", "tower", "bounce", "spin", ...
   std::string label;  // short text drawn on the picture; may be empty
   int width = 0;

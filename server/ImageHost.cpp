@@ -4,9 +4,9 @@
 
 namespace mirthly::server {
 
-void ImageHost::add(const std::string& path, const ImageSpec& spec) {
+void ImageHost::add(const std::string& path, const ImageRecipe& recipe) {
   std::lock_guard lock(mutex_);
-  specs_[path] = spec;
+  recipes_[path] = recipe;
   ready_.erase(path);
 }
 
@@ -21,14 +21,14 @@ std::string ImageHost::addUpload(std::string bytes, const ImageInfo& info) {
 
 bool ImageHost::has(const std::string& path) const {
   std::lock_guard lock(mutex_);
-  return specs_.count(path) || ready_.count(path);
+  return recipes_.count(path) || ready_.count(path);
 }
 
 std::optional<ImageInfo> ImageHost::info(const std::string& path) const {
   std::lock_guard lock(mutex_);
   if (auto it = uploads_.find(path); it != uploads_.end())
     return it->second;
-  if (auto it = specs_.find(path); it != specs_.end()) {
+  if (auto it = recipes_.find(path); it != recipes_.end()) {
     ImageInfo info;
     info.contentType = ImagePainter::contentType(it->second.format);
     info.width = it->second.width;
@@ -39,15 +39,15 @@ std::optional<ImageInfo> ImageHost::info(const std::string& path) const {
 }
 
 std::optional<HostedImage> ImageHost::get(const std::string& path) {
-  ImageSpec spec;
+  ImageRecipe recipe;
   {
     std::lock_guard lock(mutex_);
     if (auto it = ready_.find(path); it != ready_.end())
       return it->second;
-    auto it = specs_.find(path);
-    if (it == specs_.end())
+    auto it = recipes_.find(path);
+    if (it == recipes_.end())
       return std::nullopt;
-    spec = it->second;
+    recipe = it->second;
   }
   std::lock_guard paint(paintMutex_);
   {
@@ -56,8 +56,8 @@ std::optional<HostedImage> ImageHost::get(const std::string& path) {
     if (auto it = ready_.find(path); it != ready_.end())
       return it->second;
   }
-  HostedImage image{std::make_shared<const std::string>(ImagePainter::paint(spec)),
-                    ImagePainter::contentType(spec.format)};
+  HostedImage image{std::make_shared<const std::string>(ImagePainter::paint(recipe)),
+                    ImagePainter::contentType(recipe.format)};
   std::lock_guard lock(mutex_);
   ready_[path] = image;
   return image;

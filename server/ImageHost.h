@@ -20,18 +20,18 @@ struct HostedImage {
 
 class ImageHost {
  public:
-  void add(const std::string& path, const ImageSpec& spec);
+  void add(const std::string& path, const ImageRecipe& recipe);
   // Stores an uploaded picture under a new path of its own, which is returned.
   std::string addUpload(std::string bytes, const ImageInfo& info);
   bool has(const std::string& path) const;
-  // Size of a hosted picture, read from its spec or its uploaded bytes.
+  // Size of a hosted picture, read from its recipe or its uploaded bytes.
   std::optional<ImageInfo> info(const std::string& path) const;
   // The picture at `path`, or nullopt when the host has none there.
   std::optional<HostedImage> get(const std::string& path);
 
  private:
   mutable std::mutex mutex_;
-  std::map<std::string, ImageSpec> specs_;
+  std::map<std::string, ImageRecipe> recipes_;
   std::map<std::string, HostedImage> ready_;
   std::map<std::string, ImageInfo> uploads_;
   long long uploadCount_ = 0;

@@ -22,7 +22,7 @@ struct ContextDeleter {
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
-// A small deterministic generator, so a spec always draws the same picture.
+// A small deterministic generator, so a recipe always draws the same picture.
 class Rng {
  public:
   explicit Rng(uint32_t seed) : state_(seed * 2654435761u + 0x9E3779B9u) {
@@ -290,34 +290,34 @@ void drawBanner(cairo_t* cr, Rng& rng, double w, double h, const std::string& la
   drawLabel(cr, label, 0, h * 0.22, w, h * 0.42, {1, 1, 1});
 }
 
-void drawStill(cairo_t* cr, const ImageSpec& spec) {
-  Rng rng(spec.seed);
-  const double w = spec.width;
-  const double h = spec.height;
+void drawStill(cairo_t* cr, const ImageRecipe& recipe) {
+  Rng rng(recipe.seed);
+  const double w = recipe.width;
+  const double h = recipe.height;
   const double side = std::min(w, h);
-  if (spec.scene == "stripes") {
+  if (recipe.scene == "stripes") {
     drawStripes(cr, rng, w, h);
-  } else if (spec.scene == "bubbles") {
+  } else if (recipe.scene == "bubbles") {
     fill(cr, pastel(rng), w, h);
     drawBubbles(cr, rng, w, h, 14);
-  } else if (spec.scene == "confetti") {
+  } else if (recipe.scene == "confetti") {
     drawConfetti(cr, rng, w, h);
-  } else if (spec.scene == "tower") {
-    drawTower(cr, rng, w, h, spec.label);
+  } else if (recipe.scene == "tower") {
+    drawTower(cr, rng, w, h, recipe.label);
     return;
-  } else if (spec.scene == "screen") {
-    drawScreen(cr, rng, w, h, spec.label);
+  } else if (recipe.scene == "screen") {
+    drawScreen(cr, rng, w, h, recipe.label);
     return;
-  } else if (spec.scene == "logo") {
-    drawLogo(cr, w, h, spec.label);
+  } else if (recipe.scene == "logo") {
+    drawLogo(cr, w, h, recipe.label);
     return;
-  } else if (spec.scene == "card") {
-    drawCard(cr, rng, w, h, spec.label);
+  } else if (recipe.scene == "card") {
+    drawCard(cr, rng, w, h, recipe.label);
     return;
-  } else if (spec.scene == "banner") {
-    drawBanner(cr, rng, w, h, spec.label);
+  } else if (recipe.scene == "banner") {
+    drawBanner(cr, rng, w, h, recipe.label);
     return;
-  } else if (spec.scene == "avatar") {
+  } else if (recipe.scene == "avatar") {
     fill(cr, pastel(rng), w, h);
     drawFace(cr, w / 2, h / 2, side * 0.38, vivid(rng), static_cast<int>(rng.next() % 4));
     return;
@@ -325,26 +325,26 @@ void drawStill(cairo_t* cr, const ImageSpec& spec) {
     fill(cr, pastel(rng), w, h);
   }
   drawFace(cr, w / 2, h * 0.45, side * 0.28, {1.0, 0.86, 0.65}, static_cast<int>(rng.next() % 4));
-  drawLabel(cr, spec.label, w * 0.05, h * 0.8, w * 0.9, side * 0.09, kInk);
+  drawLabel(cr, recipe.label, w * 0.05, h * 0.8, w * 0.9, side * 0.09, kInk);
 }
 
 // Frame `i` of `count` of an animated scene.
-void drawFrame(cairo_t* cr, const ImageSpec& spec, int i, int count) {
-  Rng rng(spec.seed);
-  const double w = spec.width;
-  const double h = spec.height;
+void drawFrame(cairo_t* cr, const ImageRecipe& recipe, int i, int count) {
+  Rng rng(recipe.seed);
+  const double w = recipe.width;
+  const double h = recipe.height;
   const double side = std::min(w, h);
   const Rgb background = pastel(rng);
   const Rgb ball = vivid(rng);
   fill(cr, background, w, h);
   const double phase = double(i) / count;
-  if (spec.scene == "spin") {
+  if (recipe.scene == "spin") {
     cairo_save(cr);
     cairo_translate(cr, w / 2, h * 0.45);
     cairo_rotate(cr, 2 * M_PI * phase);
     drawFace(cr, 0, 0, side * 0.3, {1.0, 0.86, 0.65}, 1);
     cairo_restore(cr);
-  } else if (spec.scene == "blink") {
+  } else if (recipe.scene == "blink") {
     drawFace(cr, w / 2, h * 0.45, side * 0.3, {1.0, 0.86, 0.65}, i % 4 == 2 ? 1 : 0,
              i == count / 2);
   } else {  // bounce
@@ -359,7 +359,7 @@ void drawFrame(cairo_t* cr, const ImageSpec& spec, int i, int count) {
     cairo_fill(cr);
     drawFace(cr, w / 2, y, side * 0.12, ball, 1);
   }
-  drawLabel(cr, spec.label, w * 0.05, h * 0.82, w * 0.9, side * 0.08, kInk);
+  drawLabel(cr, recipe.label, w * 0.05, h * 0.82, w * 0.9, side * 0.08, kInk);
 }
 
 Surface newSurface(int w, int h) {
@@ -368,29 +368,29 @@ Surface newSurface(int w, int h) {
 
 }  // namespace
 
-const char* ImagePainter::contentType(ImageSpec::Format format) {
+const char* ImagePainter::contentType(ImageRecipe::Format format) {
   switch (format) {
-    case ImageSpec::Format::Png:
+    case ImageRecipe::Format::Png:
       return "image/png";
-    case ImageSpec::Format::Gif:
+    case ImageRecipe::Format::Gif:
       return "image/gif";
-    case ImageSpec::Format::Jpeg:
+    case ImageRecipe::Format::Jpeg:
       break;
   }
   return "image/jpeg";
 }
 
-std::string ImagePainter::paint(const ImageSpec& spec) {
-  const int w = std::max(1, spec.width);
-  const int h = std::max(1, spec.height);
-  if (spec.format == ImageSpec::Format::Gif) {
+std::string ImagePainter::paint(const ImageRecipe& recipe) {
+  const int w = std::max(1, recipe.width);
+  const int h = std::max(1, recipe.height);
+  if (recipe.format == ImageRecipe::Format::Gif) {
     constexpr int kFrames = 8;
     std::vector<Surface> surfaces;
     std::vector<cairo_surface_t*> frames;
     for (int i = 0; i < kFrames; ++i) {
       surfaces.push_back(newSurface(w, h));
       Context cr(cairo_create(surfaces.back().get()));
-      drawFrame(cr.get(), spec, i, kFrames);
+      drawFrame(cr.get(), recipe, i, kFrames);
       frames.push_back(surfaces.back().get());
     }
     return ImageEncoder::gif(frames, 12);
@@ -398,11 +398,11 @@ std::string ImagePainter::paint(const ImageSpec& spec) {
   Surface surface = newSurface(w, h);
   {
     Context cr(cairo_create(surface.get()));
-    drawStill(cr.get(), spec);
+    drawStill(cr.get(), recipe);
   }
-  if (spec.format == ImageSpec::Format::Png)
+  if (recipe.format == ImageRecipe::Format::Png)
     return ImageEncoder::png(surface.get());
-  return ImageEncoder::jpeg(surface.get(), spec.scene == "confetti" ? 92 : 85);
+  return ImageEncoder::jpeg(surface.get(), recipe.scene == "confetti" ? 92 : 85);
 }
 
 }  // namespace mirthly::server

@@ -1,6 +1,6 @@
 #pragma once
 // Draws the demo's pictures: cartoon faces, stripes, bubbles, tall comic strips, video covers,
-// avatars, the logo, banners and animated GIFs, all from an ImageSpec alone, so the same spec
+// avatars, the logo, banners and animated GIFs, all from an ImageRecipe alone, so the same recipe
 // always gives the same bytes.
 
 #include <string>
@@ -11,9 +11,9 @@ namespace mirthly::server {
 
 class ImagePainter {
  public:
-  // The encoded picture (JPEG, PNG or GIF as the spec says).
-  static std::string paint(const ImageSpec& spec);
-  static const char* contentType(ImageSpec::Format format);
+  // The encoded picture (JPEG, PNG or GIF as the recipe says).
+  static std::string paint(const ImageRecipe& recipe);
+  static const char* contentType(ImageRecipe::Format format);
 };
 
 }  // namespace mirthly::server

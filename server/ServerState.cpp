@@ -7,8 +7,8 @@ namespace mirthly::server {
 ServerState::ServerState(double now) {
   SampleContent content = ContentLibrary::load(now);
   for (ParsedItem& parsed : content.items) {
-    for (const auto& [path, spec] : parsed.images)
-      images.add(path, spec);
+    for (const auto& [path, recipe] : parsed.images)
+      images.add(path, recipe);
     catalogue.add(std::move(parsed.item));
   }
   catalogue.finishLoading();
@@ -19,12 +19,12 @@ ServerState::ServerState(double now) {
   for (Comment& comment : content.comments)
     comments.add(std::move(comment));
   comments.finishLoading();
-  for (const auto& [path, spec] : content.images)
-    images.add(path, spec);
-  ImageSpec defaultAvatar;
+  for (const auto& [path, recipe] : content.images)
+    images.add(path, recipe);
+  ImageRecipe defaultAvatar;
   defaultAvatar.scene = "avatar";
   defaultAvatar.width = defaultAvatar.height = 96;
-  defaultAvatar.format = ImageSpec::Format::Png;
+  defaultAvatar.format = ImageRecipe::Format::Png;
   images.add(MemberDirectory::kDefaultIcon, defaultAvatar);
   site = std::move(content.site);
 }
@@ -36,8 +36,8 @@ double ServerState::now() {
 bool ServerState::publish(ParsedItem parsed) {
   if (catalogue.find(parsed.item.id))
     return false;
-  for (const auto& [path, spec] : parsed.images)
-    images.add(path, spec);
+  for (const auto& [path, recipe] : parsed.images)
+    images.add(path, recipe);
   return catalogue.publish(std::move(parsed.item));
 }
 
