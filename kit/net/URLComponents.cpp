@@ -40,8 +40,12 @@ std::optional<URLComponents> URLComponents::parse(std::string_view url) {
   URLComponents components;
   components.scheme = ascii::lowered(*scheme);
   components.host = ascii::lowered(*host);
-  components.path = part(handle.get(), CURLUPART_PATH).value_or("/");
-  if (components.path.empty()) components.path = "/";
+  // Assigned in two steps: g++ 12 gives a false -Wrestrict on value_or("/") at -O2.
+  if (auto path = part(handle.get(), CURLUPART_PATH); path && !path->empty()) {
+    components.path = std::move(*path);
+  } else {
+    components.path = "/";
+  }
   return components;
 }
 
