@@ -40,11 +40,11 @@ std::optional<URLComponents> URLComponents::parse(std::string_view url) {
   URLComponents components;
   components.scheme = ascii::lowered(*scheme);
   components.host = ascii::lowered(*host);
-  // Assigned in two steps: g++ 12 gives a false -Wrestrict on value_or("/") at -O2.
+  // g++ 12 gives a false -Wrestrict at -O2 when "/" is assigned from a literal here.
   if (auto path = part(handle.get(), CURLUPART_PATH); path && !path->empty()) {
     components.path = std::move(*path);
   } else {
-    components.path = "/";
+    components.path.assign(1, '/');
   }
   return components;
 }
