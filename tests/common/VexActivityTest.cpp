@@ -12,6 +12,7 @@
 #include "kit/testing/TestHome.h"
 #include "kit/testing/TouchDriver.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/LayerAnimation.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewController.h"
@@ -166,8 +167,24 @@ TEST_F(VexActivityTest, PanelSlidesUpAndButtonsPopIn) {
   EXPECT_DOUBLE_EQ(pop->duration, 0.6);
   EXPECT_EQ(pop->timingFunction, kit::TimingFunction::Linear);
 
+  std::shared_ptr<kit::Label> title;
+  for (const auto& v : sheet->backGroundView()->subviews()) {
+    if (auto label = std::dynamic_pointer_cast<kit::Label>(v)) title = label;
+  }
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->frame(), kit::Rect(10, 10, S - 20, 35));
+  EXPECT_EQ(title->text(), kTitle);
+  EXPECT_DOUBLE_EQ(title->font().pointSize, 15);
+  EXPECT_EQ(title->textColor(), kit::Color::fromRGB(255, 63, 63));
+  EXPECT_EQ(title->numberOfLines(), 2);
+  EXPECT_EQ(title->textAlignment(), kit::TextAlignment::Center);
+
   auto cancel = cancelButton(*sheet);
   ASSERT_TRUE(cancel);
+  EXPECT_EQ(cancel->currentTitle(), "取消");
+  EXPECT_DOUBLE_EQ(cancel->titleLabel()->font().pointSize, 17);
+  EXPECT_EQ(cancel->titleColorForState(kit::ControlStateNormal), kit::Color::fromRGB(57, 56, 62));
+  EXPECT_DOUBLE_EQ(cancel->layer()->borderWidth(), 0.5);
   auto background = cancel->backgroundImageForState(kit::ControlStateNormal);
   ASSERT_TRUE(background);
   EXPECT_EQ(background->pixelAt(0, 0), 0xFFFAFAFAu);
@@ -181,7 +198,9 @@ TEST_F(VexActivityTest, PanelSlidesUpAndButtonsPopIn) {
   EXPECT_EQ(found[0]->titleLabel()->frame(), kit::Rect(0, 55, 70, 20));
   EXPECT_EQ(found[0]->currentTitle(), "微信好友");
   EXPECT_TRUE(found[0]->currentImage());
+  EXPECT_EQ(found[0]->titleColorForState(kit::ControlStateNormal), kit::Color::fromRGB(51, 51, 51));
   EXPECT_EQ(found[0]->titleColorForState(kit::ControlStateHighlighted), kit::Color::gray());
+  EXPECT_DOUBLE_EQ(found[0]->titleLabel()->font().pointSize, 13);
 }
 
 TEST_F(VexActivityTest, MissingWeChatOrQQDisablesTheirEntries) {
@@ -207,6 +226,17 @@ TEST_F(VexActivityTest, MissingWeChatOrQQDisablesTheirEntries) {
                                                      << " index " << i;
     }
   }
+
+  // A tap on a disabled entry neither reaches the delegate nor closes the sheet.
+  kit::Configuration::shared().set("wechat_installed", "false");
+  auto sheet = usualSheet();
+  sheet->showInView(root->view());
+  home.advance(1);
+  touch.tap(*items(*sheet)[0]);
+  home.advance(0.5);
+  EXPECT_TRUE(recorder->calls.empty());
+  EXPECT_TRUE(sheet->isShow());
+  EXPECT_EQ(sheet->superview(), root->view());
 }
 
 TEST_F(VexActivityTest, AButtonTellsTheDelegateItsIndexThenTheSheetSlidesAway) {
