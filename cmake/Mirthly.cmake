@@ -39,6 +39,9 @@ function(mirthly_test name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  if(TARGET mirthly_assets)
+    add_dependencies(${name} mirthly_assets)  # tests read the built bundle
+  endif()
   target_compile_options(${name} PRIVATE ${MIRTHLY_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
