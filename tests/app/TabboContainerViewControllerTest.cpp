@@ -189,6 +189,50 @@ TEST_F(TabboContainerTest, FewTitlesAreCentredManyKeepTheirWidthAndScroll) {
   EXPECT_EQ(container->menuView()->itemViewArray()[2]->frame(), (kit::Rect{150, 0, 75, 40}));
 }
 
+TEST_F(TabboContainerTest, ASinglePageNeitherMovesTheMenuNorTheIndicator) {
+  build({"a"});
+  EXPECT_EQ(log, (Log{"attach a", "again 0"}));
+  const auto& strip = container->contentScrollView();
+  for (double x : {-30.0, 0.0, 40.0, 375.0}) {
+    SCOPED_TRACE(x);
+    strip->setContentOffset({x, 0});
+    EXPECT_EQ(menuOffset(), 0);
+    EXPECT_EQ(indicator()->frame(), (kit::Rect{0, 38, 75, 2}));
+  }
+  log.clear();
+  TouchDriver driver(*window);
+  driver.tap(*container->menuView()->itemViewArray()[0]);
+  EXPECT_EQ(log, (Log{"attach a", "again 0"}));
+}
+
+TEST(TabboContainerLifetimeTest, AParentThatGoesTakesItsLoadedContainerWithIt) {
+  kit::testing::TestHome home;
+  Log log;
+  auto parent = std::make_shared<kit::ViewController>();
+  auto recorder = std::make_shared<Recorder>(log);
+  std::weak_ptr<TabboContainerViewController> container;
+  std::weak_ptr<kit::ViewController> page;
+  {
+    auto p = std::make_shared<Page>("推荐", log);
+    page = p;
+    auto c = TabboContainerViewController::create({p}, 0, parent, kit::Color::gray(),
+                                                  kit::Color::fromRGB(255, 110, 39),
+                                                  kit::Color::fromRGB(255, 110, 39), 0);
+    c->setDelegate(recorder);
+    c->setSegmentBarlocation(0);  // the menu goes into the parent's navigation item
+    parent->view()->addSubview(c->view());
+    container = c;
+  }
+  ASSERT_FALSE(container.expired());  // the parent keeps it as a child
+  EXPECT_EQ(container.lock()->parentVCtrl(), parent);
+  std::weak_ptr<kit::ViewController> weakParent = parent;
+  parent.reset();
+  home.advance(1);
+  EXPECT_TRUE(weakParent.expired());
+  EXPECT_TRUE(container.expired());
+  EXPECT_TRUE(page.expired());
+}
+
 TEST(TabboScrollMenuViewTest, AbsentValuesLeaveThePreviousOnes) {
   kit::testing::TestHome home;
   auto menu = TabboScrollMenuView::create({0, 0, 375, 40});
