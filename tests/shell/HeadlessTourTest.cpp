@@ -3,6 +3,7 @@
 #include "ShellWindowFixture.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/media/PngCodec.h"
+#include "kit/ui/ScrollView.h"
 
 namespace mirthly::shell {
 namespace {
@@ -53,6 +54,24 @@ TEST_F(HeadlessTourTest, TapsTypesGoesBackAndSnaps) {
   EXPECT_EQ(tree.value("class", ""), "Window");
   EXPECT_NE(json->find("标题"), std::string::npos);
   EXPECT_NE(json->find("你好 Mirthly"), std::string::npos);
+}
+
+TEST_F(HeadlessTourTest, DragMovesWhatIsUnderTheStartingPoint) {
+  // A list below the text field; the drag starts inside it and pulls upwards.
+  auto list = kit::ScrollView::create({0, 240, 375, 300});
+  list->setContentSize({375, 2000});
+  first->view()->addSubview(list);
+  window->layoutPass();
+
+  std::string error;
+  ASSERT_TRUE(runScript("drag 180 500 0 -200\nwait 1\n", &error)) << error;
+  EXPECT_GT(list->contentOffset().y, 100);
+  EXPECT_EQ(list->contentOffset().x, 0);
+
+  // A drag that starts outside the list leaves it where it is.
+  const kit::Point before = list->contentOffset();
+  ASSERT_TRUE(runScript("drag 180 100 0 -200\nwait 1\n", &error)) << error;
+  EXPECT_EQ(list->contentOffset(), before);
 }
 
 TEST_F(HeadlessTourTest, StopsAtTheFirstStepThatCannotBeDone) {
