@@ -1,6 +1,9 @@
 # Mirthly: `make demo` runs it, `make test` tests it.
 SAN_DIR     := build/asan
 REL_DIR     := build/release
+BENCH_DIR   := build/bench
+# -Werror in CI for the test build; optimised builds keep warnings as warnings, since g++ 12
+# reports false restrict/overflow warnings inside the standard library at -O2 and above.
 WERROR      := $(if $(CI),ON,OFF)
 JOBS        ?= $(shell nproc)
 
@@ -10,7 +13,7 @@ setup:
 	@scripts/setup
 
 build: setup
-	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRTHLY_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRTHLY_WERROR=OFF >/dev/null
 	@cmake --build $(REL_DIR) -j $(JOBS)
 
 test: setup
@@ -20,9 +23,9 @@ test: setup
 	@cd $(SAN_DIR) && ctest --output-on-failure -j8 --timeout 300
 
 bench: setup
-	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRTHLY_BENCH=ON -DMIRTHLY_WERROR=$(WERROR) >/dev/null
-	@cmake --build $(REL_DIR) -j $(JOBS)
-	@for b in $(REL_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRTHLY_BENCH=ON -DMIRTHLY_WERROR=OFF >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
 
 demo: build
 	@if [ -x $(REL_DIR)/shell/mirthly ]; then scripts/demo $(REL_DIR); \
