@@ -2,10 +2,9 @@
 
 #include <cstdlib>
 
-#include <utf8proc.h>
-
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/PropertyList.h"
+#include "kit/foundation/Strings.h"
 
 namespace kit {
 
@@ -29,19 +28,6 @@ fs::path defaultRoot() {
     return folder / "assets";
   }
   return (folder.parent_path() / "assets").lexically_normal();
-}
-
-bool isUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    utf8proc_int32_t cp = 0;
-    const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
-                                    static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
-    if (n <= 0) {
-      return false;
-    }
-    i += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -104,7 +90,7 @@ std::optional<std::string> Bundle::textResource(std::string_view name,
     return std::nullopt;
   }
   auto bytes = files::readBytes(*path);
-  if (!bytes || !isUtf8(*bytes)) {
+  if (!bytes || !isValidUtf8(*bytes)) {
     return std::nullopt;
   }
   return bytes;

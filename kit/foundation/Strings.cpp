@@ -55,6 +55,8 @@ int hexDigit(char c) {
   return -1;
 }
 
+}  // namespace
+
 bool isValidUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     utf8proc_int32_t cp = 0;
@@ -67,8 +69,6 @@ bool isValidUtf8(std::string_view text) {
   }
   return true;
 }
-
-}  // namespace
 
 size_t utf16Length(std::string_view text) {
   size_t units = 0;

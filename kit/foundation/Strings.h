@@ -42,6 +42,9 @@ std::optional<std::string> percentDecode(std::string_view text);
 std::string percentEncode(std::string_view text);
 std::string trim(std::string_view text);
 
+// Whether `text` is well-formed UTF-8.
+bool isValidUtf8(std::string_view text);
+
 // Decodes UTF-8 into code points; invalid bytes become U+FFFD.
 std::u32string toUtf32(std::string_view text);
 std::string toUtf8(std::u32string_view text);
