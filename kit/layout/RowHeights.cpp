@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Log.h"
 #include "kit/layout/LayoutRules.h"
+#include "kit/media/ImageLoader.h"
 #include "kit/ui/TableView.h"
 
 namespace kit {
@@ -9,10 +10,11 @@ namespace kit {
 namespace {
 int measuringDepth = 0;
 
-// Marks the filling of a measuring cell (nesting allowed).
+// Marks the filling of a measuring cell (nesting allowed); image loads it starts stay local.
 struct MeasuringScope {
   MeasuringScope() { ++measuringDepth; }
   ~MeasuringScope() { --measuringDepth; }
+  ImageLoader::Suspension noLoads;
 };
 
 const char kAttachmentKey = 0;

@@ -45,6 +45,14 @@ ImageLoader& ImageLoader::shared() {
 ImageLoader::ImageLoader(ImageCache& cache, ImageDownloader& downloader)
     : cache_(cache), downloader_(downloader) {}
 
+namespace {
+int suspensionDepth = 0;  // main thread only
+}  // namespace
+
+ImageLoader::Suspension::Suspension() { ++suspensionDepth; }
+ImageLoader::Suspension::~Suspension() { --suspensionDepth; }
+bool ImageLoader::isSuspended() { return suspensionDepth > 0; }
+
 void ImageLoader::loadImage(const std::shared_ptr<void>& target, const std::string& slot,
                             const std::string& url, const ImagePtr& placeholder,
                             unsigned options, SetImage setImage, Progress progress,
@@ -54,6 +62,7 @@ void ImageLoader::loadImage(const std::shared_ptr<void>& target, const std::stri
   const Key key{target.get(), slot};
   cancelLoad(key.first, key.second);
   if (setImage) setImage(placeholder);
+  if (isSuspended()) return;
 
   auto op = std::make_shared<Operation>();
   op->key = key;

@@ -43,6 +43,18 @@ class ImageLoader {
   using SetImage = std::function<void(const ImagePtr& image)>;
 
   static ImageLoader& shared();
+
+  // While one is alive (on the main thread), loads only show their placeholder: nothing is
+  // looked up, downloaded or completed. Table-row measuring fills a throwaway cell through the
+  // same code that fills visible rows, and that cell must not reach the network.
+  class Suspension {
+   public:
+    Suspension();
+    ~Suspension();
+    Suspension(const Suspension&) = delete;
+    Suspension& operator=(const Suspension&) = delete;
+  };
+  static bool isSuspended();
   ImageLoader(ImageCache& cache, ImageDownloader& downloader);
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/foundation/Dispatch.h"
 #include "kit/layout/LayoutRules.h"
+#include "kit/media/ImageLoader.h"
+#include "kit/testing/FakeTransport.h"
 #include "kit/testing/TestHome.h"
 #include "kit/ui/TableView.h"
 
@@ -81,6 +84,60 @@ TEST(RowHeightsTest, MeasuresARecordThroughTheItemKeyPathAndKeepsItTillReload) {
   table->reloadData();
   EXPECT_DOUBLE_EQ(heights.heightForRow({0, 1}, record, "item"), 10 + 80 + 15 + 0.5);
   EXPECT_EQ(heights.heightForRow({0, 1}, record, "other"), 0);
+}
+
+// A row that loads its picture from `setItem`, as the app's picture rows do.
+class PictureRow : public TableViewCell {
+ public:
+  static int completions;
+  static std::shared_ptr<PictureRow> create(TableViewCellStyle style, const std::string& id) {
+    auto row = std::make_shared<PictureRow>(style, id);
+    row->picture_ = View::create();
+    row->contentView()->addSubview(row->picture_);
+    LayoutRules::of(*row->picture_).top(0).left(0).width(100).height(80);
+    LayoutRules::of(*row).autoHeight(row->picture_, 10);
+    return row;
+  }
+  using TableViewCell::TableViewCell;
+
+  void setItem(const Record& item) {
+    ImageLoader::shared().loadImage(
+        picture_, "", stringValue(item, "url"), nullptr, ImageLoadRetryFailed,
+        [](const ImagePtr&) {}, {},
+        [](const ImagePtr&, const HttpError*, ImageCacheType, const std::string&) {
+          ++completions;
+        });
+  }
+
+ private:
+  std::shared_ptr<View> picture_;
+};
+int PictureRow::completions = 0;
+
+TEST(RowHeightsTest, TheMeasuringCellStartsNoImageLoads) {
+  testing::TestHome home;
+  testing::FakeTransport network;
+  auto table = TableView::create({0, 0, 375, 667});
+  auto& heights = RowHeights::of(*table);
+  heights.startWithCellClass<PictureRow>(375);
+  auto record = makeRecord({{"url", "http://images.test/upload/a.jpg"}});
+
+  EXPECT_DOUBLE_EQ(heights.heightForRow({0, 0}, record, "item"), 90);
+  dispatch::global().waitIdle();
+  home.advance(1);
+  EXPECT_TRUE(network.requests().empty());
+  EXPECT_EQ(PictureRow::completions, 0);
+
+  // The same row shown for real does load.
+  auto shown = PictureRow::create(TableViewCellStyle::Default, "row");
+  shown->setItem(record);
+  RunLoop::main().runUntil(
+      [&] {
+        home.advance(0.01);
+        return !network.requests().empty();
+      },
+      5);
+  EXPECT_EQ(network.requests().size(), 1u);
 }
 
 }  // namespace
