@@ -36,13 +36,7 @@ void CollectionView::registerClass(const std::string& identifier, CellFactory fa
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(
     const std::string& identifier, const IndexPath& /*indexPath*/) {
-  auto pool = reusePool_.find(identifier);
-  if (pool != reusePool_.end() && !pool->second.empty()) {
-    auto cell = pool->second.back();
-    pool->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
-  }
+  if (auto cell = reusePool_.take(identifier)) return cell;
   auto factory = factories_.find(identifier);
   if (factory == factories_.end() || !factory->second) return nullptr;
   auto cell = factory->second();
@@ -52,7 +46,7 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuse
 
 void CollectionView::recycle(const std::shared_ptr<CollectionViewCell>& cell) {
   cell->removeFromSuperview();
-  if (!cell->reuseIdentifier().empty()) reusePool_[cell->reuseIdentifier()].push_back(cell);
+  reusePool_.give(cell);
 }
 
 long CollectionView::numberOfItemsInSection(long section) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/ui/CellReusePool.h"
 #include "kit/ui/CollectionViewCell.h"
 #include "kit/ui/CollectionViewFlowLayout.h"
 #include "kit/ui/IndexPath.h"
@@ -101,7 +102,7 @@ class CollectionView : public ScrollView {
   std::weak_ptr<CollectionViewDataSource> dataSource_;
   std::weak_ptr<CollectionViewDelegate> collectionDelegate_;
   std::map<std::string, CellFactory> factories_;
-  std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> reusePool_;
+  CellReusePool<CollectionViewCell> reusePool_;
   std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
   std::vector<long> itemCounts_;
   std::optional<IndexPath> touched_;

@@ -42,13 +42,7 @@ void TableView::registerClass(const std::string& identifier, CellFactory factory
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(
     const std::string& identifier) {
-  auto pool = reusePool_.find(identifier);
-  if (pool != reusePool_.end() && !pool->second.empty()) {
-    auto cell = pool->second.back();
-    pool->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
-  }
+  if (auto cell = reusePool_.take(identifier)) return cell;
   auto factory = factories_.find(identifier);
   if (factory != factories_.end() && factory->second) return factory->second(identifier);
   return nullptr;
@@ -56,7 +50,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(
 
 void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) {
   cell->removeFromSuperview();
-  if (!cell->reuseIdentifier().empty()) reusePool_[cell->reuseIdentifier()].push_back(cell);
+  reusePool_.give(cell);
 }
 
 // --- Data ---

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kit/ui/CellReusePool.h"
 #include "kit/ui/IndexPath.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableViewCell.h"
@@ -190,7 +191,7 @@ class TableView : public ScrollView {
   std::weak_ptr<TableViewDataSource> dataSource_;
   std::weak_ptr<TableViewDelegate> tableDelegate_;
   std::map<std::string, CellFactory> factories_;
-  std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusePool_;
+  CellReusePool<TableViewCell> reusePool_;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<long, std::shared_ptr<View>> visibleHeaders_;
   std::map<long, std::shared_ptr<View>> visibleFooters_;
