@@ -1,0 +1,443 @@
+#include "feeds/ChannelFeedScreen.h"
+
+#include "common/ApiReply.h"
+#include "common/MirthlyManager.h"
+#include "common/MirthlyRequest.h"
+#include "common/MyAdView.h"
+#include "common/NetworkErrorTips.h"
+#include "common/ScreenRegistry.h"
+#include "common/StringExtension.h"
+#include "common/TableViewPullRefresh.h"
+#include "kit/foundation/Format.h"
+#include "kit/foundation/Log.h"
+#include "kit/foundation/PropertyList.h"
+#include "kit/foundation/Strings.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/media/ImageCache.h"
+#include "kit/services/Configuration.h"
+#include "kit/ui/Color.h"
+#include "kit/ui/Screen.h"
+
+namespace mirthly {
+
+namespace {
+
+constexpr const char* kNoMoreContent = "暂无更多内容";
+// More records than this and the recommend list pages by number instead of by excluded ids.
+constexpr size_t kExcludedIdsLimit = 99;
+
+double screenWidth() { return kit::Screen::main().bounds().width(); }
+double screenHeight() { return kit::Screen::main().bounds().height(); }
+
+}  // namespace
+
+ChannelFeedScreen::ChannelFeedScreen(const FeedScreenConfig& config, RowClass rows)
+    : config_(config),
+      rows_(std::move(rows)),
+      dataArray_(config.idKey, config.keepsIdTypes),
+      pageIndex_(config.firstPageIndex) {
+  setTitle(config.title);
+}
+
+ChannelFeedScreen::~ChannelFeedScreen() = default;
+
+// --- Frame ---
+
+void ChannelFeedScreen::viewDidLoad() {
+  if (config_.whiteBackground) view()->setBackgroundColor(kit::Color::white());
+  inittableView();
+  addrefreshControl();
+}
+
+void ChannelFeedScreen::inittableView() {
+  const double height = view()->frame().height() - config_.tableHeightLess;
+  tableView_ = kit::TableView::create({0, 0, screenWidth(), height});
+  tableView_->setBackgroundColor(kit::Color::fromRGB(238, 238, 238));
+  tableView_->setShowsVerticalScrollIndicator(false);
+  tableView_->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+  tableView_->setSeparatorInset({});
+  auto self = std::static_pointer_cast<ChannelFeedScreen>(shared_from_this());
+  tableView_->setDelegate(std::weak_ptr<kit::TableViewDelegate>(self));
+  tableView_->setDataSource(std::weak_ptr<kit::TableViewDataSource>(self));
+  if (config_.registersRowClass && rows_.registerWith) rows_.registerWith(*tableView_);
+  view()->addSubview(tableView_);
+}
+
+void ChannelFeedScreen::addrefreshControl() {
+  TableViewPullRefresh::setup(*tableView_);
+  TableViewPullRefresh::setPullDownEnable(*tableView_, true);
+  std::weak_ptr<ChannelFeedScreen> weak =
+      std::static_pointer_cast<ChannelFeedScreen>(shared_from_this());
+  TableViewPullRefresh::setLoadingBlock(*tableView_, [weak](bool isPullDown) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (isPullDown) {
+      self->requestData();
+    } else {
+      self->loadMoreData();
+    }
+  });
+}
+
+void ChannelFeedScreen::initAdView() {
+  sharedAdView_ = MyAdView::sharedInstance()->sharedAdView();
+  sharedAdView_->setFrame({screenWidth(), screenHeight() - 49 - 35, screenWidth(), 49});
+  view()->addSubview(sharedAdView_);
+}
+
+// --- Loading ---
+
+void ChannelFeedScreen::requestData() {
+  RefreshRequest request{homeUpdateCount_};
+  kit::FormFields form;
+  if (config_.kind == FeedKind::Recommend) {
+    form = {{"notinids", dataArray_.notinids()}};
+  } else if (config_.kind == FeedKind::Tag) {
+    form = {{"pid", "0"}, {"psize", "0"}, {"tagid", tagId()}, {"notinids", ""}};
+  }
+  std::weak_ptr<ChannelFeedScreen> weak =
+      std::static_pointer_cast<ChannelFeedScreen>(shared_from_this());
+  MirthlyRequest(config_.listPath)
+      .setForm(std::move(form))
+      .setTimeout(MirthlyRequest::kListTimeout)
+      .onEmptyAnswer([weak] {
+        if (auto self = weak.lock()) self->refreshFailed(0);
+      })
+      .send(
+          [weak, request](const ApiReply& reply) {
+            if (auto self = weak.lock()) self->refreshAnswered(reply, request);
+          },
+          [weak](const kit::HttpError& error) {
+            if (auto self = weak.lock()) self->refreshFailed(error.code);
+          });
+  isFinishLoad_ = true;
+}
+
+void ChannelFeedScreen::refreshAnswered(const ApiReply& reply, const RefreshRequest& request) {
+  // An error answer is no list: it must not store a refresh time or rewrite the cache.
+  if (!reply.isSuccess()) {
+    refreshFailed(0);
+    return;
+  }
+  const kit::Json& list = FeedList::listOf(reply.value("List"));
+  auto& defaults = kit::UserDefaults::standard();
+  const bool keyExisted =
+      !config_.updateTimeKey.empty() && defaults.objectForKey(config_.updateTimeKey).has_value();
+  int newItems = 0;
+  if (dataArray_.empty()) {
+    newItems = dataArray_.firstLoad(list);
+    TableViewPullRefresh::setLoadMoreEnable(*tableView_, true);
+  } else {
+    newItems = dataArray_.merge(list, config_.refreshInsertsAtTop);
+  }
+  if (!config_.cacheName.empty()) writeListCache();
+  if (config_.closing == ClosingRule::Tag) {
+    closeRefresh(newItems, request, keyExisted);
+    tableView_->reloadData();
+    return;
+  }
+  tableView_->reloadData();
+  closeRefresh(newItems, request, keyExisted);
+  if (!config_.updateTimeKey.empty()) {
+    defaults.setString(config_.updateTimeKey, getCruttentTime());
+    defaults.synchronize();
+  }
+}
+
+void ChannelFeedScreen::refreshFailed(int code) {
+  TableViewPullRefresh::stopPullDownWith(*tableView_, NetworkErrorTips::textForCode(code));
+  // A failed tap refresh is over too: the next pull must not take the tap ending.
+  isTapRefresh_ = false;
+}
+
+std::string ChannelFeedScreen::countText(int n) {
+  return n == 0 ? std::string("已更新至最新内容") : kit::format("更新%d条内容", n);
+}
+
+std::string ChannelFeedScreen::plainCountText(int n) { return kit::format("更新%d条内容", n); }
+
+void ChannelFeedScreen::closeRefresh(int newItems, const RefreshRequest& request, bool keyExisted) {
+  kit::TableView& table = *tableView_;
+  // The server's count is shown once; an answer that arrived since the request keeps its value.
+  auto useStoredCount = [&] {
+    if (homeUpdateCount_ == request.snapshot) homeUpdateCount_ = 0;
+    return countText(request.snapshot);
+  };
+  switch (config_.closing) {
+    case ClosingRule::Channel:
+      if (isTapRefresh_) {
+        TableViewPullRefresh::stopTapPullDownWith(table, countText(newItems));
+        isTapRefresh_ = false;
+      } else if (keyExisted) {
+        TableViewPullRefresh::stopPullDownWith(table, useStoredCount());
+      } else {
+        TableViewPullRefresh::stopPullDownWith(table, plainCountText(newItems));
+      }
+      break;
+    case ClosingRule::Recommend:
+      if (isTapRefresh_) {
+        TableViewPullRefresh::stopTapPullDownWith(
+            table, keyExisted ? useStoredCount() : plainCountText(newItems));
+        isTapRefresh_ = false;
+      } else {
+        TableViewPullRefresh::stopPullDownWith(table, countText(newItems));
+      }
+      break;
+    case ClosingRule::Tag:
+      TableViewPullRefresh::stopPullDownWith(table, countText(newItems));
+      break;
+  }
+}
+
+void ChannelFeedScreen::loadMoreData() {
+  // The footer and the row prefetch may both ask: a second request for the same page would
+  // advance the page number twice and skip a page.
+  if (pageInFlight_) return;
+  if (config_.pageTurnsMemoryCacheOff) kit::ImageCache::shared().setMemoryCacheEnabled(false);
+
+  std::weak_ptr<ChannelFeedScreen> weak =
+      std::static_pointer_cast<ChannelFeedScreen>(shared_from_this());
+  bool byExcludedIds = false;
+  std::optional<MirthlyRequest> request;
+  if (config_.kind == FeedKind::Recommend) {
+    if (dataArray_.size() > kExcludedIdsLimit) {
+      request.emplace(kit::format("%@?pid=%d", config_.listPath, pageIndex_));
+    } else {
+      byExcludedIds = true;
+      request.emplace(config_.listPath);
+      request->setForm({{"notinids", dataArray_.notinids()}}).setTimeout(MirthlyRequest::kListTimeout);
+    }
+  } else if (config_.kind == FeedKind::Tag) {
+    request.emplace(config_.listPath);
+    request->setForm({{"pid", std::to_string(pageIndex_)},
+                      {"psize", std::to_string(dataArray_.idArray().size())},
+                      {"tagid", tagId()},
+                      {"notinids", dataArray_.notinids()}});
+  } else {
+    request.emplace(kit::format("%@?pid=%d", config_.listPath, pageIndex_));
+    request->setTimeout(MirthlyRequest::kListTimeout);
+  }
+  pageInFlight_ = true;
+  request
+      ->onEmptyAnswer([weak] {
+        if (auto self = weak.lock()) self->pageFailed(0);
+      })
+      .send(
+          [weak, byExcludedIds](const ApiReply& reply) {
+            if (auto self = weak.lock()) self->pageAnswered(reply, byExcludedIds);
+          },
+          [weak](const kit::HttpError& error) {
+            if (auto self = weak.lock()) self->pageFailed(error.code);
+          });
+}
+
+void ChannelFeedScreen::pageAnswered(const ApiReply& reply, bool byExcludedIds) {
+  if (!reply.isSuccess()) {
+    pageFailed(0);
+    return;
+  }
+  pageInFlight_ = false;
+  const kit::Json& list = FeedList::listOf(reply.value("List"));
+  int added = 0;
+  if (byExcludedIds) {
+    if (dataArray_.empty()) {
+      added = dataArray_.firstLoad(list);
+      TableViewPullRefresh::setLoadMoreEnable(*tableView_, true);
+    } else {
+      added = dataArray_.appendPage(list, true);
+    }
+    writeListCache();
+  } else {
+    if (list.empty()) {
+      TableViewPullRefresh::stopLoadMoreWith(*tableView_, kNoMoreContent);
+      return;
+    }
+    ++pageIndex_;
+    added = dataArray_.appendPage(list, config_.kind == FeedKind::Tag);
+  }
+  tableView_->reloadData();
+  // The footer returns to idle when the list grows; one that brought nothing new must end too.
+  if (added == 0) {
+    TableViewPullRefresh::stopLoadMoreWith(*tableView_, byExcludedIds ? kNoMoreContent : "");
+  }
+}
+
+void ChannelFeedScreen::pageFailed(int code) {
+  pageInFlight_ = false;
+  TableViewPullRefresh::stopLoadMoreWith(*tableView_, NetworkErrorTips::textForCode(code));
+}
+
+void ChannelFeedScreen::writeListCache() {
+  // A list the format cannot hold (a null inside a record) leaves the previous file as it was.
+  if (!kit::plist::writeToFile(dataArray_.toJson(), getCachePath(config_.cacheName, ".txt"))) {
+    kit::log::debug("list cache not written: " + config_.cacheName);
+  }
+}
+
+void ChannelFeedScreen::getUpdateCount() {
+  if (config_.updateCountType.empty()) return;
+  std::weak_ptr<ChannelFeedScreen> weak =
+      std::static_pointer_cast<ChannelFeedScreen>(shared_from_this());
+  MirthlyRequest("/Info/GetUpdateCount")
+      .setForm({{"lasttime", kit::UserDefaults::standard().stringForKey(config_.updateTimeKey)},
+                {"type", config_.updateCountType},
+                {"key", MirthlyManager::dateString()}})
+      .send(
+          [weak](const ApiReply& reply) {
+            auto self = weak.lock();
+            if (self && reply.isSuccess()) self->homeUpdateCount_ = kit::intValue(reply.value("Count"));
+          },
+          [](const kit::HttpError& error) {
+            kit::log::debug(kit::format("Error: %@", error.message));
+          });
+}
+
+void ChannelFeedScreen::didReceiveMemoryWarning() {
+  switch (config_.memoryWarning) {
+    case MemoryWarningAction::None:
+      break;
+    case MemoryWarningAction::MemoryCacheOff:
+      kit::ImageCache::shared().setMemoryCacheEnabled(false);
+      break;
+    case MemoryWarningAction::ClearDiskCache:
+      kit::ImageCache::shared().clearDisk();
+      break;
+  }
+}
+
+// --- Table ---
+
+long ChannelFeedScreen::numberOfRowsInSection(kit::TableView& tableView, long /*section*/) {
+  if (rows_.startHeights) rows_.startHeights(kit::RowHeights::of(tableView), screenWidth());
+  return static_cast<long>(dataArray_.size());
+}
+
+std::shared_ptr<kit::TableViewCell> ChannelFeedScreen::cellForRowAtIndexPath(
+    kit::TableView& tableView, const kit::IndexPath& indexPath) {
+  auto cell = tableView.dequeueReusableCellWithIdentifier("cell");
+  if (!cell) cell = rows_.make();
+  if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= dataArray_.size()) return cell;
+  cell->setBackgroundColor(kit::Color::white());
+  const kit::Record& record = dataArray_.at(static_cast<size_t>(indexPath.row));
+  rows_.setItem(*cell, config_.rowGetsCopy ? kit::mutableCopy(record) : record);
+  cell->setTag(static_cast<int>(indexPath.row));
+  if (rows_.setDelegate) rows_.setDelegate(*cell, *this);
+  cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
+  return cell;
+}
+
+bool ChannelFeedScreen::heightForRowAtIndexPath(kit::TableView& tableView,
+                                                const kit::IndexPath& indexPath, double& height) {
+  if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= dataArray_.size()) return false;
+  const auto row = static_cast<size_t>(indexPath.row);
+  // Every fifth row carries the banner; the flag follows the row, so records shifted by a
+  // refresh get the flag of their new row.
+  const int flag = (row + 1) % 5 == 0 ? 1 : 0;
+  kit::Record record = dataArray_.at(row);
+  const kit::Json* current = kit::lookup(*record, "isShowAd");
+  if (!current || !current->is_number_integer() || current->get<long long>() != flag) {
+    record = kit::mutableCopy(record);
+    (*record)["isShowAd"] = flag;
+    dataArray_.replace(row, record);
+  }
+  auto cached = heights_.find(record.get());
+  if (cached != heights_.end() && cached->second.record.lock() == record) {
+    height = cached->second.height;
+    return true;
+  }
+  height = kit::RowHeights::of(tableView).heightForRow(indexPath, record, "item");
+  if (heights_.size() > 2 * dataArray_.size() + 64) {
+    std::erase_if(heights_, [](const auto& entry) { return entry.second.record.expired(); });
+  }
+  heights_[record.get()] = {record, height};
+  return true;
+}
+
+void ChannelFeedScreen::willDisplayCell(kit::TableView& /*tableView*/, kit::TableViewCell& /*cell*/,
+                                        const kit::IndexPath& indexPath) {
+  const long trigger = static_cast<long>(dataArray_.size()) - config_.prefetchFromEnd;
+  if (indexPath.row == trigger) loadMoreData();
+}
+
+void ChannelFeedScreen::didSelectRowAtIndexPath(kit::TableView& tableView,
+                                                const kit::IndexPath& indexPath) {
+  auto cell = tableView.cellForRowAtIndexPath(indexPath);
+  kit::Record record = cell ? rows_.item(*cell) : nullptr;
+  if (!record && indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < dataArray_.size()) {
+    record = dataArray_.at(static_cast<size_t>(indexPath.row));
+  }
+  if (record) openDetail(record, indexPath.row);
+}
+
+void ChannelFeedScreen::scrollViewDidScroll(kit::ScrollView& /*scrollView*/) {
+  if (!sharedAdView_ || !tableView_) return;
+  const double w = screenWidth();
+  for (const auto& cell : tableView_->visibleCells()) {
+    const int tag = cell->tag();
+    if (tag == 0 || (tag + 1) % 5 != 0) continue;
+    const double bottom = tableView_->convertRectTo(cell->frame(), view().get()).maxY();
+    if (bottom < 50) {
+      sharedAdView_->setFrame({w, screenHeight() - 50 - 64, w, 50});
+    } else {
+      sharedAdView_->setFrame({0, bottom - 50, w, 50});
+    }
+  }
+}
+
+// --- Row callbacks ---
+
+void ChannelFeedScreen::openDetail(const kit::Record& record, long index) {
+  DetailScreenAsk ask;
+  ask.contentId = kit::describe(kit::lookup(record, config_.idKey));
+  ask.type = config_.detailType.empty() ? kit::describe(kit::lookup(record, "type")) : config_.detailType;
+  ask.index = static_cast<int>(index);
+  ask.delegate = std::weak_ptr<DetailViewControllerDelegate>(
+      std::static_pointer_cast<ChannelFeedScreen>(shared_from_this()));
+  ScreenRegistry::shared().openDetail(shared_from_this(), ask);
+}
+
+void ChannelFeedScreen::commentRow(kit::TableViewCell& cell) {
+  if (!config_.opensComments) return;
+  if (auto record = rows_.item(cell)) openDetail(record, cell.tag());
+}
+
+void ChannelFeedScreen::playVideoRow(kit::TableViewCell& cell) {
+  if (!config_.playsVideo) return;
+  kit::Record record = rows_.item(cell);
+  if (!record) return;
+  const VideoKeys& keys = config_.videoKeys;
+  VideoScreenAsk ask;
+  if (keys.urlIsExColumnPart) {
+    // The mixed records carry the video page's address as the second part of "ExColumn"; a
+    // record without one has nothing to play.
+    const auto parts = kit::split(kit::describe(kit::lookup(record, keys.url)), "|");
+    if (parts.size() < 2) return;
+    ask.urlString = parts[1];
+  } else {
+    ask.urlString = kit::describe(kit::lookup(record, keys.url));
+  }
+  ask.description = kit::describe(kit::lookup(record, keys.description));
+  ask.shareCount = kit::describe(kit::lookup(record, keys.shareCount));
+  ask.infoId = kit::describe(kit::lookup(record, keys.infoId));
+  ask.imageUrl = kit::format("%@%@", kit::Configuration::shared().imageHost(),
+                             kit::describe(kit::lookup(record, keys.image)));
+  ScreenRegistry::shared().openVideo(shared_from_this(), ask);
+}
+
+void ChannelFeedScreen::enterTagPage(const kit::Json& tagRecord) {
+  if (!config_.opensTags) return;
+  ScreenRegistry::shared().openTag(shared_from_this(),
+                                   {kit::describe(kit::lookup(tagRecord, "Tag_ID")),
+                                    kit::describe(kit::lookup(tagRecord, "Tag_Key"))});
+}
+
+void ChannelFeedScreen::reloadCellAtIndex(long index) {
+  if (!tableView_) return;
+  for (const auto& cell : tableView_->visibleCells()) {
+    if (cell->tag() == index) continue;
+    tableView_->reloadRowsAtIndexPaths({kit::IndexPath::indexPathForRow(cell->tag(), 0)},
+                                       kit::TableViewRowAnimation::None);
+  }
+}
+
+}  // namespace mirthly

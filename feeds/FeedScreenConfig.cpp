@@ -1,0 +1,120 @@
+#include "feeds/FeedScreenConfig.h"
+
+namespace mirthly {
+
+namespace {
+
+VideoKeys mixedVideoKeys() {
+  return {"ExColumn", true, "title", "sharecount", "id", "bigimg"};
+}
+
+FeedScreenConfig makeRecommend() {
+  FeedScreenConfig c;
+  c.kind = FeedKind::Recommend;
+  c.title = "推荐";
+  c.listPath = "/home";
+  c.idKey = "id";
+  c.keepsIdTypes = true;
+  c.closing = ClosingRule::Recommend;
+  c.updateTimeKey = "homeupdatetime";
+  c.updateCountType = "5";
+  c.cacheName = "recommend";
+  c.firstPageIndex = 11;
+  c.memoryWarning = MemoryWarningAction::MemoryCacheOff;
+  c.registersRowClass = true;
+  c.playsVideo = true;
+  c.videoKeys = mixedVideoKeys();
+  return c;
+}
+
+FeedScreenConfig makeVideo() {
+  FeedScreenConfig c;
+  c.kind = FeedKind::Video;
+  c.title = "视频";
+  c.listPath = "/video";
+  c.idKey = "Vide_ID";
+  c.updateTimeKey = "videoupdatetime";
+  c.updateCountType = "3";
+  c.cacheName = "video";
+  c.pageTurnsMemoryCacheOff = false;
+  c.memoryWarning = MemoryWarningAction::MemoryCacheOff;
+  c.whiteBackground = true;
+  c.detailType = "3";
+  c.playsVideo = true;
+  c.videoKeys = {"Vide_Url", false, "Vide_Title", "Vide_ShareCount", "Vide_ID", "Vide_Img"};
+  return c;
+}
+
+FeedScreenConfig makeImage() {
+  FeedScreenConfig c;
+  c.kind = FeedKind::Image;
+  c.title = "图片";
+  c.listPath = "/image";
+  c.idKey = "Img_ID";
+  c.updateTimeKey = "imageupdatetime";
+  c.updateCountType = "1";
+  c.cacheName = "image";
+  c.memoryWarning = MemoryWarningAction::ClearDiskCache;
+  c.detailType = "1";
+  return c;
+}
+
+FeedScreenConfig makeParagraph() {
+  FeedScreenConfig c;
+  c.kind = FeedKind::Paragraph;
+  c.title = "段子";
+  c.listPath = "/paragraph";
+  c.idKey = "Para_ID";
+  c.updateTimeKey = "paragraphupdatetime";
+  c.updateCountType = "2";
+  c.cacheName = "paragraph";
+  c.rowGetsCopy = false;
+  c.detailType = "2";
+  return c;
+}
+
+FeedScreenConfig makeArticle() {
+  FeedScreenConfig c;
+  c.kind = FeedKind::Article;
+  c.title = "文章";
+  c.listPath = "/article";
+  c.idKey = "Arti_ID";
+  c.updateTimeKey = "articleupdatetime";
+  c.updateCountType = "4";
+  c.cacheName = "article";
+  c.memoryWarning = MemoryWarningAction::MemoryCacheOff;
+  c.rowGetsCopy = false;
+  c.prefetchFromEnd = 6;
+  c.detailType = "4";
+  c.opensComments = false;
+  c.opensTags = false;
+  return c;
+}
+
+FeedScreenConfig makeTag() {
+  FeedScreenConfig c;
+  c.kind = FeedKind::Tag;
+  c.listPath = "/Tag";
+  c.idKey = "id";
+  c.keepsIdTypes = true;
+  c.refreshInsertsAtTop = false;
+  c.closing = ClosingRule::Tag;
+  c.firstPageIndex = 1;
+  c.whiteBackground = true;
+  c.tableHeightLess = 64;
+  c.registersRowClass = true;
+  c.playsVideo = true;
+  c.videoKeys = mixedVideoKeys();
+  c.ownBanner = true;
+  return c;
+}
+
+}  // namespace
+
+const FeedScreenConfig& FeedScreenConfig::of(FeedKind kind) {
+  static const FeedScreenConfig configs[] = {makeRecommend(), makeVideo(),   makeImage(),
+                                             makeParagraph(), makeArticle(), makeTag()};
+  return configs[static_cast<int>(kind)];
+}
+
+}  // namespace mirthly
