@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +31,14 @@ class PlainRow : public kit::TableViewCell {
       : kit::TableViewCell(style, std::move(identifier)) {
     setFrame({0, 0, 375, kHeight});
   }
+  // How often a row of each title was filled, across all rows.
+  static std::map<std::string, int>& fills() {
+    static std::map<std::string, int> counts;
+    return counts;
+  }
   void setItem(const kit::Record& item) {
     item_ = item;
+    ++fills()[kit::describe(kit::lookup(item, "title"))];
     if (!label_) {
       label_ = kit::Label::create({10, 10, 300, 20});
       contentView()->addSubview(label_);
