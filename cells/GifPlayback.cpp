@@ -1,0 +1,114 @@
+#include "cells/GifPlayback.h"
+
+#include <algorithm>
+
+#include "kit/foundation/Dispatch.h"
+#include "kit/media/ImageData.h"
+#include "kit/media/ImageLoader.h"
+#include "kit/ui/NamedImage.h"
+
+namespace mirthly {
+
+GifPlayback::GifPlayback(std::weak_ptr<kit::ImageView> box, std::weak_ptr<kit::ImageView> mark)
+    : box_(std::move(box)), mark_(std::move(mark)) {}
+
+void GifPlayback::reset() {
+  ++generation_;
+  if (task_) {
+    task_->cancel();
+    task_.reset();
+  }
+  removeRing();
+}
+
+bool GifPlayback::isPlaying() const {
+  auto box = box_.lock();
+  return box && box->image() && box->image()->isAnimated();
+}
+
+void GifPlayback::removeRing() {
+  if (progress_) {
+    progress_->removeFromSuperview();
+    progress_.reset();
+  }
+}
+
+void GifPlayback::showRing() {
+  auto mark = mark_.lock();
+  if (!mark) return;
+  if (!progress_) {
+    kit::Rect frame = mark->bounds();
+    if (frame.size.width <= 0 || frame.size.height <= 0) frame = {0, 0, 30, 30};
+    progress_ = WrenCircleProgressView::viewWithFrame(frame, {0, 0, 20, 20});
+    progress_->layer()->setCornerRadius(10);
+    progress_->setBackgroundColor(kit::Color::clear());
+    const auto& back = progress_->backCircle();
+    back->setShadowColor(kit::Color::gray());
+    back->setShadowRadius(3);
+    back->setShadowOffset({0, 0});
+    back->setShadowOpacity(1);
+    back->setFillColor(kit::Color::clear());
+    back->setStrokeColor(kit::Color::fromRGB(250, 250, 250));
+    const auto& fore = progress_->foreCircle();
+    fore->setLineCap(kit::LineCap::Butt);
+    fore->setStrokeColor(kit::Color::fromRGB(223, 223, 223));
+    progress_->setProgressValue(0.2);
+  }
+  if (progress_->superview() != mark) mark->addSubview(progress_);
+}
+
+void GifPlayback::start(const std::string& address) {
+  if (auto mark = mark_.lock()) mark->setImage(nullptr);
+  // One download per record: a tap while it runs waits for it.
+  if (task_) return;
+
+  auto& loader = kit::ImageLoader::shared();
+  if (auto data = loader.cache().diskImageData(address)) {
+    if (auto image = kit::animatedGIFWithData(*data)) {
+      if (auto box = box_.lock()) box->setImage(image);
+      return;
+    }
+  }
+
+  showRing();
+  const std::uint64_t generation = generation_;
+  std::weak_ptr<GifPlayback> weak = weak_from_this();
+  task_ = loader.downloader().downloadImage(
+      address,
+      [weak, generation](std::int64_t received, std::int64_t expected) {
+        // Reported on the network thread: the ring is moved on the main one.
+        kit::dispatch::main().async([weak, generation, received, expected] {
+          if (auto self = weak.lock()) self->progressed(generation, received, expected);
+        });
+      },
+      [weak, generation](const kit::ImagePtr& image, const std::string& data,
+                         const kit::HttpError* error) {
+        if (auto self = weak.lock()) self->finished(generation, image, data, error);
+      });
+}
+
+void GifPlayback::progressed(std::uint64_t generation, std::int64_t received,
+                             std::int64_t expected) {
+  if (generation != generation_ || !task_ || !progress_) return;
+  // Without an expected size there is no fraction to show: the ring stays where it is.
+  if (expected <= 0) return;
+  const double fraction = static_cast<double>(received) / static_cast<double>(expected);
+  progress_->setProgressValue(std::clamp(fraction, 0.0, 1.0));
+}
+
+void GifPlayback::finished(std::uint64_t generation, const kit::ImagePtr& image,
+                           const std::string& data, const kit::HttpError* error) {
+  if (generation != generation_) return;
+  task_.reset();
+  removeRing();
+  kit::ImagePtr animated = error ? nullptr : kit::animatedGIFWithData(data);
+  if (!animated) animated = error ? nullptr : image;
+  if (!animated) {
+    // The download failed: the row stands still again, badge and all, ready for another tap.
+    if (auto mark = mark_.lock()) mark->setImage(kit::namedImage("gif"));
+    return;
+  }
+  if (auto box = box_.lock()) box->setImage(animated);
+}
+
+}  // namespace mirthly

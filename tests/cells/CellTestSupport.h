@@ -1,0 +1,118 @@
+#pragma once
+// What the row tests share: a fresh home on the manual clock, fixed text metrics, a known image
+// host, and the parts of a row found through its view tree (the order the row adds them in).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cells/PhotoBrowserOpener.h"
+#include "kit/foundation/Values.h"
+#include "kit/layout/LayoutRules.h"
+#include "kit/services/Configuration.h"
+#include "kit/testing/TestHome.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/TextMeasurer.h"
+
+namespace mirthly::testing {
+
+class CellTest : public ::testing::Test {
+ protected:
+  CellTest() {
+    kit::Screen::main().reset();
+    kit::Configuration::shared().reset();
+    kit::Configuration::shared().set("image_host", "http://127.0.0.1:9");
+  }
+  ~CellTest() override {
+    PhotoBrowserOpener::setOpener(nullptr);
+    kit::Configuration::shared().reset();
+    kit::Screen::main().reset();
+  }
+
+  kit::testing::TestHome home;
+  kit::ScopedFixedTextMetrics metrics;
+};
+
+// A cell of class T made as a list makes it, filled with `record` and laid out.
+template <typename T>
+std::shared_ptr<T> filledCell(const kit::Record& record) {
+  auto cell = T::create(kit::TableViewCellStyle::Default, "cell");
+  cell->setFrame({0, 0, kit::Screen::main().bounds().width(), 600});
+  cell->setItem(record);
+  cell->layoutIfNeeded();
+  return cell;
+}
+
+// The height the row registers: its bottom view's bottom plus its margin.
+inline double rowHeight(kit::TableViewCell& cell) {
+  kit::LayoutRules::layout(*cell.contentView());
+  return kit::LayoutRules::autoHeightOf(cell).value_or(-1);
+}
+
+// The standard parts of a row, in the order rows add them to their content view; `media` is the
+// view between the text and the strip (null for a row without one).
+struct RowParts {
+  std::shared_ptr<kit::View> spacerbar, memberIcon, memberName, timeLabel, contentLabel, media,
+      tagMenu, upline, likeBtn, disLikeBtn, commentBtn, shareBtn, downline;
+  std::vector<std::shared_ptr<kit::Button>> tags() const {
+    std::vector<std::shared_ptr<kit::Button>> list;
+    for (const auto& view : tagMenu->subviews()) {
+      list.push_back(std::dynamic_pointer_cast<kit::Button>(view));
+    }
+    return list;
+  }
+  std::shared_ptr<kit::Button> button(const std::shared_ptr<kit::View>& view) const {
+    return std::dynamic_pointer_cast<kit::Button>(view);
+  }
+  std::shared_ptr<kit::Label> label(const std::shared_ptr<kit::View>& view) const {
+    return std::dynamic_pointer_cast<kit::Label>(view);
+  }
+};
+
+inline RowParts partsOf(kit::TableViewCell& cell) {
+  const auto& views = cell.contentView()->subviews();
+  RowParts parts;
+  if (views.size() < 12) {
+    ADD_FAILURE() << "a row of " << views.size() << " parts";
+    return parts;
+  }
+  const bool media = views.size() >= 13;
+  size_t i = 0;
+  parts.spacerbar = views[i++];
+  parts.memberIcon = views[i++];
+  parts.memberName = views[i++];
+  parts.timeLabel = views[i++];
+  parts.contentLabel = views[i++];
+  if (media) parts.media = views[i++];
+  parts.tagMenu = views[i++];
+  parts.upline = views[i++];
+  parts.likeBtn = views[i++];
+  parts.disLikeBtn = views[i++];
+  parts.commentBtn = views[i++];
+  parts.shareBtn = views[i++];
+  parts.downline = views[i++];
+  return parts;
+}
+
+// The name of the image a view shows ("" for none).
+inline std::string imageName(const std::shared_ptr<kit::View>& view) {
+  auto imageView = std::dynamic_pointer_cast<kit::ImageView>(view);
+  return imageView && imageView->image() ? imageView->image()->name() : "";
+}
+
+// A tag list of `count` elements named "t1", "t2"...
+inline kit::Json tagList(int count) {
+  kit::Json list = kit::Json::array();
+  for (int i = 1; i <= count; ++i) {
+    list.push_back({{"Tag_ID", 100 + i}, {"Tag_Key", "t" + std::to_string(i)}});
+  }
+  return list;
+}
+
+}  // namespace mirthly::testing
