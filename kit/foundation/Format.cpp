@@ -1,5 +1,6 @@
 #include "kit/foundation/Format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -15,6 +16,9 @@ struct Overloaded : Ts... {
 };
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
+
+// The widest field and the most digits a conversion may ask for.
+constexpr size_t kMaxWidthOrPrecision = 1000;
 
 long long truncateReal(double v) {
   if (std::isnan(v)) {
@@ -135,14 +139,22 @@ std::string formatArgs(std::string_view pattern, std::initializer_list<FormatArg
     while (j < pattern.size() && isFlag(pattern[j])) {
       spec.push_back(pattern[j++]);
     }
-    while (j < pattern.size() && isDigit(pattern[j]) && spec.size() < 8) {
-      spec.push_back(pattern[j++]);
+    // A pattern from outside ("%7.361110010f") must not ask for millions of characters: width
+    // and precision are read whole and capped.
+    auto number = [&]() {
+      size_t value = 0;
+      while (j < pattern.size() && isDigit(pattern[j])) {
+        value = std::min<size_t>(value * 10 + static_cast<size_t>(pattern[j++] - '0'),
+                                 kMaxWidthOrPrecision);
+      }
+      return value;
+    };
+    if (j < pattern.size() && isDigit(pattern[j])) {
+      spec += std::to_string(number());
     }
     if (j < pattern.size() && pattern[j] == '.') {
-      spec.push_back(pattern[j++]);
-      while (j < pattern.size() && isDigit(pattern[j]) && spec.size() < 12) {
-        spec.push_back(pattern[j++]);
-      }
+      ++j;
+      spec += "." + std::to_string(number());
     }
     int longs = 0;
     while (j < pattern.size() && (pattern[j] == 'l' || pattern[j] == 'q' || pattern[j] == 'h' ||

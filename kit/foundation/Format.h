@@ -1,7 +1,8 @@
 #pragma once
 // printf-style formatting for the conversions the app uses: "%d", "%ld", "%lu", "%u", "%.Nf",
 // "%f", "%s", "%@" and "%%". Arguments are checked at run time, never read past the list: a
-// missing argument renders as "(null)" for "%@" and 0 for numbers.
+// missing argument renders as "(null)" for "%@" and 0 for numbers. Widths and precisions above
+// 1000 count as 1000.
 
 #include <initializer_list>
 #include <string>

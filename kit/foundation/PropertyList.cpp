@@ -2,12 +2,14 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/Strings.h"
 
 namespace kit::plist {
 
@@ -108,7 +110,7 @@ std::optional<Json> toJson(plist_t node, int depth) {
           break;
         }
         std::optional<Json> child = toJson(item, depth + 1);
-        if (!child || !key) {
+        if (!child || !key || !isValidUtf8(key.get())) {
           result = std::nullopt;
           break;
         }
@@ -129,12 +131,18 @@ std::optional<Json> toJson(plist_t node, int depth) {
       }
       return array;
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-      char* raw = nullptr;
-      plist_get_string_val(node, &raw);
-      Chars text(raw);
-      return Json(text ? std::string(text.get()) : std::string());
+    case PLIST_STRING: {
+      // Read with its length: the library asserts when the text holds a NUL.
+      uint64_t length = 0;
+      const char* chars = plist_get_string_ptr(node, &length);
+      if (chars == nullptr) {
+        return Json(std::string());
+      }
+      std::string text(chars, length);
+      if (hasNul(text) || !isValidUtf8(text)) {
+        return std::nullopt;
+      }
+      return Json(std::move(text));
     }
     case PLIST_BOOLEAN: {
       uint8_t flag = 0;
@@ -174,8 +182,88 @@ std::optional<Json> toJson(plist_t node, int depth) {
   }
 }
 
+// Big-endian unsigned integer of `size` bytes at `at`; false when it does not fit in `bytes`.
+bool readBigEndian(std::string_view bytes, uint64_t at, uint64_t size, uint64_t& value) {
+  if (size == 0 || size > 8 || at > bytes.size() || size > bytes.size() - at) {
+    return false;
+  }
+  value = 0;
+  for (uint64_t i = 0; i < size; ++i) {
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  }
+  return true;
+}
+
+// Whether the text object (ASCII or UTF-16) at `at` of a binary list holds no NUL.
+bool binaryTextIsClean(std::string_view bytes, uint64_t at) {
+  const auto marker = static_cast<unsigned char>(bytes[at]);
+  const unsigned kind = marker >> 4;
+  if (kind != 0x5 && kind != 0x6) {
+    return true;
+  }
+  uint64_t count = marker & 0x0f;
+  uint64_t start = at + 1;
+  if (count == 0x0f) {
+    uint64_t intMarker = 0;
+    if (!readBigEndian(bytes, start, 1, intMarker) || (intMarker >> 4) != 0x1 ||
+        (intMarker & 0x0f) > 3) {
+      return false;
+    }
+    const uint64_t size = uint64_t{1} << (intMarker & 0x0f);
+    if (!readBigEndian(bytes, start + 1, size, count)) {
+      return false;
+    }
+    start += 1 + size;
+  }
+  const uint64_t unit = kind == 0x6 ? 2 : 1;
+  if (count > (bytes.size() - std::min<uint64_t>(start, bytes.size())) / unit) {
+    return false;
+  }
+  for (uint64_t i = 0; i < count; ++i) {
+    uint64_t code = 0;
+    readBigEndian(bytes, start + i * unit, unit, code);
+    if (code == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The library asserts (and so ends the process) when a key or a text holds a NUL, so such
+// documents are refused before it parses them. XML allows no NUL character anywhere; a binary
+// list is checked text object by text object through its offset table.
+bool freeOfNul(std::string_view bytes) {
+  static constexpr std::string_view kBinaryMagic = "bplist";
+  if (bytes.substr(0, kBinaryMagic.size()) != kBinaryMagic) {
+    return bytes.find('\0') == std::string_view::npos;
+  }
+  constexpr uint64_t kTrailer = 32;
+  if (bytes.size() < kBinaryMagic.size() + 2 + kTrailer) {
+    return false;
+  }
+  const uint64_t trailer = bytes.size() - kTrailer;
+  uint64_t offsetSize = 0;
+  uint64_t objects = 0;
+  uint64_t table = 0;
+  if (!readBigEndian(bytes, trailer + 6, 1, offsetSize) ||
+      !readBigEndian(bytes, trailer + 8, 8, objects) ||
+      !readBigEndian(bytes, trailer + 24, 8, table) || offsetSize == 0 || offsetSize > 8 ||
+      table > trailer || objects > (trailer - table) / offsetSize) {
+    return false;
+  }
+  for (uint64_t i = 0; i < objects; ++i) {
+    uint64_t offset = 0;
+    readBigEndian(bytes, table + i * offsetSize, offsetSize, offset);
+    if (offset >= trailer || !binaryTextIsClean(bytes, offset)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<Json> parse(std::string_view bytes, bool xmlOnly) {
-  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) {
+  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max() ||
+      !freeOfNul(bytes)) {
     return std::nullopt;
   }
   plist_t raw = nullptr;

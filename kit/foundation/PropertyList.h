@@ -2,7 +2,8 @@
 // XML property lists of JSON values. Dictionaries, arrays, text, integers, reals and booleans
 // map both ways, and JSON binary values map to data. A JSON null has no property-list form, nor
 // has text holding a NUL character: writing a value that holds either anywhere fails and writes
-// nothing, so an earlier file survives. Dates read as seconds since 1970.
+// nothing, so an earlier file survives. Dates read as seconds since 1970. Reading refuses a
+// document whose keys or texts hold a NUL or are not UTF-8, as it refuses any malformed one.
 
 #include <filesystem>
 #include <optional>

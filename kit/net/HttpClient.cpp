@@ -110,6 +110,12 @@ std::optional<HttpError> HttpClient::readJsonAnswer(const HttpResponse& response
     return HttpError{kJsonReadingErrorCode, response.url, "The answer is not valid JSON",
                      response.statusCode};
   }
+  // Every answer of the server is an object; a bare value ("null", "1", "[]") is as unreadable
+  // as broken JSON and must not reach a success handler that reads keys from it.
+  if (!parsed.is_object()) {
+    return HttpError{kJsonReadingErrorCode, response.url, "The answer is not a JSON object",
+                     response.statusCode};
+  }
   answer = makeRecord(std::move(parsed));
   return std::nullopt;
 }

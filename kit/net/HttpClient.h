@@ -15,7 +15,7 @@
 // Errors: the transport's codes (URLError: -1001 timed out, -1004 cannot connect to the host,
 // -1009 not connected to the network, -1003 host not found, -999 cancelled, ...), and from the
 // answer readers -1011 for an HTTP status outside 200-299, -1016 for an answer the JSON reader does
-// not accept by its label, kJsonReadingErrorCode for a body that is not JSON.
+// not accept by its label, kJsonReadingErrorCode for a body that is not a JSON object.
 //
 // Cookies: every request sends the cookies of CookieStorage::shared() for its address and stores
 // the cookies of the answer there.
@@ -74,8 +74,8 @@ class HttpClient {
   // The JSON answer reader: an HTTP status outside 200-299 (400 and more, or a redirect that
   // could not be followed) fails with -1011; an empty (or all-blank) body gives a nullptr
   // answer; any other body must be labelled application/json, text/json, text/javascript or
-  // text/html (else -1016) and parse (else kJsonReadingErrorCode). Returns the error, or nullopt
-  // with `answer` set.
+  // text/html (else -1016) and parse as a JSON object (else kJsonReadingErrorCode: "null", "1",
+  // "\"y\"" and "[]" fail too). Returns the error, or nullopt with `answer` set.
   static std::optional<HttpError> readJsonAnswer(const HttpResponse& response, Record& answer);
 
  private:

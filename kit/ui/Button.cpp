@@ -98,6 +98,26 @@ ImagePtr Button::backgroundImageForState(unsigned state) const {
   return i ? *i : nullptr;
 }
 
+void Button::setAdjustsImageWhenDisabled(bool adjusts) {
+  adjustsWhenDisabled_ = adjusts;
+  stateChanged();
+}
+
+void Button::setAdjustsImageWhenHighlighted(bool adjusts) {
+  adjustsWhenHighlighted_ = adjusts;
+  stateChanged();
+}
+
+ImageAdjustment Button::adjustmentFor(const std::map<unsigned, ImagePtr>& images) const {
+  // An image set for exactly this state is shown as it is.
+  if (images.count(state()) != 0) return ImageAdjustment::None;
+  if (!isEnabled()) {
+    return adjustsWhenDisabled_ ? ImageAdjustment::Dimmed : ImageAdjustment::None;
+  }
+  if (isHighlighted() && adjustsWhenHighlighted_) return ImageAdjustment::Darkened;
+  return ImageAdjustment::None;
+}
+
 void Button::setContentEdgeInsets(EdgeInsets insets) {
   contentInsets_ = insets;
   setNeedsLayout();
@@ -185,6 +205,7 @@ void Button::layoutSubviews() {
   ImagePtr img = currentImage();
   std::string title = currentTitle();
   imageView_->setImage(img);
+  imageView_->setImageAdjustment(adjustmentFor(images_));
   if (img) {
     imageView_->setFrame(imageRectForContentRect(content));
     if (imageView_->superview().get() != this) addSubview(imageView_);
@@ -217,7 +238,7 @@ Size Button::sizeThatFits(Size) const {
 
 void Button::draw(GraphicsContext& context, const Rect&) {
   if (ImagePtr bg = currentBackgroundImage()) {
-    context.drawImage(*bg, backgroundRectForBounds(bounds()));
+    context.drawImage(*bg, backgroundRectForBounds(bounds()), adjustmentFor(backgrounds_));
   }
 }
 

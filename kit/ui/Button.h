@@ -3,7 +3,9 @@
 // an image view laid out side by side in the content rectangle; edge insets for content, title
 // and image. A state without its own value shows the normal state's value, as in the original
 // (so a selected button being touched shows its normal image unless selected|highlighted has
-// one).
+// one). As in the original, a state without its own image shows the image (and background
+// image) dimmed while the button is disabled and darkened while it is pressed, unless
+// setAdjustsImageWhenDisabled(false) / setAdjustsImageWhenHighlighted(false).
 
 #include <map>
 #include <memory>
@@ -44,6 +46,11 @@ class Button : public Control {
   const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
   const std::shared_ptr<ImageView>& imageView() const { return imageView_; }
 
+  bool adjustsImageWhenDisabled() const { return adjustsWhenDisabled_; }
+  void setAdjustsImageWhenDisabled(bool adjusts);
+  bool adjustsImageWhenHighlighted() const { return adjustsWhenHighlighted_; }
+  void setAdjustsImageWhenHighlighted(bool adjusts);
+
   EdgeInsets contentEdgeInsets() const { return contentInsets_; }
   void setContentEdgeInsets(EdgeInsets insets);
   EdgeInsets titleEdgeInsets() const { return titleInsets_; }
@@ -69,6 +76,8 @@ class Button : public Control {
  private:
   void stateChanged();
   Size titleSize() const;
+  // How the current image or background, taken from `images`, is drawn in the current state.
+  ImageAdjustment adjustmentFor(const std::map<unsigned, ImagePtr>& images) const;
   template <typename T>
   static const T* lookup(const std::map<unsigned, T>& values, unsigned state);
 
@@ -82,6 +91,8 @@ class Button : public Control {
   EdgeInsets contentInsets_;
   EdgeInsets titleInsets_;
   EdgeInsets imageInsets_;
+  bool adjustsWhenDisabled_ = true;
+  bool adjustsWhenHighlighted_ = true;
 };
 
 using ButtonPtr = std::shared_ptr<Button>;

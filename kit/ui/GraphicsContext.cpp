@@ -168,7 +168,7 @@ void GraphicsContext::strokeEllipseInRect(const Rect& r) {
   drawPath(PathDrawingMode::Stroke);
 }
 
-void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
+void GraphicsContext::drawImage(const Image& image, const Rect& rect, ImageAdjustment adjustment) {
   const Image& frame = image.frameAt(time_);
   if (rect.isEmpty() || frame.pixelWidth() <= 0 || frame.pixelHeight() <= 0) return;
   cairo_save(cr_);
@@ -179,7 +179,17 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
   cairo_set_source_surface(cr_, frame.surface(), 0, 0);
   // Pad the edges so a stretched 1x1 image (a colour image as button background) fills evenly.
   cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-  cairo_paint_with_alpha(cr_, alpha_);
+  constexpr double kDimmedOpacity = 0.5;
+  constexpr double kDarkening = 1.0 / 3.0;
+  cairo_paint_with_alpha(cr_, adjustment == ImageAdjustment::Dimmed ? alpha_ * kDimmedOpacity
+                                                                     : alpha_);
+  if (adjustment == ImageAdjustment::Darkened) {
+    // Black through the image's own coverage: transparent parts stay transparent.
+    cairo_pattern_t* mask = cairo_pattern_reference(cairo_get_source(cr_));
+    cairo_set_source_rgba(cr_, 0, 0, 0, kDarkening * alpha_);
+    cairo_mask(cr_, mask);
+    cairo_pattern_destroy(mask);
+  }
   cairo_restore(cr_);
 }
 

@@ -20,6 +20,9 @@ namespace kit {
 enum class LineCap { Butt, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
 enum class PathDrawingMode { Fill, EvenOddFill, Stroke, FillStroke };
+// How a control shows an image of a state it has no own image for: a disabled control's image
+// dimmed (half opacity), a pressed one's darkened (a third black over its opaque parts).
+enum class ImageAdjustment { None, Dimmed, Darkened };
 
 class GraphicsContext {
  public:
@@ -72,7 +75,8 @@ class GraphicsContext {
   void strokeEllipseInRect(const Rect& r);
 
   // Draws `image` stretched into `rect` (the current frame of an animated image at time()).
-  void drawImage(const Image& image, const Rect& rect);
+  void drawImage(const Image& image, const Rect& rect,
+                 ImageAdjustment adjustment = ImageAdjustment::None);
 
  private:
   void applyColor(Color c);

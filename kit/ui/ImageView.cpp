@@ -61,6 +61,12 @@ void ImageView::setImage(ImagePtr image) {
   if (image_ && image_->isAnimated()) startAnimating();
 }
 
+void ImageView::setImageAdjustment(ImageAdjustment adjustment) {
+  if (adjustment == adjustment_) return;
+  adjustment_ = adjustment;
+  setNeedsDisplay();
+}
+
 void ImageView::startAnimating() {
   if (animating_ || !image_ || !image_->isAnimated()) return;
   animating_ = true;
@@ -90,7 +96,7 @@ void ImageView::draw(GraphicsContext& context, const Rect&) {
   if (!image_) return;
   const Image& shown = image_->isAnimated() ? *image_->images()[frameIndex_ % image_->images().size()] : *image_;
   Rect target = rectForContentMode(contentMode(), shown.size(), bounds());
-  context.drawImage(shown, target);
+  context.drawImage(shown, target, adjustment_);
 }
 
 void ImageView::dumpProperties(Json& entry) const {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kit/foundation/RunLoop.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/View.h"
 
@@ -20,6 +21,10 @@ class ImageView : public View {
   const ImagePtr& image() const { return image_; }
   void setImage(ImagePtr image);
 
+  // Drawn dimmed or darkened (a button's image while disabled or pressed).
+  ImageAdjustment imageAdjustment() const { return adjustment_; }
+  void setImageAdjustment(ImageAdjustment adjustment);
+
   bool isAnimating() const { return animating_; }
   void startAnimating();
   void stopAnimating();
@@ -33,6 +38,7 @@ class ImageView : public View {
  private:
   void scheduleNextFrame();
   ImagePtr image_;
+  ImageAdjustment adjustment_ = ImageAdjustment::None;
   bool animating_ = false;
   size_t frameIndex_ = 0;
   DelayedCall nextFrame_;

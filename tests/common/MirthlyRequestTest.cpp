@@ -83,7 +83,6 @@ TEST_F(MirthlyRequestTest, StatusMeansSuccessOnlyWhenItIsExactlyTheStringY) {
       {"{\"Status\":\"y \"}", false}, {"{\"Status\":\"yes\"}", false},
       {"{\"Status\":1}", false},      {"{\"Status\":true}", false},
       {"{\"Status\":null}", false},   {"{\"Info\":\"x\"}", false},
-      {"[\"y\"]", false},
   };
   for (const auto& [body, success] : cases) {
     net.respondOnce("POST", "/Login/MobileLogin", html(body));
@@ -91,6 +90,22 @@ TEST_F(MirthlyRequestTest, StatusMeansSuccessOnlyWhenItIsExactlyTheStringY) {
     MirthlyRequest("/Login/MobileLogin").send([&](const ApiReply& reply) { seen = reply.isSuccess(); });
     home.advance(0);
     EXPECT_EQ(seen, success) << body;
+  }
+}
+
+TEST_F(MirthlyRequestTest, AnswersThatAreNotObjectsReachTheFailureBlock) {
+  for (const char* body : {"null", "1", "\"y\"", "[]", "[\"y\"]", "{\"Status\":\"y\"", "<html>"}) {
+    net.respondOnce("POST", "/Info/IsShowInfo", html(body));
+    int successes = 0, empties = 0;
+    std::optional<int> code;
+    MirthlyRequest("/Info/IsShowInfo")
+        .onEmptyAnswer([&] { ++empties; })
+        .send([&](const ApiReply&) { ++successes; },
+              [&](const kit::HttpError& error) { code = error.code; });
+    home.advance(0);
+    EXPECT_EQ(successes, 0) << body;
+    EXPECT_EQ(empties, 0) << body;
+    EXPECT_EQ(code, kit::kJsonReadingErrorCode) << body;
   }
 }
 

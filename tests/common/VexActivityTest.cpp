@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/VexActivityItem.h"
+#include "kit/render/Renderer.h"
 #include "kit/services/Configuration.h"
 #include "kit/testing/TestHome.h"
 #include "kit/testing/TouchDriver.h"
@@ -237,6 +238,44 @@ TEST_F(VexActivityTest, MissingWeChatOrQQDisablesTheirEntries) {
   EXPECT_TRUE(recorder->calls.empty());
   EXPECT_TRUE(sheet->isShow());
   EXPECT_EQ(sheet->superview(), root->view());
+}
+
+TEST_F(VexActivityTest, DisabledEntriesAreDrawnDimmed) {
+  // The same sheet drawn twice, with and without WeChat; the image area of each entry compared.
+  const auto drawSheet = [&](bool wechat, std::vector<kit::Rect>& imageAreas) {
+    kit::Configuration::shared().set("wechat_installed", wechat ? "true" : "false");
+    auto sheet = usualSheet();
+    sheet->showInView(root->view());
+    home.advance(1);
+    imageAreas.clear();
+    for (const auto& item : items(*sheet)) {
+      imageAreas.push_back(item->imageView()->convertRectTo(item->imageView()->bounds(), nullptr));
+    }
+    auto shot = kit::Renderer::render(*window);
+    sheet->removeFromSuperview();
+    return shot;
+  };
+  std::vector<kit::Rect> areas;
+  std::vector<kit::Rect> areasWithout;
+  const auto installed = drawSheet(true, areas);
+  const auto missing = drawSheet(false, areasWithout);
+  ASSERT_EQ(areas.size(), 6u);
+  ASSERT_EQ(areas, areasWithout);
+
+  const double scale = kit::Screen::main().scale();
+  const auto differingPixels = [&](const kit::Rect& r) {
+    int count = 0;
+    for (int y = int(r.minY() * scale); y < int(r.maxY() * scale); ++y) {
+      for (int x = int(r.minX() * scale); x < int(r.maxX() * scale); ++x) {
+        if (installed->pixelAt(x, y) != missing->pixelAt(x, y)) ++count;
+      }
+    }
+    return count;
+  };
+  const double pixels = areas[0].width() * areas[0].height() * scale * scale;
+  EXPECT_GT(differingPixels(areas[0]), pixels / 4) << "微信好友";
+  EXPECT_GT(differingPixels(areas[1]), pixels / 4) << "微信朋友圈";
+  for (size_t i = 2; i < 6; ++i) EXPECT_EQ(differingPixels(areas[i]), 0) << i;
 }
 
 TEST_F(VexActivityTest, AButtonTellsTheDelegateItsIndexThenTheSheetSlidesAway) {

@@ -74,5 +74,16 @@ TEST(FormatTest, LongResultsAreNotTruncated) {
   EXPECT_TRUE(huge.ends_with(".00"));
 }
 
+TEST(FormatTest, HugeWidthsAndPrecisionsAreCappedAtAThousand) {
+  const std::string fixed = format("%7.361110010f", 0.5);
+  EXPECT_EQ(fixed.size(), 1002u);  // "0." and 1000 digits
+  EXPECT_TRUE(fixed.starts_with("0.5000"));
+  EXPECT_EQ(format("[%99999999999d]", 7).size(), 1002u);
+  EXPECT_EQ(format("%-2000s|", "ab"), "ab" + std::string(998, ' ') + "|");
+  EXPECT_EQ(format("%.1000f", 1.0).size(), 1002u);
+  EXPECT_EQ(format("%.0f", 2.5), "2");
+  EXPECT_EQ(format("%5.f|", 2.0), "    2|");
+}
+
 }  // namespace
 }  // namespace kit

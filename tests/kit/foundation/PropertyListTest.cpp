@@ -70,5 +70,59 @@ TEST(PropertyListTest, MalformedInputReadsAsNothing) {
   EXPECT_EQ(plist::readFromFile(home.path() / "missing.plist"), std::nullopt);
 }
 
+// A binary list holding the dictionary {key: value}, both as ASCII text objects.
+std::string binaryDictionary(const std::string& key, const std::string& value) {
+  std::string out = "bplist00";
+  const auto text = [](const std::string& chars) {
+    return std::string(1, static_cast<char>(0x50 | chars.size())) + chars;
+  };
+  const size_t dict = out.size();
+  out += "\xd1\x01\x02";
+  const size_t keyAt = out.size();
+  out += text(key);
+  const size_t valueAt = out.size();
+  out += text(value);
+  const size_t table = out.size();
+  for (size_t offset : {dict, keyAt, valueAt}) out += static_cast<char>(offset);
+  out += std::string(6, '\0') + "\x01\x01";
+  out += std::string(7, '\0') + "\x03" + std::string(8, '\0') + std::string(7, '\0');
+  out += static_cast<char>(table);
+  return out;
+}
+
+std::string xmlDictionary(const std::string& key, const std::string& value) {
+  return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>" + key + "</key><string>" +
+         value + "</string></dict></plist>";
+}
+
+TEST(PropertyListTest, NulOrBrokenUtf8InAKeyOrTextMakesTheDocumentUnreadable) {
+  testing::TestHome home;
+  const auto file = home.path() / "settings.plist";
+  const std::string nul("a\0b", 3);
+  struct Case {
+    std::string bytes;
+    bool readable;
+  };
+  const Case cases[] = {
+      {xmlDictionary("ab", "xy"), true},
+      {binaryDictionary("ab", "xy"), true},
+      {xmlDictionary("ab", nul), false},
+      {xmlDictionary(nul, "xy"), false},
+      {binaryDictionary("ab", nul), false},
+      {binaryDictionary(nul, "xy"), false},
+      {xmlDictionary("ab", "x\xff"), false},
+      {xmlDictionary("\xc3", "xy"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    ASSERT_TRUE(files::writeAtomically(file, c.bytes));
+    const auto read = plist::readFromFile(file);
+    EXPECT_EQ(read.has_value(), c.readable);
+    if (c.readable) {
+      EXPECT_EQ(*read, Json({{"ab", "xy"}}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kit

@@ -145,6 +145,9 @@ TEST(UserDefaultsTest, UnreadableFileReadsAsEmptyAndIsReplacedOnTheNextChange) {
       "bplist00\x01\x02\x03",
       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>",
       "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string></array></plist>",
+      // A NUL inside a text: the property-list library would abort on it.
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>x" +
+          std::string(1, '\0') + "y</string></dict></plist>",
   };
   for (const std::string& content : contents) {
     writeText(file, content);

@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "kit/render/ViewTreeDump.h"
 #include "kit/testing/TestHome.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -149,6 +151,74 @@ TEST_F(RendererTest, LayersClipBlendAndTransformAsOnScreen) {
   EXPECT_EQ(at(*shot, 90, 446), kRed);      // and just before three
   EXPECT_EQ(at(*shot, 90, 454), kWhite);    // but not after it
   EXPECT_EQ(at(*shot, 12, 450), kWhite);    // not at nine
+}
+
+TEST_F(RendererTest, ImageButtonsDimWhileDisabledAndDarkenWhilePressed) {
+  const ImagePtr red = solid(Color{1, 0, 0, 1}, {40, 40}, "red");
+  const ImagePtr blue = solid(Color{0, 0, 1, 1}, {40, 40}, "blue");
+  struct Case {
+    const char* name;
+    std::function<void(Button&)> setUp;
+    unsigned image;       // the image's centre, over the white window
+    unsigned background;  // the background image, beside where an image would be
+  };
+  constexpr unsigned kHalfRed = 0xFFFF8080;
+  constexpr unsigned kDarkRed = 0xFFAA0000;
+  constexpr unsigned kHalfBlue = 0xFF8080FF;
+  constexpr unsigned kDarkBlue = 0xFF0000AA;
+  const Case cases[] = {
+      {"live", [](Button&) {}, kRed, kBlue},
+      {"disabled", [](Button& b) { b.setEnabled(false); }, kHalfRed, kHalfBlue},
+      {"disabled, not adjusting",
+       [](Button& b) {
+         b.setAdjustsImageWhenDisabled(false);
+         b.setEnabled(false);
+       },
+       kRed, kBlue},
+      {"pressed", [](Button& b) { b.setHighlighted(true); }, kDarkRed, kDarkBlue},
+      {"pressed, not adjusting",
+       [](Button& b) {
+         b.setAdjustsImageWhenHighlighted(false);
+         b.setHighlighted(true);
+       },
+       kRed, kBlue},
+      {"pressed with its own images",
+       [&](Button& b) {
+         b.setImage(blue, ControlStateHighlighted);
+         b.setBackgroundImage(red, ControlStateHighlighted);
+         b.setHighlighted(true);
+       },
+       kBlue, kRed},
+      {"disabled with its own image",
+       [&](Button& b) {
+         b.setImage(blue, ControlStateDisabled);
+         b.setEnabled(false);
+       },
+       kBlue, kHalfBlue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // One button shows an image, the other a background image, so neither covers the other.
+    auto withImage = Button::create(ButtonType::Custom, {100, 100, 100, 60});
+    withImage->setImage(red);
+    auto withBackground = Button::create(ButtonType::Custom, {100, 200, 100, 60});
+    withBackground->setBackgroundImage(blue);
+    for (const auto& button : {withImage, withBackground}) {
+      window->addSubview(button);
+      c.setUp(*button);
+    }
+    auto shot = Renderer::render(*window);
+    const auto near = [](unsigned actual, unsigned expected) {
+      for (int shift : {16, 8, 0}) {
+        if (std::abs(channel(actual, shift) - channel(expected, shift)) > 2) return false;
+      }
+      return true;
+    };
+    EXPECT_PRED2(near, at(*shot, 150, 130), c.image);
+    EXPECT_PRED2(near, at(*shot, 110, 230), c.background);
+    withImage->removeFromSuperview();
+    withBackground->removeFromSuperview();
+  }
 }
 
 TEST_F(RendererTest, AnimationsAreDrawnAtTheirPresentationValue) {
