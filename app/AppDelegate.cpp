@@ -264,9 +264,10 @@ void AppDelegate::didReceiveRemoteNotification(kit::Application& /*app*/,
 void AppDelegate::didReceiveLocalNotification(kit::Application& /*app*/,
                                               const kit::Json& notification) {
   kit::PushService& push = kit::PushService::shared();
-  push.localNotificationAtFrontEnd(kit::LocalNotification::fromJson(notification), "clockID",
-                                   "myid");
-  push.deleteLocalNotification("clockID", "myid");
+  const kit::LocalNotification arrived = kit::LocalNotification::fromJson(notification);
+  push.localNotificationAtFrontEnd(arrived, "clockID", "myid");
+  // Only the notification that arrived: other alarms with the same "clockID" stay scheduled.
+  push.deleteLocalNotification(arrived);
 }
 
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(kit::Application& /*app*/,

@@ -36,8 +36,9 @@ std::string getCachePath(const std::string& name, const std::string& suffix) {
 }
 
 std::string getText(const std::string& text) {
-  // Line feeds, not the two characters "/" "n": those are part of every address in a share text.
-  std::string cleaned = kit::regexReplaceAll(text, "<[^>]*>|\\n", "");
+  // The content server writes the two characters "/" "n" as its line marker in descriptions;
+  // they go with the tags. Real line feeds stay.
+  std::string cleaned = kit::regexReplaceAll(text, "<[^>]*>|/n", "");
   auto parts = kit::split(cleaned, "|");
   return parts.size() == 2 ? parts[1] : parts[0];
 }

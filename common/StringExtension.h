@@ -23,7 +23,7 @@ kit::AttributedString attributedStringFromStingWithFont(const std::string& text,
 // Documents/<name><suffix>: where a channel keeps its list cache.
 std::string getCachePath(const std::string& name, const std::string& suffix);
 
-// A share text cleaned: HTML tags and line feeds removed, then split at "|": the second part
+// A share text cleaned: HTML tags and every "/n" (the server's line marker) removed, then split at "|": the second part
 // when there are exactly two, else the first.
 std::string getText(const std::string& text);
 

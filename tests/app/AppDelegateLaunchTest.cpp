@@ -1,7 +1,9 @@
 // The launch sequence: window and root screen, the two start-up flags, the member's first-launch
 // defaults and cookies, the services, notification registration, URL and notification hand-offs.
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "AppDelegateTestFixture.h"
@@ -89,6 +91,35 @@ TEST_F(AppDelegateLaunchTest, FirstLaunchWritesTheDefaultsAfterTheSplashAndBefor
   EXPECT_EQ(defaults.objectForKey("mark"), kit::Json(true));
 }
 
+TEST_F(AppDelegateLaunchTest, StartsOnASettingsFileWithNulBytesAsOnAnEmptyOneAndRepairsIt) {
+  // A member's settings, damaged: a NUL inside a text and inside a key.
+  const std::string nul(1, '\0');
+  const std::string damaged =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+      "<key>login?</key><true/><key>ID</key><string>4" + nul + "2</string>"
+      "<key>Na" + nul + "me</key><string>小明</string></dict></plist>\n";
+  const std::filesystem::path file = UserDefaults::standard().file();
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << damaged;
+  UserDefaults::resetStandardForTesting();
+
+  launch();
+  ASSERT_TRUE(delegate->window());
+  UserDefaults& defaults = UserDefaults::standard();
+  // Read as empty: this is a first launch, with its defaults.
+  EXPECT_EQ(defaults.objectForKey("login?"), kit::Json(false));
+  EXPECT_EQ(defaults.objectForKey("ID"), kit::Json(""));
+  EXPECT_EQ(defaults.objectForKey("isInited"), kit::Json(""));
+
+  defaults.setString("ID", "7");
+  const UserDefaults reread(file);
+  EXPECT_EQ(reread.objectForKey("ID"), kit::Json("7"));
+  EXPECT_EQ(reread.objectForKey("login?"), kit::Json(false));
+  std::ifstream in(file, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written.find('\0'), std::string::npos);
+}
+
 TEST_F(AppDelegateLaunchTest, SecondLaunchWritesNothing) {
   launch();
   UserDefaults& defaults = UserDefaults::standard();
@@ -133,6 +164,12 @@ TEST_F(AppDelegateLaunchTest, StoresTheStartUpFlagsAndKeepsTheDomainOnABadAnswer
     launch();
     EXPECT_EQ(defaults.stringForKey("shareDomain"), "share.test") << c.name;
   }
+
+  // An answer that is not an object is a failure: it leaves the stored flag alone.
+  net.respond("POST", "/Info/IsShowInfo", answer(200, "null", "application/json"));
+  kit::Application::shared().resetForTesting();
+  launch();
+  EXPECT_TRUE(defaults.boolForKey("showTips"));
 
   net.respondJson("POST", "/Info/IsShowInfo", {{"Status", "y"}, {"IsShow", false}});
   kit::Application::shared().resetForTesting();
@@ -230,11 +267,15 @@ TEST_F(AppDelegateLaunchTest, PassesNotificationsToThePushServiceAndNeverLogsThe
       {{"alertBody", "提醒"}, {"userInfo", {{"clockID", "myid"}}}}));
   push.scheduleLocalNotification(kit::LocalNotification::fromJson(
       {{"alertBody", "别的"}, {"userInfo", {{"clockID", "other"}}}}));
+  // Another alarm of the same clock: the one that arrives must not take it along.
+  push.scheduleLocalNotification(kit::LocalNotification::fromJson(
+      {{"alertBody", "明天的提醒"}, {"userInfo", {{"clockID", "myid"}}}}));
   app.deliverLocalNotification({{"alertBody", "提醒"}, {"userInfo", {{"clockID", "myid"}}}});
   ASSERT_GE(push.handledNotifications().size(), 2u);
   EXPECT_EQ(push.handledNotifications().back(), (kit::Json{{"clockID", "myid"}}));
-  ASSERT_EQ(push.scheduledLocalNotifications().size(), 1u);
+  ASSERT_EQ(push.scheduledLocalNotifications().size(), 2u);
   EXPECT_EQ(push.scheduledLocalNotifications()[0].alertBody, "别的");
+  EXPECT_EQ(push.scheduledLocalNotifications()[1].alertBody, "明天的提醒");
 
   app.deliverRegistrationError("no valid aps-environment");
   int completions = 0;

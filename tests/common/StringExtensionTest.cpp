@@ -89,7 +89,7 @@ TEST_F(RelativeTimeTest, CurrentTimeText) {
   EXPECT_EQ(getCruttentTime(), "2015-04-14 16:00:00");
 }
 
-TEST(GetTextTest, StripsTagsAndLineFeedsThenSplitsAtBars) {
+TEST(GetTextTest, StripsTagsAndLineMarkersThenSplitsAtBars) {
   struct Case {
     const char* text;
     const char* expected;
@@ -98,8 +98,13 @@ TEST(GetTextTest, StripsTagsAndLineFeedsThenSplitsAtBars) {
       {"<p>标题</p>|<b>正文</b>", "正文"},
       {"a|b|c", "a"},
       {"no bar", "no bar"},
-      {"line\none\n", "lineone"},
-      {"看这个 http://news.example/a/net.html", "看这个 http://news.example/a/net.html"},
+      {"line/none/n", "lineone"},
+      {"line\none", "line\none"},
+      {"/n<br/>第一行/n第二行</p>/n", "第一行第二行"},
+      {"看这个 http://news.example/a/net.html", "看这个 http:/ews.example/aet.html"},
+      {"/", "/"},
+      {"n/", "n/"},
+      {"//nn", "/n"},
       {"|second", "second"},
       {"first|", ""},
       {"", ""},
