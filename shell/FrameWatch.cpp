@@ -58,7 +58,11 @@ void FrameWatch::visitView(const kit::View& view, double now) {
   // What the view reports of itself: its text, title, image name...
   kit::Json entry = kit::Json::object();
   view.dumpProperties(entry);
-  if (!entry.empty()) mix(std::hash<std::string>{}(entry.dump()));
+  // Texts may come from a settings file or a server: broken UTF-8 must not throw here.
+  if (!entry.empty()) {
+    mix(std::hash<std::string>{}(
+        entry.dump(-1, ' ', false, kit::Json::error_handler_t::replace)));
+  }
 
   if (const auto* imageView = dynamic_cast<const kit::ImageView*>(&view)) {
     mix(reinterpret_cast<std::size_t>(imageView->image().get()));

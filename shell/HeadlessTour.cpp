@@ -199,7 +199,10 @@ bool HeadlessTour::snap(kit::Window& window, const std::string& name, std::strin
     if (error) *error = "cannot write " + png.string();
     return false;
   }
-  if (!kit::files::writeAtomically(json, kit::dumpViewTree(window).dump(2) + "\n")) {
+  // Texts may come from a settings file or a server: broken UTF-8 is written replaced.
+  const std::string tree =
+      kit::dumpViewTree(window).dump(2, ' ', false, kit::Json::error_handler_t::replace);
+  if (!kit::files::writeAtomically(json, tree + "\n")) {
     if (error) *error = "cannot write " + json.string();
     return false;
   }

@@ -16,6 +16,8 @@ TEST_F(FrameWatchTest, AsksForAFrameWhenWhatShowsChanges) {
 
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
       {"text", [&] { title->setText("另一个"); }},
+      // A text that is not UTF-8 (a settings file, a server) is watched too, without throwing.
+      {"broken text", [&] { title->setText("abc\xff"); }},
       {"moved", [&] { title->setFrame({30, 80, 200, 30}); }},
       {"hidden", [&] { title->setHidden(true); }},
       {"colour", [&] { first->view()->setBackgroundColor(kit::Color::gray()); }},

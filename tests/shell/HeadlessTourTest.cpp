@@ -56,6 +56,15 @@ TEST_F(HeadlessTourTest, TapsTypesGoesBackAndSnaps) {
   EXPECT_NE(json->find("你好 Mirthly"), std::string::npos);
 }
 
+TEST_F(HeadlessTourTest, SnapOfTextThatIsNotUtf8WritesItReplaced) {
+  title->setText("坏\xff\xfe字");
+  std::string error;
+  ASSERT_TRUE(runScript("snap broken\n", &error)) << error;
+  const auto json = kit::files::readBytes(out / "broken.json");
+  ASSERT_TRUE(json);
+  EXPECT_NE(json->find("坏\uFFFD\uFFFD字"), std::string::npos);
+}
+
 TEST_F(HeadlessTourTest, DragMovesWhatIsUnderTheStartingPoint) {
   // A list below the text field; the drag starts inside it and pulls upwards.
   auto list = kit::ScrollView::create({0, 240, 375, 300});
