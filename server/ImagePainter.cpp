@@ -2,24 +2,27 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include "server/ImageEncoder.h"
+#include "kit/codec/Gif.h"
+#include "kit/codec/Jpeg.h"
+#include "kit/codec/Png.h"
 
 namespace mirthly::server {
 
 namespace {
 
-struct SurfaceDeleter {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
+using kit::codec::Surface;
+
 struct ContextDeleter {
   void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
 // A small deterministic generator, so a recipe always draws the same picture.
@@ -362,6 +365,13 @@ void drawFrame(cairo_t* cr, const ImageRecipe& recipe, int i, int count) {
   drawLabel(cr, recipe.label, w * 0.05, h * 0.82, w * 0.9, side * 0.08, kInk);
 }
 
+// The encoded picture; a failure to encode what the server drew itself is a fault of the server.
+std::string encoded(std::optional<std::string> bytes) {
+  if (!bytes)
+    throw std::runtime_error("cannot encode a drawn picture");
+  return std::move(*bytes);
+}
+
 Surface newSurface(int w, int h) {
   return Surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
 }
@@ -393,7 +403,7 @@ std::string ImagePainter::paint(const ImageRecipe& recipe) {
       drawFrame(cr.get(), recipe, i, kFrames);
       frames.push_back(surfaces.back().get());
     }
-    return ImageEncoder::gif(frames, 12);
+    return encoded(kit::codec::Gif::encode(frames, 12));
   }
   Surface surface = newSurface(w, h);
   {
@@ -401,8 +411,8 @@ std::string ImagePainter::paint(const ImageRecipe& recipe) {
     drawStill(cr.get(), recipe);
   }
   if (recipe.format == ImageRecipe::Format::Png)
-    return ImageEncoder::png(surface.get());
-  return ImageEncoder::jpeg(surface.get(), recipe.scene == "confetti" ? 92 : 85);
+    return encoded(kit::codec::Png::encode(surface.get()));
+  return encoded(kit::codec::Jpeg::encode(surface.get(), recipe.scene == "confetti" ? 92 : 85));
 }
 
 }  // namespace mirthly::server

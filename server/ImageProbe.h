@@ -1,6 +1,8 @@
 #pragma once
-// Recognises an uploaded picture by its bytes (JPEG, PNG or GIF) and reads its pixel size,
-// without decoding it. A file name or a label sent by the client is never trusted for this.
+// Checks an uploaded picture before the server publishes it: its bytes (never its file name or
+// label) must be a JPEG, PNG or GIF whose declared size the client's decoders accept, and it
+// must decode (a GIF its first frame). A few bytes can declare a 65535 × 65535 canvas; such a
+// file is refused here rather than handed to every client that shows it.
 
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
-#include "kit/media/Pixels.h"
+#include "kit/codec/Pixels.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace kit::pixels {
@@ -44,11 +45,12 @@ std::string straightPixels(cairo_surface_t* surface) {
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
   const int stride = cairo_image_surface_get_stride(surface);
+  const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
   std::string out(static_cast<size_t>(width) * height * 4, '\0');
   for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = 0; x < width; ++x) {
-      std::uint32_t p = row[x];
+      std::uint32_t p = opaque ? (row[x] | 0xff000000u) : row[x];
       const std::uint32_t a = p >> 24;
       if (a != 255 && a != 0) {
         auto un = [a](std::uint32_t c) {

@@ -1,6 +1,6 @@
 #pragma once
 // Conversions between cairo's ARGB32 (premultiplied, one native-endian 32-bit word per pixel)
-// and the straight-alpha byte orders the codecs read and write. Internal to kit/media.
+// and the straight-alpha byte orders the codecs read and write.
 
 #include <bit>
 #include <cstdint>
@@ -20,7 +20,7 @@ cairo_surface_t* newSurface(int width, int height);
 void premultiply(cairo_surface_t* surface);
 
 // The surface's pixels with straight alpha in cairo's in-memory byte order, rows packed
-// (width * 4 bytes each).
+// (width * 4 bytes each). An RGB24 surface (whose fourth byte is undefined) reads as opaque.
 std::string straightPixels(cairo_surface_t* surface);
 
 }  // namespace kit::pixels

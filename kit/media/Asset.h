@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/media/ImageFormat.h"
+#include "kit/codec/ImageFormat.h"
 #include "kit/ui/Image.h"
 
 namespace kit {

@@ -3,7 +3,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Strings.h"
 #include "kit/media/GifCodec.h"
-#include "kit/media/ImageFormat.h"
+#include "kit/codec/ImageFormat.h"
 #include "kit/media/JpegCodec.h"
 #include "kit/media/PngCodec.h"
 

@@ -11,7 +11,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/media/ImageData.h"
-#include "kit/media/ImageFormat.h"
+#include "kit/codec/ImageFormat.h"
 
 namespace kit {
 

@@ -4,8 +4,8 @@
 
 #include <librsvg/rsvg.h>
 
-#include "kit/media/ImageFormat.h"
-#include "kit/media/Pixels.h"
+#include "kit/codec/ImageFormat.h"
+#include "kit/codec/Pixels.h"
 
 namespace kit {
 

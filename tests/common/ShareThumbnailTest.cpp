@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/media/ImageData.h"
-#include "kit/media/ImageFormat.h"
+#include "kit/codec/ImageFormat.h"
 #include "kit/ui/GraphicsContext.h"
 
 namespace mirthly {

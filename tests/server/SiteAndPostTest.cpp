@@ -90,6 +90,39 @@ TEST_F(SiteAndPostTest, UploadStoresThePictureUnderAServerName) {
       "n");
 }
 
+TEST_F(SiteAndPostTest, UploadsThatDoNotDecodeAreRefused) {
+  api.signIn(kDemoPhone, kDemoPassword);
+  // 33 bytes declaring a 65535 x 65535 PNG: a signature and an image header, nothing else.
+  std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xff\xff\0\0\xff\xff\x08\x02\0\0\0", 29);
+  huge += std::string("\x00\x00\x00\x00", 4);
+  ASSERT_EQ(huge.size(), 33u);
+  const std::string png = samplePng(api);
+  const std::string gifScreen("GIF89a\x0a\x00\x0a\x00\x00\x00\x00", 13);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"65535 x 65535 PNG", huge},
+      {"PNG cut after its header", png.substr(0, 40)},
+      {"GIF with a screen and no frame", gifScreen},
+      {"JPEG start only", std::string("\xff\xd8\xff\xe0\x00\x10JFIF", 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = api.postMultipart("/Upload", {{"file", c.bytes, "a.png", "image/png"}});
+    ASSERT_TRUE(result);
+    const Json answer = Json::parse(result->body);
+    EXPECT_EQ(answer["Status"], "n");
+    EXPECT_FALSE(answer.contains("imgPath"));
+  }
+  // Nothing was published: the next good upload is the first.
+  const Json good =
+      Json::parse(api.postMultipart("/Upload", {{"file", png, "a.png", "image/png"}})->body);
+  ASSERT_EQ(good["Status"], "y");
+  EXPECT_EQ(good["imgPath"], "/upload/posts/u1.png");
+}
+
 TEST_F(SiteAndPostTest, PostsJoinTheirChannelAtTheHead) {
   const httplib::MultipartFormDataItems joke = {{"content", "我发的第一个段子，请多关照", "", ""},
                                                 {"img", "", "", ""}};

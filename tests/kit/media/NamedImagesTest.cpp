@@ -11,7 +11,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/media/ImageData.h"
-#include "kit/media/ImageFormat.h"
+#include "kit/codec/ImageFormat.h"
 #include "kit/media/NamedImages.h"
 #include "kit/ui/NamedImage.h"
 #include "kit/ui/Screen.h"

@@ -13,7 +13,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/media/AssetsLibrary.h"
 #include "kit/media/ImageData.h"
-#include "kit/media/ImageFormat.h"
+#include "kit/codec/ImageFormat.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/testing/TestHome.h"
 

@@ -1,0 +1,36 @@
+#pragma once
+// GIF through giflib. Decoding goes frame by frame so that every declared size is checked before
+// anything is allocated; frames are composed on the logical screen as a browser shows them:
+// transparency, and the disposal of each frame (leave, clear to transparent, restore).
+// Encoding writes looping animations in a fixed 6×6×6 colour palette.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/codec/Surface.h"
+
+namespace kit::codec {
+
+// Composed frames (ARGB32, all of the logical screen's size) and their delays in seconds.
+struct GifFrames {
+  std::vector<Surface> frames;
+  std::vector<double> delays;
+};
+
+class Gif {
+ public:
+  // Up to `maxFrames` frames (and never more than kMaxAnimationFrames or kMaxAnimationBytes of
+  // them); frames after a broken one are dropped. No frames for data that is not a GIF or whose
+  // first frame does not decode.
+  static GifFrames decode(std::string_view bytes, size_t maxFrames);
+  // Frames of one size (ARGB32 or RGB24, read as opaque), shown `delayCentiseconds` each and
+  // looping for ever. Colours are reduced to the fixed palette, which suits flat drawings.
+  // nullopt when there are no frames, their sizes differ or giflib fails.
+  static std::optional<std::string> encode(const std::vector<cairo_surface_t*>& frames,
+                                           int delayCentiseconds);
+};
+
+}  // namespace kit::codec

@@ -1,0 +1,183 @@
+#include "kit/codec/Jpeg.h"
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "kit/codec/ImageFormat.h"
+#include "kit/codec/Pixels.h"
+
+namespace kit::codec {
+
+namespace {
+
+struct JpegErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+void jumpOnError(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Corrupt-data warnings are expected from outside input; they are not worth a line on stderr.
+void ignoreMessage(j_common_ptr) {}
+
+// Everything the decoder touches between setjmp and a possible longjmp, kept in the caller's
+// frame so that its values are well defined after the jump.
+struct DecodeState {
+  jpeg_decompress_struct cinfo;
+  JpegErrorManager error;
+  unsigned char* pixels;  // malloc'ed, 4 bytes a pixel
+  int width;
+  int height;
+  bool cmyk;
+  bool adobeInverted;
+};
+
+constexpr J_COLOR_SPACE kDecodeOrder = pixels::kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+constexpr J_COLOR_SPACE kEncodeOrder = pixels::kLittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
+// Plain C data only in this frame: libjpeg may longjmp back into it.
+bool decodeInto(DecodeState* s, const unsigned char* data, unsigned long size) {
+  s->pixels = nullptr;
+  s->cinfo.err = jpeg_std_error(&s->error.pub);
+  s->error.pub.error_exit = jumpOnError;
+  s->error.pub.output_message = ignoreMessage;
+  if (setjmp(s->error.jump)) {
+    jpeg_destroy_decompress(&s->cinfo);
+    std::free(s->pixels);
+    s->pixels = nullptr;
+    return false;
+  }
+  jpeg_create_decompress(&s->cinfo);
+  jpeg_mem_src(&s->cinfo, data, size);
+  jpeg_read_header(&s->cinfo, TRUE);
+  s->cmyk = s->cinfo.jpeg_color_space == JCS_CMYK || s->cinfo.jpeg_color_space == JCS_YCCK;
+  s->adobeInverted = s->cinfo.saw_Adobe_marker;
+  s->cinfo.out_color_space = s->cmyk ? JCS_CMYK : kDecodeOrder;
+  jpeg_start_decompress(&s->cinfo);
+  s->width = static_cast<int>(s->cinfo.output_width);
+  s->height = static_cast<int>(s->cinfo.output_height);
+  if (!decodableSize(s->cinfo.output_width, s->cinfo.output_height) ||
+      s->cinfo.output_components != 4) {
+    jpeg_destroy_decompress(&s->cinfo);
+    return false;
+  }
+  const size_t rowBytes = static_cast<size_t>(s->width) * 4;
+  s->pixels = static_cast<unsigned char*>(std::malloc(rowBytes * s->height));
+  if (!s->pixels) {
+    jpeg_destroy_decompress(&s->cinfo);
+    return false;
+  }
+  while (s->cinfo.output_scanline < s->cinfo.output_height) {
+    JSAMPROW row = s->pixels + rowBytes * s->cinfo.output_scanline;
+    if (jpeg_read_scanlines(&s->cinfo, &row, 1) != 1) break;
+  }
+  jpeg_finish_decompress(&s->cinfo);
+  jpeg_destroy_decompress(&s->cinfo);
+  return true;
+}
+
+struct EncodeState {
+  jpeg_compress_struct cinfo;
+  JpegErrorManager error;
+  unsigned char* buffer;  // malloc'ed by libjpeg's memory destination
+  unsigned long size;
+};
+
+// Plain C data only in this frame: libjpeg may longjmp back into it.
+bool encodeFrom(EncodeState* s, const unsigned char* data, int width, int height, int stride,
+                int quality) {
+  s->buffer = nullptr;
+  s->size = 0;
+  s->cinfo.err = jpeg_std_error(&s->error.pub);
+  s->error.pub.error_exit = jumpOnError;
+  s->error.pub.output_message = ignoreMessage;
+  if (setjmp(s->error.jump)) {
+    jpeg_destroy_compress(&s->cinfo);
+    std::free(s->buffer);
+    s->buffer = nullptr;
+    return false;
+  }
+  jpeg_create_compress(&s->cinfo);
+  jpeg_mem_dest(&s->cinfo, &s->buffer, &s->size);
+  s->cinfo.image_width = static_cast<JDIMENSION>(width);
+  s->cinfo.image_height = static_cast<JDIMENSION>(height);
+  s->cinfo.input_components = 4;
+  s->cinfo.in_color_space = kEncodeOrder;
+  jpeg_set_defaults(&s->cinfo);
+  jpeg_set_quality(&s->cinfo, quality, TRUE);
+  jpeg_start_compress(&s->cinfo, TRUE);
+  while (s->cinfo.next_scanline < s->cinfo.image_height) {
+    JSAMPROW row = const_cast<unsigned char*>(data) +
+                   static_cast<size_t>(stride) * s->cinfo.next_scanline;
+    jpeg_write_scanlines(&s->cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&s->cinfo);
+  jpeg_destroy_compress(&s->cinfo);
+  return true;
+}
+
+// CMYK as Adobe writes it (inverted) or plain, to cairo's pixel words, in place.
+void cmykToArgb(unsigned char* pixels, size_t count, bool inverted) {
+  for (size_t i = 0; i < count; ++i) {
+    unsigned char* p = pixels + i * 4;
+    std::uint32_t c = p[0], m = p[1], y = p[2], k = p[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    const std::uint32_t r = c * k / 255, g = m * k / 255, b = y * k / 255;
+    const std::uint32_t word = 0xff000000u | (r << 16) | (g << 8) | b;
+    std::memcpy(p, &word, 4);
+  }
+}
+
+}  // namespace
+
+Surface Jpeg::decode(std::string_view bytes) {
+  if (sniffImageFormat(bytes) != ImageFormat::JPEG) return nullptr;
+  DecodeState state;
+  if (!decodeInto(&state, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+    return nullptr;
+  }
+  if (state.cmyk) {
+    cmykToArgb(state.pixels, static_cast<size_t>(state.width) * state.height, state.adobeInverted);
+  }
+  Surface surface(pixels::newSurface(state.width, state.height));
+  if (surface) {
+    cairo_surface_flush(surface.get());
+    unsigned char* dst = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    const size_t rowBytes = static_cast<size_t>(state.width) * 4;
+    for (int y = 0; y < state.height; ++y) {
+      std::memcpy(dst + static_cast<size_t>(y) * stride, state.pixels + rowBytes * y, rowBytes);
+    }
+    cairo_surface_mark_dirty(surface.get());
+  }
+  std::free(state.pixels);
+  return surface;
+}
+
+std::optional<std::string> Jpeg::encode(cairo_surface_t* surface, int quality) {
+  cairo_surface_flush(surface);
+  const int q = quality < 0 ? 0 : (quality > 100 ? 100 : quality);
+  EncodeState state;
+  if (!encodeFrom(&state, cairo_image_surface_get_data(surface),
+                  cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
+                  cairo_image_surface_get_stride(surface), q)) {
+    return std::nullopt;
+  }
+  std::string out(reinterpret_cast<const char*>(state.buffer), state.size);
+  std::free(state.buffer);
+  return out;
+}
+
+}  // namespace kit::codec

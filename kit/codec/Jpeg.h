@@ -1,0 +1,25 @@
+#pragma once
+// JPEG through libjpeg-turbo. libjpeg reports errors by jumping back to a setjmp point; the
+// functions that hold that point keep only plain C data in their frames, so the jump never
+// skips a destructor.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/codec/Surface.h"
+
+namespace kit::codec {
+
+class Jpeg {
+ public:
+  // An opaque ARGB32 surface; nullptr for data that is not a decodable JPEG or that declares a
+  // size beyond decodableSize(). A file cut short decodes with its missing rows grey, as
+  // libjpeg fills them.
+  static Surface decode(std::string_view bytes);
+  // Baseline JPEG of an ARGB32 or RGB24 surface at `quality` from 0 (smallest) to 100 (best).
+  // Transparent pixels come out black, as JPEG has no alpha.
+  static std::optional<std::string> encode(cairo_surface_t* surface, int quality);
+};
+
+}  // namespace kit::codec

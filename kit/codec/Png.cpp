@@ -1,0 +1,63 @@
+#include "kit/codec/Png.h"
+
+#include <png.h>
+
+#include "kit/codec/ImageFormat.h"
+#include "kit/codec/Pixels.h"
+
+namespace kit::codec {
+
+namespace {
+
+constexpr png_uint_32 kByteOrder = pixels::kLittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+
+}  // namespace
+
+Surface Png::decode(std::string_view bytes) {
+  if (sniffImageFormat(bytes) != ImageFormat::PNG) return nullptr;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return nullptr;
+  if (!decodableSize(png.width, png.height)) {
+    png_image_free(&png);
+    return nullptr;
+  }
+  png.format = kByteOrder;
+  Surface surface(pixels::newSurface(static_cast<int>(png.width), static_cast<int>(png.height)));
+  if (!surface) {
+    png_image_free(&png);
+    return nullptr;
+  }
+  cairo_surface_flush(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  // The row stride is counted in components, which are bytes for 8-bit formats.
+  const int ok = png_image_finish_read(&png, nullptr, cairo_image_surface_get_data(surface.get()),
+                                       stride, nullptr);
+  png_image_free(&png);
+  if (!ok) return nullptr;
+  pixels::premultiply(surface.get());
+  return surface;
+}
+
+std::optional<std::string> Png::encode(cairo_surface_t* surface) {
+  const std::string straight = pixels::straightPixels(surface);
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(cairo_image_surface_get_width(surface));
+  png.height = static_cast<png_uint_32>(cairo_image_surface_get_height(surface));
+  png.format = kByteOrder;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, straight.data(), 0, nullptr)) {
+    png_image_free(&png);
+    return std::nullopt;
+  }
+  std::string out(size, '\0');
+  if (!png_image_write_to_memory(&png, out.data(), &size, 0, straight.data(), 0, nullptr)) {
+    png_image_free(&png);
+    return std::nullopt;
+  }
+  out.resize(size);
+  return out;
+}
+
+}  // namespace kit::codec

@@ -1,0 +1,111 @@
+// The codec library on its own: headers read without decoding, and pictures drawn on cairo
+// surfaces (as the demo server draws them) encoded and read back.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "kit/codec/Gif.h"
+#include "kit/codec/ImageFormat.h"
+#include "kit/codec/Jpeg.h"
+#include "kit/codec/Png.h"
+
+namespace kit::codec {
+namespace {
+
+// An RGB24 surface of one colour, as the server draws its pictures.
+Surface filled(int width, int height, double r, double g, double b) {
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  cairo_t* cr = cairo_create(surface.get());
+  cairo_set_source_rgb(cr, r, g, b);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface.get());
+  return surface;
+}
+
+std::uint32_t pixel(cairo_surface_t* surface, int x, int y) {
+  cairo_surface_flush(surface);
+  std::uint32_t word = 0;
+  std::memcpy(&word,
+              cairo_image_surface_get_data(surface) +
+                  static_cast<size_t>(y) * cairo_image_surface_get_stride(surface) + x * 4,
+              4);
+  return word;
+}
+
+TEST(CodecLibraryTest, HeadersGiveFormatAndDeclaredSize) {
+  const Surface picture = filled(30, 20, 1, 0, 0);
+  const auto png = Png::encode(picture.get());
+  const auto jpeg = Jpeg::encode(picture.get(), 80);
+  const auto gif = Gif::encode({picture.get()}, 10);
+  ASSERT_TRUE(png && jpeg && gif);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ImageFormat format;
+    long long width;
+    long long height;
+  };
+  const std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xff\xff\0\0\xff\xff", 24);
+  const Case cases[] = {
+      {"png", *png, ImageFormat::PNG, 30, 20},
+      {"jpeg", *jpeg, ImageFormat::JPEG, 30, 20},
+      {"gif", *gif, ImageFormat::GIF, 30, 20},
+      {"declared 65535 x 65535", huge, ImageFormat::PNG, 65535, 65535},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto header = readImageHeader(c.bytes);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->format, c.format);
+    EXPECT_EQ(header->width, c.width);
+    EXPECT_EQ(header->height, c.height);
+  }
+  EXPECT_FALSE(decodableSize(65535, 65535));
+  EXPECT_FALSE(Png::decode(huge));
+  for (const std::string& bad : {std::string("GIF89a\0\0\0\0", 10), std::string("\x89PNG\r\n\x1a\n"),
+                                 std::string("\xff\xd8\xff\xd9", 4), std::string("text")}) {
+    EXPECT_FALSE(readImageHeader(bad)) << ::testing::PrintToString(bad);
+  }
+}
+
+TEST(CodecLibraryTest, DrawnSurfacesRoundTrip) {
+  const Surface red = filled(16, 8, 1, 0, 0);
+  const Surface blue = filled(16, 8, 0, 0, 1);
+
+  const auto png = Png::encode(red.get());
+  ASSERT_TRUE(png);
+  const Surface fromPng = Png::decode(*png);
+  ASSERT_TRUE(fromPng);
+  EXPECT_EQ(pixel(fromPng.get(), 3, 3), 0xFFFF0000u);  // opaque: RGB24 has no alpha
+
+  const auto jpeg = Jpeg::encode(red.get(), 95);
+  ASSERT_TRUE(jpeg);
+  const Surface fromJpeg = Jpeg::decode(*jpeg);
+  ASSERT_TRUE(fromJpeg);
+  const std::uint32_t p = pixel(fromJpeg.get(), 8, 4);
+  EXPECT_GT((p >> 16) & 0xFF, 240u);
+  EXPECT_LT(p & 0xFF, 16u);
+
+  const auto gif = Gif::encode({red.get(), blue.get()}, 12);
+  ASSERT_TRUE(gif);
+  const GifFrames frames = Gif::decode(*gif, 10);
+  ASSERT_EQ(frames.frames.size(), 2u);
+  EXPECT_EQ(frames.delays, (std::vector<double>{0.12, 0.12}));
+  EXPECT_EQ(pixel(frames.frames[0].get(), 1, 1), 0xFFFF0000u);
+  EXPECT_EQ(pixel(frames.frames[1].get(), 1, 1), 0xFF0000FFu);
+  EXPECT_EQ(Gif::decode(*gif, 1).frames.size(), 1u);
+
+  // Frames of different sizes make no GIF.
+  const Surface small = filled(4, 4, 0, 1, 0);
+  EXPECT_FALSE(Gif::encode({red.get(), small.get()}, 12));
+  EXPECT_FALSE(Gif::encode({}, 12));
+}
+
+}  // namespace
+}  // namespace kit::codec
