@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include <httplib.h>
+
 #include "server/JsonFields.h"
 
 namespace mirthly::server {

@@ -5,10 +5,13 @@
 #include <mutex>
 #include <string>
 
-#include <httplib.h>
-
 #include "server/RecordWriter.h"
 #include "server/ServerState.h"
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace mirthly::server {
 

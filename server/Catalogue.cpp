@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "server/PageRange.h"
+
 namespace mirthly::server {
 
 namespace {
@@ -79,15 +81,9 @@ const std::vector<long long>& Catalogue::channel(ContentType type) const {
 std::vector<const ContentItem*> Catalogue::slice(const std::vector<long long>& ids,
                                                  long long pid) const {
   std::vector<const ContentItem*> out;
-  if (pid < 1)
-    pid = 1;
-  // Pages far past the end are simply empty; guard the multiplication against overflow.
-  if (static_cast<unsigned long long>(pid - 1) > ids.size() / kPageSize)
-    return out;
-  const size_t begin = static_cast<size_t>(pid - 1) * kPageSize;
-  for (size_t i = begin; i < ids.size() && i < begin + kPageSize; ++i) {
+  const PageRange range = PageRange::of(ids.size(), pid, kPageSize);
+  for (size_t i = range.begin; i < range.end; ++i)
     out.push_back(&items_.at(ids[i]));
-  }
   return out;
 }
 

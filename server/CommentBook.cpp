@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "server/PageRange.h"
+
 namespace mirthly::server {
 
 void CommentBook::add(Comment comment) {
@@ -43,14 +45,9 @@ std::vector<const Comment*> CommentBook::page(long long itemId, long long pid) c
   if (it == byItem_.end())
     return out;
   const auto& ids = it->second;
-  if (pid < 1)
-    pid = 1;
-  if (static_cast<unsigned long long>(pid - 1) > ids.size() / kPageSize)
-    return out;
-  const size_t begin = static_cast<size_t>(pid - 1) * kPageSize;
-  for (size_t i = begin; i < ids.size() && i < begin + kPageSize; ++i) {
+  const PageRange range = PageRange::of(ids.size(), pid, kPageSize);
+  for (size_t i = range.begin; i < range.end; ++i)
     out.push_back(&comments_.at(ids[i]));
-  }
   return out;
 }
 

@@ -1,8 +1,12 @@
 #include "server/ControlRoutes.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
+
+#include <httplib.h>
 
 #include "server/ApiExchange.h"
 #include "server/ContentLibrary.h"
@@ -19,6 +23,24 @@ void answer(httplib::Response& res, const Json& body, int status = 200) {
 
 void refuse(httplib::Response& res, const std::string& why) {
   answer(res, {{"Status", "n"}, {"Info", why}}, 400);
+}
+
+// Commands and published items are a few levels deep; far deeper ones are refused unparsed.
+constexpr int kMaxCommandNesting = 64;
+
+// The JSON object of a control body; refuses the request and gives nullopt when it is none or
+// nests too deep.
+std::optional<Json> readCommand(const httplib::Request& req, httplib::Response& res) {
+  if (!fields::nestingAtMost(req.body, kMaxCommandNesting)) {
+    refuse(res, "the body nests deeper than " + std::to_string(kMaxCommandNesting) + " levels");
+    return std::nullopt;
+  }
+  Json command = Json::parse(req.body, nullptr, false);
+  if (!command.is_object()) {
+    refuse(res, "the body must be a JSON object");
+    return std::nullopt;
+  }
+  return command;
 }
 
 // {"action":"set", ...}: the site settings named in the command; nothing changes on an error.
@@ -62,9 +84,10 @@ std::string applySettings(ServerState& state, const Json& command) {
 
 void ControlRoutes::install(httplib::Server& server, ServerState& state) {
   server.Post("/__control", [&state](const httplib::Request& req, httplib::Response& res) {
-    const Json command = Json::parse(req.body, nullptr, false);
-    if (!command.is_object())
-      return refuse(res, "the body must be a JSON object");
+    const std::optional<Json> read = readCommand(req, res);
+    if (!read)
+      return;
+    const Json& command = *read;
     const std::string action = fields::text(command, "action");
     if (action == "clear") {
       state.faults.clear(fields::text(command, "path"));
@@ -98,7 +121,10 @@ void ControlRoutes::install(httplib::Server& server, ServerState& state) {
   });
 
   server.Post("/__publish", [&state](const httplib::Request& req, httplib::Response& res) {
-    const Json command = Json::parse(req.body, nullptr, false);
+    const std::optional<Json> read = readCommand(req, res);
+    if (!read)
+      return;
+    const Json& command = *read;
     const auto type = ContentLibrary::typeForChannel(fields::text(command, "channel"));
     if (!type) {
       return refuse(res, "\"channel\" is one of image, paragraph, video, article");

@@ -6,9 +6,11 @@
 //   POST /__publish  {"channel": "paragraph", "items": [...]}: new items at the channel's head
 //   GET  /__sms?phone=N  the last SMS code sent to the phone
 
-#include <httplib.h>
-
 #include "server/ServerState.h"
+
+namespace httplib {
+class Server;
+}
 
 namespace mirthly::server {
 

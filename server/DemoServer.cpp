@@ -19,6 +19,7 @@
 #include "server/RouteTable.h"
 #include "server/ServerState.h"
 #include "server/SiteRoutes.h"
+#include "server/WorkerPool.h"
 
 namespace mirthly::server {
 
@@ -30,6 +31,16 @@ constexpr size_t kMaxRequestBytes = size_t{16} * 1024 * 1024;
 bool isControlPath(const std::string& path) {
   return path.rfind("/__", 0) == 0;
 }
+
+// The HTTP library's connection queue, served by a pool that grows while every thread is busy.
+class GrowingTaskQueue : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> job) override { pool_.enqueue(std::move(job)); }
+  void shutdown() override { pool_.shutdown(); }
+
+ private:
+  WorkerPool pool_;
+};
 
 }  // namespace
 
@@ -78,6 +89,7 @@ bool DemoServer::start() {
     return false;
   started_ = true;
   http_->set_tcp_nodelay(true);  // keep-alive requests stall ~40 ms without it
+  http_->new_task_queue = [] { return new GrowingTaskQueue; };
   http_->set_payload_max_length(kMaxRequestBytes);
   // Address reuse only: the library's default also shares the port with any other process
   // that asks (SO_REUSEPORT), so a second server on a taken port would start and split the

@@ -57,6 +57,30 @@ inline const Json& array(const Json& object, std::string_view key) {
   return v && v->is_array() ? *v : empty;
 }
 
+// Whether the arrays and objects of the JSON text `text` nest no deeper than `limit`. Counted on
+// the text, before parsing: a deep document costs stack and memory in every later step.
+inline bool nestingAtMost(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit)
+        return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 // Compact JSON text. Client texts may hold invalid UTF-8; those bytes become U+FFFD instead of
 // making the writer throw.
 inline std::string dump(const Json& value) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <httplib.h>
+
 #include "server/ApiExchange.h"
 
 namespace mirthly::server {

@@ -1,5 +1,7 @@
 #include "server/MediaRoutes.h"
 
+#include <httplib.h>
+
 namespace mirthly::server {
 
 void MediaRoutes::install(RouteTable& routes, ServerState& state) {

@@ -1,5 +1,7 @@
 #include "server/PageRoutes.h"
 
+#include <httplib.h>
+
 #include "server/ApiExchange.h"
 #include "server/JsonFields.h"
 #include "server/WebPages.h"

@@ -1,5 +1,7 @@
 #include "server/PostRoutes.h"
 
+#include <httplib.h>
+
 #include "server/ApiExchange.h"
 #include "server/ImageProbe.h"
 

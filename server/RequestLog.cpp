@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <chrono>
+#include <string>
+
+#include <httplib.h>
 
 namespace mirthly::server {
 
@@ -47,22 +50,51 @@ std::string maskCookies(const std::string& header) {
   return out;
 }
 
+// The first kMaxFieldBytes of `text`, never ending inside a UTF-8 sequence.
+std::string capped(const std::string& text, const std::string& name, Json& cut) {
+  if (text.size() <= RequestLog::kMaxFieldBytes)
+    return text;
+  size_t end = RequestLog::kMaxFieldBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  cut.push_back(name);
+  return text.substr(0, end);
+}
+
+// About what an entry holds in memory: its texts and a little for every value.
+size_t footprint(const Json& value) {
+  constexpr size_t kPerValue = 16;
+  if (value.is_string())
+    return kPerValue + value.get_ref<const std::string&>().size();
+  size_t bytes = kPerValue;
+  if (value.is_object()) {
+    for (const auto& [key, item] : value.items())
+      bytes += key.size() + footprint(item);
+  } else if (value.is_array()) {
+    for (const Json& item : value)
+      bytes += footprint(item);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 Json RequestLog::entryFor(const httplib::Request& request, long long memberId) {
+  Json cut = Json::array();
   Json form = Json::object();
   for (const auto& [name, value] : request.params) {
-    form[name] = isSecretField(name) ? kMasked : value;
+    form[capped(name, name, cut)] = isSecretField(name) ? kMasked : capped(value, name, cut);
   }
   Json files = Json::array();
   for (const auto& [name, part] : request.files) {
     if (part.filename.empty()) {
       // A plain field of a multipart form.
-      form[name] = isSecretField(name) ? kMasked : part.content;
+      form[capped(name, name, cut)] =
+          isSecretField(name) ? kMasked : capped(part.content, name, cut);
     } else {
-      files.push_back({{"name", name},
-                       {"filename", part.filename},
-                       {"contentType", part.content_type},
+      files.push_back({{"name", capped(name, name, cut)},
+                       {"filename", capped(part.filename, name, cut)},
+                       {"contentType", capped(part.content_type, name, cut)},
                        {"size", part.content.size()}});
     }
   }
@@ -73,37 +105,47 @@ Json RequestLog::entryFor(const httplib::Request& request, long long memberId) {
         name == "LOCAL_PORT") {
       continue;
     }
-    headers[name] = equalsIgnoringCase(name, "cookie") ? maskCookies(value) : value;
+    headers[capped(name, name, cut)] = equalsIgnoringCase(name, "cookie")
+                                           ? capped(maskCookies(value), name, cut)
+                                           : capped(value, name, cut);
   }
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return Json{{"method", request.method},
-              {"path", request.path},
-              {"target", request.target},
-              {"form", form},
-              {"files", files},
-              {"headers", headers},
-              {"member", memberId > 0 ? Json(memberId) : Json(nullptr)},
-              {"time", std::chrono::duration_cast<std::chrono::milliseconds>(now).count()}};
+  Json entry{{"method", capped(request.method, "method", cut)},
+             {"path", capped(request.path, "path", cut)},
+             {"target", capped(request.target, "target", cut)},
+             {"form", form},
+             {"files", files},
+             {"headers", headers},
+             {"member", memberId > 0 ? Json(memberId) : Json(nullptr)},
+             {"time", std::chrono::duration_cast<std::chrono::milliseconds>(now).count()}};
+  if (!cut.empty())
+    entry["cut"] = std::move(cut);
+  return entry;
 }
 
 void RequestLog::record(Json entry) {
+  const size_t bytes = footprint(entry);
   std::lock_guard lock(mutex_);
-  entries_.push_back(std::move(entry));
-  if (entries_.size() > kMaxEntries)
+  entries_.push_back({std::move(entry), bytes});
+  bytes_ += bytes;
+  while (entries_.size() > 1 && (entries_.size() > kMaxEntries || bytes_ > kMaxLogBytes)) {
+    bytes_ -= entries_.front().bytes;
     entries_.pop_front();
+  }
 }
 
 Json RequestLog::entries() const {
   std::lock_guard lock(mutex_);
   Json all = Json::array();
-  for (const Json& entry : entries_)
-    all.push_back(entry);
+  for (const Entry& entry : entries_)
+    all.push_back(entry.value);
   return all;
 }
 
 void RequestLog::clear() {
   std::lock_guard lock(mutex_);
   entries_.clear();
+  bytes_ = 0;
 }
 
 }  // namespace mirthly::server

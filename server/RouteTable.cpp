@@ -1,5 +1,9 @@
 #include "server/RouteTable.h"
 
+#include <optional>
+
+#include <httplib.h>
+
 #include "server/ApiExchange.h"
 #include "server/ConnectionCloser.h"
 
@@ -19,11 +23,67 @@ void record(ServerState& state, const httplib::Request& request) {
 
 }  // namespace
 
-void RouteTable::post(const std::string& pattern, httplib::Server::Handler handler) {
-  http_.Post(pattern, wrap(std::move(handler)));
+namespace {
+
+// The request with its body read: the parts of a multipart form in `files`, the fields of a
+// url-encoded one in `params`. The HTTP library reads url-encoded bodies of at most 8 KiB on its
+// own (a limit compiled into it); read here, they may be as large as any other body.
+std::optional<httplib::Request> withBody(const httplib::Request& request,
+                                         const httplib::ContentReader& reader) {
+  httplib::Request full = request;
+  if (request.is_multipart_form_data()) {
+    auto current = full.files.end();
+    const bool read = reader(
+        [&](const httplib::MultipartFormData& part) {
+          current = full.files.emplace(part.name, part);
+          return true;
+        },
+        [&](const char* data, size_t length) {
+          if (current == full.files.end())
+            return false;
+          current->second.content.append(data, length);
+          return true;
+        });
+    if (!read)
+      return std::nullopt;
+    return full;
+  }
+  if (!reader([&](const char* data, size_t length) {
+        full.body.append(data, length);
+        return true;
+      })) {
+    return std::nullopt;
+  }
+  const std::string type = request.get_header_value("Content-Type");
+  if (type.rfind("application/x-www-form-urlencoded", 0) == 0)
+    httplib::detail::parse_query_text(full.body, full.params);
+  return full;
 }
 
-void RouteTable::get(const std::string& pattern, httplib::Server::Handler handler) {
+}  // namespace
+
+void RouteTable::post(const std::string& pattern, Handler handler) {
+  http_.Post(pattern, [wrapped = wrap(std::move(handler))](
+                          const httplib::Request& req, httplib::Response& res,
+                          const httplib::ContentReader& reader) {
+    const std::optional<httplib::Request> full = withBody(req, reader);
+    if (!full) {
+      res.status = 400;
+      return;
+    }
+    wrapped(*full, res);
+  });
+}
+
+void RouteTable::post(const std::string& pattern, Endpoint endpoint) {
+  ServerState& state = state_;
+  post(pattern, [&state, endpoint](const httplib::Request& req, httplib::Response& res) {
+    ApiExchange ex(req, res, state);
+    endpoint(ex, state);
+  });
+}
+
+void RouteTable::get(const std::string& pattern, Handler handler) {
   http_.Get(pattern, wrap(std::move(handler)));
 }
 
@@ -31,7 +91,7 @@ void RouteTable::logUnrouted(ServerState& state, const httplib::Request& request
   record(state, request);
 }
 
-httplib::Server::Handler RouteTable::wrap(httplib::Server::Handler handler) {
+RouteTable::Handler RouteTable::wrap(Handler handler) {
   ServerState& state = state_;
   return [&state, handler = std::move(handler)](const httplib::Request& req,
                                                 httplib::Response& res) {

@@ -5,26 +5,39 @@
 //
 // The test-control endpoints are registered on the HTTP server directly, outside all this.
 
+#include <functional>
 #include <string>
-
-#include <httplib.h>
 
 #include "server/ServerState.h"
 
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
 namespace mirthly::server {
+
+class ApiExchange;
 
 class RouteTable {
  public:
+  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+  // An endpoint of the content server: one exchange, with the server state locked throughout.
+  using Endpoint = void (*)(ApiExchange& ex, ServerState& state);
+
   RouteTable(httplib::Server& http, ServerState& state) : http_(http), state_(state) {}
 
-  void post(const std::string& pattern, httplib::Server::Handler handler);
-  void get(const std::string& pattern, httplib::Server::Handler handler);
+  // A POST's body is read in full, url-encoded or multipart, up to the server's payload limit.
+  void post(const std::string& pattern, Handler handler);
+  void post(const std::string& pattern, Endpoint endpoint);
+  void get(const std::string& pattern, Handler handler);
 
   // Logs a request no route took (the HTTP server's 404s).
   static void logUnrouted(ServerState& state, const httplib::Request& request);
 
  private:
-  httplib::Server::Handler wrap(httplib::Server::Handler handler);
+  Handler wrap(Handler handler);
 
   httplib::Server& http_;
   ServerState& state_;

@@ -1,17 +1,30 @@
 #include "server/SiteRoutes.h"
 
+#include <httplib.h>
+
 #include "server/ApiExchange.h"
 
 namespace mirthly::server {
 
+namespace {
+
+// Expands the texts of `value` where they stand: one copy of the manifest in all, however deep.
+void expandInPlace(Json& value, const RecordWriter& writer) {
+  if (value.is_string()) {
+    value = writer.expand(value.get<std::string>());
+    return;
+  }
+  if (value.is_object() || value.is_array()) {
+    for (auto& [key, item] : value.items())
+      expandInPlace(item, writer);
+  }
+}
+
+}  // namespace
+
 Json SiteRoutes::expandedManifest(const Json& manifest, const RecordWriter& writer) {
-  if (manifest.is_string())
-    return writer.expand(manifest.get<std::string>());
-  if (!manifest.is_object() && !manifest.is_array())
-    return manifest;
   Json out = manifest;
-  for (auto& [key, value] : out.items())
-    value = expandedManifest(value, writer);
+  expandInPlace(out, writer);
   return out;
 }
 
