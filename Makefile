@@ -21,6 +21,7 @@ test: setup
 	    -DMIRTHLY_SANITIZE=ON -DMIRTHLY_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(SAN_DIR) -j $(JOBS)
 	@cd $(SAN_DIR) && ctest --output-on-failure -j8 --timeout 300
+	@JOBS=$(JOBS) scripts/shuffled-tests $(SAN_DIR)
 
 bench: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRTHLY_BENCH=ON -DMIRTHLY_WERROR=OFF >/dev/null

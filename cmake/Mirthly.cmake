@@ -43,7 +43,7 @@ function(mirthly_test name)
     add_dependencies(${name} mirthly_assets)  # tests read the built bundle
   endif()
   target_compile_options(${name} PRIVATE ${MIRTHLY_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kit_testing_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     MIRTHLY_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
     MIRTHLY_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

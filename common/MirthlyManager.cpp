@@ -12,6 +12,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/SharedState.h"
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/Values.h"
 
@@ -39,6 +40,13 @@ std::optional<std::string>& machineOverride() {
   static std::optional<std::string> machine;
   return machine;
 }
+
+// No API host set and the real machine name, as in a new process.
+[[maybe_unused]] const bool registered = kit::SharedState::registerReset("MirthlyManager", [] {
+  std::lock_guard lock(stateMutex());
+  apiHostValue().clear();
+  machineOverride().reset();
+});
 
 // Upper-case 8-4-4-4-12 hexadecimal.
 bool isUpperUuid(std::string_view text) {

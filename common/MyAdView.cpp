@@ -3,19 +3,28 @@
 #include <mutex>
 
 #include "kit/foundation/Log.h"
+#include "kit/foundation/SharedState.h"
 #include "kit/services/Configuration.h"
 #include "kit/ui/Screen.h"
 
 namespace mirthly {
 
 std::shared_ptr<MyAdView> MyAdView::sharedInstance() {
-  static std::once_flag once;
+  static std::mutex mutex;
   static std::shared_ptr<MyAdView> instance;
-  std::call_once(once, [] {
+  // A reset lets the holder go (its banner stops with it); the next call makes a new one.
+  [[maybe_unused]] static const bool registered =
+      kit::SharedState::registerReset("MyAdView::sharedInstance", [] {
+        std::shared_ptr<MyAdView> old;
+        std::lock_guard lock(mutex);
+        old = std::move(instance);
+      });
+  std::lock_guard lock(mutex);
+  if (!instance) {
     instance = std::make_shared<MyAdView>();
     // The banner holds its delegate weakly, so the holder must exist as a shared object first.
     instance->SetupUI();
-  });
+  }
   return instance;
 }
 

@@ -4,6 +4,7 @@
 
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/PropertyList.h"
+#include "kit/foundation/SharedState.h"
 #include "kit/foundation/Strings.h"
 
 namespace kit {
@@ -34,6 +35,8 @@ fs::path defaultRoot() {
 
 Bundle& Bundle::main() {
   static Bundle bundle;
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("Bundle", [] { Bundle::main().setRoot({}); });
   return bundle;
 }
 

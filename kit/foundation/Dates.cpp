@@ -8,7 +8,11 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "kit/foundation/SharedState.h"
 
 namespace kit {
 
@@ -23,6 +27,27 @@ std::shared_ptr<std::function<double()>>& sourceSlot() {
   static std::shared_ptr<std::function<double()>> source;
   return source;
 }
+
+// The time zone the process started with, so a reset can put it back.
+std::optional<std::string> startupTimeZone() {
+  const char* zone = std::getenv("TZ");
+  return zone ? std::optional<std::string>(zone) : std::nullopt;
+}
+
+const std::optional<std::string> startZone = startupTimeZone();
+
+[[maybe_unused]] const bool registered = SharedState::registerReset("Dates", [] {
+  {
+    std::lock_guard<std::mutex> lock(sourceMutex());
+    sourceSlot() = nullptr;
+  }
+  if (startZone) {
+    ::setenv("TZ", startZone->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+});
 
 // One piece of a pattern: a run of one pattern letter ("yyyy") or literal text.
 struct Token {

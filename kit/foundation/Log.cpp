@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/SharedState.h"
 
 namespace kit::log {
 
@@ -19,6 +20,11 @@ namespace {
 
 std::atomic<Level> minimumLevel{Level::Debug};
 std::atomic<bool> echoToStderr{true};
+
+[[maybe_unused]] const bool registered = SharedState::registerReset("log", [] {
+  minimumLevel = Level::Debug;
+  echoToStderr = true;
+});
 
 std::mutex& writeMutex() {
   static std::mutex mutex;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kit/foundation/SharedState.h"
+
 namespace kit {
 
 ObserverToken::~ObserverToken() {
@@ -33,6 +35,12 @@ void ObserverToken::reset() {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
   static NotificationCenter* center = new NotificationCenter();  // outlives static tokens
+  // Observers left behind by objects that are gone stop hearing; their tokens stay harmless.
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("NotificationCenter", [] {
+        std::lock_guard lock(center->mutex_);
+        center->observers_.clear();
+      });
   return *center;
 }
 

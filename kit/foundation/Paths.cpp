@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include "kit/foundation/SharedState.h"
+
 namespace kit::paths {
 
 namespace {
@@ -22,6 +24,10 @@ std::filesystem::path& overrideSlot() {
   static std::filesystem::path path;
   return path;
 }
+
+// A fresh process has no override: the home comes from MIRTHLY_HOME or the user's home.
+[[maybe_unused]] const bool registered =
+    SharedState::registerReset("paths::home", [] { setHome({}); });
 
 std::filesystem::path userHome() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {

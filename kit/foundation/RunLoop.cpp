@@ -3,6 +3,8 @@
 #include <atomic>
 #include <limits>
 
+#include "kit/foundation/SharedState.h"
+
 namespace kit {
 
 namespace {
@@ -21,6 +23,9 @@ RunLoop& RunLoop::main() {
     gMainThread = std::this_thread::get_id();
     return new RunLoop();  // never destroyed: background threads may post until exit
   }();
+  // Back on the system clock with nothing pending.
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("RunLoop::main", [] { loop->useSystemClock(); });
   return *loop;
 }
 

@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/PropertyList.h"
+#include "kit/foundation/SharedState.h"
 
 namespace kit {
 
@@ -45,13 +48,23 @@ bool isStorable(const Json& value) {
 
 }  // namespace
 
+namespace {
+// Set by a shared-state reset: the next use re-reads the file of the app home current then (a
+// reset may run before the home itself is put back).
+std::atomic<bool> standardIsStale{false};
+}  // namespace
+
 UserDefaults& UserDefaults::standard() {
   // Never destroyed: other static objects may still read settings while the process exits.
   static UserDefaults* instance = new UserDefaults(standardFile());
+  [[maybe_unused]] static const bool registered = SharedState::registerReset(
+      "UserDefaults::standard", [] { standardIsStale = true; });
+  if (standardIsStale.exchange(false)) resetStandardForTesting();
   return *instance;
 }
 
 void UserDefaults::resetStandardForTesting() {
+  standardIsStale = false;
   UserDefaults& defaults = standard();
   const fs::path file = standardFile();
   std::lock_guard<std::mutex> lock(defaults.mutex_);

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/SharedState.h"
 #include "kit/media/Digest.h"
 #include "kit/media/ImageData.h"
 
@@ -9,6 +10,13 @@ namespace kit {
 
 ImageCache& ImageCache::shared() {
   static ImageCache cache;
+  // The disk store lives in the app home, which each test has afresh.
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("ImageCache", [] {
+        cache.setMemoryCacheEnabled(false);
+        cache.setMemoryCacheEnabled(true);
+        cache.setMaxMemoryCost(kDefaultMaxMemoryCost);
+      });
   return cache;
 }
 

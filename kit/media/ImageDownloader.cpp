@@ -1,6 +1,7 @@
 #include "kit/media/ImageDownloader.h"
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/SharedState.h"
 #include "kit/media/ImageData.h"
 #include "kit/net/HttpClient.h"
 
@@ -22,6 +23,8 @@ void ImageDownloadTask::deliver(const ImagePtr& image, const std::string& data,
 
 ImageDownloader& ImageDownloader::shared() {
   static ImageDownloader downloader;
+  [[maybe_unused]] static const bool registered = SharedState::registerReset(
+      "ImageDownloader", [] { downloader.setDownloadTimeout(kDefaultTimeout); });
   return downloader;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/SharedState.h"
 #include "kit/media/ImageData.h"
 
 namespace kit {
@@ -39,6 +40,15 @@ bool isTransient(int code) {
 
 ImageLoader& ImageLoader::shared() {
   static ImageLoader loader(ImageCache::shared(), ImageDownloader::shared());
+  // Loads still running are cancelled without completing; failures are forgotten.
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("ImageLoader", [] {
+        while (!loader.running_.empty()) {
+          const Key key = loader.running_.begin()->first;
+          loader.cancelLoad(key.first, key.second);
+        }
+        loader.clearFailedURLs();
+      });
   return loader;
 }
 

@@ -8,6 +8,7 @@
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/SharedState.h"
 #include "kit/media/ImageData.h"
 #include "kit/media/SvgImage.h"
 #include "kit/ui/NamedImage.h"
@@ -28,6 +29,12 @@ struct NamedImageCache {
 
 NamedImageCache& cache() {
   static NamedImageCache instance;
+  // Rendered images stay: they depend only on the bundle and scale, which the cache checks.
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("NamedImages", [] {
+        std::lock_guard lock(instance.mutex);
+        instance.fixedScale = 0;
+      });
   return instance;
 }
 
@@ -109,7 +116,10 @@ void installNamedImageProvider() {
 namespace {
 
 // kit/ui finds bundle images through its seam as soon as the media layer is in the program.
-const bool providerInstalled = (installNamedImageProvider(), true);
+const bool providerInstalled = (setDefaultNamedImageProvider([](const std::string& name) {
+                                  return imageNamed(name);
+                                }),
+                                true);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/SharedState.h"
 #include "kit/media/ImageData.h"
 #include "kit/codec/ImageFormat.h"
 
@@ -79,6 +80,8 @@ std::optional<std::filesystem::path> writeUnderFreeName(const std::filesystem::p
 
 PhotoAlbum& PhotoAlbum::shared() {
   static PhotoAlbum album;
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("PhotoAlbum", [] { album.setFolder({}); });
   return album;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/foundation/Dates.h"
+#include "kit/foundation/SharedState.h"
 #include "kit/foundation/Values.h"
 #include "kit/net/AsciiCase.h"
 #include "kit/net/URLComponents.h"
@@ -16,6 +17,8 @@ constexpr int kArchiveVersion = 1;
 
 CookieStorage& CookieStorage::shared() {
   static CookieStorage storage;
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("CookieStorage", [] { storage.deleteAllCookies(); });
   return storage;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/SharedState.h"
 #include "kit/net/AsciiCase.h"
 
 namespace kit {
@@ -26,6 +27,13 @@ std::vector<std::weak_ptr<Reachability>>& started() {
   static std::vector<std::weak_ptr<Reachability>> monitors;
   return monitors;
 }
+
+// No simulation and no started monitor, as in a new process.
+[[maybe_unused]] const bool registered = SharedState::registerReset("Reachability", [] {
+  std::lock_guard lock(stateMutex());
+  simulated().reset();
+  started().clear();
+});
 
 // True when a routing table lists an "up" route on an interface other than loopback.
 bool hasRoute(const char* file, size_t ifaceField, size_t flagsField, int flagsBase) {

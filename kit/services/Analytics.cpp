@@ -5,11 +5,14 @@
 #include "kit/foundation/Dates.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/SharedState.h"
 
 namespace kit {
 
 Analytics& Analytics::shared() {
   static Analytics instance;
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("Analytics", [] { instance.resetForTesting(); });
   return instance;
 }
 

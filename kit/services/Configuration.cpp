@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kit/foundation/SharedState.h"
 #include "kit/foundation/Strings.h"
 
 namespace kit {
@@ -128,6 +129,8 @@ std::string Configuration::flagName(std::string_view key) {
 
 Configuration& Configuration::shared() {
   static Configuration instance;
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("Configuration", [] { instance.reset(); });
   return instance;
 }
 

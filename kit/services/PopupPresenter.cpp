@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "kit/foundation/SharedState.h"
+
 namespace kit {
 
 namespace {
@@ -13,6 +15,10 @@ shown() {
       entries;
   return entries;
 }
+
+// Popups still held for their screens are let go.
+[[maybe_unused]] const bool registered =
+    SharedState::registerReset("PopupPresenter", [] { shown().clear(); });
 
 void pruneGoneScreens() {
   std::erase_if(shown(), [](const auto& entry) { return entry.first.expired(); });

@@ -4,6 +4,7 @@
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/SharedState.h"
 #include "kit/ui/Application.h"
 
 namespace kit {
@@ -19,6 +20,8 @@ bool userInfoMatches(const Json& userInfo, std::string_view key, std::string_vie
 
 PushService& PushService::shared() {
   static PushService instance;
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("PushService", [] { instance.resetForTesting(); });
   return instance;
 }
 

@@ -6,6 +6,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/SharedState.h"
 #include "kit/foundation/Strings.h"
 #include "kit/services/Configuration.h"
 
@@ -46,6 +47,8 @@ bool appendToOutbox(const Json& line) {
 
 ShareService& ShareService::shared() {
   static ShareService instance;
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("ShareService", [] { instance.resetForTesting(); });
   return instance;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/foundation/SharedState.h"
 #include "kit/media/NamedImages.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Window.h"
@@ -23,6 +24,13 @@ std::weak_ptr<Toast>& showing() {
   static std::weak_ptr<Toast> toast;
   return toast;
 }
+
+// No history and no toast on screen, as in a new process.
+[[maybe_unused]] const bool registered = SharedState::registerReset("Toast", [] {
+  entries().clear();
+  if (auto toast = showing().lock()) toast->removeFromSuperview();
+  showing().reset();
+});
 
 }  // namespace
 

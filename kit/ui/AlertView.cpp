@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/foundation/SharedState.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Window.h"
@@ -12,6 +13,9 @@ namespace {
 
 std::vector<std::shared_ptr<AlertView>>& shown() {
   static std::vector<std::shared_ptr<AlertView>> list;
+  // Alerts still up when a reset comes are dropped without telling their delegates.
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("AlertView::visibleAlerts", [] { list.clear(); });
   return list;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/foundation/SharedState.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 
@@ -9,6 +10,8 @@ namespace kit {
 
 Application& Application::shared() {
   static Application app;
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("Application", [] { app.resetForTesting(); });
   return app;
 }
 

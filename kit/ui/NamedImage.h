@@ -14,6 +14,9 @@ using NamedImageProvider = std::function<ImagePtr(const std::string& name)>;
 
 // Replaces the provider; an empty function removes it.
 void setNamedImageProvider(NamedImageProvider provider);
+// Replaces the provider and makes it the one a shared-state reset puts back (the media layer's,
+// installed as the program starts).
+void setDefaultNamedImageProvider(NamedImageProvider provider);
 // The provider's image for `name`, or null.
 ImagePtr namedImage(const std::string& name);
 

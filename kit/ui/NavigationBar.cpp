@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/foundation/SharedState.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/GraphicsContext.h"
 
@@ -9,6 +10,8 @@ namespace kit {
 
 NavigationBarAppearance& NavigationBar::appearance() {
   static NavigationBarAppearance a;
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("NavigationBar::appearance", [] { a = {}; });
   return a;
 }
 

@@ -1,9 +1,13 @@
 #include "kit/ui/Pasteboard.h"
 
+#include "kit/foundation/SharedState.h"
+
 namespace kit {
 
 Pasteboard& Pasteboard::general() {
   static Pasteboard board;
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("Pasteboard", [] { board.clearForTesting(); });
   return board;
 }
 

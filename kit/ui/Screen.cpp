@@ -1,9 +1,13 @@
 #include "kit/ui/Screen.h"
 
+#include "kit/foundation/SharedState.h"
+
 namespace kit {
 
 Screen& Screen::main() {
   static Screen screen;
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("Screen::main", [] { screen.reset(); });
   return screen;
 }
 

@@ -1,5 +1,6 @@
 #include "kit/ui/TextMeasurer.h"
 
+#include "kit/foundation/SharedState.h"
 #include "kit/ui/FixedTextMeasurer.h"
 #include "kit/ui/PangoTextMeasurer.h"
 
@@ -9,6 +10,8 @@ namespace {
 
 std::shared_ptr<const TextMeasurer>& installed() {
   static std::shared_ptr<const TextMeasurer> m;
+  [[maybe_unused]] static const bool registered = SharedState::registerReset(
+      "TextMeasurer::current", [] { TextMeasurer::setCurrent(nullptr); });
   return m;
 }
 

@@ -115,6 +115,7 @@ class PictureRow : public TableViewCell {
 int PictureRow::completions = 0;
 
 TEST(RowHeightsTest, TheMeasuringCellStartsNoImageLoads) {
+  PictureRow::completions = 0;
   testing::TestHome home;
   testing::FakeTransport network;
   auto table = TableView::create({0, 0, 375, 667});
