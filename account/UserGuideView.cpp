@@ -3,6 +3,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NamedImage.h"
 #include "kit/ui/Window.h"
@@ -72,10 +73,9 @@ void UserGuideView::setupWithPoint(kit::Point point) {
     konwnBtn_->setImage(kit::namedImage("btn2"), kit::ControlStateNormal);
     konwnBtn_->setTag(2);
   }
-  std::weak_ptr<UserGuideView> weak = std::static_pointer_cast<UserGuideView>(shared_from_this());
-  konwnBtn_->addTarget([weak](kit::Control& sender) {
-    if (auto self = weak.lock()) self->close(sender);
-  }, kit::ControlEventTouchUpInside);
+  konwnBtn_->addTarget(
+      kit::weakly(this, [](UserGuideView& self, kit::Control& sender) { self.close(sender); }),
+      kit::ControlEventTouchUpInside);
   addSubview(myImgView_);
   addSubview(guideImgView_);
   addSubview(konwnBtn_);

@@ -13,6 +13,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/media/NamedImages.h"
 #include "kit/net/SyncFetch.h"
 #include "kit/services/Analytics.h"
@@ -148,12 +149,8 @@ void AppDelegate::initAdSplash() {
 
   enterBtn_ = kit::Button::create(kit::ButtonType::Custom, {w - 80, h - 75, 64, 25});
   enterBtn_->setBackgroundImage(kit::imageNamed("enter"), kit::ControlStateNormal);
-  std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-  enterBtn_->addTarget(
-      [weakSelf](kit::Control&) {
-        if (auto self = weakSelf.lock()) self->enter();
-      },
-      kit::ControlEventTouchUpInside);
+  enterBtn_->addTarget(kit::weakly(this, [](AppDelegate& self, kit::Control&) { self.enter(); }),
+                       kit::ControlEventTouchUpInside);
 }
 
 std::string AppDelegate::publisherId() {
@@ -163,10 +160,8 @@ std::string AppDelegate::publisherId() {
 void AppDelegate::splashDidShow(kit::AdSplash& /*splash*/) {
   if (!customSplashView_ || timer_) return;
   kit::Application::shared().setStatusBarHidden(true, kit::StatusBarAnimation::Fade);
-  std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-  timer_ = kit::Timer::scheduledTimer(kCountdownInterval, /*repeats=*/true, [weakSelf] {
-    if (auto self = weakSelf.lock()) self->count();
-  });
+  timer_ = kit::Timer::scheduledTimer(kCountdownInterval, /*repeats=*/true,
+                                      kit::weakly(this, [](AppDelegate& self) { self.count(); }));
 }
 
 void AppDelegate::count() {

@@ -1,5 +1,6 @@
 #include "app/TabboScrollMenuView.h"
 
+#include "kit/foundation/Weakly.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TapGestureRecognizer.h"
 
@@ -50,7 +51,6 @@ void TabboScrollMenuView::setItemTitleArray(const std::vector<std::string>& titl
   hasTitles_ = true;
   itemTitleArray_ = titles;
   const double w = itemWidth();
-  std::weak_ptr<kit::View> weakSelf = weak_from_this();
   std::vector<std::shared_ptr<kit::Label>> labels;
   for (size_t i = 0; i < titles.size(); ++i) {
     auto label = kit::Label::create({0, 0, w, frame().height()});
@@ -63,11 +63,9 @@ void TabboScrollMenuView::setItemTitleArray(const std::vector<std::string>& titl
     label->setFont(itemfont_);
     label->setTextColor(itemTitleColor_);
     auto tap = kit::TapGestureRecognizer::create();
-    tap->addTarget([weakSelf](kit::GestureRecognizer& recognizer) {
-      if (auto self = std::static_pointer_cast<TabboScrollMenuView>(weakSelf.lock())) {
-        self->itemViewTapAction(recognizer);
-      }
-    });
+    tap->addTarget(kit::weakly(this, [](TabboScrollMenuView& self, kit::GestureRecognizer& r) {
+      self.itemViewTapAction(r);
+    }));
     label->addGestureRecognizer(tap);
     labels.push_back(label);
   }

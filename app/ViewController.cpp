@@ -1,18 +1,15 @@
 #include "app/ViewController.h"
 
+#include "kit/foundation/Weakly.h"
 #include "kit/ui/Color.h"
 
 namespace mirthly {
 
 void ViewController::viewDidLoad() {
   view()->setBackgroundColor(kit::Color::white());
-  std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
   updateUIObserver_ = kit::NotificationCenter::defaultCenter().addObserver(
-      kUpdateUINotification, [weakSelf](const kit::Notification&) {
-        if (auto self = std::static_pointer_cast<ViewController>(weakSelf.lock())) {
-          self->updateUI();
-        }
-      });
+      kUpdateUINotification,
+      kit::weakly(this, [](ViewController& self, const kit::Notification&) { self.updateUI(); }));
 }
 
 void ViewController::updateUI() {

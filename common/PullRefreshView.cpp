@@ -1,6 +1,7 @@
 #include "common/PullRefreshView.h"
 
 #include "common/RefreshDot.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/ui/Screen.h"
 
 namespace mirthly {
@@ -105,28 +106,21 @@ void PullRefreshView::endRefreshWithTips(const std::string& /*tips*/) {
   if (!refreshing_) return;
   stopAnimating();
   addSubview(capionLabel_);
-  std::weak_ptr<kit::View> weak = weak_from_this();
   // The completions run whether or not the slide was cut short, so `refreshing` always comes
   // back to NO and the next refresh can start.
   kit::View::animate(
       0.25, [this] { capionLabel_->setFrame(captionShown()); },
-      [weak](bool) {
-        if (auto self = std::static_pointer_cast<PullRefreshView>(weak.lock())) {
-          self->slideCaptionBack();
-        }
-      });
+      kit::weakly(this, [](PullRefreshView& self, bool) { self.slideCaptionBack(); }));
 }
 
 void PullRefreshView::slideCaptionBack() {
-  std::weak_ptr<kit::View> weak = weak_from_this();
   kit::View::animate(
       0.25, [this] { capionLabel_->setFrame(captionHidden()); },
-      [weak](bool) {
-        if (auto self = std::static_pointer_cast<PullRefreshView>(weak.lock())) {
-          self->capionLabel_->removeFromSuperview();
-          self->refreshing_ = false;
-        }
-      },
+      kit::weakly(this,
+                  [](PullRefreshView& self, bool) {
+                    self.capionLabel_->removeFromSuperview();
+                    self.refreshing_ = false;
+                  }),
       0.5, kit::AnimationOptionAllowUserInteraction);
 }
 

@@ -4,18 +4,11 @@
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/Weakly.h"
 
 namespace mirthly {
 
 namespace {
-template <typename F>
-std::function<void()> weakly(const std::shared_ptr<RefreshControl>& self, F f) {
-  std::weak_ptr<RefreshControl> weak = self;
-  return [weak, f] {
-    if (auto strong = weak.lock()) f(*strong);
-  };
-}
-
 void dropFinished(std::vector<kit::DelayedCall>& calls) {
   std::erase_if(calls, [](const kit::DelayedCall& call) { return !call.isPending(); });
 }
@@ -32,13 +25,10 @@ void RefreshControl::listenScrollView(const std::shared_ptr<kit::ScrollView>& sc
   if (!scrollView) return;
   listenScrollView_ = scrollView;
   isWebView_ = isWebView;
-  std::weak_ptr<RefreshControl> weak = weak_from_this();
-  offsetObservation_ = scrollView->observeContentOffset([weak](kit::ScrollView& s) {
-    if (auto self = weak.lock()) self->scrollViewDidScroll(s);
-  });
-  sizeObservation_ = scrollView->observeContentSize([weak](kit::ScrollView&) {
-    if (auto self = weak.lock()) self->refreshLoadMore();
-  });
+  offsetObservation_ = scrollView->observeContentOffset(kit::weakly(
+      this, [](RefreshControl& self, kit::ScrollView& s) { self.scrollViewDidScroll(s); }));
+  sizeObservation_ = scrollView->observeContentSize(
+      kit::weakly(this, [](RefreshControl& self, kit::ScrollView&) { self.refreshLoadMore(); }));
 }
 
 void RefreshControl::stopListenScrollView(const std::shared_ptr<kit::ScrollView>& scrollView) {
@@ -122,7 +112,7 @@ void RefreshControl::scrollViewDidScroll(kit::ScrollView& scrollView) {
       loadMore_->setState(1);
       dropFinished(pendingLoadMores_);
       pendingLoadMores_.emplace_back(
-          0.7, weakly(shared_from_this(), [](RefreshControl& self) { self.willStartLoadMore(); }));
+          0.7, kit::weakly(this, [](RefreshControl& self) { self.willStartLoadMore(); }));
     }
   }
 }
@@ -176,8 +166,8 @@ void RefreshControl::startRefresh(bool fromTap) {
   }
   animateTopInset(kRefreshInset);
   dropFinished(pendingStarts_);
-  pendingStarts_.emplace_back(fromTap ? 0.25 : 0.5,
-                              weakly(keepAlive, [](RefreshControl& self) { self.startLoad(); }));
+  pendingStarts_.emplace_back(
+      fromTap ? 0.25 : 0.5, kit::weakly(keepAlive, [](RefreshControl& self) { self.startLoad(); }));
 }
 
 void RefreshControl::startPullRefresh() { startRefresh(false); }
@@ -195,12 +185,13 @@ void RefreshControl::stopRefresh(const std::string& tips, bool fromTap) {
   std::weak_ptr<kit::ScrollView> weakScrollView = listenScrollView_;
   // Half a second later, whatever happens meanwhile; but never into a scroll view or engine
   // that has gone.
-  kit::dispatch::main().after(0.5, weakly(keepAlive, [weakScrollView, resetOffset](RefreshControl& self) {
-    auto scrollView = weakScrollView.lock();
-    if (!scrollView) return;
-    if (resetOffset) scrollView->setContentOffset({scrollView->contentOffset().x, 0});
-    self.animateTopInset(-kRefreshInset);
-  }));
+  kit::dispatch::main().after(
+      0.5, kit::weakly(keepAlive, [weakScrollView, resetOffset](RefreshControl& self) {
+        auto scrollView = weakScrollView.lock();
+        if (!scrollView) return;
+        if (resetOffset) scrollView->setContentOffset({scrollView->contentOffset().x, 0});
+        self.animateTopInset(-kRefreshInset);
+      }));
   auto header = viewPullDown_;
   if (fromTap) {
     header->setTips(tips);

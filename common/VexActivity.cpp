@@ -3,6 +3,7 @@
 #include "common/ImageCustom.h"
 #include "common/VexActivityItem.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/media/NamedImages.h"
 #include "kit/services/ShareService.h"
 #include "kit/ui/Application.h"
@@ -41,10 +42,8 @@ std::shared_ptr<VexActivity> VexActivity::create(
   sheet->setBackgroundColor(kit::Color::black().withAlpha(0.2));
   sheet->setUserInteractionEnabled(true);
   auto tap = kit::TapGestureRecognizer::create();
-  std::weak_ptr<kit::View> weak = sheet;
-  tap->addTarget([weak](kit::GestureRecognizer&) {
-    if (auto self = std::static_pointer_cast<VexActivity>(weak.lock())) self->tappedCancel();
-  });
+  tap->addTarget(
+      kit::weakly(sheet, [](VexActivity& self, kit::GestureRecognizer&) { self.tappedCancel(); }));
   sheet->addGestureRecognizer(tap);
   if (!delegate.expired()) {
     sheet->delegate_ = std::move(delegate);
@@ -71,12 +70,8 @@ void VexActivity::buildPanel(const std::optional<std::string>& title,
   backGroundView_->setBackgroundColor(kit::Color::fromRGB(243, 240, 235));
   // A tap on the panel outside the buttons is swallowed here instead of closing the sheet.
   auto panelTap = kit::TapGestureRecognizer::create();
-  std::weak_ptr<kit::View> weak = weak_from_this();
-  panelTap->addTarget([weak](kit::GestureRecognizer&) {
-    if (auto self = std::static_pointer_cast<VexActivity>(weak.lock())) {
-      self->tappedBackGroundView();
-    }
-  });
+  panelTap->addTarget(kit::weakly(
+      this, [](VexActivity& self, kit::GestureRecognizer&) { self.tappedBackGroundView(); }));
   backGroundView_->addGestureRecognizer(panelTap);
   addSubview(backGroundView_);
 
@@ -108,10 +103,10 @@ void VexActivity::buildPanel(const std::optional<std::string>& title,
       if (((i == 0 || i == 1) && !wechat) || ((i == 3 || i == 4) && !qq)) item->setEnabled(false);
       item->setTag(static_cast<int>(postionIndexNumber_));
       item->addTarget(
-          [weak](kit::Control& sender) {
-            auto self = std::static_pointer_cast<VexActivity>(weak.lock());
-            if (self) self->didClickOnImageIndex(static_cast<kit::Button&>(sender));
-          },
+          kit::weakly(this,
+                      [](VexActivity& self, kit::Control& sender) {
+                        self.didClickOnImageIndex(static_cast<kit::Button&>(sender));
+                      }),
           kit::ControlEventTouchUpInside);
       item->setTitle(titles[i], kit::ControlStateNormal);
       item->titleLabel()->setFont(kit::Font::systemFont(13));
@@ -149,10 +144,10 @@ void VexActivity::buildPanel(const std::optional<std::string>& title,
     cancel->setTitleColor(kit::Color::fromRGB(57, 56, 62), kit::ControlStateNormal);
     cancel->setTag(static_cast<int>(postionIndexNumber_));
     cancel->addTarget(
-        [weak](kit::Control& sender) {
-          auto self = std::static_pointer_cast<VexActivity>(weak.lock());
-          if (self) self->didClickOnImageIndex(static_cast<kit::Button&>(sender));
-        },
+        kit::weakly(this,
+                    [](VexActivity& self, kit::Control& sender) {
+                      self.didClickOnImageIndex(static_cast<kit::Button&>(sender));
+                    }),
         kit::ControlEventTouchUpInside);
     if (isHadTitle_ || isHadShareButton_) {
       kit::Rect frame = cancel->frame();
@@ -215,7 +210,6 @@ void VexActivity::didClickOnImageIndex(kit::Button& button) {
 void VexActivity::tappedCancel() {
   const double S = kit::Screen::main().bounds().width();
   const double H = kit::Screen::main().bounds().height();
-  std::weak_ptr<kit::View> weak = weak_from_this();
   auto panel = backGroundView_;
   kit::View::animate(
       slideSeconds,
@@ -223,12 +217,10 @@ void VexActivity::tappedCancel() {
         panel->setFrame(kit::Rect(0, H, S, 0));
         setAlpha(0);
       },
-      [weak](bool) {
-        auto self = std::static_pointer_cast<VexActivity>(weak.lock());
-        if (!self) return;
-        self->removeFromSuperview();
-        self->isShow_ = false;
-      });
+      kit::weakly(this, [](VexActivity& self, bool) {
+        self.removeFromSuperview();
+        self.isShow_ = false;
+      }));
 }
 
 void VexActivity::tappedBackGroundView() {}

@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/media/PhotoPickerCell.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Font.h"
-#include "kit/ui/NavigationController.h"
 #include "kit/ui/GraphicsContext.h"
+#include "kit/ui/NavigationController.h"
 
 namespace kit {
 
@@ -90,22 +91,17 @@ void PhotoPickerController::viewDidLoad() {
   collectionView_->setDelegate(std::static_pointer_cast<CollectionViewDelegate>(self));
   view()->addSubview(collectionView_);
 
-  std::weak_ptr<PhotoPickerController> weak = self;
   if (showsCancelButton_) {
     cancelButton_ = barButton("取消");
     cancelButton_->addTarget(
-        [weak](Control&) {
-          if (auto picker = weak.lock()) picker->cancel();
-        },
+        weakly(self, [](PhotoPickerController& picker, Control&) { picker.cancel(); }),
         ControlEventTouchUpInside);
     navigationItem()->setLeftBarButtonItem(BarButtonItem::withCustomView(cancelButton_));
   }
   if (allowsMultipleSelection_) {
     doneButton_ = barButton("完成");
     doneButton_->addTarget(
-        [weak](Control&) {
-          if (auto picker = weak.lock()) picker->finish();
-        },
+        weakly(self, [](PhotoPickerController& picker, Control&) { picker.finish(); }),
         ControlEventTouchUpInside);
     navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(doneButton_));
     updateDoneButton();

@@ -9,6 +9,7 @@
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SharedState.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/net/AsciiCase.h"
 
 namespace kit {
@@ -83,10 +84,9 @@ Reachability::NetworkStatus Reachability::currentReachabilityStatus() const {
 bool Reachability::startNotifier() {
   if (timer_) return true;
   lastStatus_ = currentReachabilityStatus();
+  timer_ = Timer::scheduledTimer(kPollInterval, true,
+                                 weakly(this, [](Reachability& self) { self.check(); }));
   std::weak_ptr<Reachability> weak = weak_from_this();
-  timer_ = Timer::scheduledTimer(kPollInterval, true, [weak] {
-    if (auto self = weak.lock()) self->check();
-  });
   std::lock_guard lock(stateMutex());
   started().push_back(weak);
   return true;

@@ -1,6 +1,7 @@
 #include "kit/services/AdBannerView.h"
 
 #include "kit/foundation/Log.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/services/Configuration.h"
 
 namespace kit {
@@ -14,10 +15,7 @@ std::shared_ptr<AdBannerView> AdBannerView::create(const Rect& frame) {
 void AdBannerView::start() {
   if (started_) return;
   started_ = true;
-  std::weak_ptr<View> weakSelf = weak_from_this();
-  pending_ = DelayedCall(0, [weakSelf] {
-    if (auto self = std::static_pointer_cast<AdBannerView>(weakSelf.lock())) self->load();
-  });
+  pending_ = DelayedCall(0, weakly(this, [](AdBannerView& self) { self.load(); }));
 }
 
 void AdBannerView::load() {
@@ -35,10 +33,7 @@ void AdBannerView::load() {
   }
   if (d) d->adWillShow(*this);
   creative_ = AdCreativeView::create(bounds(), "ad_banner");
-  std::weak_ptr<View> weakSelf = weak_from_this();
-  creative_->onTap = [weakSelf] {
-    if (auto self = std::static_pointer_cast<AdBannerView>(weakSelf.lock())) self->clicked();
-  };
+  creative_->onTap = weakly(this, [](AdBannerView& self) { self.clicked(); });
   addSubview(creative_);
   if (auto later = delegate()) later->adDidShow(*this);
 }

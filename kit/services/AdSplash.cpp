@@ -1,6 +1,7 @@
 #include "kit/services/AdSplash.h"
 
 #include "kit/foundation/Log.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/services/Configuration.h"
 
 namespace kit {
@@ -50,9 +51,7 @@ void AdSplash::show(const std::shared_ptr<View>& container) {
   container->addSubview(creative_);
   log::info("ad: splash shown");
   const double duration = Configuration::shared().numberValue("splash_duration");
-  pending_ = DelayedCall(duration, [weakSelf] {
-    if (auto self = weakSelf.lock()) self->dismiss();
-  });
+  pending_ = DelayedCall(duration, weakly(this, [](AdSplash& self) { self.dismiss(); }));
   if (auto d = delegate()) d->splashDidShow(*this);
 }
 

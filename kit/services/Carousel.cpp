@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/foundation/Weakly.h"
 #include "kit/media/WebImage.h"
 #include "kit/ui/TapGestureRecognizer.h"
 
@@ -39,10 +40,7 @@ void Carousel::build() {
   addSubview(dots_);
 
   auto tap = TapGestureRecognizer::create();
-  std::weak_ptr<View> weak = weak_from_this();
-  tap->addTarget([weak](GestureRecognizer&) {
-    if (auto self = std::static_pointer_cast<Carousel>(weak.lock())) self->tapped();
-  });
+  tap->addTarget(weakly(this, [](Carousel& self, GestureRecognizer&) { self.tapped(); }));
   addGestureRecognizer(tap);
 }
 
@@ -70,10 +68,8 @@ void Carousel::setImageURLStringsGroup(std::vector<std::string> urls) {
 
   timer_.reset();
   if (pages_.size() > 1) {
-    std::weak_ptr<View> weak = weak_from_this();
-    timer_ = Timer::scheduledTimer(autoScrollTimeInterval, true, [weak] {
-      if (auto self = std::static_pointer_cast<Carousel>(weak.lock())) self->advance();
-    });
+    timer_ = Timer::scheduledTimer(autoScrollTimeInterval, true,
+                                   weakly(this, [](Carousel& self) { self.advance(); }));
   }
 }
 

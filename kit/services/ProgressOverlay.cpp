@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/foundation/Weakly.h"
 #include "kit/ui/ActivityIndicatorView.h"
 
 namespace kit {
@@ -169,10 +170,8 @@ void ProgressOverlay::hide(bool animated) {
 }
 
 void ProgressOverlay::hide(bool animated, double delay) {
-  std::weak_ptr<View> weak = weak_from_this();
-  pendingHide_ = DelayedCall(delay, [weak, animated] {
-    if (auto self = std::static_pointer_cast<ProgressOverlay>(weak.lock())) self->hide(animated);
-  });
+  pendingHide_ =
+      DelayedCall(delay, weakly(this, [animated](ProgressOverlay& self) { self.hide(animated); }));
 }
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/foundation/SharedState.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Window.h"
@@ -85,15 +86,13 @@ void AlertView::build() {
   messageLabel->setTag(2);
   panel_->addSubview(titleLabel);
   panel_->addSubview(messageLabel);
-  std::weak_ptr<AlertView> weak = std::static_pointer_cast<AlertView>(shared_from_this());
   for (long i = 0; i < numberOfButtons(); ++i) {
     auto b = Button::create(ButtonType::System);
     b->setTitle(buttonTitles_[static_cast<size_t>(i)]);
     b->titleLabel()->setFont(i == cancelButtonIndex() ? Font::boldSystemFont(17) : Font::systemFont(17));
     b->setTag(100 + static_cast<int>(i));
-    b->addTarget([weak, i](Control&) {
-      if (auto alert = weak.lock()) alert->clickButtonAtIndex(i);
-    }, ControlEventTouchUpInside);
+    b->addTarget(weakly(this, [i](AlertView& alert, Control&) { alert.clickButtonAtIndex(i); }),
+                 ControlEventTouchUpInside);
     panel_->addSubview(b);
   }
   addSubview(panel_);

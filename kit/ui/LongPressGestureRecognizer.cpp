@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kit/foundation/Weakly.h"
+
 namespace kit {
 
 std::shared_ptr<LongPressGestureRecognizer> LongPressGestureRecognizer::create() {
@@ -18,12 +20,9 @@ void LongPressGestureRecognizer::touchesBegan(const TouchSet& touches) {
     return;
   }
   if (down_ < numberOfTouchesRequired_) return;
-  std::weak_ptr<GestureRecognizer> weak = weak_from_this();
-  timer_ = DelayedCall(minimumPressDuration_, [weak] {
-    if (auto self = weak.lock(); self && self->state() == State::Possible) {
-      self->setState(State::Began);
-    }
-  });
+  timer_ = DelayedCall(minimumPressDuration_, weakly(this, [](LongPressGestureRecognizer& self) {
+    if (self.state() == State::Possible) self.setState(State::Began);
+  }));
 }
 
 void LongPressGestureRecognizer::touchesMoved(const TouchSet& touches) {

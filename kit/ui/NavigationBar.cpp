@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/foundation/SharedState.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/GraphicsContext.h"
 
@@ -66,10 +67,7 @@ void NavigationBar::setItem(std::shared_ptr<NavigationItem> item, std::function<
   item_ = std::move(item);
   onBack_ = std::move(onBack);
   if (item_) {
-    std::weak_ptr<View> weak = weak_from_this();
-    item_->setChangeHandler([weak] {
-      if (auto bar = std::static_pointer_cast<NavigationBar>(weak.lock())) bar->rebuild();
-    });
+    item_->setChangeHandler(weakly(this, [](NavigationBar& bar) { bar.rebuild(); }));
   }
   rebuild();
 }
@@ -102,10 +100,11 @@ void NavigationBar::rebuild() {
       backButton_ = Button::create(ButtonType::System, {0, 0, 44, 44});
       backButton_->setTitle("\u2039");
       backButton_->titleLabel()->setFont(Font::systemFont(34));
-      std::weak_ptr<NavigationBar> weak = std::static_pointer_cast<NavigationBar>(shared_from_this());
-      backButton_->addTarget([weak](Control&) {
-        if (auto bar = weak.lock(); bar && bar->onBack_) bar->onBack_();
-      }, ControlEventTouchUpInside);
+      backButton_->addTarget(weakly(this,
+                                    [](NavigationBar& bar, Control&) {
+                                      if (bar.onBack_) bar.onBack_();
+                                    }),
+                             ControlEventTouchUpInside);
     }
     if (auto tint = tintColor()) backButton_->setTitleColor(*tint);
     itemViews_.push_back(backButton_);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
 
@@ -160,10 +161,7 @@ void NavigationController::updateBar() {
   }
   std::function<void()> onBack;
   if (stack_.size() > 1) {
-    std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(shared_from_this());
-    onBack = [weak] {
-      if (auto nav = weak.lock()) nav->popViewControllerAnimated(true);
-    };
+    onBack = weakly(this, [](NavigationController& nav) { nav.popViewControllerAnimated(true); });
   }
   bar_->setItem(top->navigationItem(), onBack);
 }
@@ -271,12 +269,11 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
   if (!isViewLoaded()) return;
   if (animated && !hidden) bar_->setHidden(false);
   if (animated) {
-    View::animate(0.2, [&] { bar_->setAlpha(hidden ? 0 : 1); }, [weak = std::weak_ptr<NavigationBar>(bar_), hidden](bool) {
-      if (auto bar = weak.lock()) {
-        bar->setHidden(hidden);
-        bar->setAlpha(1);
-      }
-    });
+    View::animate(0.2, [&] { bar_->setAlpha(hidden ? 0 : 1); },
+                  weakly(bar_, [hidden](NavigationBar& bar, bool) {
+                    bar.setHidden(hidden);
+                    bar.setAlpha(1);
+                  }));
   } else {
     bar_->setHidden(hidden);
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/ui/PanGestureRecognizer.h"
 #include "kit/ui/ScrollViewPhysics.h"
 
@@ -101,12 +102,9 @@ void ScrollView::installPanGestureRecognizer() {
   if (!pan_) {
     pan_ = std::make_shared<ScrollViewDrag>(this);
     pan_->setEnabled(scrollEnabled_);
-    std::weak_ptr<View> weakSelf = weak_from_this();
-    pan_->addTarget([weakSelf](GestureRecognizer& recognizer) {
-      if (auto self = std::static_pointer_cast<ScrollView>(weakSelf.lock())) {
-        self->handlePan(static_cast<PanGestureRecognizer&>(recognizer));
-      }
-    });
+    pan_->addTarget(weakly(this, [](ScrollView& self, GestureRecognizer& recognizer) {
+      self.handlePan(static_cast<PanGestureRecognizer&>(recognizer));
+    }));
   }
   if (pan_->view().get() != this) addGestureRecognizer(pan_);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kit/foundation/Weakly.h"
 #include "kit/ui/View.h"
 
 namespace kit {
@@ -57,12 +58,9 @@ void TapGestureRecognizer::touchesEnded(const TouchSet& touches) {
     return;
   }
   // Wait for the next tap; it must begin soon.
-  std::weak_ptr<GestureRecognizer> weak = weak_from_this();
-  gapTimer_ = DelayedCall(kMaximumTapGap, [weak] {
-    if (auto self = weak.lock(); self && self->state() == State::Possible) {
-      self->setState(State::Failed);
-    }
-  });
+  gapTimer_ = DelayedCall(kMaximumTapGap, weakly(this, [](TapGestureRecognizer& self) {
+    if (self.state() == State::Possible) self.setState(State::Failed);
+  }));
 }
 
 void TapGestureRecognizer::touchesCancelled(const TouchSet&) {

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -183,13 +184,11 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     View::performWithoutAnimation([&] { v->setFrame(full.offsetBy(0, full.height())); });
     View::animate(modalTransitionDuration, [&] { v->setFrame(full); });
   }
-  std::weak_ptr<ViewController> weakSelf = self;
-  RunLoop::main().addTimer(modalTransitionDuration, 0,
-                           [weakSelf, controller, completion = std::move(completion)]() mutable {
-                             if (auto s = weakSelf.lock()) {
-                               s->finishPresentation(controller, true, std::move(completion));
-                             }
-                           });
+  RunLoop::main().addTimer(
+      modalTransitionDuration, 0,
+      weakly(self, [controller, completion = std::move(completion)](ViewController& s) mutable {
+        s.finishPresentation(controller, true, std::move(completion));
+      }));
 }
 
 void ViewController::finishPresentation(const std::shared_ptr<ViewController>& presented, bool,

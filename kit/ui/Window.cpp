@@ -4,6 +4,7 @@
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ViewController.h"
 
@@ -121,10 +122,7 @@ void Window::postKeyboard(bool show) {
 void Window::scheduleLayoutPass() {
   if (layoutQueued_) return;
   layoutQueued_ = true;
-  std::weak_ptr<View> weak = weak_from_this();
-  RunLoop::main().post([weak] {
-    if (auto self = std::static_pointer_cast<Window>(weak.lock())) self->layoutPass();
-  });
+  RunLoop::main().post(weakly(this, [](Window& self) { self.layoutPass(); }));
 }
 
 void Window::layoutPass() {
