@@ -102,24 +102,30 @@ std::string AppDelegate::systemVersion() const {
   return kDesktopSystemVersion;
 }
 
+// The two start-up requests only store settings, so they run to their end even if the delegate
+// goes first.
 void AppDelegate::isShowTipsView() {
-  MirthlyRequest("/Info/IsShowInfo").send([](const ApiReply& reply) {
-    kit::UserDefaults& defaults = kit::UserDefaults::standard();
-    defaults.setBool(kShowTipsKey, kit::boolValue(reply.value("IsShow")));
-    defaults.synchronize();
-  });
+  MirthlyRequest("/Info/IsShowInfo")
+      .send([](const ApiReply& reply) {
+        kit::UserDefaults& defaults = kit::UserDefaults::standard();
+        defaults.setBool(kShowTipsKey, kit::boolValue(reply.value("IsShow")));
+        defaults.synchronize();
+      })
+      .detach();
 }
 
 void AppDelegate::getShareDomain() {
-  MirthlyRequest("/Info/ShareDomain").send([](const ApiReply& reply) {
-    // An answer without a usable "Domain" keeps the domain an earlier launch stored: storing
-    // nothing would delete it and break every share link until the next good answer.
-    const kit::Json* domain = reply.value("Domain");
-    if (domain == nullptr || !domain->is_string()) return;
-    kit::UserDefaults& defaults = kit::UserDefaults::standard();
-    defaults.setObject(kShareDomainKey, *domain);
-    defaults.synchronize();
-  });
+  MirthlyRequest("/Info/ShareDomain")
+      .send([](const ApiReply& reply) {
+        // An answer without a usable "Domain" keeps the domain an earlier launch stored: storing
+        // nothing would delete it and break every share link until the next good answer.
+        const kit::Json* domain = reply.value("Domain");
+        if (domain == nullptr || !domain->is_string()) return;
+        kit::UserDefaults& defaults = kit::UserDefaults::standard();
+        defaults.setObject(kShareDomainKey, *domain);
+        defaults.synchronize();
+      })
+      .detach();
 }
 
 // --- Splash ---

@@ -35,7 +35,7 @@ std::string MirthlyRequest::fullAddress(const std::string& path) {
   return MirthlyManager::apiHost() + path;
 }
 
-std::shared_ptr<kit::HttpTask> MirthlyRequest::send(Success success, Failure failure) {
+kit::ScopedRequest MirthlyRequest::send(Success success, Failure failure) {
   kit::HttpClient client;
   if (userAgent_) client.setValueForHTTPHeaderField(MirthlyManager::setUserAgent(), "User-Agent");
   client.setTimeoutInterval(timeout_);
@@ -50,8 +50,13 @@ std::shared_ptr<kit::HttpTask> MirthlyRequest::send(Success success, Failure fai
     if (failure) failure(error);
   };
   const std::string url = fullAddress(path_);
-  if (multipart_) return client.POSTMultipart(url, parts_, std::move(onAnswer), std::move(onFailure));
-  return client.POST(url, form_, std::move(onAnswer), std::move(onFailure));
+  kit::ScopedRequest::Lifeline life;
+  std::shared_ptr<kit::HttpTask> task =
+      multipart_ ? client.POSTMultipart(url, parts_, life.guard(std::move(onAnswer)),
+                                        life.guard(std::move(onFailure)))
+                 : client.POST(url, form_, life.guard(std::move(onAnswer)),
+                               life.guard(std::move(onFailure)));
+  return kit::ScopedRequest(std::move(task), std::move(life));
 }
 
 }  // namespace mirthly

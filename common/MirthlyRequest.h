@@ -4,10 +4,13 @@
 // host's base address followed by the path, the shared cookies, a JSON answer (also when labelled
 // text/html), completion on the main run loop.
 //
-//   MirthlyRequest("/video").setForm({{"notinids", ids}})
+//   load_ = MirthlyRequest("/video").setForm({{"notinids", ids}})
 //       .setTimeout(MirthlyRequest::kListTimeout)        // list and detail loads only
 //       .send([](const ApiReply& reply) { if (reply.isSuccess()) ... },
 //             [](const kit::HttpError& error) { NetworkErrorTips::textForCode(error.code) ... });
+//
+// send() returns the request's kit::ScopedRequest: the screen keeps it (or adds it to its
+// kit::RequestBag), and when the screen goes the request is cancelled and neither handler runs.
 //
 // An empty answer does not reach the success handler; screens that must end a state either way
 // add onEmptyAnswer().
@@ -19,6 +22,7 @@
 
 #include "common/ApiReply.h"
 #include "kit/net/HttpClient.h"
+#include "kit/net/ScopedRequest.h"
 
 namespace mirthly {
 
@@ -42,8 +46,9 @@ class MirthlyRequest {
   MirthlyRequest& withoutUserAgent();
   MirthlyRequest& onEmptyAnswer(std::function<void()> handler);
 
-  // Starts the request. Handlers run on the main run loop; either may be empty.
-  std::shared_ptr<kit::HttpTask> send(Success success, Failure failure = {});
+  // Starts the request. Handlers run on the main run loop while the returned handle lives;
+  // either may be empty.
+  kit::ScopedRequest send(Success success, Failure failure = {});
 
   // The API host's base address followed by `path`.
   static std::string fullAddress(const std::string& path);

@@ -56,7 +56,8 @@ TEST_F(CookiesUtilsTest, SavedCookiesComeBackWholeAfterARestartAndGoWithTheFirst
 
   MirthlyManager::setApiHost(server.baseAddress());
   bool answered = false;
-  MirthlyRequest("/Info/IsShowInfo").send([&](const ApiReply& reply) { answered = reply.isSuccess(); });
+  auto request = MirthlyRequest("/Info/IsShowInfo").send(
+      [&](const ApiReply& reply) { answered = reply.isSuccess(); });
   ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return answered; }, 10));
   ASSERT_EQ(server.heads().size(), 1u);
   EXPECT_NE(server.heads()[0].find("\r\nCookie: ASP.NET_SessionId=abc123\r\n"), std::string::npos)

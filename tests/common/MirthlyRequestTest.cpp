@@ -6,6 +6,7 @@
 #include "common/MirthlyRequest.h"
 #include "common/NetworkErrorTips.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/net/RequestBag.h"
 #include "kit/testing/FakeTransport.h"
 #include "kit/testing/TestHome.h"
 
@@ -34,7 +35,7 @@ TEST_F(MirthlyRequestTest, PostsTheFormToTheApiHostWithAFreshUserAgentAndReadsHt
   net.respond("POST", "/Info/ShareDomain", html("{\"Status\":\"y\",\"Domain\":\"s.test\"}"));
   std::optional<std::string> domain;
   bool mainThread = false;
-  MirthlyRequest("/Info/ShareDomain").send([&](const ApiReply& reply) {
+  auto request = MirthlyRequest("/Info/ShareDomain").send([&](const ApiReply& reply) {
     mainThread = kit::RunLoop::isMainThread();
     if (reply.isSuccess()) domain = kit::stringValue(reply.record(), "Domain");
   });
@@ -53,13 +54,17 @@ TEST_F(MirthlyRequestTest, PostsTheFormToTheApiHostWithAFreshUserAgentAndReadsHt
 }
 
 TEST_F(MirthlyRequestTest, OnlyRequestsThatAskForItGetTheFifteenSecondTimeout) {
-  MirthlyRequest("/video?pid=2").setTimeout(MirthlyRequest::kListTimeout).send({});
-  MirthlyRequest("/Video/Detail").setForm({{"id", "7"}}).setTimeout(MirthlyRequest::kListTimeout).send({});
-  MirthlyRequest("/Info/Like").setForm({{"id", "7"}, {"type", "3"}}).send({});
-  MirthlyRequest("/Info/GetCommentList").withoutUserAgent().send({});
-  MirthlyRequest("/Upload")
-      .setMultipart({kit::MultipartPart::file("file", "GIF89a", "a.gif", "image/gif")})
-      .send({});
+  kit::RequestBag requests;
+  requests.add(MirthlyRequest("/video?pid=2").setTimeout(MirthlyRequest::kListTimeout).send({}));
+  requests.add(MirthlyRequest("/Video/Detail")
+                   .setForm({{"id", "7"}})
+                   .setTimeout(MirthlyRequest::kListTimeout)
+                   .send({}));
+  requests.add(MirthlyRequest("/Info/Like").setForm({{"id", "7"}, {"type", "3"}}).send({}));
+  requests.add(MirthlyRequest("/Info/GetCommentList").withoutUserAgent().send({}));
+  requests.add(MirthlyRequest("/Upload")
+                   .setMultipart({kit::MultipartPart::file("file", "GIF89a", "a.gif", "image/gif")})
+                   .send({}));
 
   const auto sent = net.requests();
   ASSERT_EQ(sent.size(), 5u);
@@ -87,7 +92,8 @@ TEST_F(MirthlyRequestTest, StatusMeansSuccessOnlyWhenItIsExactlyTheStringY) {
   for (const auto& [body, success] : cases) {
     net.respondOnce("POST", "/Login/MobileLogin", html(body));
     std::optional<bool> seen;
-    MirthlyRequest("/Login/MobileLogin").send([&](const ApiReply& reply) { seen = reply.isSuccess(); });
+    auto request = MirthlyRequest("/Login/MobileLogin").send(
+        [&](const ApiReply& reply) { seen = reply.isSuccess(); });
     home.advance(0);
     EXPECT_EQ(seen, success) << body;
   }
@@ -112,17 +118,17 @@ TEST_F(MirthlyRequestTest, AnswersThatAreNotObjectsReachTheFailureBlock) {
 TEST_F(MirthlyRequestTest, EmptyAnswersSkipTheSuccessBlockAndFailuresCarryTheirCode) {
   net.respond("POST", "/Info/IsShowInfo", html(""));
   int successes = 0, empties = 0;
-  MirthlyRequest("/Info/IsShowInfo").send([&](const ApiReply&) { ++successes; });
-  MirthlyRequest("/Info/IsShowInfo")
-      .onEmptyAnswer([&] { ++empties; })
-      .send([&](const ApiReply&) { ++successes; });
+  auto plain = MirthlyRequest("/Info/IsShowInfo").send([&](const ApiReply&) { ++successes; });
+  auto withEmpty = MirthlyRequest("/Info/IsShowInfo")
+                       .onEmptyAnswer([&] { ++empties; })
+                       .send([&](const ApiReply&) { ++successes; });
   home.advance(0);
   EXPECT_EQ(successes, 0);
   EXPECT_EQ(empties, 1);
 
   net.fail("POST", "/home", kit::URLError::TimedOut, 15);
   std::string tip;
-  MirthlyRequest("/home").setTimeout(MirthlyRequest::kListTimeout).send(
+  auto timedOut = MirthlyRequest("/home").setTimeout(MirthlyRequest::kListTimeout).send(
       [&](const ApiReply&) { ++successes; },
       [&](const kit::HttpError& error) { tip = NetworkErrorTips::textForCode(error.code); });
   home.advance(15);
@@ -157,6 +163,36 @@ TEST_F(MirthlyRequestTest, InfoReadsAsTheServerWroteIt) {
   EXPECT_EQ(ApiReply(kit::makeRecord({{"Info", 3}})).info(), "3");
   EXPECT_EQ(ApiReply(kit::makeRecord()).info(), "(null)");
   EXPECT_EQ(ApiReply(nullptr).value("Status"), nullptr);
+}
+
+TEST_F(MirthlyRequestTest, NoHandlerRunsOnceTheHandleIsGone) {
+  net.respondJson("POST", "/Video/Detail", {{"Status", "y"}}, /*delay=*/1);
+  net.fail("POST", "/home", kit::URLError::TimedOut, /*delay=*/1);
+  int calls = 0;
+  auto count = [&](const auto&) { ++calls; };
+  {
+    // A screen that goes while its loads are out: one kept alone, two in its bag.
+    auto detail = MirthlyRequest("/Video/Detail").send(count, count);
+    kit::RequestBag bag;
+    bag.add(MirthlyRequest("/Video/Detail").send(count, count));
+    bag.add(MirthlyRequest("/home").send(count, count));
+    EXPECT_EQ(bag.activeCount(), 2u);
+  }
+  EXPECT_EQ(net.pendingCount(), 0u) << "cancelled at the transport too";
+  // Answered (handed to the main loop) but not yet delivered when the handle goes.
+  auto late = MirthlyRequest("/Info/Like").send(count, count);
+  home.advance(0);
+  EXPECT_EQ(calls, 1) << "a 404 reaches the failure handler";
+  late = MirthlyRequest("/Video/Detail").send(count, count);
+  late = MirthlyRequest("/Video/Detail").send(count, count);  // replaces and cancels the first
+  home.advance(2);
+  EXPECT_EQ(calls, 2) << "only the request still held completes";
+  EXPECT_FALSE(late.isActive());
+
+  // A detached request runs to its end on its own.
+  MirthlyRequest("/Video/Detail").send(count, count).detach();
+  home.advance(2);
+  EXPECT_EQ(calls, 3);
 }
 
 }  // namespace
