@@ -3,11 +3,14 @@
 #include <string>
 
 #include "kit/foundation/Log.h"
+#include "kit/foundation/SharedState.h"
 
 namespace mirthly {
 
 ScreenRegistry& ScreenRegistry::shared() {
   static ScreenRegistry registry;
+  [[maybe_unused]] static const bool registered =
+      kit::SharedState::registerReset("ScreenRegistry", [] { registry.reset(); });
   return registry;
 }
 
