@@ -97,19 +97,19 @@ void ChannelFeedScreen::requestData() {
   }
   std::weak_ptr<ChannelFeedScreen> weak =
       std::static_pointer_cast<ChannelFeedScreen>(shared_from_this());
-  MirthlyRequest(config_.listPath)
-      .setForm(std::move(form))
-      .setTimeout(MirthlyRequest::kListTimeout)
-      .onEmptyAnswer([weak] {
-        if (auto self = weak.lock()) self->refreshFailed(0);
-      })
-      .send(
-          [weak, request](const ApiReply& reply) {
-            if (auto self = weak.lock()) self->refreshAnswered(reply, request);
-          },
-          [weak](const kit::HttpError& error) {
-            if (auto self = weak.lock()) self->refreshFailed(error.code);
-          });
+  requests_.add(MirthlyRequest(config_.listPath)
+          .setForm(std::move(form))
+          .setTimeout(MirthlyRequest::kListTimeout)
+          .onEmptyAnswer([weak] {
+            if (auto self = weak.lock()) self->refreshFailed(0);
+          })
+          .send(
+              [weak, request](const ApiReply& reply) {
+                if (auto self = weak.lock()) self->refreshAnswered(reply, request);
+              },
+              [weak](const kit::HttpError& error) {
+                if (auto self = weak.lock()) self->refreshFailed(error.code);
+              }));
   isFinishLoad_ = true;
 }
 
@@ -218,17 +218,17 @@ void ChannelFeedScreen::loadMoreData() {
     request->setTimeout(MirthlyRequest::kListTimeout);
   }
   pageInFlight_ = true;
-  request
-      ->onEmptyAnswer([weak] {
-        if (auto self = weak.lock()) self->pageFailed(0);
-      })
-      .send(
-          [weak, byExcludedIds](const ApiReply& reply) {
-            if (auto self = weak.lock()) self->pageAnswered(reply, byExcludedIds);
-          },
-          [weak](const kit::HttpError& error) {
-            if (auto self = weak.lock()) self->pageFailed(error.code);
-          });
+  requests_.add(request
+          ->onEmptyAnswer([weak] {
+            if (auto self = weak.lock()) self->pageFailed(0);
+          })
+          .send(
+              [weak, byExcludedIds](const ApiReply& reply) {
+                if (auto self = weak.lock()) self->pageAnswered(reply, byExcludedIds);
+              },
+              [weak](const kit::HttpError& error) {
+                if (auto self = weak.lock()) self->pageFailed(error.code);
+              }));
 }
 
 void ChannelFeedScreen::pageAnswered(const ApiReply& reply, bool byExcludedIds) {
@@ -278,18 +278,20 @@ void ChannelFeedScreen::getUpdateCount() {
   if (config_.updateCountType.empty()) return;
   std::weak_ptr<ChannelFeedScreen> weak =
       std::static_pointer_cast<ChannelFeedScreen>(shared_from_this());
-  MirthlyRequest("/Info/GetUpdateCount")
-      .setForm({{"lasttime", kit::UserDefaults::standard().stringForKey(config_.updateTimeKey)},
-                {"type", config_.updateCountType},
-                {"key", MirthlyManager::dateString()}})
-      .send(
-          [weak](const ApiReply& reply) {
-            auto self = weak.lock();
-            if (self && reply.isSuccess()) self->homeUpdateCount_ = kit::intValue(reply.value("Count"));
-          },
-          [](const kit::HttpError& error) {
-            kit::log::debug(kit::format("Error: %@", error.message));
-          });
+  requests_.add(MirthlyRequest("/Info/GetUpdateCount")
+          .setForm({{"lasttime", kit::UserDefaults::standard().stringForKey(config_.updateTimeKey)},
+                    {"type", config_.updateCountType},
+                    {"key", MirthlyManager::dateString()}})
+          .send(
+              [weak](const ApiReply& reply) {
+                auto self = weak.lock();
+                if (self && reply.isSuccess()) {
+                  self->homeUpdateCount_ = kit::intValue(reply.value("Count"));
+                }
+              },
+              [](const kit::HttpError& error) {
+                kit::log::debug(kit::format("Error: %@", error.message));
+              }));
 }
 
 void ChannelFeedScreen::didReceiveMemoryWarning() {

@@ -22,6 +22,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Values.h"
 #include "kit/layout/RowHeights.h"
+#include "kit/net/RequestBag.h"
 #include "kit/services/AdBannerView.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
@@ -140,6 +141,8 @@ class ChannelFeedScreen : public kit::ViewController,
   bool isFinishLoad_ = false;
   bool isTapRefresh_ = false;
   bool pageInFlight_ = false;
+  // The list, page and count requests out; they end with the screen.
+  kit::RequestBag requests_;
   // Row heights by record: a record keeps its identity while its row flag stays, so a reload
   // after a page measures only the rows it brought.
   struct Height {
