@@ -96,8 +96,8 @@ TEST_F(AppDelegateLaunchTest, StartsOnASettingsFileWithNulBytesAsOnAnEmptyOneAnd
   const std::string nul(1, '\0');
   const std::string damaged =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-      "<key>login?</key><true/><key>ID</key><string>4" + nul + "2</string>"
-      "<key>Na" + nul + "me</key><string>小明</string></dict></plist>\n";
+      "<key>login?</key><true/><key>Na" + nul + "me</key><string>小明</string>"
+      "<key>ID</key><string>4" + nul + "2</string></dict></plist>\n";
   const std::filesystem::path file = UserDefaults::standard().file();
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << damaged;
