@@ -104,10 +104,10 @@ TEST_F(MirthlyRequestTest, AnswersThatAreNotObjectsReachTheFailureBlock) {
     net.respondOnce("POST", "/Info/IsShowInfo", html(body));
     int successes = 0, empties = 0;
     std::optional<int> code;
-    MirthlyRequest("/Info/IsShowInfo")
-        .onEmptyAnswer([&] { ++empties; })
-        .send([&](const ApiReply&) { ++successes; },
-              [&](const kit::HttpError& error) { code = error.code; });
+    auto request = MirthlyRequest("/Info/IsShowInfo")
+                       .onEmptyAnswer([&] { ++empties; })
+                       .send([&](const ApiReply&) { ++successes; },
+                             [&](const kit::HttpError& error) { code = error.code; });
     home.advance(0);
     EXPECT_EQ(successes, 0) << body;
     EXPECT_EQ(empties, 0) << body;
