@@ -5,12 +5,14 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/media/ImageData.h"
 #include "kit/media/ImageLoader.h"
+#include "kit/media/WebImage.h"
 #include "kit/ui/NamedImage.h"
 
 namespace mirthly {
 
-GifPlayback::GifPlayback(std::weak_ptr<kit::ImageView> box, std::weak_ptr<kit::ImageView> mark)
-    : box_(std::move(box)), mark_(std::move(mark)) {}
+GifPlayback::GifPlayback(std::weak_ptr<kit::ImageView> box, std::weak_ptr<kit::ImageView> mark,
+                         std::weak_ptr<kit::ImageView> placeholder)
+    : box_(std::move(box)), mark_(std::move(mark)), placeholder_(std::move(placeholder)) {}
 
 void GifPlayback::reset() {
   ++generation_;
@@ -65,7 +67,7 @@ void GifPlayback::start(const std::string& address) {
   auto& loader = kit::ImageLoader::shared();
   if (auto data = loader.cache().diskImageData(address)) {
     if (auto image = kit::animatedGIFWithData(*data)) {
-      if (auto box = box_.lock()) box->setImage(image);
+      play(image);
       return;
     }
   }
@@ -108,7 +110,16 @@ void GifPlayback::finished(std::uint64_t generation, const kit::ImagePtr& image,
     if (auto mark = mark_.lock()) mark->setImage(kit::namedImage("gif"));
     return;
   }
-  if (auto box = box_.lock()) box->setImage(animated);
+  play(animated);
+}
+
+void GifPlayback::play(const kit::ImagePtr& animated) {
+  auto box = box_.lock();
+  if (!box) return;
+  // A list load still running would put its still frame over the playing GIF when it ends.
+  kit::cancelCurrentImageLoad(box);
+  if (auto placeholder = placeholder_.lock()) placeholder->setHidden(true);
+  box->setImage(animated);
 }
 
 }  // namespace mirthly

@@ -21,8 +21,10 @@ namespace mirthly {
 
 class GifPlayback : public std::enable_shared_from_this<GifPlayback> {
  public:
-  // `box` shows the picture; the ring goes into `mark`, the badge.
-  GifPlayback(std::weak_ptr<kit::ImageView> box, std::weak_ptr<kit::ImageView> mark);
+  // `box` shows the picture; the ring goes into `mark`, the badge; `placeholder` is the box's
+  // waiting picture.
+  GifPlayback(std::weak_ptr<kit::ImageView> box, std::weak_ptr<kit::ImageView> mark,
+              std::weak_ptr<kit::ImageView> placeholder);
 
   void reset();
   // The box shows an animated image.
@@ -38,12 +40,14 @@ class GifPlayback : public std::enable_shared_from_this<GifPlayback> {
  private:
   void showRing();
   void removeRing();
+  void play(const kit::ImagePtr& animated);
   void progressed(std::uint64_t generation, std::int64_t received, std::int64_t expected);
   void finished(std::uint64_t generation, const kit::ImagePtr& image, const std::string& data,
                 const kit::HttpError* error);
 
   std::weak_ptr<kit::ImageView> box_;
   std::weak_ptr<kit::ImageView> mark_;
+  std::weak_ptr<kit::ImageView> placeholder_;
   std::shared_ptr<WrenCircleProgressView> progress_;
   std::shared_ptr<kit::ImageDownloadTask> task_;
   std::uint64_t generation_ = 0;

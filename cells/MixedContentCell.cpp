@@ -1,10 +1,8 @@
 #include "cells/MixedContentCell.h"
 
 #include "cells/PhotoBrowserOpener.h"
-#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Strings.h"
 #include "kit/layout/LayoutRules.h"
-#include "kit/media/WebImage.h"
 #include "kit/ui/NamedImage.h"
 #include "kit/ui/Screen.h"
 
@@ -62,7 +60,7 @@ void MixedContentCell::setup() {
   _imgView->bringSubviewToFront(readBtn);
   _imgView->bringSubviewToFront(_mark);
 
-  gif_ = std::make_shared<GifPlayback>(_imgView, _mark);
+  gif_ = std::make_shared<GifPlayback>(_imgView, _mark, _placeholder);
 }
 
 void MixedContentCell::prepareForReuse() {
@@ -92,12 +90,11 @@ void MixedContentCell::setItem(const kit::Record& item) {
   if (type == "段子") {
     kit::LayoutRules::of(*_imgView).width(0).height(0);
     kit::LayoutRules::of(*readBtn).width(0).height(0);
+    readBtn->setHidden(true);
     kit::LayoutRules::of(*_placeholder).width(0).height(0);
     setStripGap(0);
     // No picture: an earlier record's load must not land in the empty box.
-    ++*loadGeneration_;
-    kit::cancelCurrentImageLoad(_imgView);
-    _imgView->setImage(nullptr);
+    picture_.clear(_imgView);
   } else {
     kit::LayoutRules::of(*_placeholder).width(160).height(160);
     double boxHeight;
@@ -112,7 +109,9 @@ void MixedContentCell::setItem(const kit::Record& item) {
     } else {
       kit::LayoutRules::of(*readBtn).width(0).height(0).left(0).top(0);
     }
-    loadPicture(ContentRecord::imageAddress(bigimg));
+    // A 0 × 0 button would still draw its title past its edges.
+    readBtn->setHidden(type != "文章");
+    picture_.load(_imgView, _placeholder, bigimg, true);
     setStripGap(15);
   }
 
@@ -127,31 +126,6 @@ void MixedContentCell::setItem(const kit::Record& item) {
   }
 
   fillFooter();
-}
-
-void MixedContentCell::loadPicture(const std::string& address) {
-  const unsigned long generation = ++*loadGeneration_;
-  std::weak_ptr<unsigned long> current = loadGeneration_;
-  std::weak_ptr<kit::ImageView> placeholder = _placeholder;
-  std::weak_ptr<kit::ImageView> box = _imgView;
-  kit::setImageWithURL(
-      _imgView, address, nullptr, kit::ImageLoadRetryFailed,
-      [current, generation, placeholder](std::int64_t, std::int64_t) {
-        // Reported on the network thread; the view changes on the main one.
-        kit::dispatch::main().async([current, generation, placeholder] {
-          auto now = current.lock();
-          auto view = placeholder.lock();
-          if (now && view && *now == generation) view->setHidden(false);
-        });
-      },
-      [placeholder, box](const kit::ImagePtr& image, const kit::HttpError*, kit::ImageCacheType,
-                         const std::string&) {
-        if (auto view = placeholder.lock()) view->setHidden(true);
-        // A GIF stands still in the list until it is tapped.
-        if (image && image->isAnimated()) {
-          if (auto view = box.lock()) view->setImage(image->images().front());
-        }
-      });
 }
 
 void MixedContentCell::comment() {

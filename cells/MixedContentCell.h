@@ -16,6 +16,7 @@
 #include "cells/ContentCell.h"
 #include "cells/GifPlayback.h"
 #include "cells/GlimPhotoBrowserDelegate.h"
+#include "cells/ListPicture.h"
 #include "kit/ui/TapGestureRecognizer.h"
 
 namespace mirthly {
@@ -48,7 +49,6 @@ class MixedContentCell : public ContentCell, public GlimPhotoBrowserDelegate {
 
  private:
   std::string fullSizeAddress() const;
-  void loadPicture(const std::string& address);
 
   std::shared_ptr<kit::ImageView> _imgView;
   kit::ButtonPtr readBtn;
@@ -56,8 +56,7 @@ class MixedContentCell : public ContentCell, public GlimPhotoBrowserDelegate {
   std::shared_ptr<kit::ImageView> _mark;
   std::shared_ptr<kit::ImageView> _placeholder;
   std::shared_ptr<GifPlayback> gif_;
-  // Tells a late progress report of an earlier record's picture from the current one's.
-  std::shared_ptr<unsigned long> loadGeneration_ = std::make_shared<unsigned long>(0);
+  ListPicture picture_;
 };
 
 }  // namespace mirthly
