@@ -145,6 +145,36 @@ bool isAllDecimalDigits(std::string_view text) {
   return true;
 }
 
+int decimalDigitValue(char32_t codePoint) {
+  if (!isDecimalDigit(codePoint)) {
+    return -1;
+  }
+  // Unicode keeps every script's digits in runs of ten, 0 to 9, and some scripts' runs follow
+  // one another (the mathematical digits are five runs in a row): the value is the distance to
+  // the start of the whole run, modulo ten.
+  char32_t first = codePoint;
+  while (first > 0 && isDecimalDigit(first - 1)) {
+    --first;
+  }
+  return static_cast<int>((codePoint - first) % 10);
+}
+
+std::string toAsciiDigits(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const Decoded d = decodeAt(text, i);
+    const int value = d.codePoint < 0x80 ? -1 : decimalDigitValue(d.codePoint);
+    if (value >= 0) {
+      out.push_back(static_cast<char>('0' + value));
+    } else {
+      out.append(text.substr(i, d.bytes));
+    }
+    i += d.bytes;
+  }
+  return out;
+}
+
 bool hasPrefix(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }

@@ -26,6 +26,13 @@ std::vector<std::string> graphemeClusters(std::string_view text);
 bool isDecimalDigit(char32_t codePoint);
 // True when `text` is non-empty and every code point is a decimal digit (category Nd).
 bool isAllDecimalDigits(std::string_view text);
+// The value 0-9 of a decimal digit of any script (full-width, Arabic-Indic, Devanagari...);
+// -1 for anything else.
+int decimalDigitValue(char32_t codePoint);
+// `text` with every decimal digit of any script written as its ASCII digit; everything else is
+// kept as it is. Servers match digits byte for byte, so a number typed with full-width digits
+// becomes the number the member meant.
+std::string toAsciiDigits(std::string_view text);
 
 bool hasPrefix(std::string_view text, std::string_view prefix);
 bool hasSuffix(std::string_view text, std::string_view suffix);

@@ -72,6 +72,31 @@ TEST(StringsTest, DecimalDigitsAreUnicodeCategoryNd) {
   EXPECT_FALSE(isDecimalDigit(0x110000));
 }
 
+TEST(StringsTest, DigitsOfEveryScriptBecomeAsciiAndNothingElseChanges) {
+  struct Case {
+    const char* text;
+    const char* ascii;
+  };
+  const Case cases[] = {
+      {"13800138000", "13800138000"},
+      {"\xEF\xBC\x91\xEF\xBC\x93\xEF\xBC\x98\xEF\xBC\x90\xEF\xBC\x99", "13809"},  // full-width
+      {"\xD9\xA0\xD9\xA1\xD9\xA9", "019"},                      // Arabic-Indic 0 1 9
+      {"\xE0\xA5\xA6\xE0\xA5\xAF", "09"},                      // Devanagari 0 9
+      {"\xF0\x9D\x9F\x8E\xF0\x9D\x9F\x97", "09"},              // mathematical bold 0 9
+      {"\xF0\x9D\x9F\x98\xF0\x9D\x9F\xBF", "09"},              // double-struck 0, monospace 9
+      {"1\xEF\xBC\x92" "a\xC2\xBD\xE4\xB8\x80 ", "12a\xC2\xBD\xE4\xB8\x80 "},  // ½ and 一 stay
+      {"", ""},
+      {"\xFF" "1", "\xFF" "1"},  // a broken byte is kept, not dropped
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(toAsciiDigits(c.text), c.ascii) << c.text;
+  }
+  EXPECT_EQ(decimalDigitValue(U'7'), 7);
+  EXPECT_EQ(decimalDigitValue(0xFF17), 7);
+  EXPECT_EQ(decimalDigitValue(U'a'), -1);
+  EXPECT_EQ(decimalDigitValue(0x110000), -1);
+}
+
 TEST(StringsTest, PercentDecodingFailsOnBadEscapes) {
   EXPECT_EQ(percentDecode("%E4%BD%A0"), "你");
   EXPECT_EQ(percentDecode("a%20b+c"), "a b+c");
