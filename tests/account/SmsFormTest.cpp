@@ -248,14 +248,24 @@ TEST_F(SmsFormTest, ARefusedCodeShowsTheServersTextAndLeavesTheButtonAlone) {
 
 TEST_F(SmsFormTest, LeavingStopsTheCountdownAndTellsTheOpener) {
   answerSms("y", "验证码已发送");
-  std::weak_ptr<RegisterViewController> weak = pushRegister();
+  auto screen = pushRegister();
+  std::weak_ptr<RegisterViewController> weak = screen;
   fill(field("输入手机号码"), "13900000001");
   tap(getBtn());
   home.advance(3);
+  auto button = getBtn();
+  EXPECT_EQ(button->currentTitle(), "57秒后重新发送");
   tap(buttonTitled(navigation->navigationBar(), "返回"));
   home.advance(1);
   EXPECT_EQ(navigation->viewControllers().size(), 1u);
   EXPECT_EQ(opener->calls, (std::vector<std::string>{"nologin"}));
+  // The countdown ended with the screen: nothing ticks on behind it.
+  EXPECT_EQ(button->currentTitle(), "获取验证码");
+  EXPECT_TRUE(button->isEnabled());
+  home.advance(5);
+  EXPECT_EQ(button->currentTitle(), "获取验证码");
+  button.reset();
+  screen.reset();
   EXPECT_TRUE(weak.expired()) << "no timer keeps the screen alive";
   home.advance(70);
 
