@@ -25,7 +25,8 @@ void ForgetKeyViewController::addViews() {
   std::weak_ptr<ForgetKeyViewController> weak =
       std::static_pointer_cast<ForgetKeyViewController>(shared_from_this());
   addButton({15, 257, W - 30, 51}, "确定", card::rgb(255, 82, 83), [weak](kit::Control&) {
-    if (auto screen = weak.lock()) screen->sure();
+    if (auto screen = weak.lock())
+      screen->sure();
   });
 }
 
@@ -50,21 +51,27 @@ void ForgetKeyViewController::sure() {
 void ForgetKeyViewController::forgotYourPasswordWithPhoneNumber(const std::string& phone,
                                                                 const std::string& password,
                                                                 const std::string& validCode) {
-  auto screen = std::static_pointer_cast<ForgetKeyViewController>(shared_from_this());
-  MirthlyRequest("/Login/ForgetPassword")
-      .setForm({{"phone", kit::toAsciiDigits(phone)},
-                {"password", password},
-                {"validcode", validCode}})
-      .send([screen](const ApiReply& reply) {
-        warn(reply.info());
-        if (!reply.isSuccess()) return;
-        screen->isForgetKey = true;
-        screen->popToRoot();
-      });
+  std::weak_ptr<ForgetKeyViewController> weak =
+      std::static_pointer_cast<ForgetKeyViewController>(shared_from_this());
+  requests_.add(MirthlyRequest("/Login/ForgetPassword")
+                    .setForm({{"phone", kit::toAsciiDigits(phone)},
+                              {"password", password},
+                              {"validcode", validCode}})
+                    .send([weak](const ApiReply& reply) {
+                      auto screen = weak.lock();
+                      if (!screen)
+                        return;
+                      warn(reply.info());
+                      if (!reply.isSuccess())
+                        return;
+                      screen->isForgetKey = true;
+                      screen->popToRoot();
+                    }));
 }
 
 void ForgetKeyViewController::leftWithoutSuccess() {
-  if (auto d = delegate()) d->cancelChangePassword();
+  if (auto d = delegate())
+    d->cancelChangePassword();
 }
 
 }  // namespace mirthly

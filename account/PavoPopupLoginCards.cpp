@@ -104,7 +104,8 @@ void PavoPopupViewController::initbgView() {
 }
 
 void PavoPopupViewController::wxlogin() {
-  if (auto d = delegate()) d->wexinlogin(*this);
+  if (auto d = delegate())
+    d->wexinlogin(*this);
 }
 
 void PavoPopupViewController::mobilelogin() {
@@ -175,8 +176,10 @@ void PavoPopupViewController::initsecondbgView() {
 }
 
 void PavoPopupViewController::endEditingIfNeeded() {
-  if (!isShowKeyBoard_) return;
-  if (auto window = kit::Application::shared().keyWindow()) window->endEditing(true);
+  if (!isShowKeyBoard_)
+    return;
+  if (auto window = kit::Application::shared().keyWindow())
+    window->endEditing(true);
 }
 
 void PavoPopupViewController::fastlogin() {
@@ -203,12 +206,14 @@ bool PavoPopupViewController::textFieldShouldReturn(kit::TextField& /*field*/) {
 
 void PavoPopupViewController::fastregister() {
   endEditingIfNeeded();
-  if (auto d = delegate()) d->fastregister(*this);
+  if (auto d = delegate())
+    d->fastregister(*this);
 }
 
 void PavoPopupViewController::forgetKey() {
   endEditingIfNeeded();
-  if (auto d = delegate()) d->forgetKey(*this);
+  if (auto d = delegate())
+    d->forgetKey(*this);
 }
 
 // --- The customer-service card ---
@@ -216,8 +221,8 @@ void PavoPopupViewController::forgetKey() {
 void PavoPopupViewController::initcopyView() {
   const kit::Rect screen = kit::Screen::main().bounds();
   const double W = screen.width();
-  copyView = kit::View::create({W / 10, (screen.height() - kServiceHeight) / 2, 0.8 * W,
-                                kServiceHeight});
+  copyView =
+      kit::View::create({W / 10, (screen.height() - kServiceHeight) / 2, 0.8 * W, kServiceHeight});
   copyView->setBackgroundColor(kit::Color::white());
   copyView->layer()->setCornerRadius(5);
   const double w = copyView->bounds().width();
@@ -247,13 +252,14 @@ void PavoPopupViewController::initcopyView() {
   press->setDelegate(std::static_pointer_cast<kit::GestureRecognizerDelegate>(self()));
   std::weak_ptr<PavoPopupViewController> weak = self();
   press->addTarget([weak](kit::GestureRecognizer& recognizer) {
-    if (auto card = weak.lock()) card->handlelongPress(recognizer);
+    if (auto card = weak.lock())
+      card->handlelongPress(recognizer);
   });
   accountLabel_->addGestureRecognizer(press);
   copyView->addSubview(accountLabel_);
 
-  copyView->addSubview(
-      labelAt({(w - 190) / 2, 137, 190, 12}, "提示: 请长按虚线框文字进行复制！", 12, rgb(163, 163, 163)));
+  copyView->addSubview(labelAt({(w - 190) / 2, 137, 190, 12}, "提示: 请长按虚线框文字进行复制！",
+                               12, rgb(163, 163, 163)));
   view()->addSubview(copyView);
 }
 

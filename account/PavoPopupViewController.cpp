@@ -29,7 +29,8 @@ PavoPopupViewController::PavoPopupViewController(int type, std::optional<std::st
     : popupViewType_(type), descriptionStr_(std::move(description)) {}
 
 std::shared_ptr<PavoPopupViewController> PavoPopupViewController::create(
-    int type, std::optional<std::string> description) {
+    int type,
+    std::optional<std::string> description) {
   return std::make_shared<PavoPopupViewController>(type, std::move(description));
 }
 
@@ -42,7 +43,8 @@ std::shared_ptr<PavoPopupViewController> PavoPopupViewController::self() {
 kit::Control::Action PavoPopupViewController::bind(void (PavoPopupViewController::*action)()) {
   std::weak_ptr<PavoPopupViewController> weak = self();
   return [weak, action](kit::Control&) {
-    if (auto card = weak.lock()) ((*card).*action)();
+    if (auto card = weak.lock())
+      ((*card).*action)();
   };
 }
 
@@ -52,29 +54,49 @@ void PavoPopupViewController::viewDidLoad() {
 
   std::weak_ptr<PavoPopupViewController> weak = self();
   auto& center = kit::NotificationCenter::defaultCenter();
-  keyboardShowObserver_ = center.addObserver(kit::KeyboardWillShowNotification,
-                                             [weak](const kit::Notification&) {
-                                               if (auto card = weak.lock()) card->keyboardWillShow();
-                                             });
-  keyboardHideObserver_ = center.addObserver(kit::KeyboardWillHideNotification,
-                                             [weak](const kit::Notification&) {
-                                               if (auto card = weak.lock()) card->keyboardWillHide();
-                                             });
+  keyboardShowObserver_ =
+      center.addObserver(kit::KeyboardWillShowNotification, [weak](const kit::Notification&) {
+        if (auto card = weak.lock())
+          card->keyboardWillShow();
+      });
+  keyboardHideObserver_ =
+      center.addObserver(kit::KeyboardWillHideNotification, [weak](const kit::Notification&) {
+        if (auto card = weak.lock())
+          card->keyboardWillHide();
+      });
 
   switch (popupViewType_) {
-    case PopupViewTypeSignInReward: initthirdbgView(); break;
-    case PopupViewTypeLogin: initbgView(); break;
-    case PopupViewTypeNewMemberPacket: initsixthBgView(); break;
-    case PopupViewTypeCashPacket: initfourthbgView(); break;
-    case PopupViewTypeMoneyCredited: initfifthbgView(); break;
-    case PopupViewTypePhoneLogin: initsecondbgView(); break;
-    default: addreportView(); break;
+    case PopupViewTypeSignInReward:
+      initthirdbgView();
+      break;
+    case PopupViewTypeLogin:
+      initbgView();
+      break;
+    case PopupViewTypeNewMemberPacket:
+      initsixthBgView();
+      break;
+    case PopupViewTypeCashPacket:
+      initfourthbgView();
+      break;
+    case PopupViewTypeMoneyCredited:
+      initfifthbgView();
+      break;
+    case PopupViewTypePhoneLogin:
+      initsecondbgView();
+      break;
+    default:
+      addreportView();
+      break;
   }
 }
 
-void PavoPopupViewController::keyboardWillShow() { isShowKeyBoard_ = true; }
+void PavoPopupViewController::keyboardWillShow() {
+  isShowKeyBoard_ = true;
+}
 
-void PavoPopupViewController::keyboardWillHide() { isShowKeyBoard_ = false; }
+void PavoPopupViewController::keyboardWillHide() {
+  isShowKeyBoard_ = false;
+}
 
 // --- The sign-in reward card ---
 
@@ -88,9 +110,10 @@ void PavoPopupViewController::initthirdbgView() {
   bgView3->setClipsToBounds(true);
   const double w = bgView3->bounds().width();
 
-  bgView3->addSubview(labelAt({(w - 160) / 2, 40, 160, 16}, "签到成功！恭喜您获得", 16, rgb(51, 51, 51)));
-  bgView3->addSubview(labelAt({(w - 80) / 2, 73, 80, 22}, descriptionStr_.value_or(""), 24,
-                              rgb(255, 82, 82)));
+  bgView3->addSubview(
+      labelAt({(w - 160) / 2, 40, 160, 16}, "签到成功！恭喜您获得", 16, rgb(51, 51, 51)));
+  bgView3->addSubview(
+      labelAt({(w - 80) / 2, 73, 80, 22}, descriptionStr_.value_or(""), 24, rgb(255, 82, 82)));
   auto rule = labelAt({(w - 210) / 2, 109, 210, 16}, "", 14, rgb(51, 51, 51));
   kit::TextAttributes ruleStyle;
   ruleStyle.font = kit::Font::systemFont(14);
@@ -115,7 +138,8 @@ std::shared_ptr<kit::ImageView> PavoPopupViewController::makePacketView() {
   const kit::Rect screen = kit::Screen::main().bounds();
   const double W = screen.width();
   const double H = screen.height();
-  auto packet = kit::ImageView::create({W * 0.125, (H - kPacketHeight) / 2, 0.75 * W, kPacketHeight});
+  auto packet =
+      kit::ImageView::create({W * 0.125, (H - kPacketHeight) / 2, 0.75 * W, kPacketHeight});
   packet->setImage(kit::namedImage("packets"));
   packet->setUserInteractionEnabled(true);
   const double w = packet->bounds().width();
@@ -183,8 +207,8 @@ void PavoPopupViewController::initfifthbgView() {
                               20, rgb(250, 255, 2)));
   bgView5->addSubview(
       labelAt({(w - 120) / 2, 149, 120, 14}, "钱已存入你的账号", 15, kit::Color::white()));
-  bgView5->addSubview(
-      labelAt({(w - 200) / 2, 174, 200, 14}, "分享笑话到微信还可以赚钱哦", 15, kit::Color::white()));
+  bgView5->addSubview(labelAt({(w - 200) / 2, 174, 200, 14}, "分享笑话到微信还可以赚钱哦", 15,
+                              kit::Color::white()));
   auto button = makePacketButton(w, "好的，知道了");
   button->addTarget(bind(&PavoPopupViewController::close), kit::ControlEventTouchUpInside);
   bgView5->addSubview(button);
@@ -200,8 +224,10 @@ void PavoPopupViewController::showLogin() {
 }
 
 void PavoPopupViewController::getAndshare() {
-  if (auto d = delegate()) d->shareAndGetRedBag();
-  if (auto d = delegate()) d->closeButtonClicked(*this);
+  if (auto d = delegate())
+    d->shareAndGetRedBag();
+  if (auto d = delegate())
+    d->closeButtonClicked(*this);
 }
 
 // --- The report form ---
@@ -210,9 +236,9 @@ void PavoPopupViewController::addreportView() {
   items_.clear();
   titles_ = {"垃圾广告", "淫秽色情", "煽情骗顶", "以前看过", "抄袭我的内容", "其他"};
   const kit::Rect area = view()->frame();
-  auto form = kit::ImageView::create({(area.width() - kReportWidth) / 2,
-                                      (area.height() - kReportHeight) / 2, kReportWidth,
-                                      kReportHeight});
+  auto form =
+      kit::ImageView::create({(area.width() - kReportWidth) / 2,
+                              (area.height() - kReportHeight) / 2, kReportWidth, kReportHeight});
   form->setBackgroundColor(kit::Color::white());
   form->layer()->setCornerRadius(5);
   form->setClipsToBounds(true);
@@ -233,10 +259,14 @@ void PavoPopupViewController::addreportView() {
     item->setImage(kit::namedImage("off"));
     item->setImage(kit::namedImage("on"), kit::ControlStateSelected);
     item->setTag(static_cast<int>(i));
-    item->addTarget([weak](kit::Control& sender) {
-      if (auto card = weak.lock()) card->didClick(sender);
-    }, kit::ControlEventTouchUpInside);
-    if (i == 0) item->setSelected(true);
+    item->addTarget(
+        [weak](kit::Control& sender) {
+          if (auto card = weak.lock())
+            card->didClick(sender);
+        },
+        kit::ControlEventTouchUpInside);
+    if (i == 0)
+      item->setSelected(true);
     form->addSubview(item);
     items_.push_back(item);
   }
@@ -246,7 +276,8 @@ void PavoPopupViewController::addreportView() {
   closeButton->addTarget(bind(&PavoPopupViewController::close), kit::ControlEventTouchUpInside);
   form->addSubview(closeButton);
 
-  form->addSubview(labelAt({(w - 124) / 2, 170, 124, 12}, "我们将在24小时内处理", 12, rgb(255, 35, 35)));
+  form->addSubview(
+      labelAt({(w - 124) / 2, 170, 124, 12}, "我们将在24小时内处理", 12, rgb(255, 35, 35)));
 
   auto submit = card::textButton({(w - 216) / 2, 194, 216, 41}, "提交", kit::Color::white(), 15);
   submit->setBackgroundColor(rgb(254, 110, 39));
@@ -258,14 +289,17 @@ void PavoPopupViewController::addreportView() {
 }
 
 void PavoPopupViewController::didClick(kit::Control& sender) {
-  for (const auto& item : items_) item->setSelected(false);
+  for (const auto& item : items_)
+    item->setSelected(false);
   sender.setSelected(true);
   selectedIndex_ = sender.tag();
 }
 
 void PavoPopupViewController::post() {
-  if (auto d = delegate()) d->didSelectedIndex(selectedIndex_ + 1);
-  if (auto d = delegate()) d->closeButtonClicked(*this);
+  if (auto d = delegate())
+    d->didSelectedIndex(selectedIndex_ + 1);
+  if (auto d = delegate())
+    d->closeButtonClicked(*this);
 }
 
 // --- Closing ---
@@ -274,11 +308,13 @@ void PavoPopupViewController::close() {
   // The new-member red packet is still to be taken: every close reminds of it.
   if (!MemberSession::isGet()) {
     UserGuideView::show();
-    if (auto d = delegate()) d->showSmallRedBag();
+    if (auto d = delegate())
+      d->showSmallRedBag();
   } else if (popupViewType_ == PopupViewTypeMoneyCredited) {
     UserGuideView::show();
   }
-  if (auto d = delegate()) d->closeButtonClicked(*this);
+  if (auto d = delegate())
+    d->closeButtonClicked(*this);
 }
 
 }  // namespace mirthly

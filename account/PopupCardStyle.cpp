@@ -2,7 +2,9 @@
 
 namespace mirthly::card {
 
-std::shared_ptr<kit::Label> labelAt(const kit::Rect& frame, std::string text, double pointSize,
+std::shared_ptr<kit::Label> labelAt(const kit::Rect& frame,
+                                    std::string text,
+                                    double pointSize,
                                     kit::Color color) {
   auto label = kit::Label::create(frame);
   label->setText(std::move(text));
@@ -12,8 +14,10 @@ std::shared_ptr<kit::Label> labelAt(const kit::Rect& frame, std::string text, do
   return label;
 }
 
-std::shared_ptr<kit::Button> textButton(const kit::Rect& frame, const std::string& title,
-                                        kit::Color color, double pointSize) {
+std::shared_ptr<kit::Button> textButton(const kit::Rect& frame,
+                                        const std::string& title,
+                                        kit::Color color,
+                                        double pointSize) {
   auto button = kit::Button::create(kit::ButtonType::Custom, frame);
   button->setTitle(title);
   button->setTitleColor(color);

@@ -30,7 +30,8 @@ void RegisterViewController::addViews() {
   std::weak_ptr<RegisterViewController> weak =
       std::static_pointer_cast<RegisterViewController>(shared_from_this());
   addButton({15, 317, W - 30, 50}, "注册账号", card::rgb(255, 82, 83), [weak](kit::Control&) {
-    if (auto screen = weak.lock()) screen->registerAccount();
+    if (auto screen = weak.lock())
+      screen->registerAccount();
   });
 }
 
@@ -51,7 +52,8 @@ void RegisterViewController::registerAccount() {
     return;
   }
   if (isShowKeyBoard) {
-    if (auto window = kit::Application::shared().keyWindow()) window->endEditing(true);
+    if (auto window = kit::Application::shared().keyWindow())
+      window->endEditing(true);
   }
   registerWithNickName(setNickName->text(), setKey->text(), phone, messageNumber->text());
 }
@@ -60,30 +62,37 @@ void RegisterViewController::registerWithNickName(const std::string& nickName,
                                                   const std::string& password,
                                                   const std::string& phone,
                                                   const std::string& validCode) {
-  auto screen = std::static_pointer_cast<RegisterViewController>(shared_from_this());
-  MirthlyRequest("/Login/GoRegister")
-      .setForm({{"nickname", nickName},
-                {"password", password},
-                {"phone", kit::toAsciiDigits(phone)},
-                {"validcode", validCode}})
-      .send([screen](const ApiReply& reply) {
-        warn(reply.info());
-        if (!reply.isSuccess()) return;
-        MemberSession::recordRegistration(reply);
-        if (auto d = screen->delegate()) {
-          d->registerAccountWithBalance(kit::describe(reply.value(MemberSession::kBalance)),
-                                        kit::describe(reply.value(MemberSession::kInviteCount)));
-        }
-        // The member is signed in now, whoever listens: the session cookies must survive a
-        // restart even when the screen that opened this one is gone.
-        CookiesUtils::sharedCookiesUtils().saveCookies();
-        screen->isregister = true;
-        screen->popToRoot();
-      });
+  std::weak_ptr<RegisterViewController> weak =
+      std::static_pointer_cast<RegisterViewController>(shared_from_this());
+  requests_.add(MirthlyRequest("/Login/GoRegister")
+                    .setForm({{"nickname", nickName},
+                              {"password", password},
+                              {"phone", kit::toAsciiDigits(phone)},
+                              {"validcode", validCode}})
+                    .send([weak](const ApiReply& reply) {
+                      auto screen = weak.lock();
+                      if (!screen)
+                        return;
+                      warn(reply.info());
+                      if (!reply.isSuccess())
+                        return;
+                      MemberSession::recordRegistration(reply);
+                      if (auto d = screen->delegate()) {
+                        d->registerAccountWithBalance(
+                            kit::describe(reply.value(MemberSession::kBalance)),
+                            kit::describe(reply.value(MemberSession::kInviteCount)));
+                      }
+                      // The member is signed in now, whoever listens: the session cookies must
+                      // survive a restart even when the screen that opened this one is gone.
+                      CookiesUtils::sharedCookiesUtils().saveCookies();
+                      screen->isregister = true;
+                      screen->popToRoot();
+                    }));
 }
 
 void RegisterViewController::leftWithoutSuccess() {
-  if (auto d = delegate()) d->nologin();
+  if (auto d = delegate())
+    d->nologin();
 }
 
 void RegisterViewController::keyboardWillShow(const kit::Notification& notification) {

@@ -52,9 +52,12 @@ void SmsFormViewController::viewDidLoad() {
   backButton->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
   backButton->setImageEdgeInsets({0, -5, 0, 0});
   std::weak_ptr<SmsFormViewController> weak = self();
-  backButton->addTarget([weak](kit::Control&) {
-    if (auto screen = weak.lock()) screen->back();
-  }, kit::ControlEventTouchUpInside);
+  backButton->addTarget(
+      [weak](kit::Control&) {
+        if (auto screen = weak.lock())
+          screen->back();
+      },
+      kit::ControlEventTouchUpInside);
   navigationItem()->setLeftBarButtonItems(
       {kit::BarButtonItem::fixedSpace(-8), kit::BarButtonItem::withCustomView(backButton)});
 
@@ -64,14 +67,16 @@ void SmsFormViewController::viewDidLoad() {
   addViews();
 
   auto& center = kit::NotificationCenter::defaultCenter();
-  keyboardShowObserver_ = center.addObserver(kit::KeyboardWillShowNotification,
-                                             [weak](const kit::Notification& n) {
-                                               if (auto s = weak.lock()) s->keyboardWillShow(n);
-                                             });
-  keyboardHideObserver_ = center.addObserver(kit::KeyboardWillHideNotification,
-                                             [weak](const kit::Notification&) {
-                                               if (auto s = weak.lock()) s->keyboardWillHide();
-                                             });
+  keyboardShowObserver_ =
+      center.addObserver(kit::KeyboardWillShowNotification, [weak](const kit::Notification& n) {
+        if (auto s = weak.lock())
+          s->keyboardWillShow(n);
+      });
+  keyboardHideObserver_ =
+      center.addObserver(kit::KeyboardWillHideNotification, [weak](const kit::Notification&) {
+        if (auto s = weak.lock())
+          s->keyboardWillHide();
+      });
 }
 
 void SmsFormViewController::viewWillAppear(bool animated) {
@@ -84,7 +89,8 @@ void SmsFormViewController::viewWillAppear(bool animated) {
 void SmsFormViewController::viewDidDisappear(bool animated) {
   // A countdown has nothing left to show once the screen is gone.
   stopCountdown();
-  if (!succeeded()) leftWithoutSuccess();
+  if (!succeeded())
+    leftWithoutSuccess();
   kit::ViewController::viewDidDisappear(animated);
 }
 
@@ -103,11 +109,14 @@ std::shared_ptr<kit::TextField> SmsFormViewController::addField(const kit::Rect&
 }
 
 std::shared_ptr<kit::Button> SmsFormViewController::addButton(
-    const kit::Rect& frame, const std::string& title, kit::Color color,
+    const kit::Rect& frame,
+    const std::string& title,
+    kit::Color color,
     void (SmsFormViewController::*action)()) {
   std::weak_ptr<SmsFormViewController> weak = self();
   return addButton(frame, title, color, [weak, action](kit::Control&) {
-    if (auto screen = weak.lock()) ((*screen).*action)();
+    if (auto screen = weak.lock())
+      ((*screen).*action)();
   });
 }
 
@@ -128,11 +137,13 @@ void SmsFormViewController::warn(const std::string& text) {
 }
 
 void SmsFormViewController::back() {
-  if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
+  if (auto navigation = navigationController())
+    navigation->popViewControllerAnimated(true);
 }
 
 void SmsFormViewController::popToRoot() {
-  if (auto navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
+  if (auto navigation = navigationController())
+    navigation->popToRootViewControllerAnimated(true);
 }
 
 // --- The SMS code and its countdown ---
@@ -147,23 +158,29 @@ void SmsFormViewController::getMessageNumber() {
     warn("手机号码格式不正确");
     return;
   }
-  // The answer comes back to this screen even when the member has left it meanwhile, as the
-  // request holds the screen until it ends.
-  auto screen = self();
-  MirthlyRequest("/Login/SendValidCode")
-      .setForm({{"phone", kit::toAsciiDigits(phone)}, {"type", smsType_}})
-      .send([screen](const ApiReply& reply) {
-        warn(reply.info());
-        if (!reply.isSuccess()) return;
-        screen->getBtn->setEnabled(false);
-        screen->count_ = kCountdown;
-        // One countdown at a time: a second "y" (two requests in flight) restarts it rather
-        // than leaving an earlier timer running beside the new one.
-        std::weak_ptr<SmsFormViewController> weak = screen;
-        screen->timer_ = kit::Timer::scheduledTimer(1.0, true, [weak] {
-          if (auto s = weak.lock()) s->count();
-        });
-      });
+  std::weak_ptr<SmsFormViewController> weak = self();
+  requests_.add(MirthlyRequest("/Login/SendValidCode")
+                    .setForm({{"phone", kit::toAsciiDigits(phone)}, {"type", smsType_}})
+                    .send([weak](const ApiReply& reply) {
+                      auto screen = weak.lock();
+                      if (!screen)
+                        return;
+                      warn(reply.info());
+                      if (reply.isSuccess())
+                        screen->startCountdown();
+                    }));
+}
+
+void SmsFormViewController::startCountdown() {
+  getBtn->setEnabled(false);
+  count_ = kCountdown;
+  // One countdown at a time: a second "y" (two requests were in flight) restarts it rather than
+  // leaving an earlier timer running beside the new one.
+  std::weak_ptr<SmsFormViewController> weak = self();
+  timer_ = kit::Timer::scheduledTimer(1.0, true, [weak] {
+    if (auto screen = weak.lock())
+      screen->count();
+  });
 }
 
 void SmsFormViewController::count() {
@@ -176,7 +193,8 @@ void SmsFormViewController::count() {
 }
 
 void SmsFormViewController::stopCountdown() {
-  if (!timer_) return;
+  if (!timer_)
+    return;
   timer_.reset();
   count_ = 0;
   getBtn->setTitle(kGetCode);
@@ -210,9 +228,11 @@ void SmsFormViewController::applyKeyboardOffset() {
   }
 }
 
-bool SmsFormViewController::shouldChangeCharactersInRange(kit::TextField& field, kit::Range,
+bool SmsFormViewController::shouldChangeCharactersInRange(kit::TextField& field,
+                                                          kit::Range,
                                                           const std::string& replacement) {
-  if (replacement == "\n") field.resignFirstResponder();
+  if (replacement == "\n")
+    field.resignFirstResponder();
   return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/net/RequestBag.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TextField.h"
@@ -35,7 +36,8 @@ class SmsFormViewController : public kit::ViewController, public kit::TextFieldD
   // --- kit::TextFieldDelegate ---
   void textFieldDidBeginEditing(kit::TextField& field) override;
   // A typed "\n" closes the keyboard; every change is accepted.
-  bool shouldChangeCharactersInRange(kit::TextField& field, kit::Range range,
+  bool shouldChangeCharactersInRange(kit::TextField& field,
+                                     kit::Range range,
                                      const std::string& replacement) override;
 
  protected:
@@ -53,14 +55,19 @@ class SmsFormViewController : public kit::ViewController, public kit::TextFieldD
   virtual void keyboardWillHide();
 
   // A rounded field with this screen as its delegate, added to the form.
-  std::shared_ptr<kit::TextField> addField(const kit::Rect& frame, const std::string& placeholder,
-                                           kit::KeyboardType keyboard, bool secure);
+  std::shared_ptr<kit::TextField> addField(const kit::Rect& frame,
+                                           const std::string& placeholder,
+                                           kit::KeyboardType keyboard,
+                                           bool secure);
   // A form button: white 17-point title, grey while touched, outlined, on `color`.
-  std::shared_ptr<kit::Button> addButton(const kit::Rect& frame, const std::string& title,
+  std::shared_ptr<kit::Button> addButton(const kit::Rect& frame,
+                                         const std::string& title,
                                          kit::Color color,
                                          void (SmsFormViewController::*action)());
-  std::shared_ptr<kit::Button> addButton(const kit::Rect& frame, const std::string& title,
-                                         kit::Color color, kit::Control::Action action);
+  std::shared_ptr<kit::Button> addButton(const kit::Rect& frame,
+                                         const std::string& title,
+                                         kit::Color color,
+                                         kit::Control::Action action);
   // A toast with the warning picture.
   static void warn(const std::string& text);
 
@@ -80,8 +87,12 @@ class SmsFormViewController : public kit::ViewController, public kit::TextFieldD
   std::shared_ptr<kit::Button> getBtn;
   double textfieldMaxY = 0;
   double keyBoardOriginalY = 0;
+  // The screen's requests: they end with it, and their answers never reach a screen that is gone.
+  kit::RequestBag requests_;
 
  private:
+  // Disables the button and counts down from 60, once a second.
+  void startCountdown();
   // Stops the countdown and makes the button usable again.
   void stopCountdown();
   std::shared_ptr<SmsFormViewController> self();

@@ -64,7 +64,8 @@ class AccountEndToEndTest : public testing::AccountTest {
   std::string smsCode(const std::string& phone) {
     httplib::Client client("127.0.0.1", server.port());
     auto answer = client.Get("/__sms?phone=" + phone);
-    if (!answer || answer->status != 200) return "";
+    if (!answer || answer->status != 200)
+      return "";
     return nlohmann::json::parse(answer->body).value("code", "");
   }
   void askForCode(const std::string& phone) {
@@ -103,7 +104,8 @@ TEST_F(AccountEndToEndTest, ANewMemberRegistersWithTheTextedCode) {
   // The right one.
   auto codeField = field("短信验证码");
   tap(codeField);
-  while (!codeField->text().empty()) codeField->deleteBackward();
+  while (!codeField->text().empty())
+    codeField->deleteBackward();
   ASSERT_TRUE(touch->typeText(code));
   kit::Toast::clearHistory();
   tap(buttonTitled(form(), "注册账号"));
@@ -124,7 +126,9 @@ TEST_F(AccountEndToEndTest, ANewMemberRegistersWithTheTextedCode) {
   kit::CookieStorage::shared().deleteAllCookies();
   CookiesUtils::sharedCookiesUtils().setCookies();
   std::optional<ApiReply> member;
-  MirthlyRequest("/Info/GetCurrMemberInfo").send([&](const ApiReply& reply) { member = reply; });
+  auto memberRequest = MirthlyRequest("/Info/GetCurrMemberInfo").send([&](const ApiReply& reply) {
+    member = reply;
+  });
   ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return member.has_value(); }, 10));
   EXPECT_TRUE(member->isSuccess()) << member->info();
 }
@@ -150,9 +154,10 @@ TEST_F(AccountEndToEndTest, AMemberResetsThePasswordAndSignsInWithTheNewOne) {
   EXPECT_TRUE(opener->calls.empty());
 
   std::optional<ApiReply> signIn;
-  MirthlyRequest("/Login/MobileLogin")
-      .setForm({{"phone", phone}, {"pwd", "fresh99"}, {"key", MirthlyManager::dateString()}})
-      .send([&](const ApiReply& reply) { signIn = reply; });
+  auto signInRequest =
+      MirthlyRequest("/Login/MobileLogin")
+          .setForm({{"phone", phone}, {"pwd", "fresh99"}, {"key", MirthlyManager::dateString()}})
+          .send([&](const ApiReply& reply) { signIn = reply; });
   ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return signIn.has_value(); }, 10));
   EXPECT_TRUE(signIn->isSuccess()) << signIn->info();
 }

@@ -32,37 +32,44 @@ namespace mirthly::testing {
 inline void collect(const std::shared_ptr<kit::View>& root,
                     const std::function<bool(const kit::View&)>& match,
                     std::vector<std::shared_ptr<kit::View>>& out) {
-  if (!root) return;
-  if (match(*root)) out.push_back(root);
-  for (const auto& sub : root->subviews()) collect(sub, match, out);
+  if (!root)
+    return;
+  if (match(*root))
+    out.push_back(root);
+  for (const auto& sub : root->subviews())
+    collect(sub, match, out);
 }
 
 template <typename T>
 std::vector<std::shared_ptr<T>> viewsOf(const std::shared_ptr<kit::View>& root,
                                         const std::function<bool(const T&)>& match = {}) {
   std::vector<std::shared_ptr<kit::View>> found;
-  collect(root, [&](const kit::View& v) {
-    auto typed = dynamic_cast<const T*>(&v);
-    return typed && (!match || match(*typed));
-  }, found);
+  collect(
+      root,
+      [&](const kit::View& v) {
+        auto typed = dynamic_cast<const T*>(&v);
+        return typed && (!match || match(*typed));
+      },
+      found);
   std::vector<std::shared_ptr<T>> typed;
-  for (const auto& v : found) typed.push_back(std::dynamic_pointer_cast<T>(v));
+  for (const auto& v : found)
+    typed.push_back(std::dynamic_pointer_cast<T>(v));
   return typed;
 }
 
 // Visible means not hidden itself nor inside a hidden view.
 inline bool isShowing(const kit::View& view) {
   for (const kit::View* v = &view; v; v = v->superview().get()) {
-    if (v->isHidden() || v->alpha() <= 0.01) return false;
+    if (v->isHidden() || v->alpha() <= 0.01)
+      return false;
   }
   return true;
 }
 
 inline std::shared_ptr<kit::Button> buttonTitled(const std::shared_ptr<kit::View>& root,
                                                  const std::string& title) {
-  auto found = viewsOf<kit::Button>(root, [&](const kit::Button& b) {
-    return b.currentTitle() == title && isShowing(b);
-  });
+  auto found = viewsOf<kit::Button>(
+      root, [&](const kit::Button& b) { return b.currentTitle() == title && isShowing(b); });
   return found.size() == 1 ? found.front() : nullptr;
 }
 
@@ -76,9 +83,8 @@ inline std::shared_ptr<kit::Button> buttonWithImage(const std::shared_ptr<kit::V
 
 inline std::shared_ptr<kit::Label> labelWithText(const std::shared_ptr<kit::View>& root,
                                                  const std::string& text) {
-  auto found = viewsOf<kit::Label>(root, [&](const kit::Label& l) {
-    return l.text() == text && isShowing(l);
-  });
+  auto found = viewsOf<kit::Label>(
+      root, [&](const kit::Label& l) { return l.text() == text && isShowing(l); });
   return found.size() == 1 ? found.front() : nullptr;
 }
 

@@ -62,7 +62,8 @@ class PavoPopupViewControllerTest : public testing::AccountTest {
   }
 
   std::shared_ptr<PavoPopupViewController> present(
-      int type, std::optional<std::string> description = std::nullopt) {
+      int type,
+      std::optional<std::string> description = std::nullopt) {
     card = PavoPopupViewController::create(type, std::move(description));
     card->setDelegate(presenter);
     kit::PopupPresenter::presentPopupViewController(presenter, card);
@@ -75,12 +76,14 @@ class PavoPopupViewControllerTest : public testing::AccountTest {
   }
   size_t guidePages() const {
     size_t n = 0;
-    for (const auto& v : window->subviews()) n += std::dynamic_pointer_cast<UserGuideView>(v) != nullptr;
+    for (const auto& v : window->subviews())
+      n += std::dynamic_pointer_cast<UserGuideView>(v) != nullptr;
     return n;
   }
   void removeGuidePages() {
     for (const auto& v : std::vector(window->subviews())) {
-      if (std::dynamic_pointer_cast<UserGuideView>(v)) v->removeFromSuperview();
+      if (std::dynamic_pointer_cast<UserGuideView>(v))
+        v->removeFromSuperview();
     }
     // The first page shows once per version: forget it was shown.
     kit::UserDefaults::standard().removeObjectForKey("CFBundleShortVersionString");
@@ -118,7 +121,8 @@ TEST_F(PavoPopupViewControllerTest, SubmitSendsTheChosenReasonNumberThenCloses) 
   tap(buttonTitled(window, "其他"));  // tapping the chosen reason again keeps it
   items = viewsOf<ButtonItem>(window);
   ASSERT_EQ(items.size(), 6u);
-  for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->isSelected(), i == 5) << i;
+  for (size_t i = 0; i < items.size(); ++i)
+    EXPECT_EQ(items[i]->isSelected(), i == 5) << i;
   EXPECT_EQ(items[5]->currentImage()->name(), "on");
   EXPECT_EQ(items[0]->currentImage()->name(), "off");
   EXPECT_EQ(items[5]->currentTitleColor(), kit::Color::fromRGB(254, 110, 39));
@@ -158,7 +162,7 @@ TEST_F(PavoPopupViewControllerTest, RewardCardsShowTheirAmounts) {
   ASSERT_TRUE(rule->attributedText());
   const auto& text = *rule->attributedText();
   EXPECT_EQ(text.attributesAt(8).foregroundColor, kit::Color::fromRGB(51, 51, 51));  // "励"
-  for (size_t i = 9; i < 14; ++i) {  // "1-5分钱"
+  for (size_t i = 9; i < 14; ++i) {                                                  // "1-5分钱"
     EXPECT_EQ(text.attributesAt(i).foregroundColor, kit::Color::fromRGB(255, 82, 82)) << i;
   }
   EXPECT_EQ(text.attributesAt(14).foregroundColor, kit::Color::fromRGB(51, 51, 51));  // "现"
@@ -194,7 +198,8 @@ TEST_F(PavoPopupViewControllerTest, ClosingFollowsTheRedPacketRuleOnEveryCard) {
     presenter->calls.clear();
     present(c.type, "1元");
     auto control = buttonTitled(window, c.control);
-    if (!control) control = buttonWithImage(window, c.control);
+    if (!control)
+      control = buttonWithImage(window, c.control);
     tap(control);
     EXPECT_EQ(presenter->calls, c.calls);
     EXPECT_EQ(guidePages(), c.guide ? 1u : 0u);
@@ -225,9 +230,12 @@ TEST_F(PavoPopupViewControllerTest, APresenterThatAnswersOnlyCloseJustClosesTheC
     kit::PopupPresenter::presentPopupViewController(plain, shown);
     touch->wait(kit::PopupPresenter::fadeDuration);
     const int before = plain->closes;
-    if (type == PopupViewTypeCashPacket) tap(buttonTitled(window, "分享并领取"));
-    if (type == PopupViewTypeReport) tap(buttonTitled(window, "提交"));
-    if (type == PopupViewTypeLogin) tap(buttonTitled(window, "微信一键登录"));  // not answered
+    if (type == PopupViewTypeCashPacket)
+      tap(buttonTitled(window, "分享并领取"));
+    if (type == PopupViewTypeReport)
+      tap(buttonTitled(window, "提交"));
+    if (type == PopupViewTypeLogin)
+      tap(buttonTitled(window, "微信一键登录"));  // not answered
     EXPECT_EQ(plain->closes, before + (type == PopupViewTypeLogin ? 0 : 1));
     removeGuidePages();
   }
@@ -260,7 +268,8 @@ TEST_F(PavoPopupViewControllerTest, NewMemberPacketTurnsIntoTheLoginCardAndKeeps
 }
 
 TEST_F(PavoPopupViewControllerTest, PacketCardsShareOneFrame) {
-  for (int type : {PopupViewTypeNewMemberPacket, PopupViewTypeCashPacket, PopupViewTypeMoneyCredited}) {
+  for (int type :
+       {PopupViewTypeNewMemberPacket, PopupViewTypeCashPacket, PopupViewTypeMoneyCredited}) {
     SCOPED_TRACE(type);
     present(type, "1元");
     auto close = buttonWithImage(window, "close_2");

@@ -37,7 +37,8 @@ class SignInPresenter : public kit::ViewController, public PavoPopupViewControll
     kit::PopupPresenter::dismissPopupViewController(shared_from_this());
   }
   bool wexinlogin(PavoPopupViewController&) override { return note(Call("wexinlogin")); }
-  bool fastlogin(PavoPopupViewController&, const std::string& phone,
+  bool fastlogin(PavoPopupViewController&,
+                 const std::string& phone,
                  const std::string& key) override {
     return note(Call("fastlogin", phone, key));
   }
@@ -79,9 +80,10 @@ class PopupLoginCardsTest : public testing::AccountTest {
 };
 
 TEST_F(PopupLoginCardsTest, PhoneFormChecksItsFieldsBeforeTellingThePresenter) {
-  const std::string fullWidth = "1\xEF\xBC\x93\xEF\xBC\x98\xEF\xBC\x90\xEF\xBC\x90"
-                                "\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90"
-                                "\xEF\xBC\x91";  // 1 then ３８００００００００１ in full width
+  const std::string fullWidth =
+      "1\xEF\xBC\x93\xEF\xBC\x98\xEF\xBC\x90\xEF\xBC\x90"
+      "\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90"
+      "\xEF\xBC\x91";  // 1 then ３８００００００００１ in full width
   struct Case {
     const char* name;
     std::string phone;
@@ -99,7 +101,8 @@ TEST_F(PopupLoginCardsTest, PhoneFormChecksItsFieldsBeforeTellingThePresenter) {
       {"a letter", "1380000000a", "pw", "手机号码格式不正确", ""},
       {"11 digits", "13800000001", "demo1234", "", "13800000001"},
       {"full-width digits", fullWidth, "pw", "", "13800000001"},
-      {"a full-width first digit", "\xEF\xBC\x91" + fullWidth.substr(1), "pw", "手机号码格式不正确", ""},
+      {"a full-width first digit", "\xEF\xBC\x91" + fullWidth.substr(1), "pw", "手机号码格式不正确",
+       ""},
       {"a blank password", "13800000001", " ", "", "13800000001"},
   };
   for (const Case& c : cases) {
@@ -107,8 +110,10 @@ TEST_F(PopupLoginCardsTest, PhoneFormChecksItsFieldsBeforeTellingThePresenter) {
     kit::Toast::clearHistory();
     presenter->calls.clear();
     present(PopupViewTypePhoneLogin);
-    if (!c.phone.empty()) fill(fieldWithPlaceholder(window, "输入手机号码"), c.phone);
-    if (!c.key.empty()) fill(fieldWithPlaceholder(window, "输入密码"), c.key);
+    if (!c.phone.empty())
+      fill(fieldWithPlaceholder(window, "输入手机号码"), c.phone);
+    if (!c.key.empty())
+      fill(fieldWithPlaceholder(window, "输入密码"), c.key);
     settle();
     tap(buttonTitled(window, "马上登录"));
     if (c.toast.empty()) {
@@ -134,7 +139,8 @@ TEST_F(PopupLoginCardsTest, ReturnKeyOfThePasswordLogsIn) {
   auto key = fieldWithPlaceholder(window, "输入密码");
   EXPECT_EQ(key->returnKeyType(), kit::ReturnKeyType::Join);
   EXPECT_TRUE(key->isSecureTextEntry());
-  EXPECT_EQ(fieldWithPlaceholder(window, "输入手机号码")->keyboardType(), kit::KeyboardType::NumberPad);
+  EXPECT_EQ(fieldWithPlaceholder(window, "输入手机号码")->keyboardType(),
+            kit::KeyboardType::NumberPad);
   fill(fieldWithPlaceholder(window, "输入手机号码"), "13800000002");
   fill(key, "demo5678");
   ASSERT_TRUE(touch->pressReturn());
@@ -154,7 +160,8 @@ TEST_F(PopupLoginCardsTest, RegisterAndResetCloseTheKeyboardBeforeThePresenterHe
     ASSERT_TRUE(window->isKeyboardVisible());
     tap(buttonTitled(window, control));
     ASSERT_EQ(presenter->calls.size(), 1u);
-    EXPECT_EQ(presenter->calls[0].name, control == std::string("快速注册") ? "fastregister" : "forgetKey");
+    EXPECT_EQ(presenter->calls[0].name,
+              control == std::string("快速注册") ? "fastregister" : "forgetKey");
     EXPECT_FALSE(presenter->calls[0].keyboardUp);
   }
 }
@@ -179,7 +186,8 @@ TEST_F(PopupLoginCardsTest, LoginChoiceOpensThePhoneFormAboveItAndWeChatGoesToTh
   // The choice card stays beneath the form.
   ASSERT_TRUE(choice->superview());
   const auto& layers = choice->superview()->subviews();
-  EXPECT_LT(std::find(layers.begin(), layers.end(), choice), std::find(layers.begin(), layers.end(), form));
+  EXPECT_LT(std::find(layers.begin(), layers.end(), choice),
+            std::find(layers.begin(), layers.end(), form));
   // The form's close control closes the whole card.
   tap(buttonWithImage(form, "close"));
   EXPECT_EQ(presenter->calls.back().name, "closeButtonClicked");
@@ -216,7 +224,8 @@ TEST_F(PopupLoginCardsTest, ThePhoneFormRisesAboveTheKeyboardAndFallsBack) {
   // A taller keyboard while lifted: the card follows at once, without a new animation.
   form->layer()->prunePropertyAnimations(kit::RunLoop::main().now() + 10);
   auto& center = kit::NotificationCenter::defaultCenter();
-  auto taller = kit::makeRecord(kit::Json{{"frameEnd", {0, 367, 375, 300}}, {"frameBegin", {0, 451, 375, 216}}});
+  auto taller = kit::makeRecord(
+      kit::Json{{"frameEnd", {0, 367, 375, 300}}, {"frameBegin", {0, 451, 375, 216}}});
   center.post(kit::KeyboardWillShowNotification, nullptr, taller);
   EXPECT_EQ(form->transform(), kit::AffineTransform::makeTranslation(0, 667 - 300 - 470));
   EXPECT_TRUE(form->layer()->propertyAnimations().empty());
@@ -228,7 +237,8 @@ TEST_F(PopupLoginCardsTest, ThePhoneFormRisesAboveTheKeyboardAndFallsBack) {
   EXPECT_EQ(form->frame(), resting);
 
   // A keyboard that stays below the card leaves it where it is.
-  auto low = kit::makeRecord(kit::Json{{"frameEnd", {0, 600, 375, 67}}, {"frameBegin", {0, 667, 375, 67}}});
+  auto low = kit::makeRecord(
+      kit::Json{{"frameEnd", {0, 600, 375, 67}}, {"frameBegin", {0, 667, 375, 67}}});
   center.post(kit::KeyboardWillShowNotification, nullptr, low);
   EXPECT_TRUE(form->transform().isIdentity());
 }

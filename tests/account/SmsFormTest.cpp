@@ -25,7 +25,8 @@ using testing::viewsOf;
 
 const std::string kFullWidthPhone =
     "1\xEF\xBC\x93\xEF\xBC\x98\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90"
-    "\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x99";  // 1 then ３８０００００００９ in full width
+    "\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x99";  // 1 then ３８０００００００９
+                                                                     // in full width
 
 // The screen that opened the form, as the root of the navigation stack.
 class Opener : public kit::ViewController,
@@ -40,7 +41,8 @@ class Opener : public kit::ViewController,
   void registerAccountWithBalance(const std::string& balance,
                                   const std::string& inviteCount) override {
     loggedInAtCall = MemberSession::isLoggedIn();
-    cookiesArchivedAtCall = kit::UserDefaults::standard().objectForKey(MemberSession::kCookie).has_value();
+    cookiesArchivedAtCall =
+        kit::UserDefaults::standard().objectForKey(MemberSession::kCookie).has_value();
     calls.push_back("registerAccountWithBalance " + balance + " " + inviteCount);
   }
   void nologin() override { calls.push_back("nologin"); }
@@ -82,14 +84,21 @@ class SmsFormTest : public testing::AccountTest {
     return found.size() == 1 ? found.front() : nullptr;
   }
   // Fills the registration form (a field given as "" stays untouched).
-  void fillRegistration(const std::string& phone, const std::string& password,
-                        const std::string& again, const std::string& nickname,
+  void fillRegistration(const std::string& phone,
+                        const std::string& password,
+                        const std::string& again,
+                        const std::string& nickname,
                         const std::string& code) {
-    if (!phone.empty()) fill(field("输入手机号码"), phone);
-    if (!password.empty()) fill(field("设置密码6-10位"), password);
-    if (!again.empty()) fill(field("确认密码"), again);
-    if (!nickname.empty()) fill(field("设置昵称"), nickname);
-    if (!code.empty()) fill(field("短信验证码"), code);
+    if (!phone.empty())
+      fill(field("输入手机号码"), phone);
+    if (!password.empty())
+      fill(field("设置密码6-10位"), password);
+    if (!again.empty())
+      fill(field("确认密码"), again);
+    if (!nickname.empty())
+      fill(field("设置昵称"), nickname);
+    if (!code.empty())
+      fill(field("短信验证码"), code);
   }
   void answerSms(const std::string& status, const std::string& info, double delay = 0) {
     net.respondJson("POST", "/Login/SendValidCode", {{"Status", status}, {"Info", info}}, delay);
@@ -117,7 +126,8 @@ TEST_F(SmsFormTest, RegistrationChecksEveryFieldAndSendsNothingOnAFault) {
       {"12 digits", "139000000011", "pw", "pw", "nick", "1234", "请输入正确的手机号码"},
       {"leading 2", "23900000001", "pw", "pw", "nick", "1234", "请输入正确的手机号码"},
       {"a letter", "1390000000a", "pw", "pw", "nick", "1234", "请输入正确的手机号码"},
-      {"passwords differ", "13900000001", "secret", "secreT", "nick", "1234", "两次输入的密码不一致"},
+      {"passwords differ", "13900000001", "secret", "secreT", "nick", "1234",
+       "两次输入的密码不一致"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,8 +159,12 @@ TEST_F(SmsFormTest, TheCodeButtonChecksThePhoneWithItsOwnMessages) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.phone + (reset ? " reset" : " registration"));
       kit::Toast::clearHistory();
-      if (reset) pushReset(); else pushRegister();
-      if (!c.phone.empty()) fill(field("输入手机号码"), c.phone);
+      if (reset)
+        pushReset();
+      else
+        pushRegister();
+      if (!c.phone.empty())
+        fill(field("输入手机号码"), c.phone);
       tap(getBtn());
       ASSERT_EQ(kit::Toast::history().size(), 1u);
       EXPECT_EQ(kit::Toast::history().back().message, c.toast);
@@ -215,7 +229,8 @@ TEST_F(SmsFormTest, TwoCodeRequestsInFlightLeaveOneCountdown) {
   tap(getBtn());
   tap(getBtn());  // still enabled: no answer yet
   ASSERT_EQ(net.requestsTo("/Login/SendValidCode").size(), 2u);
-  while (net.pendingCount() > 0) home.advance(0.01);
+  while (net.pendingCount() > 0)
+    home.advance(0.01);
   auto button = getBtn();
   home.advance(1);
   EXPECT_EQ(button->currentTitle(), "59秒后重新发送");
@@ -278,7 +293,8 @@ TEST_F(SmsFormTest, LeavingStopsTheCountdownAndTellsTheOpener) {
 
 TEST_F(SmsFormTest, ARegistrationSignsInSavesTheCookiesAndReturnsToTheRoot) {
   FakeTransport::Answer answer;
-  answer.body = R"({"Status":"y","Info":"注册成功","ID":205,"Balance":"0.00","InviteCount":0,"Name":"新人"})";
+  answer.body =
+      R"({"Status":"y","Info":"注册成功","ID":205,"Balance":"0.00","InviteCount":0,"Name":"新人"})";
   answer.headers = {{"Set-Cookie", "sid=abc; Path=/"}};
   net.respond("POST", "/Login/GoRegister", answer);
   auto screen = pushRegister();
@@ -308,7 +324,8 @@ TEST_F(SmsFormTest, ARegistrationSignsInSavesTheCookiesAndReturnsToTheRoot) {
 
 TEST_F(SmsFormTest, ARegistrationWithoutAnOpenerStillArchivesTheCookies) {
   FakeTransport::Answer answer;
-  answer.body = R"({"Status":"y","Info":"注册成功","ID":206,"Balance":"0.00","InviteCount":0,"Name":"n"})";
+  answer.body =
+      R"({"Status":"y","Info":"注册成功","ID":206,"Balance":"0.00","InviteCount":0,"Name":"n"})";
   answer.headers = {{"Set-Cookie", "sid=def; Path=/"}};
   net.respond("POST", "/Login/GoRegister", answer);
   auto screen = RegisterViewController::create();  // nobody listens
@@ -350,10 +367,14 @@ TEST_F(SmsFormTest, ResetChecksItsFieldsThenPopsWithoutSigningIn) {
     SCOPED_TRACE(c.name);
     kit::Toast::clearHistory();
     pushReset();
-    if (!c.phone.empty()) fill(field("输入手机号码"), c.phone);
-    if (!c.code.empty()) fill(field("短信验证码"), c.code);
-    if (!c.password.empty()) fill(field("输入新密码"), c.password);
-    if (!c.again.empty()) fill(field("确认密码"), c.again);
+    if (!c.phone.empty())
+      fill(field("输入手机号码"), c.phone);
+    if (!c.code.empty())
+      fill(field("短信验证码"), c.code);
+    if (!c.password.empty())
+      fill(field("输入新密码"), c.password);
+    if (!c.again.empty())
+      fill(field("确认密码"), c.again);
     tap(buttonTitled(form(), "确定"));
     ASSERT_EQ(kit::Toast::history().size(), 1u);
     EXPECT_EQ(kit::Toast::history().back().message, c.toast);
@@ -362,7 +383,8 @@ TEST_F(SmsFormTest, ResetChecksItsFieldsThenPopsWithoutSigningIn) {
   EXPECT_TRUE(net.requests().empty());
   opener->calls.clear();
 
-  net.respondJson("POST", "/Login/ForgetPassword", {{"Status", "y"}, {"Info", "密码修改成功，请重新登录"}});
+  net.respondJson("POST", "/Login/ForgetPassword",
+                  {{"Status", "y"}, {"Info", "密码修改成功，请重新登录"}});
   pushReset();
   fill(field("输入手机号码"), kFullWidthPhone);
   fill(field("短信验证码"), "5678");
@@ -394,11 +416,11 @@ TEST_F(SmsFormTest, TheFormMovesTheEditedFieldAboveTheKeyboard) {
     double offset;  // field bottom + 60 - 200, when positive
   };
   const Case cases[] = {
-      {"输入手机号码", 0},     // bottom 67
-      {"设置密码6-10位", 0},   // bottom 127: 187 < 200
-      {"确认密码", 47},        // bottom 187
-      {"短信验证码", 167},     // bottom 307
-      {"设置昵称", 107},       // bottom 247
+      {"输入手机号码", 0},    // bottom 67
+      {"设置密码6-10位", 0},  // bottom 127: 187 < 200
+      {"确认密码", 47},       // bottom 187
+      {"短信验证码", 167},    // bottom 307
+      {"设置昵称", 107},      // bottom 247
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.placeholder);
@@ -414,7 +436,10 @@ TEST_F(SmsFormTest, TheFormMovesTheEditedFieldAboveTheKeyboard) {
 TEST_F(SmsFormTest, BothScreensWearTheOrangeBarWithABackButton) {
   for (bool reset : {false, true}) {
     SCOPED_TRACE(reset);
-    if (reset) pushReset(); else pushRegister();
+    if (reset)
+      pushReset();
+    else
+      pushRegister();
     const auto& bar = navigation->navigationBar();
     EXPECT_EQ(bar->barTintColor(), kit::Color::fromRGB(255, 110, 39));
     EXPECT_EQ(bar->titleTextAttributes().color, kit::Color::white());
