@@ -235,6 +235,51 @@ TEST_F(TableViewTest, ATapSelectsTheRowButATapOnAButtonInTheCellIsTheButtons) {
   EXPECT_FALSE(table->cellForRowAtIndexPath({0, 1})->isHighlighted());
 }
 
+TEST_F(TableViewTest, ARowIsShownOnlyWhereItMeetsTheViewport) {
+  // Rows that end exactly at the top edge or start exactly at the bottom edge are out of view.
+  table->setFrame({0, 0, 375, 600});
+  show({std::vector<double>(20, 100)});
+  EXPECT_EQ(table->indexPathsForVisibleRows().size(), 6u);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 6}), nullptr);
+  table->setContentOffset({0, 200});
+  window->layoutPass();
+  const auto paths = table->indexPathsForVisibleRows();
+  ASSERT_EQ(paths.size(), 6u);
+  EXPECT_EQ(paths.front(), (IndexPath{0, 2}));
+  EXPECT_EQ(paths.back(), (IndexPath{0, 7}));
+  expectVisibleRowsFillTheViewport();
+}
+
+TEST_F(TableViewTest, ASectionHeaderFloatsAtTheTopUntilTheNextSectionPushesItUp) {
+  rows->headerHeights = {{0, 20}, {1, 20}};
+  show({std::vector<double>(5, 100), std::vector<double>(20, 100)});
+  auto header = table->headerViewForSection(0);
+  ASSERT_NE(header, nullptr);
+  const struct {
+    double offset;
+    double headerY;
+  } cases[] = {{0, 0}, {150, 150}, {480, 480}, {500, 500}, {510, 500}};  // section 0 ends at 520
+  for (const auto& c : cases) {
+    table->setContentOffset({0, c.offset});
+    window->layoutPass();
+    EXPECT_EQ(header->frame().y(), c.headerY) << "offset " << c.offset;
+  }
+  EXPECT_EQ(table->headerViewForSection(1)->frame().y(), 520) << "below the floating one";
+}
+
+TEST_F(TableViewTest, ATouchReleasedOverAnotherRowSelectsNothing) {
+  // Rows of 8 points: a finger that slides from one to the next stays under the drag threshold.
+  show({std::vector<double>(10, 8)});
+  TouchDriver driver(*window);
+  driver.drag({100, 4}, {0, 8});
+  EXPECT_TRUE(rows->selected.empty());
+  EXPECT_FALSE(table->indexPathForSelectedRow());
+  EXPECT_EQ(table->contentOffset().y, 0) << "no scroll either";
+  EXPECT_FALSE(table->cellForRowAtIndexPath({0, 0})->isHighlighted());
+  driver.drag({100, 12}, {0, 2});
+  EXPECT_EQ(rows->selected, (std::vector<IndexPath>{{0, 1}})) << "released on the row it began on";
+}
+
 TEST_F(TableViewTest, ScrollToRowPutsItAtTheTopWithinRange) {
   show({variableHeights(100)});
   table->scrollToRowAtIndexPath({0, 50}, TableViewScrollPosition::Top, false);
