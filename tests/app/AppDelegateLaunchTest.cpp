@@ -50,6 +50,8 @@ std::string readLog() {
 using AppDelegateLaunchTest = AppDelegateTestFixture;
 
 TEST_F(AppDelegateLaunchTest, PutsUpTheRootScreenInANavigationControllerBeforeAnythingElse) {
+  const size_t observersBefore =
+      kit::NotificationCenter::defaultCenter().observerCount("updateUI");  // the fixture's
   launch();
   const auto window = delegate->window();
   ASSERT_TRUE(window);
@@ -61,7 +63,10 @@ TEST_F(AppDelegateLaunchTest, PutsUpTheRootScreenInANavigationControllerBeforeAn
   ASSERT_TRUE(root);
   // Its view is loaded, so its "updateUI" observer was in place before the splash could end.
   EXPECT_TRUE(root->isViewLoaded());
-  EXPECT_GE(kit::NotificationCenter::defaultCenter().observerCount("updateUI"), 2u);
+  EXPECT_EQ(observersBefore, 1u);
+  EXPECT_EQ(kit::NotificationCenter::defaultCenter().observerCount("updateUI"),
+            observersBefore + 1)
+      << "the root screen's, once";
 }
 
 TEST_F(AppDelegateLaunchTest, FirstLaunchWritesTheDefaultsAfterTheSplashAndBeforeTheCookies) {

@@ -1,6 +1,9 @@
 // The update check at each activation: the manifest read on a thread of its own, the alert on
 // the main loop, its "升级" button, and what happens with manifests that are broken or hostile.
 
+#include <chrono>
+#include <thread>
+
 #include "AppDelegateTestFixture.h"
 #include "kit/testing/TouchDriver.h"
 #include "kit/ui/Window.h"
@@ -118,11 +121,22 @@ TEST_F(UpdateCheckTest, BrokenOrMissingManifestsBringNothing) {
 TEST_F(UpdateCheckTest, ACheckThatOutlivesTheDelegateTouchesNothing) {
   launch();
   serveManifest({{"version", "9.0"}, {"title", "t"}, {"text", "x"}, {"downurl", "https://a.test"}});
+  home.advance(0);
+  ASSERT_EQ(kit::RunLoop::main().pendingTaskCount(), 0u);
   kit::Application::shared().becomeActive();
   kit::Application::shared().setDelegate(nullptr);
   delegate.reset();
-  // The answer reaches the main loop after the delegate is gone.
-  kit::RunLoop::main().runUntil([] { return false; }, 0.5);
+  // The check's thread hands its answer to the main loop after the delegate is gone; the loop
+  // does not turn until it has.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (kit::RunLoop::main().pendingTaskCount() == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(kit::RunLoop::main().pendingTaskCount(), 1u) << "the answer came back";
+  EXPECT_EQ(net.requestsTo(kManifest).size(), 1u);
+  home.advance(0);
+  EXPECT_EQ(kit::RunLoop::main().pendingTaskCount(), 0u);
   EXPECT_TRUE(kit::AlertView::visibleAlerts().empty());
 }
 
