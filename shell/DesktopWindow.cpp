@@ -16,14 +16,6 @@
 
 namespace mirthly::shell {
 
-namespace {
-
-double secondsNow() {
-  return static_cast<double>(SDL_GetTicks64()) / 1000.0;
-}
-
-}  // namespace
-
 DesktopWindow::DesktopWindow() = default;
 
 DesktopWindow::~DesktopWindow() {
@@ -192,11 +184,12 @@ void DesktopWindow::wheel(const SDL_MouseWheelEvent& event) {
   wheelFinger_->x -= dx * kWheelStep;
   wheelFinger_->y += dy * kWheelStep;
   window->sendTouch(kit::TouchPhase::Moved, *wheelFinger_, kWheelTouch);
-  lastWheel_ = secondsNow();
+  // The run loop's clock, like every other timing of the app (a manual one in tests).
+  lastWheel_ = kit::RunLoop::main().now();
 }
 
 void DesktopWindow::endWheelDragIfIdle() {
-  if (!wheelFinger_ || secondsNow() - lastWheel_ < kWheelIdleSeconds) return;
+  if (!wheelFinger_ || kit::RunLoop::main().now() - lastWheel_ < kWheelIdleSeconds) return;
   if (auto window = appWindow()) {
     window->sendTouch(kit::TouchPhase::Ended, *wheelFinger_, kWheelTouch);
   }

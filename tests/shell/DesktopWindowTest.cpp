@@ -1,10 +1,7 @@
-// The desktop window on SDL's dummy video driver (the test environment sets it): desktop events
+// The desktop window on SDL's dummy video driver (the test main sets it): desktop events
 // in, touches, typing and clipboard changes out, and frames only when something changed.
 
 #include "shell/DesktopWindow.h"
-
-#include <chrono>
-#include <thread>
 
 #include "ShellWindowFixture.h"
 #include "kit/testing/TouchDriver.h"
@@ -98,12 +95,16 @@ TEST_F(DesktopWindowTest, TheWheelDragsWhatIsUnderThePointer) {
     desktop.turn(0);
     home.advance(1.0 / 60);
   }
-  // The wheel's finger lifts once the wheel rests.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The wheel's finger stays down while the wheel turns, and lifts once it has rested for
+  // kWheelIdleSeconds of run-loop time.
+  home.advance(DesktopWindow::kWheelIdleSeconds - 2.0 / 60);
   desktop.turn(0);
+  EXPECT_EQ(window->touchDispatcher().activeTouches().size(), 1u);
+  home.advance(2.0 / 60);
+  desktop.turn(0);
+  EXPECT_TRUE(window->touchDispatcher().activeTouches().empty());
   home.advance(1);
   EXPECT_GT(scroll->contentOffset().y, 0);
-  EXPECT_TRUE(window->touchDispatcher().activeTouches().empty());
 }
 
 TEST_F(DesktopWindowTest, TypingGoesToTheFirstResponder) {
