@@ -1,6 +1,7 @@
 #include "cells/PhotoBrowserOpener.h"
 
 #include "kit/foundation/Log.h"
+#include "kit/foundation/SharedState.h"
 
 namespace mirthly {
 
@@ -8,6 +9,8 @@ namespace {
 
 PhotoBrowserOpener::Opener& opener() {
   static PhotoBrowserOpener::Opener instance;
+  [[maybe_unused]] static const bool registered =
+      kit::SharedState::registerReset("PhotoBrowserOpener", [] { instance = nullptr; });
   return instance;
 }
 
