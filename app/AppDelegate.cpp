@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "app/DetailScreenOpener.h"
 #include "app/ViewController.h"
 #include "common/ApiReply.h"
 #include "common/CookiesUtils.h"
@@ -60,6 +61,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(kit::Application& /*app*/,
                                                 const kit::Json& options) {
   // The window first: showing it loads the root screen, whose "updateUI" observer must be in
   // place before anything below can end the splash.
+  registerDetailScreenOpener();
   window_ = kit::Window::create(kit::Screen::main().bounds());
   auto root = std::make_shared<ViewController>();
   auto navigation = kit::NavigationController::create(root);

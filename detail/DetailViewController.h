@@ -1,0 +1,224 @@
+#pragma once
+// The screen of one item of any ContentType with its comments: the item header (author or
+// title, time, text, media, tags, action buttons, banner), the paged comment list, the comment
+// bar and the comment menu. Every appearance pulls the item and its first comment page again.
+//
+// Loading: a detail answer without "Detail" or without the item's record is a failure like a
+// failed request: header, record and comments stay, and the pull-down ends with the error text
+// (or none). A comment page belongs to the list it was asked for: a page that arrives after a
+// pull-down replaced the list is dropped. Every detail and comment-page failure ends the
+// pull-down or the footer.
+//
+// Replies: the comment menu sets the reply target; a menu left without "评论" and a comment
+// sent return the target to the item itself.
+//
+// Likes, dislikes, shares, reports, the "more" menu and the barrage are handled by their own
+// part of this screen (DetailViewControllerActions.cpp); until it is filled in they do nothing.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cells/GlimPhotoBrowserDelegate.h"
+#include "cells/TagStrip.h"
+#include "common/DetailViewControllerDelegate.h"
+#include "detail/CommentInputBar.h"
+#include "detail/CommentMenuView.h"
+#include "detail/CommentTableViewCell.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Values.h"
+#include "kit/media/ImageDownloader.h"
+#include "kit/net/Reachability.h"
+#include "kit/net/RequestBag.h"
+#include "kit/services/AdBannerView.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/ViewController.h"
+
+namespace mirthly {
+
+class ApiReply;
+
+class DetailViewController : public kit::ViewController,
+                             public kit::TableViewDataSource,
+                             public kit::TableViewDelegate,
+                             public CommentInputBarDelegate,
+                             public CommentTableViewCellDelegate,
+                             public CommentMenuViewDelagate,
+                             public GlimPhotoBrowserDelegate,
+                             public kit::AdBannerDelegate {
+ public:
+  static constexpr const char* kTitle = "内容详情";
+  static constexpr const char* kLoaded = "加载完成";
+  static constexpr const char* kAllCommentsShown = "已显示全部评论";
+  static constexpr const char* kNoComments = "还没有人评论哦";
+  static constexpr const char* kCommentFailed = "评论失败";
+  static constexpr const char* kWarningImage = "picker_alert_sigh";
+  static constexpr double kPullDelay = 0.1;
+
+  // `contentId` as the server sent it for the item, `type` its ContentType, `index` the row it
+  // is reported back with.
+  static std::shared_ptr<DetailViewController> create(std::string contentId, std::string type,
+                                                      int index);
+  DetailViewController(std::string contentId, std::string type, int index);
+  ~DetailViewController() override;
+
+  void setDelegate(std::weak_ptr<DetailViewControllerDelegate> delegate) { _delegate = std::move(delegate); }
+  std::shared_ptr<DetailViewControllerDelegate> delegate() const { return _delegate.lock(); }
+  const std::string& contentId() const { return _contentId; }
+  const std::string& type() const { return _type; }
+  int index() const { return _index; }
+
+  // --- Frame ---
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void initnavigationBar();
+  void createTableView();
+  void initInputBar();
+  void addrefreshControl();
+  void checkReachability();
+  void updateInterfaceWithReachability(kit::Reachability& reachability);
+  void showWifiAlert();
+  std::shared_ptr<kit::View> tableViewFooter();
+  void back();
+  const std::shared_ptr<kit::TableView>& tableView() const { return _tableView; }
+  const std::shared_ptr<CommentInputBar>& inputBar() const { return inputBar_; }
+
+  // --- Actions handled with likes, shares, reports and the barrage ---
+  void more();
+  void up();
+  void down();
+  void share();
+  void showReportMenu();
+  void showBarrageView();
+  void barrageOpenOrShut(bool open);
+  // Signed-out comment actions ask the member to sign in.
+  void showLoginViewController();
+
+  // --- Content and header ---
+  std::shared_ptr<kit::View> tableViewHeader();
+  void requestData();
+  void setImageShareData(const std::string& address);
+  void contentLabelSizeTofitStr(const std::string& text);
+  void loadImgeViewWithSize(double width, double height, const std::string& address);
+  void loadVideoUrl(const std::string& address);
+  void loadHTMLFileWithHtmlString(const std::string& html, const std::string& fileName);
+  void setTagsWith(const kit::Json& tags);
+  void taptag(int index);
+  void didtap();
+  void showTipsView();
+  const kit::Record& messagedict() const { return _messagedict; }
+  const std::optional<std::string>& shareImageData() const { return _shareImageData; }
+  // The article body as it was last given to the page (rewritten); "" before one.
+  const std::string& articleHtml() const { return articleHtml_; }
+
+  // --- Comments ---
+  void loadMoreComment();
+  void comment();
+  void upCommentWithUrl(const std::string& path, const std::string& commentId);
+  int pageIndex() const { return pageIndex_; }
+  // The comments shown; null before the first detail answer.
+  const std::shared_ptr<std::vector<kit::Record>>& commentArray() const { return _commentArray; }
+
+  // kit::TableViewDataSource / kit::TableViewDelegate
+  long numberOfRowsInSection(kit::TableView& tableView, long section) override;
+  std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView& tableView,
+                                                            const kit::IndexPath& indexPath) override;
+  bool heightForRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& indexPath,
+                               double& height) override;
+  std::shared_ptr<kit::View> viewForHeaderInSection(kit::TableView& tableView, long section) override;
+  bool heightForHeaderInSection(kit::TableView& tableView, long section, double& height) override;
+  void scrollViewWillBeginDragging(kit::ScrollView& scrollView) override;
+
+  // CommentInputBarDelegate
+  void commentWithContent(const std::string& content) override;
+  void didShare() override;
+  void defaultComment() override;
+  void scrollToFirstCell() override;
+  // CommentTableViewCellDelegate
+  void reply(CommentTableViewCell& cell) override;
+  void isUp(CommentTableViewCell& cell) override;
+  // CommentMenuViewDelagate
+  void reportCommment() override;
+  void replyCommment() override;
+  void commentMenuDidClose(bool replied) override;
+  // GlimPhotoBrowserDelegate
+  kit::ImagePtr placeholderImageForIndex(GlimPhotoBrowser* browser, long index) override;
+  std::optional<std::string> highQualityImageURLForIndex(GlimPhotoBrowser* browser, long index) override;
+  kit::Json setShareData() override;
+  kit::Json setShareCount() override;
+  // kit::AdBannerDelegate
+  std::string publisherId() override;
+  bool locationAllowed() override { return true; }
+
+  // The header's parts, made anew by every tableViewHeader().
+  std::shared_ptr<kit::View> _tableViewHeader;
+  std::shared_ptr<kit::ImageView> _memberIcon;
+  std::shared_ptr<kit::Label> _memberName;
+  std::shared_ptr<kit::Label> _timeLabel;
+  std::shared_ptr<kit::Button> _reportBtn;
+  std::shared_ptr<kit::View> _topline;
+  // The video page or the article body.
+  std::shared_ptr<kit::View> _webView;
+  std::shared_ptr<kit::Label> _contentLabel;
+  std::shared_ptr<kit::ImageView> _imgView;
+  std::shared_ptr<TagStrip> _tagMenu;
+  std::shared_ptr<kit::View> _upline;
+  std::shared_ptr<kit::Button> _likeBtn;
+  std::shared_ptr<kit::Button> _disLikeBtn;
+  std::shared_ptr<kit::Button> _commentBtn;
+  std::shared_ptr<kit::Button> _shareBtn;
+  std::shared_ptr<kit::View> _downline;
+  std::shared_ptr<kit::ImageView> _spacerbar;
+  std::shared_ptr<kit::View> _bottomline;
+  std::shared_ptr<kit::AdBannerView> sharedAdView;
+
+ private:
+  void detailAnswered(const ApiReply& reply);
+  void detailFailed(int code);
+  void pageAnswered(const ApiReply& reply, std::uint64_t generation);
+  void pageFailed(int code, std::uint64_t generation);
+  void commentAnswered(const ApiReply& reply);
+  // Sizes the header to the bottom of its banner and installs it again.
+  void resizeHeader();
+  std::shared_ptr<DetailViewController> self();
+
+  std::string _contentId;
+  std::string _type;
+  int _index;
+  std::weak_ptr<DetailViewControllerDelegate> _delegate;
+
+  std::shared_ptr<kit::TableView> _tableView;
+  std::shared_ptr<CommentInputBar> inputBar_;
+  std::shared_ptr<kit::AlertView> wifiAlert;
+  bool isShow = false;
+  std::shared_ptr<kit::Reachability> reachability_;
+  kit::ObserverToken reachabilityObserver_;
+  kit::DelayedCall pullDown_;
+
+  kit::Record _messagedict;
+  // Shared so that whatever shows the comments with this screen sees later pages too.
+  std::shared_ptr<std::vector<kit::Record>> _commentArray;
+  // Which list a comment page belongs to: every detail answer starts a new one.
+  std::uint64_t listGeneration_ = 0;
+  int pageIndex_ = 2;
+  std::string infoId;
+  std::string commentId = "0";
+  std::string reportId;
+  double labelHeight = 0;
+  double pictureHeight_ = 0;
+  std::optional<std::string> _shareImageData;
+  std::string articleHtml_;
+
+  kit::RequestBag requests_;
+  kit::ScopedRequest detailRequest_;
+  kit::ScopedRequest pageRequest_;
+  std::shared_ptr<kit::ImageDownloadTask> shareImageTask_;
+};
+
+}  // namespace mirthly

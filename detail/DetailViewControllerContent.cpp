@@ -1,0 +1,299 @@
+// The detail screen's item: the detail request, the header fill per type, the media, the tag
+// strip, the share thumbnail and the photo viewer's answers.
+
+#include "detail/DetailViewController.h"
+
+#include "cells/PhotoBrowserOpener.h"
+#include "common/ApiReply.h"
+#include "common/MirthlyRequest.h"
+#include "common/NetworkErrorTips.h"
+#include "common/ScreenRegistry.h"
+#include "common/StringExtension.h"
+#include "common/TableViewPullRefresh.h"
+#include "detail/DetailContent.h"
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/Paths.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Weakly.h"
+#include "kit/layout/LayoutRules.h"
+#include "kit/media/ImageCache.h"
+#include "kit/media/ImageData.h"
+#include "kit/media/WebImage.h"
+#include "kit/services/Configuration.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TapGestureRecognizer.h"
+
+namespace mirthly {
+
+namespace {
+
+double screenWidth() { return kit::Screen::main().bounds().width(); }
+std::string imageHost() { return kit::Configuration::shared().imageHost(); }
+
+kit::ImagePtr bundlePicture(const char* name, const char* type) {
+  auto path = kit::Bundle::main().pathForResource(name, type);
+  return path ? kit::imageWithContentsOfFile(*path) : nullptr;
+}
+
+}  // namespace
+
+void DetailViewController::requestData() {
+  auto weak = std::weak_ptr<DetailViewController>(self());
+  detailRequest_ = MirthlyRequest(DetailContent::path(_type))
+                       .setForm({{"id", _contentId}})
+                       .setTimeout(MirthlyRequest::kListTimeout)
+                       .onEmptyAnswer([weak] {
+                         if (auto screen = weak.lock()) screen->detailFailed(0);
+                       })
+                       .send(
+                           [weak](const ApiReply& reply) {
+                             if (auto screen = weak.lock()) screen->detailAnswered(reply);
+                           },
+                           [weak](const kit::HttpError& error) {
+                             if (auto screen = weak.lock()) screen->detailFailed(error.code);
+                           });
+}
+
+void DetailViewController::detailFailed(int code) {
+  TableViewPullRefresh::stopPullDownWith(*_tableView, NetworkErrorTips::textForCode(code));
+}
+
+void DetailViewController::detailAnswered(const ApiReply& reply) {
+  const kit::Json* record = reply.record() ? DetailContent::recordOf(*reply.record(), _type) : nullptr;
+  if (!record) {
+    detailFailed(0);
+    return;
+  }
+  const std::string& type = _type;
+  const std::string prefix = DetailContent::keyPrefix(type);
+
+  _tableView->setTableHeaderView(tableViewHeader());
+
+  auto comments = std::make_shared<std::vector<kit::Record>>();
+  if (const kit::Json* list = kit::lookup(*kit::lookup(*reply.record(), "Detail"), "NewCommentList");
+      list && list->is_array()) {
+    for (const auto& comment : *list) {
+      if (comment.is_object()) comments->push_back(kit::makeRecord(comment));
+    }
+  }
+  _commentArray = comments;
+  ++listGeneration_;
+  pageRequest_ = {};
+  pageIndex_ = 2;
+  _tableView->setTableFooterView(tableViewFooter());
+  TableViewPullRefresh::setLoadMoreEnable(*_tableView, !_commentArray->empty());
+  if (kit::UserDefaults::standard().boolForKey("barrage")) showBarrageView();
+
+  _messagedict = kit::makeRecord(*record);
+  const auto& item = _messagedict;
+  const bool article = type == "4";
+  const bool joke = type == "2";
+  const bool picture = type == "1";
+
+  if (joke) {
+    setImageShareData(imageHost() + "/images/jokeslogo.png");
+  } else {
+    setImageShareData(imageHost() + kit::describe(item, DetailContent::thumbnailKey(type)));
+  }
+  if (!article) {
+    const std::string avatar = CommentTableViewCell::avatarAddress(kit::lookup(item, "propMemberIcon"));
+    auto logo = bundlePicture("jokeslogo", "jpg");
+    if (avatar.empty()) {
+      _memberIcon->setImage(logo);
+    } else {
+      kit::setImageWithURL(_memberIcon, avatar, logo);
+    }
+    _memberName->setText(kit::describe(item, "propMemberName"));
+  }
+  const std::string time = getDateFromJsonString(kit::describe(item, DetailContent::timeKey(type)));
+  _timeLabel->setText(article ? time + " Mirthly" : time);
+
+  auto fillTags = [&] {
+    const kit::Json* tags = kit::lookup(item, "propTagList");
+    if (tags && tags->is_array()) {
+      setTagsWith(*tags);
+    } else {
+      _tagMenu->setHidden(true);
+      kit::LayoutRules::of(*_tagMenu).height(0);
+      kit::LayoutRules::of(*_upline).below(_tagMenu, 0);
+    }
+  };
+  const std::string text = kit::describe(item, DetailContent::textKey(type));
+  if (article) {
+    contentLabelSizeTofitStr(text);
+    const kit::Json* articleId = kit::lookup(item, "Arti_ID");
+    loadHTMLFileWithHtmlString(kit::describe(item, "Arti_Content"),
+                               DetailContent::articleFileName(articleId).value_or(""));
+    fillTags();
+  } else if (joke) {
+    fillTags();
+    contentLabelSizeTofitStr(text);
+  } else {
+    contentLabelSizeTofitStr(text);
+    fillTags();
+    if (picture) {
+      loadImgeViewWithSize(kit::floatValue(item, "Img_Width"), kit::floatValue(item, "Img_Height"),
+                           imageHost() + kit::describe(item, "Img_Url"));
+    } else {
+      loadVideoUrl(kit::describe(item, "Vide_Url"));
+    }
+  }
+
+  _likeBtn->setSelected(kit::boolValue(item, "propIsUp"));
+  _disLikeBtn->setSelected(kit::boolValue(item, "propIsDown"));
+  _shareBtn->setSelected(kit::boolValue(item, "propIsShare"));
+  _commentBtn->setSelected(kit::boolValue(item, "propIsComment"));
+  _likeBtn->setTitle(kit::describe(item, prefix + "UpCount"), kit::ControlStateNormal);
+  _disLikeBtn->setTitle(kit::describe(item, prefix + "DownCount"), kit::ControlStateNormal);
+  _commentBtn->setTitle(kit::describe(item, prefix + "CommentCount"), kit::ControlStateNormal);
+  _shareBtn->setTitle(kit::describe(item, prefix + "ShareCount"), kit::ControlStateNormal);
+  inputBar_->countLab()->setText(kit::describe(item, prefix + "ShareCount"));
+
+  kit::LayoutRules::of(*_tableViewHeader).autoHeight(sharedAdView, 0);
+  resizeHeader();
+  _tableView->reloadData();
+  TableViewPullRefresh::stopPullDownWith(*_tableView, kLoaded);
+}
+
+void DetailViewController::resizeHeader() {
+  if (!_tableViewHeader) return;
+  kit::LayoutRules::layout(*_tableViewHeader);
+  _tableView->setTableHeaderView(_tableViewHeader);
+}
+
+void DetailViewController::setImageShareData(const std::string& address) {
+  if (shareImageTask_) shareImageTask_->cancel();
+  shareImageTask_ = nullptr;
+  if (auto data = kit::ImageCache::shared().diskImageData(address)) {
+    _shareImageData = std::move(data);
+    return;
+  }
+  _shareImageData.reset();
+  auto weak = std::weak_ptr<DetailViewController>(self());
+  shareImageTask_ = kit::ImageDownloader::shared().downloadImage(
+      address, {}, [weak](const kit::ImagePtr&, const std::string& data, const kit::HttpError* error) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (!error) screen->_shareImageData = data;
+        screen->shareImageTask_ = nullptr;
+      });
+}
+
+void DetailViewController::contentLabelSizeTofitStr(const std::string& text) {
+  const double W = screenWidth();
+  const kit::Font font = kit::Font::systemFont(_type == "4" ? 20 : 16);
+  auto attributed = attributedStringFromStingWithFont(text, font, 10);
+  _contentLabel->setAttributedText(attributed);
+  labelHeight = _contentLabel->sizeThatFits({W - 30, 3.40282347e38}).height;
+  kit::LayoutRules::of(*_contentLabel).height(labelHeight);
+}
+
+void DetailViewController::loadImgeViewWithSize(double width, double height, const std::string& address) {
+  const double W = screenWidth();
+  pictureHeight_ = DetailContent::pictureHeight(width, height, W - 30);
+  kit::LayoutRules::of(*_imgView).width(W - 30).height(pictureHeight_);
+  kit::setImageWithURL(_imgView, address, bundlePicture("placeholder", "jpg"));
+}
+
+void DetailViewController::loadVideoUrl(const std::string& address) {
+  // The video page shows in the header's web view once the page view is in place; until then
+  // the header keeps its place.
+  (void)address;
+}
+
+void DetailViewController::loadHTMLFileWithHtmlString(const std::string& html,
+                                                      const std::string& fileName) {
+  articleHtml_ = DetailContent::rewriteImages(html);
+  // Only a decimal article id names a file; the body is never read back, so nothing is lost.
+  if (!fileName.empty()) {
+    const auto path = kit::paths::caches() / fileName;
+    if (!kit::files::exists(path)) kit::files::writeAtomically(path, articleHtml_);
+  }
+}
+
+void DetailViewController::setTagsWith(const kit::Json& tags) {
+  if (!tags.is_array() || tags.empty()) {
+    _tagMenu->setHidden(true);
+    kit::LayoutRules::of(*_tagMenu).height(0);
+    kit::LayoutRules::of(*_upline).below(_tagMenu, 0);
+    return;
+  }
+  _tagMenu->setHidden(false);
+  kit::LayoutRules::of(*_tagMenu).height(30);
+  kit::LayoutRules::of(*_upline).below(_tagMenu, 15);
+  _tagMenu->showTags(tags, screenWidth() - 30);
+}
+
+void DetailViewController::taptag(int index) {
+  const kit::Json* tags = kit::lookup(_messagedict, "propTagList");
+  if (!tags || !tags->is_array() || index < 0 || static_cast<size_t>(index) >= tags->size()) return;
+  const kit::Json& tag = (*tags)[static_cast<size_t>(index)];
+  TagScreenAsk ask;
+  ask.tagId = kit::describe(kit::lookup(tag, "Tag_ID"));
+  ask.tagKey = kit::describe(kit::lookup(tag, "Tag_Key"));
+  ScreenRegistry::shared().openTag(shared_from_this(), ask);
+}
+
+void DetailViewController::didtap() {
+  const auto bounds = kit::Screen::main().bounds();
+  if (!DetailContent::isLongPicture(kit::floatValue(_messagedict, "Img_Width"),
+                                    kit::floatValue(_messagedict, "Img_Height"), bounds.width(),
+                                    bounds.height())) {
+    return;
+  }
+  PhotoBrowserAsk ask;
+  ask.sourceImagesContainerView = _imgView;
+  ask.imageCount = 1;
+  ask.currentImageIndex = 0;
+  ask.delegate = std::weak_ptr<GlimPhotoBrowserDelegate>(self());
+  PhotoBrowserOpener::open(ask);
+}
+
+void DetailViewController::showTipsView() {
+  const double W = screenWidth();
+  const double H = kit::Screen::main().bounds().height();
+  auto label = kit::Label::create({0, H - 60 - 64 - 35, W, 35});
+  label->setText("提示：本活动与苹果公司无关");
+  label->setBackgroundColor(kit::Color::fromRGB(251, 255, 221));
+  label->setFont(kit::Font::systemFont(12));
+  label->setTextAlignment(kit::TextAlignment::Center);
+  label->setTextColor(kit::Color::fromRGB(98, 98, 98));
+  label->setUserInteractionEnabled(true);
+  // Taps on the notice go nowhere.
+  auto tap = kit::TapGestureRecognizer::create();
+  tap->addTarget([](kit::GestureRecognizer&) {});
+  label->addGestureRecognizer(tap);
+  view()->addSubview(label);
+}
+
+// --- Photo viewer ---
+
+kit::ImagePtr DetailViewController::placeholderImageForIndex(GlimPhotoBrowser*, long) {
+  if (!_imgView || !_imgView->image()) return nullptr;
+  const auto& image = _imgView->image();
+  return image->isAnimated() ? image->images().front() : image;
+}
+
+std::optional<std::string> DetailViewController::highQualityImageURLForIndex(GlimPhotoBrowser*, long) {
+  return imageHost() + kit::describe(_messagedict, "Img_Url");
+}
+
+kit::Json DetailViewController::setShareData() {
+  // A key the record lacks gives an empty entry, never "(null)".
+  auto text = [this](std::string_view key) {
+    const kit::Json* value = kit::lookup(_messagedict, key);
+    return value && !value->is_null() ? kit::describe(*value) : std::string();
+  };
+  const std::string url = text("Img_Url");
+  return {{"title", text("Img_Content")},
+          {"id", text("Img_ID")},
+          {"imageUrl", url.empty() ? std::string() : imageHost() + url}};
+}
+
+kit::Json DetailViewController::setShareCount() {
+  const kit::Json* count = kit::lookup(_messagedict, "Img_ShareCount");
+  return count ? *count : kit::Json(0);
+}
+
+}  // namespace mirthly

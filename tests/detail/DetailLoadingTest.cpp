@@ -1,0 +1,228 @@
+// The detail request per type, the header it fills, and every way it can fail.
+
+#include <cmath>
+
+#include "DetailTestSupport.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/Paths.h"
+#include "kit/net/HttpError.h"
+
+namespace mirthly::detailtest {
+namespace {
+
+TEST_F(DetailScreenTest, EachTypeAsksItsEndpointWithTheIdUserAgentAndTimeOut) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"1", "/Image/Detail"}, {"2", "/Paragraph/Detail"}, {"3", "/Video/Detail"},
+      {"4", "/Article/Detail"}, {"9", "/Video/Detail"}};
+  for (const auto& [type, path] : cases) {
+    SCOPED_TRACE(type);
+    net.clearRequests();
+    open(type);
+    load(detailAnswer(type, record(type), comments(1, 2)));
+    auto sent = net.lastRequest(path);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->method, "POST");
+    EXPECT_EQ(sent->formValue("id"), "42");
+    EXPECT_FALSE(sent->header("User-Agent").empty());
+    EXPECT_EQ(sent->timeoutInterval, 15);
+    EXPECT_EQ(headerText(), DetailViewController::kLoaded);
+    EXPECT_EQ(commentTexts(), (std::vector<std::string>{"c1", "c2"}));
+  }
+}
+
+TEST_F(DetailScreenTest, TheHeaderShowsTimeCountsAndStatesOfTheRecord) {
+  openLoaded("4", record("4"), comments(1, 1));
+  EXPECT_EQ(screen->_timeLabel->text().substr(screen->_timeLabel->text().size() - 8), " Mirthly");
+  EXPECT_EQ(screen->_memberIcon->superview(), nullptr);
+  EXPECT_EQ(screen->_likeBtn->titleForState(kit::ControlStateNormal), "11");
+  EXPECT_EQ(screen->_disLikeBtn->titleForState(kit::ControlStateNormal), "12");
+  EXPECT_EQ(screen->_commentBtn->titleForState(kit::ControlStateNormal), "13");
+  EXPECT_EQ(screen->_shareBtn->titleForState(kit::ControlStateNormal), "14");
+  EXPECT_EQ(screen->inputBar()->countLab()->text(), "14");
+  EXPECT_TRUE(screen->_likeBtn->isSelected());
+  EXPECT_FALSE(screen->_disLikeBtn->isSelected());
+  EXPECT_TRUE(screen->_commentBtn->isSelected());
+
+  open("2");
+  load(detailAnswer("2", record("2"), comments(1, 1)));
+  EXPECT_EQ(screen->_timeLabel->text().find("Mirthly"), std::string::npos);
+  EXPECT_EQ(screen->_memberName->text(), "作者");
+}
+
+// The header ends at its banner's bottom; for every type but a tagged article that is the
+// height the item's type gives. A tagged article's own formula counts 25 points its views do
+// not have, and the banner decides.
+TEST_F(DetailScreenTest, HeaderHeightsPerTypeFollowTheBanner) {
+  const double W = 375, H = 667;
+  const kit::Json twoTags = {{{"Tag_ID", 1}, {"Tag_Key", "笑话"}}, {{"Tag_ID", 2}, {"Tag_Key", "动图"}}};
+  for (const std::string& type : {std::string("1"), std::string("2"), std::string("3"), std::string("4")}) {
+    for (bool tags : {false, true}) {
+      SCOPED_TRACE(type + (tags ? " with tags" : " without tags"));
+      open(type);
+      load(detailAnswer(type, record(type, tags ? twoTags : kit::Json()), comments(1, 1)));
+      const double L = screen->_contentLabel->frame().height();
+      EXPECT_GT(L, 0);
+      const double P = type == "1" ? 150.0 * (W - 30) / 300 : 0;
+      double expected = DetailContent::headerHeight(type, L, P, H, W, tags);
+      if (type == "4" && tags) expected -= 25;
+      const auto& header = table().tableHeaderView();
+      ASSERT_TRUE(header);
+      EXPECT_DOUBLE_EQ(header->frame().height(), expected);
+      EXPECT_DOUBLE_EQ(screen->sharedAdView->frame().maxY(), expected);
+      EXPECT_DOUBLE_EQ(screen->_likeBtn->frame().width(), W / 4);
+      EXPECT_DOUBLE_EQ(screen->_shareBtn->frame().maxX(), W);
+    }
+  }
+}
+
+TEST_F(DetailScreenTest, TheTagStripShowsTwoToFiveTagsElseTheFirstOrNone) {
+  auto tagList = [](int n) {
+    kit::Json list = kit::Json::array();
+    for (int i = 0; i < n; ++i) list.push_back({{"Tag_ID", i}, {"Tag_Key", "t" + std::to_string(i)}});
+    return list;
+  };
+  struct Case {
+    kit::Json tags;
+    int shown;  // -1: the strip is hidden
+  };
+  const std::vector<Case> cases = {{tagList(0), -1}, {tagList(1), 1}, {tagList(2), 2},
+                                   {tagList(5), 5},  {tagList(6), 1}, {"text", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tags.dump());
+    open("2");
+    load(detailAnswer("2", record("2", c.tags), comments(1, 1)));
+    const auto& strip = screen->_tagMenu;
+    if (c.shown < 0) {
+      EXPECT_TRUE(strip->isHidden());
+      EXPECT_DOUBLE_EQ(screen->_upline->frame().y(), strip->frame().maxY());
+      continue;
+    }
+    EXPECT_FALSE(strip->isHidden());
+    int visible = 0;
+    for (const auto& button : strip->buttons()) visible += button->isHidden() ? 0 : 1;
+    EXPECT_EQ(visible, c.shown);
+    EXPECT_DOUBLE_EQ(screen->_upline->frame().y(), strip->frame().maxY() + 15);
+  }
+}
+
+// Every failure ends the pull-down; header, record and comments stay as they were.
+TEST_F(DetailScreenTest, FailuresEndThePullDownAndKeepWhatIsShown) {
+  struct Case {
+    std::string name;
+    std::optional<int> code;
+    std::string body;
+    std::string tips;
+  };
+  const std::vector<Case> cases = {
+      {"timed out", kit::URLError::TimedOut, "", " >_< 请求超时"},
+      {"offline", kit::URLError::NotConnectedToInternet, "", " >_< 网络连接失败"},
+      {"no host", kit::URLError::CannotConnectToHost, "", " >_< 连不上主机"},
+      {"other code", kit::URLError::BadServerResponse, "", ""},
+      {"no Detail", std::nullopt, R"({"Status":"n","Info":"没有了"})", ""},
+      {"no record", std::nullopt, R"({"Status":"y","Detail":{"NewCommentList":[]}})", ""},
+      {"record not an object", std::nullopt, R"({"Status":"y","Detail":{"Image":"x"}})", ""},
+      {"empty answer", std::nullopt, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    openLoaded("1", record("1"), comments(1, 3));
+    const auto header = table().tableHeaderView();
+    const auto list = screen->commentArray();
+    home.advance(3);  // the header's closing text slides away
+    if (c.code) {
+      net.fail("POST", "/Image/Detail", *c.code);
+    } else {
+      kit::testing::FakeTransport::Answer answer;
+      answer.body = c.body;
+      net.respond("POST", "/Image/Detail", answer);
+    }
+    TableViewPullRefresh::startPullDownAnimate(table());
+    home.advance(0.8);
+    home.advance(0);
+    EXPECT_EQ(headerText(), c.tips);
+    EXPECT_EQ(table().tableHeaderView(), header);
+    EXPECT_EQ(screen->commentArray(), list);
+    EXPECT_EQ(commentTexts().size(), 3u);
+    // Ended: a new pull-down can start and is answered again.
+    home.advance(3);
+    net.respondJson("POST", "/Image/Detail", detailAnswer("1", record("1"), comments(7, 1)));
+    TableViewPullRefresh::startPullDownAnimate(table());
+    home.advance(0.8);
+    home.advance(0);
+    EXPECT_EQ(commentTexts(), std::vector<std::string>{"c7"});
+  }
+}
+
+TEST_F(DetailScreenTest, BadRecordsNeverCrashOrMakeFramesInfinite) {
+  kit::Json bad = {{"Img_Width", 0},           {"Img_Height", 300},      {"propMemberIcon", nullptr},
+                   {"propMemberName", nullptr}, {"propTagList", nullptr}, {"Img_Url", nullptr}};
+  kit::Json list = kit::Json::array({comment(1, "x"), 7, nullptr});
+  list[0]["propMemberIcon"] = nullptr;
+  list[0].erase("propReplyComment");
+  list[0].erase("propIsUp");
+  openLoaded("1", bad, list);
+  ASSERT_TRUE(table().tableHeaderView());
+  for (const auto& view : table().tableHeaderView()->subviews()) {
+    EXPECT_TRUE(std::isfinite(view->frame().height()));
+    EXPECT_TRUE(std::isfinite(view->frame().y()));
+  }
+  EXPECT_DOUBLE_EQ(screen->_imgView->frame().height(), 0);
+  EXPECT_EQ(commentTexts(), std::vector<std::string>{"x"});
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0]->contentLabel()->text(), "x");
+  EXPECT_FALSE(rows()[0]->clickBtn()->isSelected());
+  const kit::Json share = screen->setShareData();
+  EXPECT_EQ(share["imageUrl"], "");
+  EXPECT_EQ(share["title"], "");
+  // A tap on the zero-width picture opens nothing and does not divide by zero.
+  screen->didtap();
+}
+
+TEST_F(DetailScreenTest, TheArticleBodyIsWrittenOnceUnderADecimalIdOnly) {
+  const auto caches = kit::paths::caches();
+  openLoaded("4", record("4"), comments(1, 1));
+  const auto file = caches / "42.html";
+  ASSERT_TRUE(kit::files::exists(file));
+  EXPECT_EQ(*kit::files::readBytes(file), "<p>body</p><img style=\"max-width:100%\"src=\"a.png\">");
+
+  kit::Json second = record("4");
+  second["Arti_Content"] = "<p>new</p>";
+  open("4");
+  load(detailAnswer("4", second, comments(1, 1)));
+  EXPECT_EQ(*kit::files::readBytes(file), "<p>body</p><img style=\"max-width:100%\"src=\"a.png\">");
+  EXPECT_EQ(screen->articleHtml(), "<p>new</p>");
+
+  for (const kit::Json& id : {kit::Json("../x"), kit::Json("7/../../y"), kit::Json(-3), kit::Json(1.5),
+                             kit::Json(nullptr), kit::Json("")}) {
+    SCOPED_TRACE(id.dump());
+    kit::Json hostile = record("4");
+    hostile["Arti_ID"] = id;
+    open("4");
+    load(detailAnswer("4", hostile, comments(1, 1)));
+    EXPECT_EQ(headerText(), DetailViewController::kLoaded);
+  }
+  EXPECT_FALSE(kit::files::exists(caches.parent_path() / "x.html"));
+  EXPECT_FALSE(kit::files::exists(caches.parent_path().parent_path() / "y.html"));
+  size_t files = 0;
+  for (const auto& p : kit::files::subpaths(caches)) files += p.extension() == ".html";
+  EXPECT_EQ(files, 1u);
+}
+
+TEST(DetailContentRules, OnlyTheExactLowerCaseImageTagIsRewritten) {
+  EXPECT_EQ(DetailContent::rewriteImages("<img src=a><img src=b>"),
+            "<img style=\"max-width:100%\"src=a><img style=\"max-width:100%\"src=b>");
+  EXPECT_EQ(DetailContent::rewriteImages("<IMG src=a>"), "<IMG src=a>");
+  EXPECT_EQ(DetailContent::rewriteImages("<img\nsrc=a>"), "<img\nsrc=a>");
+  EXPECT_EQ(DetailContent::rewriteImages(""), "");
+}
+
+TEST(DetailContentRules, OnlyAPictureTallerThanTheScreenIsLong) {
+  EXPECT_FALSE(DetailContent::isLongPicture(375, 667, 375, 667));
+  EXPECT_TRUE(DetailContent::isLongPicture(375, 668, 375, 667));
+  EXPECT_FALSE(DetailContent::isLongPicture(0, 667, 375, 667));
+  EXPECT_EQ(DetailContent::pictureHeight(0, 100, 345), 0);
+  EXPECT_EQ(DetailContent::pictureHeight(300, 150, 345), 172.5);
+}
+
+}  // namespace
+}  // namespace mirthly::detailtest

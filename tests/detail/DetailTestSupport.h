@@ -1,0 +1,153 @@
+#pragma once
+// A detail screen pushed on a navigation controller in a window, against the fake network, with
+// fixed text metrics, and builders for detail answers and comments.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/LoadMoreView.h"
+#include "common/MemberSession.h"
+#include "common/PullRefreshView.h"
+#include "common/TableViewPullRefresh.h"
+#include "detail/DetailContent.h"
+#include "detail/DetailViewController.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/services/Configuration.h"
+#include "kit/testing/FakeTransport.h"
+#include "kit/testing/TestHome.h"
+#include "kit/testing/TouchDriver.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TextMeasurer.h"
+#include "kit/ui/Window.h"
+
+namespace mirthly::detailtest {
+
+inline kit::Json comment(int id, const std::string& text, kit::Json reply = nullptr) {
+  return {{"Comm_ID", id},
+          {"Comm_InfoID", 42},
+          {"Comm_Content", text},
+          {"Comm_CreateTime", "/Date(1428998400000+0800)/"},
+          {"Comm_UpCount", 3},
+          {"propIsUp", 0},
+          {"propMemberIcon", "/avatars/" + std::to_string(id) + ".png"},
+          {"propMemberName", "m" + std::to_string(id)},
+          {"propReplyComment", reply}};
+}
+
+inline kit::Json comments(int first, int count) {
+  kit::Json list = kit::Json::array();
+  for (int i = 0; i < count; ++i) list.push_back(comment(first + i, "c" + std::to_string(first + i)));
+  return list;
+}
+
+// The item record of `type` with the keys its header reads.
+inline kit::Json record(const std::string& type, kit::Json tags = nullptr) {
+  const std::string p = DetailContent::keyPrefix(type);
+  kit::Json r = {{p + "UpCount", 11},   {p + "DownCount", 12}, {p + "CommentCount", 13},
+                 {p + "ShareCount", 14}, {"propIsUp", 1},       {"propIsDown", 0},
+                 {"propIsShare", 0},     {"propIsComment", 1},  {"propMemberName", "作者"},
+                 {"propMemberIcon", "/avatars/a.png"}};
+  r[DetailContent::timeKey(type)] = "/Date(1428998400000+0800)/";
+  r[DetailContent::textKey(type)] = "正文";
+  if (type == "1") {
+    r["Img_ID"] = 42;
+    r["Img_Url"] = "/images/p.png";
+    r["Img_Width"] = 300;
+    r["Img_Height"] = 150;
+  }
+  if (type == "4") {
+    r["Arti_ID"] = 42;
+    r["Arti_Content"] = "<p>body</p><img src=\"a.png\">";
+  }
+  if (!tags.is_null()) r["propTagList"] = tags;
+  return r;
+}
+
+inline kit::Json detailAnswer(const std::string& type, const kit::Json& item, const kit::Json& list) {
+  return {{"Status", "y"},
+          {"Info", ""},
+          {"Detail", {{DetailContent::recordKey(type), item}, {"NewCommentList", list}}}};
+}
+
+inline kit::Json pageAnswer(const kit::Json& list) { return {{"Status", "y"}, {"List", list}}; }
+
+class DetailScreenTest : public ::testing::Test {
+ protected:
+  DetailScreenTest() {
+    kit::TextMeasurer::setCurrent(kit::TextMeasurer::fixed());
+    kit::Configuration::shared().set("image_host", "http://img.test");
+  }
+
+  // Pushes the detail screen of `type` and lets its first pull-down start.
+  void open(const std::string& type, const std::string& id = "42") {
+    type_ = type;
+    root = std::make_shared<kit::ViewController>();
+    nav = kit::NavigationController::create(root);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    screen = DetailViewController::create(id, type, 3);
+    nav->pushViewController(screen, false);
+    window->layoutPass();
+  }
+  // Lets the pull-down of an appearance run and answers its request with `answer`.
+  void load(const kit::Json& answer) {
+    net.respondJson("POST", DetailContent::path(type_), answer);
+    home.advance(0.1);
+    home.advance(0.8);
+    home.advance(0);
+    window->layoutPass();
+  }
+  void openLoaded(const std::string& type, const kit::Json& item, const kit::Json& list) {
+    open(type);
+    load(detailAnswer(type, item, list));
+  }
+  void signIn() { kit::UserDefaults::standard().setBool(MemberSession::kLogin, true); }
+
+  kit::TableView& table() { return *screen->tableView(); }
+  std::string headerText() {
+    for (const auto& view : table().subviews()) {
+      if (auto header = std::dynamic_pointer_cast<PullRefreshView>(view)) return header->capionLabel()->text();
+    }
+    return "(no header)";
+  }
+  std::string footerText() {
+    for (const auto& view : table().subviews()) {
+      if (auto footer = std::dynamic_pointer_cast<LoadMoreView>(view)) return footer->statusLab()->text();
+    }
+    return "(no footer)";
+  }
+  // The comment rows on screen, top first.
+  std::vector<std::shared_ptr<CommentTableViewCell>> rows() {
+    std::vector<std::shared_ptr<CommentTableViewCell>> out;
+    for (const auto& cell : table().visibleCells()) {
+      if (auto row = std::dynamic_pointer_cast<CommentTableViewCell>(cell)) out.push_back(row);
+    }
+    return out;
+  }
+  // Scrolls the table so `row` is on screen.
+  void showRow(long row) {
+    table().scrollToRowAtIndexPath(kit::IndexPath::indexPathForRow(row, 0),
+                                   kit::TableViewScrollPosition::Top, false);
+    window->layoutPass();
+  }
+  std::vector<std::string> commentTexts() {
+    std::vector<std::string> out;
+    if (!screen->commentArray()) return out;
+    for (const auto& c : *screen->commentArray()) out.push_back(kit::describe(c, "Comm_Content"));
+    return out;
+  }
+
+  kit::testing::TestHome home;
+  kit::testing::FakeTransport net;
+  std::shared_ptr<kit::Window> window = kit::Window::create({0, 0, 375, 667});
+  kit::testing::TouchDriver touch{*window};
+  std::shared_ptr<kit::ViewController> root;
+  std::shared_ptr<kit::NavigationController> nav;
+  std::shared_ptr<DetailViewController> screen;
+  std::string type_;
+};
+
+}  // namespace mirthly::detailtest
