@@ -256,6 +256,7 @@ void PavoPopupViewController::addreportView() {
     item->titleLabel()->setFont(kit::Font::systemFont(14));
     item->setTitleColor(rgb(148, 148, 148));
     item->setTitleColor(rgb(254, 110, 39), kit::ControlStateSelected);
+    item->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
     item->setImage(kit::namedImage("off"));
     item->setImage(kit::namedImage("on"), kit::ControlStateSelected);
     item->setTag(static_cast<int>(i));

@@ -117,7 +117,13 @@ TEST_F(AccountEndToEndTest, ANewMemberRegistersWithTheTextedCode) {
   EXPECT_EQ(MemberSession::name(), "新来的");
   EXPECT_FALSE(MemberSession::memberID().empty());
   ASSERT_EQ(opener->calls.size(), 1u);
-  EXPECT_EQ(opener->calls[0].rfind("registerAccountWithBalance ", 0), 0u);
+  // The opener hears the figures the server gave, as stored for the member.
+  auto& defaults = kit::UserDefaults::standard();
+  EXPECT_EQ(
+      opener->calls[0],
+      "registerAccountWithBalance " +
+          kit::describe(defaults.objectForKey(MemberSession::kBalance).value_or(nullptr)) + " " +
+          kit::describe(defaults.objectForKey(MemberSession::kInviteCount).value_or(nullptr)));
   EXPECT_EQ(navigation->viewControllers().size(), 1u);
 
   // The archived session is the server's: restored into an empty store, it is still signed in.
