@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <cstdint>
+
 #include "kit/codec/ImageFormat.h"
 #include "kit/codec/Pixels.h"
 
@@ -11,10 +13,27 @@ namespace {
 
 constexpr png_uint_32 kByteOrder = pixels::kLittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
 
+// Whether no chunk claims more bytes than the data holds. libpng sizes a text chunk's buffer
+// from the length the chunk declares before reading it, so a few hundred bytes claiming a 2 GiB
+// chunk would reserve 2 GiB; such a file is cut short or corrupt and is refused up front.
+bool chunksFitData(std::string_view bytes) {
+  constexpr size_t kSignature = 8;
+  constexpr size_t kChunkOverhead = 12;  // length, type, CRC
+  size_t at = kSignature;
+  while (bytes.size() - at >= kChunkOverhead) {
+    uint32_t length = 0;
+    for (size_t i = 0; i < 4; ++i) length = length << 8 | static_cast<uint8_t>(bytes[at + i]);
+    if (length > bytes.size() - at - kChunkOverhead) return false;
+    if (bytes.substr(at + 4, 4) == "IEND") return true;
+    at += kChunkOverhead + length;
+  }
+  return true;  // too short for another chunk: libpng reports the cut
+}
+
 }  // namespace
 
 Surface Png::decode(std::string_view bytes) {
-  if (sniffImageFormat(bytes) != ImageFormat::PNG) return nullptr;
+  if (sniffImageFormat(bytes) != ImageFormat::PNG || !chunksFitData(bytes)) return nullptr;
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return nullptr;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,6 +21,37 @@
 namespace {
 
 using mediatest::GifFrame;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRTHLY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRTHLY_ASAN 1
+#endif
+#endif
+
+#ifdef MIRTHLY_ASAN
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+#endif
+
+// The largest single allocation made while watching; only the sanitizer build can see them.
+std::atomic<bool> watchingAllocations{false};
+std::atomic<size_t> largestAllocation{0};
+bool startWatchingAllocations() {
+#ifdef MIRTHLY_ASAN
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(
+      [](const volatile void*, size_t size) {
+        if (watchingAllocations && size > largestAllocation) largestAllocation = size;
+      },
+      [](const volatile void*) {}) != 0;
+  largestAllocation = 0;
+  watchingAllocations = installed;
+  return installed;
+#else
+  return false;
+#endif
+}
 
 constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 
@@ -218,6 +251,20 @@ TEST(ImageData, TruncatedAndCorruptedPicturesNeverCrash) {
 std::string bigEndian32(std::uint32_t v) {
   return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
           static_cast<char>(v)};
+}
+
+TEST(ImageData, AChunkLongerThanThePngIsRefusedBeforeAllocating) {
+  // A small, whole PNG with a text chunk declaring 2 GiB - 1 bytes put before its pixels: libpng
+  // would reserve the whole length before finding the data missing.
+  const std::string png = *kit::PNGRepresentation(mediatest::makePatternImage(4, 4));
+  const size_t afterHeader = 8 + 12 + 13;
+  const std::string cut = png.substr(0, afterHeader) + bigEndian32(0x7FFFFFFF) + "tEXtTitle" +
+                          std::string(1, '\0') + "seed" + png.substr(afterHeader);
+  ASSERT_TRUE(kit::imageWithData(png));
+  if (!startWatchingAllocations()) GTEST_SKIP() << "allocations are visible in the sanitizer build";
+  EXPECT_FALSE(kit::imageWithData(cut));
+  watchingAllocations = false;
+  EXPECT_LT(largestAllocation.load(), size_t{64} << 20);
 }
 
 TEST(ImageData, GiantDeclaredSizesAreRefusedBeforeAllocating) {
