@@ -6,8 +6,14 @@ BENCH_DIR   := build/bench
 # reports false restrict/overflow warnings inside the standard library at -O2 and above.
 WERROR      := $(if $(CI),ON,OFF)
 JOBS        ?= $(shell nproc)
+FUZZ_SECONDS       ?= 300
+FUZZ_QUICK_SECONDS ?= 5
+# Targets that still find a known fault within seconds only replay their seeds in the short pass
+# until it is mended: libplist asserts on a NUL byte inside a property-list string; kit::format
+# prints any width and precision a pattern asks for.
+FUZZ_QUICK_REPLAY  ?= PropertyListFuzz UserDefaultsFuzz FormatFuzz
 
-.PHONY: setup build test bench demo format lint clean
+.PHONY: setup build test fuzz bench demo format lint clean
 
 setup:
 	@scripts/setup
@@ -22,6 +28,12 @@ test: setup
 	@cmake --build $(SAN_DIR) -j $(JOBS)
 	@cd $(SAN_DIR) && ctest --output-on-failure -j8 --timeout 300
 	@JOBS=$(JOBS) scripts/shuffled-tests $(SAN_DIR)
+	@scripts/fuzz --quick --seconds $(FUZZ_QUICK_SECONDS) $(addprefix --replay-only ,$(FUZZ_QUICK_REPLAY))
+
+# libFuzzer targets of fuzz/ (clang, build/fuzz): FUZZ_SECONDS each, growing build/fuzz/corpus;
+# FUZZ_TARGETS="PngFuzz GifFuzz" picks some.
+fuzz: setup
+	@scripts/fuzz --seconds $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 bench: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRTHLY_BENCH=ON -DMIRTHLY_WERROR=OFF >/dev/null

@@ -10,10 +10,25 @@ if(MIRTHLY_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzzing build: every library carries libFuzzer's coverage hooks and both sanitizers; only
+# the targets in fuzz/ link libFuzzer's driver (fuzz/CMakeLists.txt).
+if(MIRTHLY_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "MIRTHLY_FUZZ needs clang (configure with CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # mirthly_library(NAME folder_target DEPS ...): a library of every .cpp in the current folder.
 function(mirthly_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # Which library a header's folder belongs to, so a fuzz target links what it includes.
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "${folder}" folder_key)
+  set_property(GLOBAL PROPERTY MIRTHLY_LIBRARY_OF_${folder_key} ${name})
   if(NOT sources)
     # A folder whose sources have not arrived yet: headers only.
     add_library(${name} INTERFACE)

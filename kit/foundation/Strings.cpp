@@ -2,7 +2,9 @@
 
 // GCC 12 reports a false "maybe uninitialized" inside std::regex's own std::function members
 // when optimising with sanitizers; the warning is about the library, not this file.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 
 #include <utf8proc.h>

@@ -1,0 +1,19 @@
+// PNG pictures from the network and the photo album: decoded whole or refused, never a crash or
+// a read outside the bitmap.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "kit/media/ImageData.h"
+#include "kit/media/PngCodec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (const kit::ImagePtr image = kit::PngCodec::decode(bytes)) {
+    // Touch the corners, so a bitmap smaller than its declared size shows.
+    (void)image->pixelAt(0, 0);
+    (void)image->pixelAt(image->pixelWidth() - 1, image->pixelHeight() - 1);
+  }
+  (void)kit::imageWithData(bytes, 2);
+  return 0;
+}
