@@ -8,10 +8,9 @@ WERROR      := $(if $(CI),ON,OFF)
 JOBS        ?= $(shell nproc)
 FUZZ_SECONDS       ?= 300
 FUZZ_QUICK_SECONDS ?= 5
-# Targets that still find a known fault within seconds only replay their seeds in the short pass
-# until it is mended: libplist asserts on a NUL byte inside a property-list string; kit::format
-# prints any width and precision a pattern asks for.
-FUZZ_QUICK_REPLAY  ?= PropertyListFuzz UserDefaultsFuzz FormatFuzz
+# Targets listed here only replay their seeds in the short pass: for one that finds a known
+# fault within seconds, until the fault is mended.
+FUZZ_QUICK_REPLAY  ?=
 
 .PHONY: setup build test fuzz bench demo format lint clean
 
