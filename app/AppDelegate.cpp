@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "app/DetailScreenOpener.h"
+#include "app/ScreenOpeners.h"
 #include "app/ViewController.h"
 #include "common/ApiReply.h"
 #include "common/CookiesUtils.h"
@@ -59,9 +60,10 @@ AppDelegate::~AppDelegate() = default;
 
 bool AppDelegate::didFinishLaunchingWithOptions(kit::Application& /*app*/,
                                                 const kit::Json& options) {
+  ScreenOpeners::registerAll();
+  registerDetailScreenOpener();
   // The window first: showing it loads the root screen, whose "updateUI" observer must be in
   // place before anything below can end the splash.
-  registerDetailScreenOpener();
   window_ = kit::Window::create(kit::Screen::main().bounds());
   auto root = std::make_shared<ViewController>();
   auto navigation = kit::NavigationController::create(root);

@@ -1,30 +1,99 @@
 #pragma once
-// The root screen: the root of the application's navigation controller. It stays a blank white
-// view under the splash cover until "updateUI" says the splash is over; then it builds itself.
+// The root screen: the root of the application's navigation controller and the home of the
+// five channel tabs. It stays a blank white view under the splash cover until "updateUI" says
+// the splash is over; then it builds its navigation bar, the paging container with the five
+// lists and the campaign notice. On every change of tab it asks for that tab's bottom banner and
+// brings the tab's list up to date; a tap on the current tab refreshes it with the tap
+// animation; "returnHome" brings the first tab back.
 
+#include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/TabboContainerViewController.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/services/Carousel.h"
 #include "kit/ui/ViewController.h"
 
 namespace mirthly {
 
-class ViewController : public kit::ViewController {
+class ApiReply;
+class ChannelFeedScreen;
+class RecommendViewController;
+class VideoViewController;
+class ImageViewController;
+class ParagraphViewController;
+class ArticleViewController;
+
+class ViewController : public kit::ViewController,
+                       public TabboContainerViewControllerDelegate,
+                       public kit::CarouselDelegate {
  public:
   // Posted by the application delegate once the splash is over.
   static constexpr const char* kUpdateUINotification = "updateUI";
+  // Posted by screens that send the member back to the first tab.
+  static constexpr const char* kReturnHomeNotification = "returnHome";
+  static constexpr const char* kCampaignNotice = "提示：本活动与苹果公司无关";
 
-  ViewController() = default;
+  ViewController();
+  ~ViewController() override;
 
-  // White background; starts observing "updateUI" (any sender), so the observer is in place
-  // before the splash can end.
+  // White background; starts observing "updateUI" and "returnHome" (any sender), so the
+  // observers are in place before the splash can end.
   void viewDidLoad() override;
 
-  // Builds the screen once the splash is over.
+  // Builds the screen once the splash is over (a second notice changes nothing).
   void updateUI();
+  void initnavigationBar();
+  void initcontainerVC();
+  void showTipsView();
+
+  // The container's delegate.
+  void containerViewItemIndex(long index,
+                              const std::shared_ptr<kit::ViewController>& currentController) override;
+  void selectSelfwithIndex(long index) override;
+  // "returnHome": the first tab becomes current.
+  void selectFirst();
+
+  // The bottom banner of a tab's position ("1".."5").
+  void isShowBottomAdViewWithPosition(const std::string& position);
+  void createAdViewWithImageUrls(std::vector<std::string> imageUrls, double imageHeight,
+                                 std::vector<std::string> adUrls);
+  // A banner tap opens its address outside the app.
+  void didSelectItemAtIndex(kit::Carousel& carousel, long index) override;
+
+  // The member's buttons (the release button posts, the "my" button opens the member's page);
+  // their actions belong to the member's half of the root screen.
+  void post() {}
+  void enterMy() {}
+
+  const std::shared_ptr<TabboContainerViewController>& containerVC() const { return containerVC_; }
+  const std::shared_ptr<kit::Carousel>& cycleScrollView() const { return cycleScrollView_; }
 
  private:
+  std::shared_ptr<ChannelFeedScreen> feedAt(long index) const;
+  void bannerAnswered(const ApiReply& reply, const std::string& position);
+  void removeBanner();
+
+  std::shared_ptr<TabboContainerViewController> containerVC_;
+  std::shared_ptr<RecommendViewController> rvc_;
+  std::shared_ptr<VideoViewController> vvc_;
+  std::shared_ptr<ImageViewController> ivc_;
+  std::shared_ptr<ParagraphViewController> pavc_;
+  std::shared_ptr<ArticleViewController> avc_;
+  std::shared_ptr<kit::Carousel> cycleScrollView_;
+  // The tap addresses of the pictures the carousel shows, in picture order; replaced together
+  // with the pictures, so a tap never maps onto another answer's list.
+  std::vector<std::string> adUrls_;
+  // The position of the last banner asked for: an answer for another one is stale.
+  std::string bannerPosition_;
+
   kit::ObserverToken updateUIObserver_;
+  kit::ObserverToken returnHomeObserver_;
+  kit::DelayedCall bannerImagesCall_;
+  std::array<kit::DelayedCall, 5> pullDownStarts_;
 };
 
 }  // namespace mirthly

@@ -47,6 +47,10 @@ void NavigationBar::setTitleTextAttributes(BarTextAttributes attributes) {
 }
 
 void NavigationBar::setTranslucent(bool translucent) {
+  // An opaque bar pushes the content below it: the container lays the screens out again.
+  if (translucent != translucent_) {
+    if (auto container = superview()) container->setNeedsLayout();
+  }
   translucent_ = translucent;
   setNeedsDisplay();
 }

@@ -1,0 +1,19 @@
+#include "app/ScreenOpeners.h"
+
+#include "common/ScreenRegistry.h"
+#include "feeds/TagViewController.h"
+#include "kit/ui/NavigationController.h"
+
+namespace mirthly {
+
+void ScreenOpeners::registerAll() {
+  auto& registry = ScreenRegistry::shared();
+  // A tag page is pushed, animated, on the asking screen's navigation controller.
+  registry.setTagOpener([](const std::shared_ptr<kit::ViewController>& from, const TagScreenAsk& ask) {
+    auto nav = from ? from->navigationController() : nullptr;
+    if (!nav) return;
+    nav->pushViewController(std::make_shared<TagViewController>(ask.tagId, ask.tagKey), true);
+  });
+}
+
+}  // namespace mirthly

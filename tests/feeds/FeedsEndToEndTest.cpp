@@ -1,0 +1,395 @@
+// The app against the demo content server started in this process, over real HTTP: the root
+// screen with its five tabs, the lists' refreshes and pages, their closing texts, failures, the
+// list cache file and the tag page, driven by touches.
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/ViewController.h"
+#include "common/LoadMoreView.h"
+#include "common/MirthlyManager.h"
+#include "common/PullRefreshView.h"
+#include "common/ScreenRegistry.h"
+#include "common/StringExtension.h"
+#include "feeds/ChannelFeedScreen.h"
+#include "feeds/TagViewController.h"
+#include "kit/foundation/PropertyList.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/services/Analytics.h"
+#include "kit/services/Configuration.h"
+#include "kit/services/PushService.h"
+#include "kit/services/ShareService.h"
+#include "kit/testing/TestHome.h"
+#include "kit/testing/TouchDriver.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
+#include "server/DemoServer.h"
+
+namespace mirthly {
+namespace {
+
+using kit::testing::TouchDriver;
+
+// A loopback port nothing listens on: bound, read, closed.
+int closedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+void resetApp() {
+  for (const auto& alert : kit::AlertView::visibleAlerts()) {
+    alert->dismissWithClickedButtonIndex(0, false);
+  }
+  kit::Application::shared().resetForTesting();
+  kit::Configuration::shared().reset();
+  kit::ShareService::shared().resetForTesting();
+  kit::PushService::shared().resetForTesting();
+  kit::Analytics::shared().resetForTesting();
+  kit::Screen::main().reset();
+  ScreenRegistry::shared().reset();
+}
+
+class FeedsEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetApp();
+    server::DemoServerOptions options;
+    options.console = nullptr;
+    server = std::make_unique<server::DemoServer>(options);
+    ASSERT_TRUE(server->start());
+    for (const char* key : {"api_host", "web_host", "image_host", "update_host"}) {
+      kit::Configuration::shared().set(key, server->baseUrl());
+    }
+    MirthlyManager::setApiHost(server->baseUrl());
+  }
+  void TearDown() override {
+    kit::Application::shared().setDelegate(nullptr);
+    delegate.reset();
+    resetApp();
+    server->stop();
+  }
+
+  // The app launched and past its splash, with the root screen built.
+  void launch() {
+    delegate = std::make_shared<AppDelegate>();
+    kit::Application::shared().setDelegate(delegate);
+    ASSERT_TRUE(kit::Application::shared().launch());
+    home.advance(10);
+    window = delegate->window();
+    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(window->rootViewController());
+    ASSERT_TRUE(nav);
+    this->nav = nav;
+    root = std::dynamic_pointer_cast<ViewController>(nav->viewControllers().front());
+    ASSERT_TRUE(root && root->containerVC());
+  }
+  std::shared_ptr<ChannelFeedScreen> feed(long index) {
+    return std::dynamic_pointer_cast<ChannelFeedScreen>(
+        root->containerVC()->childControllers()[static_cast<size_t>(index)]);
+  }
+  // Lets timers run and answers arrive until `done`, for at most `seconds` of clock time.
+  bool runUntil(const std::function<bool()>& done, double seconds = 20) {
+    for (double t = 0; t < seconds; t += 0.05) {
+      window->layoutPass();
+      if (done()) return true;
+      kit::RunLoop::main().runUntil(done, 0.02);
+      home.advance(0.05);
+    }
+    window->layoutPass();
+    return done();
+  }
+  void settle(double seconds) {
+    for (double t = 0; t < seconds; t += 0.05) {
+      kit::RunLoop::main().runUntil([] { return false; }, 0.005);
+      home.advance(0.05);
+    }
+    window->layoutPass();
+  }
+
+  void control(const std::string& path, const kit::Json& command) {
+    httplib::Client client("127.0.0.1", server->port());
+    auto answer = client.Post(path, command.dump(), "application/json");
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->body;
+  }
+  // Requests the server saw for `path`, oldest first.
+  std::vector<kit::Json> requestsTo(const std::string& path) {
+    httplib::Client client("127.0.0.1", server->port());
+    auto answer = client.Get("/__log");
+    std::vector<kit::Json> out;
+    if (!answer) return out;
+    for (const kit::Json& entry : kit::Json::parse(answer->body, nullptr, false)) {
+      if (entry.value("path", "") == path) out.push_back(entry);
+    }
+    return out;
+  }
+
+  static std::string headerText(ChannelFeedScreen& screen) {
+    for (const auto& view : screen.tableView()->subviews()) {
+      if (auto header = std::dynamic_pointer_cast<PullRefreshView>(view)) return header->capionLabel()->text();
+    }
+    return "(no header)";
+  }
+  static std::string footerText(ChannelFeedScreen& screen) {
+    for (const auto& view : screen.tableView()->subviews()) {
+      if (auto footer = std::dynamic_pointer_cast<LoadMoreView>(view)) return footer->statusLab()->text();
+    }
+    return "(no footer)";
+  }
+  static std::vector<long long> ids(const ChannelFeedScreen& screen) {
+    std::vector<long long> out;
+    for (const auto& r : screen.dataArray().records()) {
+      out.push_back(kit::integerValue(r, screen.config().idKey));
+    }
+    return out;
+  }
+  void tapTab(long index) {
+    TouchDriver driver(*window);
+    driver.tap(*root->containerVC()->menuView()->itemViewArray()[static_cast<size_t>(index)]);
+  }
+  // A pull of the list's table past the refresh threshold.
+  void pull(ChannelFeedScreen& screen) {
+    TouchDriver driver(*window);
+    driver.drag(TouchDriver::centerOf(*screen.tableView()), {0, 150}, 0.5);
+  }
+  void publish(const std::string& channel, const kit::Json& items) {
+    control("/__publish", {{"channel", channel}, {"items", items}});
+  }
+
+  kit::testing::TestHome home;
+  std::unique_ptr<server::DemoServer> server;
+  std::shared_ptr<AppDelegate> delegate;
+  std::shared_ptr<kit::Window> window;
+  std::shared_ptr<kit::NavigationController> nav;
+  std::shared_ptr<ViewController> root;
+};
+
+TEST_F(FeedsEndToEndTest, TheRootScreenShowsItsTitleTheFiveTabsAndTheRecommendRows) {
+  launch();
+  EXPECT_EQ(nav->navigationBar()->titleLabel()->text(), "Mirthly");
+  std::vector<std::string> titles;
+  for (const auto& label : root->containerVC()->menuView()->itemViewArray()) titles.push_back(label->text());
+  EXPECT_EQ(titles, (std::vector<std::string>{"推荐", "视频", "图片", "段子", "文章"}));
+
+  auto recommend = feed(0);
+  ASSERT_TRUE(runUntil([&] { return !recommend->dataArray().empty(); }));
+  settle(0.3);
+  EXPECT_FALSE(recommend->tableView()->visibleCells().empty());
+  // The container's first report is a second tap on tab 0: a tap refresh of a list that was
+  // never refreshed on this device closes with its own count, even at 0.
+  EXPECT_EQ(headerText(*recommend), "更新10条内容");
+  EXPECT_TRUE(kit::UserDefaults::standard().objectForKey("homeupdatetime").has_value());
+  const auto homeRequests = requestsTo("/home");
+  ASSERT_EQ(homeRequests.size(), 1u);
+  EXPECT_NE(homeRequests[0].dump().find("notinids"), std::string::npos);
+  EXPECT_FALSE(requestsTo("/Ad/AdSwitch").empty());
+
+  // The list cache file holds the list as it was answered.
+  auto cached = kit::plist::readFromFile(getCachePath("recommend", ".txt"));
+  ASSERT_TRUE(cached);
+  ASSERT_EQ(cached->size(), recommend->dataArray().size());
+  for (size_t i = 0; i < cached->size(); ++i) {
+    kit::Json record = *recommend->dataArray().at(i);
+    record.erase("isShowAd");
+    EXPECT_EQ((*cached)[i], record) << i;
+  }
+}
+
+TEST_F(FeedsEndToEndTest, ASwipeToTheJokeTabLoadsItAndASecondTapRefreshesItWithItsCount) {
+  launch();
+  ASSERT_TRUE(runUntil([&] { return !feed(0)->dataArray().empty(); }));
+  TouchDriver driver(*window);
+  const kit::Point middle{300, 350};
+  for (int i = 0; i < 3; ++i) {
+    driver.drag(middle, {-250, 0}, 0.2);
+    settle(0.6);
+  }
+  EXPECT_EQ(root->containerVC()->currentIndex(), 3);
+  auto jokes = feed(3);
+  ASSERT_TRUE(runUntil([&] { return !jokes->dataArray().empty(); }));
+  EXPECT_EQ(jokes->dataArray().size(), 10u);
+  // A first refresh on this device: the plain count text of its own count.
+  EXPECT_EQ(headerText(*jokes), "更新10条内容");
+  const auto before = ids(*jokes);
+  settle(2);
+
+  publish("paragraph", {{{"text", "新段子一"}}, {{"text", "新段子二"}}});
+  tapTab(3);
+  ASSERT_TRUE(runUntil([&] { return jokes->dataArray().size() == 12; }));
+  settle(0.1);
+  EXPECT_EQ(headerText(*jokes), "更新2条内容");
+  const auto after = ids(*jokes);
+  EXPECT_EQ(std::vector<long long>(after.begin() + 2, after.end()), before);
+  settle(2);
+  tapTab(3);
+  ASSERT_TRUE(runUntil([&] { return headerText(*jokes) == "已更新至最新内容"; }));
+}
+
+TEST_F(FeedsEndToEndTest, AVideoRefreshPutsNewItemsOnTopInReverseAndPagesAskForPageTwoFirst) {
+  launch();
+  tapTab(1);
+  auto videos = feed(1);
+  ASSERT_TRUE(runUntil([&] { return videos->dataArray().size() == 10; }));
+  const auto first = ids(*videos);
+  settle(2);
+  publish("video", {{{"title", "a"}}, {{"title", "b"}}, {{"title", "c"}}});
+  pull(*videos);
+  ASSERT_TRUE(runUntil([&] { return videos->dataArray().size() == 13; }));
+  std::vector<std::string> top;
+  for (size_t i = 0; i < 3; ++i) top.push_back(kit::stringValue(videos->dataArray().at(i), "Vide_Title"));
+  EXPECT_EQ(top, (std::vector<std::string>{"c", "b", "a"}));
+  const auto merged = ids(*videos);
+  EXPECT_EQ(std::vector<long long>(merged.begin() + 3, merged.end()), first);
+  // A pull on a list refreshed before shows the stored server count: none asked for yet.
+  EXPECT_EQ(headerText(*videos), "已更新至最新内容");
+
+  // Scrolling to the end asks for page 2.
+  TouchDriver driver(*window);
+  for (int i = 0; i < 12 && requestsTo("/video").size() < 3; ++i) {
+    driver.drag({187, 500}, {0, -400}, 0.3);
+    settle(0.5);
+  }
+  const auto sent = requestsTo("/video");
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_NE(sent[2].dump().find("pid=2"), std::string::npos) << sent[2].dump();
+  ASSERT_TRUE(runUntil([&] { return videos->dataArray().size() > 13; }));
+  EXPECT_EQ(videos->pageIndex(), 3);
+}
+
+TEST_F(FeedsEndToEndTest, AChannelsFirstRefreshShowsTheServersCountSinceTheLastRefreshOfAnEarlierRun) {
+  kit::UserDefaults::standard().setString("imageupdatetime", "2000-01-01 00:00:00");
+  launch();
+  tapTab(2);
+  auto pictures = feed(2);
+  ASSERT_TRUE(runUntil([&] { return !pictures->dataArray().empty(); }));
+  EXPECT_EQ(requestsTo("/Info/GetUpdateCount").size(), 1u);
+  // Every picture of the server is newer than that.
+  EXPECT_EQ(headerText(*pictures), "更新40条内容");
+}
+
+TEST_F(FeedsEndToEndTest, FailedRefreshesCloseTheHeaderAndLeaveTheListAsItWas) {
+  launch();
+  tapTab(4);
+  auto articles = feed(4);
+  // The first ten, and the last five through the row prefetch.
+  ASSERT_TRUE(runUntil([&] { return articles->dataArray().size() == 15; }));
+  settle(2);
+  const auto before = ids(*articles);
+  const std::string time = kit::UserDefaults::standard().stringForKey("articleupdatetime");
+  struct Case {
+    const char* name;
+    kit::Json fault;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"status n", {{"action", "status"}, {"path", "/article"}, {"times", 1}}, ""},
+      {"not JSON", {{"action", "notJson"}, {"path", "/article"}, {"times", 1}}, ""},
+      // The HTTP client tries a dropped connection again once.
+      {"closed", {{"action", "close"}, {"path", "/article"}, {"times", 2}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    publish("article", {{{"title", std::string("新文章 ") + c.name}, {"body", "<p>正文</p>"}}});
+    control("/__control", c.fault);
+    tapTab(4);
+    settle(0.1);
+    ASSERT_TRUE(articles->isTapRefresh());
+    // A failed tap refresh is over too: the flag is down and the header closed.
+    ASSERT_TRUE(runUntil([&] { return !articles->isTapRefresh(); }));
+    EXPECT_EQ(headerText(*articles), c.text);
+    EXPECT_EQ(ids(*articles), before);
+    EXPECT_EQ(kit::UserDefaults::standard().stringForKey("articleupdatetime"), time);
+    control("/__control", {{"action", "clear"}, {"path", "/article"}});
+    settle(2);
+  }
+  // A host that cannot be reached.
+  const int port = closedPort();
+  MirthlyManager::setApiHost("http://127.0.0.1:" + std::to_string(port));
+  pull(*articles);
+  ASSERT_TRUE(runUntil([&] { return headerText(*articles) == " >_< 连不上主机"; }));
+  EXPECT_EQ(ids(*articles), before);
+  // Back to the server: the next refresh brings all three.
+  MirthlyManager::setApiHost(server->baseUrl());
+  settle(2);
+  pull(*articles);
+  ASSERT_TRUE(runUntil([&] { return articles->dataArray().size() == 18; }));
+}
+
+TEST_F(FeedsEndToEndTest, ATagOnARowOpensItsTagPageWhichAppendsWhatItLacksOnEveryReturn) {
+  launch();
+  auto recommend = feed(0);
+  ASSERT_TRUE(runUntil([&] { return !recommend->dataArray().empty(); }));
+  settle(1);
+  // The first tag button among the visible rows.
+  std::shared_ptr<kit::Button> tagButton;
+  std::function<void(const std::shared_ptr<kit::View>&)> find = [&](const std::shared_ptr<kit::View>& v) {
+    if (tagButton) return;
+    auto b = std::dynamic_pointer_cast<kit::Button>(v);
+    if (b && !b->currentTitle().empty() && window->hitTest(TouchDriver::centerOf(*b)) == b) {
+      tagButton = b;
+      return;
+    }
+    for (const auto& s : v->subviews()) find(s);
+  };
+  for (const auto& cell : recommend->tableView()->visibleCells()) find(cell);
+  ASSERT_TRUE(tagButton) << "no tag in view";
+  const std::string tagTitle = tagButton->currentTitle();
+  TouchDriver driver(*window);
+  driver.tap(*tagButton);
+  settle(1);
+
+  auto page = std::dynamic_pointer_cast<TagViewController>(nav->topViewController());
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->title(), tagTitle);
+  EXPECT_EQ(nav->navigationBar()->titleLabel()->text(), tagTitle);
+  ASSERT_TRUE(runUntil([&] { return !page->dataArray().empty(); }));
+  const auto tagRequests = requestsTo("/Tag");
+  ASSERT_EQ(tagRequests.size(), 1u);
+  const kit::Json& form = tagRequests[0]["form"];
+  EXPECT_EQ(form.value("pid", ""), "0");
+  EXPECT_EQ(form.value("psize", ""), "0");
+  EXPECT_EQ(form.value("notinids", "?"), "");
+  const std::string tagId = form.value("tagid", "");
+  ASSERT_FALSE(tagId.empty());
+  const auto first = ids(*page);
+  settle(2);
+
+  // Another tag page over it, then back: the first page refreshes and appends what is new.
+  publish("paragraph", {{{"text", "新作"}, {"tags", {std::stoi(tagId)}}}});
+  auto second = std::make_shared<TagViewController>(tagId == "2" ? "3" : "2", "另一个标签");
+  nav->pushViewController(second, false);
+  settle(1);
+  driver.tap(*std::dynamic_pointer_cast<kit::View>(
+      second->navigationItem()->leftBarButtonItems().back()->customView()));
+  settle(1);
+  EXPECT_EQ(nav->topViewController(), page);
+  ASSERT_TRUE(runUntil([&] { return page->dataArray().size() == first.size() + 1; }));
+  const auto after = ids(*page);
+  EXPECT_EQ(std::vector<long long>(after.begin(), after.begin() + static_cast<long>(first.size())), first);
+  EXPECT_EQ(headerText(*page), "更新1条内容");
+}
+
+}  // namespace
+}  // namespace mirthly
