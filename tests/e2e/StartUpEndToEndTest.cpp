@@ -80,8 +80,9 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   // One line per snapshot, and both files of each.
   size_t snaps = 0;
   for (const std::string& line : lines) snaps += line.rfind("snap ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(snaps, 3u);
-  for (const char* name : {"01-splash", "02-splash-enter", "03-root"}) {
+  EXPECT_EQ(snaps, 7u);
+  for (const char* name : {"01-splash", "02-splash-enter", "03-root", "04-recommend", "05-paragraph",
+                           "06-retap", "07-tag"}) {
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".png"))) << name;
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".json"))) << name;
   }
@@ -97,6 +98,15 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   const kit::Json tree = kit::Json::parse(last);
   ASSERT_TRUE(tree.contains("subviews"));
   EXPECT_EQ(tree["subviews"].size(), 1u);
+
+  // The root screen's title and tabs, then the joke tab, its refresh text and a tag page.
+  const std::string recommend = *kit::files::readBytes(out / "04-recommend.json");
+  for (const char* text : {"\"Mirthly\"", "\"推荐\"", "\"视频\"", "\"图片\"", "\"段子\"", "\"文章\""}) {
+    EXPECT_NE(recommend.find(text), std::string::npos) << text;
+  }
+  const std::string retap = *kit::files::readBytes(out / "06-retap.json");
+  EXPECT_TRUE(retap.find("已更新至最新内容") != std::string::npos || retap.find("条内容") != std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "07-tag.json")->find("\"返回\""), std::string::npos);
 }
 
 // A demo server of the test's own, with its control endpoint.
