@@ -189,14 +189,11 @@ void ViewController::selectFirst() {
 
 void ViewController::isShowBottomAdViewWithPosition(const std::string& position) {
   bannerPosition_ = position;
-  std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
-  MirthlyRequest("/Ad/AdSwitch")
-      .setForm({{"platform", "2"}, {"position", position}})
-      .send([weakSelf, position](const ApiReply& reply) {
-        if (auto self = std::static_pointer_cast<ViewController>(weakSelf.lock())) {
-          self->bannerAnswered(reply, position);
-        }
-      });
+  bannerRequest_ = MirthlyRequest("/Ad/AdSwitch")
+                       .setForm({{"platform", "2"}, {"position", position}})
+                       .send(kit::weakly(this, [position](ViewController& self, const ApiReply& reply) {
+                         self.bannerAnswered(reply, position);
+                       }));
 }
 
 void ViewController::bannerAnswered(const ApiReply& reply, const std::string& position) {

@@ -14,6 +14,7 @@
 #include "app/TabboContainerViewController.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/net/ScopedRequest.h"
 #include "kit/services/Carousel.h"
 #include "kit/ui/ViewController.h"
 
@@ -87,8 +88,10 @@ class ViewController : public kit::ViewController,
   // The tap addresses of the pictures the carousel shows, in picture order; replaced together
   // with the pictures, so a tap never maps onto another answer's list.
   std::vector<std::string> adUrls_;
-  // The position of the last banner asked for: an answer for another one is stale.
+  // The position of the last banner asked for: an answer for another one is stale. Asking again
+  // drops the request before.
   std::string bannerPosition_;
+  kit::ScopedRequest bannerRequest_;
 
   kit::ObserverToken updateUIObserver_;
   kit::ObserverToken returnHomeObserver_;

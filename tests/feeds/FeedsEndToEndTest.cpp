@@ -306,8 +306,9 @@ TEST_F(FeedsEndToEndTest, FailedRefreshesCloseTheHeaderAndLeaveTheListAsItWas) {
   const Case cases[] = {
       {"status n", {{"action", "status"}, {"path", "/article"}, {"times", 1}}, ""},
       {"not JSON", {{"action", "notJson"}, {"path", "/article"}, {"times", 1}}, ""},
-      // The HTTP client tries a dropped connection again once.
-      {"closed", {{"action", "close"}, {"path", "/article"}, {"times", 2}}, ""},
+      // The HTTP client tries again on a kept-alive connection that was dropped; the rule is
+      // cleared after the case.
+      {"closed", {{"action", "close"}, {"path", "/article"}, {"times", 10}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
