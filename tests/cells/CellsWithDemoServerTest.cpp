@@ -78,6 +78,17 @@ class CellsWithDemoServerTest : public ::testing::Test {
     httplib::Client client("127.0.0.1", server->port());
     ASSERT_TRUE(client.Post("/__control", command.dump(), "application/json"));
   }
+  // How many times the server was asked for `path`.
+  size_t requestsFor(const std::string& path) {
+    httplib::Client client("127.0.0.1", server->port());
+    auto answer = client.Get("/__log");
+    if (!answer) return 0;
+    size_t count = 0;
+    for (const kit::Json& entry : kit::Json::parse(answer->body, nullptr, false)) {
+      if (entry.is_object() && entry.value("path", "") == path) ++count;
+    }
+    return count;
+  }
   bool waitFor(const std::function<bool()>& done, double seconds = 10) {
     return kit::RunLoop::main().runUntil(done, seconds);
   }
@@ -201,7 +212,10 @@ TEST_F(CellsWithDemoServerTest, OneRowOfEachTypeFromTheSampleContentDrawsWithIts
 template <typename Cell, typename Delegate>
 void tapTheGif(const kit::Json& gifRecord, const std::string& upKey,
                const std::function<void(const kit::Json&)>& delay,
-               const std::function<bool(const std::function<bool()>&)>& waitFor) {
+               const std::function<bool(const std::function<bool()>&)>& waitFor,
+               const std::function<size_t(const std::string&)>& requestsFor) {
+  const std::string path =
+      gifRecord.value(std::is_same_v<Cell, ImageTableViewCell> ? "Img_Url" : "bigimg", "");
   auto rows = std::make_shared<RowTable<Cell, Delegate>>();
   rows->upKey = upKey;
   rows->records.push_back(kit::makeRecord({{"propType", "段子"}, {"Para_Content", "x"}, {"title", "x"}}));
@@ -223,7 +237,18 @@ void tapTheGif(const kit::Json& gifRecord, const std::string& upKey,
 
   // Not on disk: a tap reloads the other rows, clears the badge and downloads under the ring.
   kit::ImageLoader::shared().cache().clearDisk();
-  delay({{"action", "delay"}, {"path", "*"}, {"seconds", 0.5}, {"times", 1}});
+  delay({{"action", "delay"}, {"path", "*"}, {"seconds", 0.5}, {"times", 2}});
+  finger.tap(*box);
+  ASSERT_TRUE(ringIn(*mark));
+  // Filled again meanwhile (a reload, a reuse): the ring and its download are gone.
+  cell->setItem(rows->records[0]);
+  EXPECT_FALSE(ringIn(*mark));
+  cell->setItem(rows->records[1]);
+  rows->window->layoutPass();
+  EXPECT_EQ(imageNameOf(mark), "gif");
+  rows->reports.calls.clear();
+
+  const size_t asked = requestsFor(path);
   finger.tap(*box);
   EXPECT_EQ(rows->reports.calls, std::vector<std::string>{"reload 1"});
   EXPECT_EQ(imageNameOf(mark), "");
@@ -238,6 +263,7 @@ void tapTheGif(const kit::Json& gifRecord, const std::string& upKey,
   ASSERT_TRUE(waitFor([&] { return box->image() && box->image()->isAnimated(); }));
   EXPECT_FALSE(ringIn(*mark));
   EXPECT_GT(box->image()->images().size(), 1u);
+  EXPECT_EQ(requestsFor(path), asked + 1);  // the second tap asked for nothing
 
   // Playing: a tap gives the row's tag less one, and the reload stands it still again (loading
   // it anew, so the list load stores it on disk).
@@ -276,14 +302,16 @@ TEST_F(CellsWithDemoServerTest, AGifInTheRecommendListPlaysOnATapAfterItsRingedD
   });
   tapTheGif<MyTableViewCell, MyTableViewCellDelegate>(
       gif, "upcount", [this](const kit::Json& c) { control(c); },
-      [this](const std::function<bool()>& done) { return waitFor(done); });
+      [this](const std::function<bool()>& done) { return waitFor(done); },
+      [this](const std::string& path) { return requestsFor(path); });
 }
 
 TEST_F(CellsWithDemoServerTest, AGifInThePictureListPlaysOnATapAfterItsRingedDownload) {
   const kit::Json gif = first("/image", [](const kit::Json& r) { return endsWith(r.value("Img_Url", ""), ".gif"); });
   tapTheGif<ImageTableViewCell, ImageTableViewCellDelegate>(
       gif, "Img_UpCount", [this](const kit::Json& c) { control(c); },
-      [this](const std::function<bool()>& done) { return waitFor(done); });
+      [this](const std::function<bool()>& done) { return waitFor(done); },
+      [this](const std::string& path) { return requestsFor(path); });
 }
 
 TEST_F(CellsWithDemoServerTest, ALateDownloadNeverLandsInAReusedRowAndAFailedOneTakesItsRingAway) {
