@@ -1,0 +1,150 @@
+// The lists: a cold start of the app against the demo server started in this process, up to the
+// first frame that shows recommend rows; and one page merged into a long video list, with the
+// table's reload and the row-height queries that follow it.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "app/AppDelegate.h"
+#include "app/ViewController.h"
+#include "common/MirthlyManager.h"
+#include "common/ScreenRegistry.h"
+#include "common/TableViewPullRefresh.h"
+#include "feeds/VideoViewController.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/render/Renderer.h"
+#include "kit/services/Analytics.h"
+#include "kit/services/Configuration.h"
+#include "kit/services/PushService.h"
+#include "kit/services/ShareService.h"
+#include "kit/testing/FakeTransport.h"
+#include "kit/testing/TestHome.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
+#include "server/DemoServer.h"
+
+namespace {
+
+void resetApp() {
+  kit::Application::shared().resetForTesting();
+  kit::ShareService::shared().resetForTesting();
+  kit::PushService::shared().resetForTesting();
+  kit::Analytics::shared().resetForTesting();
+  mirthly::ScreenRegistry::shared().reset();
+}
+
+kit::Json videoRecords(long first, long count) {
+  kit::Json list = kit::Json::array();
+  for (long id = first; id < first + count; ++id) {
+    list.push_back({{"Vide_ID", id},
+                    {"Vide_Title", "视频标题 " + std::to_string(id) + "：猫咪第一次见到扫地机器人"},
+                    {"Vide_Img", "/upload/video/v" + std::to_string(id) + ".jpg"},
+                    {"Vide_Url", "http://v.test/" + std::to_string(id)},
+                    {"Vide_UpCount", 10},
+                    {"Vide_DownCount", 1},
+                    {"Vide_ShareCount", 2},
+                    {"Vide_CommentCount", 3},
+                    {"propMemberName", "段子手"},
+                    {"propTagList", kit::Json::array({{{"Tag_ID", 1}, {"Tag_Key", "冷笑话"}}})}});
+  }
+  return list;
+}
+
+kit::testing::FakeTransport::Answer listAnswer(const kit::Json& list) {
+  kit::testing::FakeTransport::Answer answer;
+  answer.body = kit::Json({{"Status", "y"}, {"List", list}}).dump();
+  return answer;
+}
+
+// One page of 10 new records into a video list of N, through the screen's own page request on a
+// fake network: the answer's merge by id, the table's reload and every row's height query.
+void BM_PageIntoLongList(benchmark::State& state) {
+  const long held = state.range(0);
+  kit::testing::TestHome home;
+  kit::testing::FakeTransport net;
+  auto window = kit::Window::create();
+  auto screen = std::make_shared<mirthly::VideoViewController>();
+  window->setRootViewController(screen);
+  window->makeKeyAndVisible();
+  net.respondOnce("POST", "/video", listAnswer(videoRecords(1, held)));
+  mirthly::TableViewPullRefresh::startPullDownAnimate(*screen->tableView());
+  home.advance(1);
+  window->layoutPass();
+  long next = held + 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    net.respondOnce("POST", "/video", listAnswer(videoRecords(next, 10)));
+    next += 10;
+    state.ResumeTiming();
+    screen->loadMoreData();
+    home.advance(0);
+    window->layoutPass();
+  }
+  if (screen->dataArray().size() != static_cast<size_t>(next - 1)) state.SkipWithError("pages lost");
+  state.SetComplexityN(held);
+}
+BENCHMARK(BM_PageIntoLongList)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Complexity(benchmark::oN)
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+
+// Launch to the first painted frame that shows recommend rows, against the demo server on
+// loopback. The manual clock skips the splash and the refresh's start delays (time the app
+// waits on purpose); what is measured is the app's own work and the network round trips.
+void BM_ColdStartToFirstRecommendRows(benchmark::State& state) {
+  mirthly::server::DemoServerOptions options;
+  options.console = nullptr;
+  mirthly::server::DemoServer server(options);
+  if (!server.start()) {
+    state.SkipWithError("demo server did not start");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto home = std::make_unique<kit::testing::TestHome>();
+    resetApp();
+    kit::Configuration::shared().reset();
+    for (const char* key : {"api_host", "web_host", "image_host", "update_host"}) {
+      kit::Configuration::shared().set(key, server.baseUrl());
+    }
+    mirthly::MirthlyManager::setApiHost(server.baseUrl());
+    state.ResumeTiming();
+
+    auto delegate = std::make_shared<mirthly::AppDelegate>();
+    kit::Application::shared().setDelegate(delegate);
+    kit::Application::shared().launch();
+    home->advance(10);
+    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(delegate->window()->rootViewController());
+    auto root = std::dynamic_pointer_cast<mirthly::ViewController>(nav->viewControllers().front());
+    auto recommend = std::dynamic_pointer_cast<mirthly::ChannelFeedScreen>(
+        root->containerVC()->childControllers().front());
+    auto shown = [&] { return !recommend->tableView()->visibleCells().empty(); };
+    for (int i = 0; i < 2000 && !shown(); ++i) {
+      kit::RunLoop::main().runUntil([&] { return !recommend->dataArray().empty(); }, 0.005);
+      home->advance(0.05);
+      delegate->window()->layoutPass();
+    }
+    auto frame = kit::Renderer::render(*delegate->window());
+    benchmark::DoNotOptimize(frame);
+    if (!shown()) state.SkipWithError("no recommend rows");
+
+    state.PauseTiming();
+    kit::Application::shared().setDelegate(nullptr);
+    delegate.reset();
+    resetApp();
+    home.reset();
+    state.ResumeTiming();
+  }
+  server.stop();
+}
+BENCHMARK(BM_ColdStartToFirstRecommendRows)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
