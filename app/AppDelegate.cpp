@@ -9,6 +9,7 @@
 #include "common/CookiesUtils.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyRequest.h"
+#include "common/ShareDomain.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
@@ -31,7 +32,6 @@ namespace mirthly {
 namespace {
 
 constexpr const char* kShowTipsKey = "showTips";
-constexpr const char* kShareDomainKey = "shareDomain";
 // The one notification-alert type set the app asks for: badge, sound and alert.
 constexpr unsigned kNotificationTypes =
     kit::UserNotificationTypeBadge | kit::UserNotificationTypeSound | kit::UserNotificationTypeAlert;
@@ -119,17 +119,8 @@ void AppDelegate::isShowTipsView() {
 }
 
 void AppDelegate::getShareDomain() {
-  MirthlyRequest("/Info/ShareDomain")
-      .send([](const ApiReply& reply) {
-        // An answer without a usable "Domain" keeps the domain an earlier launch stored: storing
-        // nothing would delete it and break every share link until the next good answer.
-        const kit::Json* domain = reply.value("Domain");
-        if (domain == nullptr || !domain->is_string()) return;
-        kit::UserDefaults& defaults = kit::UserDefaults::standard();
-        defaults.setObject(kShareDomainKey, *domain);
-        defaults.synchronize();
-      })
-      .detach();
+  // Stores the domain only from a good answer ("Status" "y", a non-empty "Domain").
+  ShareDomain::fetch().detach();
 }
 
 // --- Splash ---

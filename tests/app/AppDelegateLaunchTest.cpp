@@ -162,6 +162,10 @@ TEST_F(AppDelegateLaunchTest, StoresTheStartUpFlagsAndKeepsTheDomainOnABadAnswer
       {"not JSON",
        [&] { net.respond("POST", "/Info/ShareDomain", answer(200, "<html>busy</html>", "text/html")); }},
       {"timed out", [&] { net.fail("POST", "/Info/ShareDomain", -1001); }},
+      {"Status n",
+       [&] { net.respondJson("POST", "/Info/ShareDomain", {{"Status", "n"}, {"Domain", "bad.test"}}); }},
+      {"empty Domain",
+       [&] { net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", ""}}); }},
   };
   for (const Case& c : cases) {
     c.script();
