@@ -264,6 +264,12 @@ TEST_F(FeedsEndToEndTest, AVideoRefreshPutsNewItemsOnTopInReverseAndPagesAskForP
   EXPECT_EQ(std::vector<long long>(merged.begin() + 3, merged.end()), first);
   // A pull on a list refreshed before shows the stored server count: none asked for yet.
   EXPECT_EQ(headerText(*videos), "已更新至最新内容");
+  // The banner rows are the rows' own, not the records': the old fifth record now stands
+  // eighth and lost its flag.
+  for (size_t row = 0; row < videos->dataArray().size(); ++row) {
+    EXPECT_EQ(kit::intValue(videos->dataArray().at(row), "isShowAd"), (row + 1) % 5 == 0 ? 1 : 0) << row;
+  }
+  EXPECT_EQ(kit::integerValue(videos->dataArray().at(7), "Vide_ID"), first[4]);
 
   // Scrolling to the end asks for page 2.
   TouchDriver driver(*window);
@@ -276,6 +282,35 @@ TEST_F(FeedsEndToEndTest, AVideoRefreshPutsNewItemsOnTopInReverseAndPagesAskForP
   EXPECT_NE(sent[2].dump().find("pid=2"), std::string::npos) << sent[2].dump();
   ASSERT_TRUE(runUntil([&] { return videos->dataArray().size() > 13; }));
   EXPECT_EQ(videos->pageIndex(), 3);
+}
+
+TEST_F(FeedsEndToEndTest, TheRecommendListPagesByExcludedIdsUntilItHoldsMoreThanNinetyNine) {
+  launch();
+  auto recommend = feed(0);
+  ASSERT_TRUE(runUntil([&] { return recommend->dataArray().size() == 10; }));
+  settle(2);
+  TouchDriver driver(*window);
+  auto pagedByNumber = [&] {
+    for (const kit::Json& entry : requestsTo("/home")) {
+      if (entry.dump().find("pid=11") != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 80 && !pagedByNumber(); ++i) {
+    const size_t held = recommend->dataArray().size();
+    driver.drag({187, 560}, {0, -450}, 0.1, {0, -6000});
+    runUntil([&] { return recommend->dataArray().size() > held; }, 2);
+  }
+  ASSERT_TRUE(pagedByNumber());
+  const auto sent = requestsTo("/home");
+  // Ten at a time by excluded ids up to 100 held, then page 11 by number.
+  size_t byIds = 0;
+  for (const kit::Json& entry : sent) byIds += entry.dump().find("notinids") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(byIds, 10u);
+  ASSERT_TRUE(runUntil([&] { return recommend->pageIndex() == 12; }));
+  EXPECT_GT(recommend->dataArray().size(), 100u);
+  // Page numbers leave the cache file as the last excluded-ids load wrote it: 100 records.
+  EXPECT_EQ(kit::plist::readFromFile(getCachePath("recommend", ".txt"))->size(), 100u);
 }
 
 TEST_F(FeedsEndToEndTest, AChannelsFirstRefreshShowsTheServersCountSinceTheLastRefreshOfAnEarlierRun) {
