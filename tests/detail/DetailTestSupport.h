@@ -74,9 +74,10 @@ inline kit::Json detailAnswer(const std::string& type, const kit::Json& item, co
 
 inline kit::Json pageAnswer(const kit::Json& list) { return {{"Status", "y"}, {"List", list}}; }
 
-class DetailScreenTest : public ::testing::Test {
+// The screen in its window, whatever network it talks to.
+class DetailScreenBase : public ::testing::Test {
  protected:
-  DetailScreenTest() {
+  DetailScreenBase() {
     kit::TextMeasurer::setCurrent(kit::TextMeasurer::fixed());
     kit::Configuration::shared().set("image_host", "http://img.test");
   }
@@ -91,18 +92,6 @@ class DetailScreenTest : public ::testing::Test {
     screen = DetailViewController::create(id, type, 3);
     nav->pushViewController(screen, false);
     window->layoutPass();
-  }
-  // Lets the pull-down of an appearance run and answers its request with `answer`.
-  void load(const kit::Json& answer) {
-    net.respondJson("POST", DetailContent::path(type_), answer);
-    home.advance(0.1);
-    home.advance(0.8);
-    home.advance(0);
-    window->layoutPass();
-  }
-  void openLoaded(const std::string& type, const kit::Json& item, const kit::Json& list) {
-    open(type);
-    load(detailAnswer(type, item, list));
   }
   void signIn() { kit::UserDefaults::standard().setBool(MemberSession::kLogin, true); }
 
@@ -141,13 +130,31 @@ class DetailScreenTest : public ::testing::Test {
   }
 
   kit::testing::TestHome home;
-  kit::testing::FakeTransport net;
   std::shared_ptr<kit::Window> window = kit::Window::create({0, 0, 375, 667});
   kit::testing::TouchDriver touch{*window};
   std::shared_ptr<kit::ViewController> root;
   std::shared_ptr<kit::NavigationController> nav;
   std::shared_ptr<DetailViewController> screen;
   std::string type_;
+};
+
+// The screen against the fake network.
+class DetailScreenTest : public DetailScreenBase {
+ protected:
+  // Lets the pull-down of an appearance run and answers its request with `answer`.
+  void load(const kit::Json& answer) {
+    net.respondJson("POST", DetailContent::path(type_), answer);
+    home.advance(0.1);
+    home.advance(0.8);
+    home.advance(0);
+    window->layoutPass();
+  }
+  void openLoaded(const std::string& type, const kit::Json& item, const kit::Json& list) {
+    open(type);
+    load(detailAnswer(type, item, list));
+  }
+
+  kit::testing::FakeTransport net;
 };
 
 }  // namespace mirthly::detailtest

@@ -1,0 +1,120 @@
+// The detail screen against the demo content server over real HTTP: a joke's comments paged to
+// their end, a comment and a reply by a signed-in member, and where the reply shows.
+
+#include <httplib.h>
+
+#include "DetailTestSupport.h"
+#include "common/ApiReply.h"
+#include "common/MirthlyManager.h"
+#include "common/MirthlyRequest.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/net/ScopedRequest.h"
+#include "kit/services/Toast.h"
+#include "server/DemoServer.h"
+
+namespace mirthly::detailtest {
+namespace {
+
+class DetailWithDemoServerTest : public DetailScreenBase {
+ protected:
+  void SetUp() override {
+    server::DemoServerOptions options;
+    options.console = nullptr;
+    server = std::make_unique<server::DemoServer>(options);
+    ASSERT_TRUE(server->start());
+    MirthlyManager::setApiHost(server->baseUrl());
+    kit::Configuration::shared().set("image_host", server->baseUrl());
+  }
+  void TearDown() override { server->stop(); }
+
+  bool waitFor(const std::function<bool()>& done) { return kit::RunLoop::main().runUntil(done, 10); }
+  void appear() {
+    home.advance(0.1);
+    home.advance(0.8);
+    ASSERT_TRUE(waitFor([&] { return headerText() == DetailViewController::kLoaded; }));
+    window->layoutPass();
+  }
+  void signInAsDemoMember() {
+    bool done = false;
+    auto request = MirthlyRequest("/Login/MobileLogin")
+                       .setForm({{"phone", "13800000001"}, {"pwd", "demo1234"}})
+                       .send([&](const ApiReply& reply) { done = reply.isSuccess(); });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    signIn();
+  }
+  void send(const std::string& text) {
+    const size_t before = kit::Toast::history().size();
+    touch.wait(0.5);
+    touch.tap(*screen->inputBar()->textView());
+    touch.typeText(text);
+    touch.pressReturn();
+    ASSERT_TRUE(waitFor([&] { return kit::Toast::history().size() > before; }));
+  }
+  void pullDown() {
+    home.advance(3);
+    const auto before = screen->commentArray();
+    TableViewPullRefresh::startPullDownAnimate(table());
+    home.advance(0.8);
+    ASSERT_TRUE(waitFor([&] { return screen->commentArray() != before; }));
+    window->layoutPass();
+  }
+
+  std::unique_ptr<server::DemoServer> server;
+};
+
+TEST_F(DetailWithDemoServerTest, CommentsPageToTheirEndThenACommentAndAReplyShowFirst) {
+  open("2", "2001");
+  appear();
+  ASSERT_EQ(commentTexts().size(), 10u);
+
+  for (int i = 0; i < 4 && footerText() != DetailViewController::kAllCommentsShown; ++i) {
+    auto& t = table();
+    t.setContentOffset({0, std::max(0.0, t.contentSize().height - t.bounds().height())});
+    window->layoutPass();
+    touch.drag({187, 400}, {0, -120}, 0.2);
+    home.advance(1.5);
+    const size_t before = commentTexts().size();
+    waitFor([&] {
+      return commentTexts().size() > before || footerText() == DetailViewController::kAllCommentsShown;
+    });
+    window->layoutPass();
+  }
+  EXPECT_EQ(commentTexts().size(), 23u);
+  EXPECT_EQ(footerText(), DetailViewController::kAllCommentsShown);
+
+  signInAsDemoMember();
+  send("看完笑出声");
+  EXPECT_EQ(kit::Toast::lastMessage(), "评论成功");
+  EXPECT_EQ(screen->inputBar()->textView()->text(), "");
+  pullDown();
+  ASSERT_FALSE(commentTexts().empty());
+  EXPECT_EQ(commentTexts().front(), "看完笑出声");
+
+  showRow(1);
+  auto target = rows();
+  ASSERT_FALSE(target.empty());
+  std::shared_ptr<CommentTableViewCell> second;
+  for (const auto& row : target) {
+    if (row->tag() == 1) second = row;
+  }
+  ASSERT_TRUE(second);
+  const std::string repliedName = kit::describe(second->item(), "propMemberName");
+  touch.tap(*second->popBtn());
+  auto menu = std::dynamic_pointer_cast<CommentMenuView>(window->rootViewController()->view()->subviews().back());
+  ASSERT_TRUE(menu);
+  touch.tap(*menu->panel()->subviews().front());
+  touch.typeText("同感");
+  const size_t before = kit::Toast::history().size();
+  touch.pressReturn();
+  ASSERT_TRUE(waitFor([&] { return kit::Toast::history().size() > before; }));
+  EXPECT_EQ(kit::Toast::lastMessage(), "评论成功");
+
+  pullDown();
+  showRow(0);
+  ASSERT_FALSE(rows().empty());
+  EXPECT_EQ(rows().front()->contentLabel()->text(), "回复 " + repliedName + " 同感");
+  EXPECT_EQ(commentTexts().size(), 10u) << "the pull-down shows the first page again";
+}
+
+}  // namespace
+}  // namespace mirthly::detailtest
