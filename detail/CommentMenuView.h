@@ -2,7 +2,7 @@
 // The small menu beside a comment row: "评论" (reply to it) and "举报" (report it) on a clear
 // backdrop over the whole screen. A choice tells the delegate, then the menu fades out and
 // removes itself; a tap anywhere else only closes it. The detail screen hears of every close
-// (commentMenuDidClose) so a reply target chosen for this menu does not outlive it.
+// (commentMenuDidClose), so a reply target chosen for this menu does not outlive it.
 
 #include <memory>
 

@@ -181,8 +181,8 @@ class DetailViewController : public kit::ViewController,
  private:
   void detailAnswered(const ApiReply& reply);
   void detailFailed(int code);
-  void pageAnswered(const ApiReply& reply, std::uint64_t generation);
-  void pageFailed(int code, std::uint64_t generation);
+  void pageAnswered(const ApiReply& reply);
+  void pageFailed(int code);
   void commentAnswered(const ApiReply& reply);
   // Sizes the header to the bottom of its banner and installs it again.
   void resizeHeader();
@@ -204,8 +204,6 @@ class DetailViewController : public kit::ViewController,
   kit::Record _messagedict;
   // Shared so that whatever shows the comments with this screen sees later pages too.
   std::shared_ptr<std::vector<kit::Record>> _commentArray;
-  // Which list a comment page belongs to: every detail answer starts a new one.
-  std::uint64_t listGeneration_ = 0;
   int pageIndex_ = 2;
   std::string infoId;
   std::string commentId = "0";

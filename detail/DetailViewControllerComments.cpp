@@ -45,23 +45,18 @@ bool DetailViewController::heightForRowAtIndexPath(kit::TableView& tableView,
 
 void DetailViewController::loadMoreComment() {
   auto screen = self();
-  const std::uint64_t generation = listGeneration_;
+  // Kept as the one page request: a detail answer that replaces the list drops it, so a page of
+  // the old list never lands in the new one.
   pageRequest_ = MirthlyRequest("/Info/GetCommentList")
                      .withoutUserAgent()
                      .setForm({{"id", _contentId}, {"type", _type}, {"pid", std::to_string(pageIndex_)}})
-                     .onEmptyAnswer([screen, generation] { screen->pageFailed(0, generation); })
-                     .send(
-                         [screen, generation](const ApiReply& reply) {
-                           screen->pageAnswered(reply, generation);
-                         },
-                         [screen, generation](const kit::HttpError& error) {
-                           screen->pageFailed(error.code, generation);
-                         });
+                     .onEmptyAnswer([screen] { screen->pageFailed(0); })
+                     .send([screen](const ApiReply& reply) { screen->pageAnswered(reply); },
+                           [screen](const kit::HttpError& error) { screen->pageFailed(error.code); });
 }
 
-void DetailViewController::pageAnswered(const ApiReply& reply, std::uint64_t generation) {
-  // A page asked for before a pull-down replaced the list belongs to the old list.
-  if (generation != listGeneration_ || !_commentArray) return;
+void DetailViewController::pageAnswered(const ApiReply& reply) {
+  if (!_commentArray) return;
   const kit::Json* list = reply.value("List");
   size_t added = 0;
   if (list && list->is_array()) {
@@ -79,8 +74,7 @@ void DetailViewController::pageAnswered(const ApiReply& reply, std::uint64_t gen
   ++pageIndex_;
 }
 
-void DetailViewController::pageFailed(int code, std::uint64_t generation) {
-  if (generation != listGeneration_) return;
+void DetailViewController::pageFailed(int code) {
   TableViewPullRefresh::stopLoadMoreWith(*_tableView, NetworkErrorTips::textForCode(code));
 }
 

@@ -78,7 +78,7 @@ void DetailViewController::detailAnswered(const ApiReply& reply) {
     }
   }
   _commentArray = comments;
-  ++listGeneration_;
+  // A page of the old list must not land in the new one.
   pageRequest_ = {};
   pageIndex_ = 2;
   _tableView->setTableFooterView(tableViewFooter());
