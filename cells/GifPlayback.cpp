@@ -92,10 +92,14 @@ void GifPlayback::start(const std::string& address) {
 void GifPlayback::progressed(std::uint64_t generation, std::int64_t received,
                              std::int64_t expected) {
   if (generation != generation_ || !task_ || !progress_) return;
-  // Without an expected size there is no fraction to show: the ring stays where it is.
-  if (expected <= 0) return;
+  if (auto value = ringValue(received, expected)) progress_->setProgressValue(*value);
+}
+
+std::optional<double> GifPlayback::ringValue(std::int64_t received, std::int64_t expected) {
+  // Without an expected size there is no fraction to show.
+  if (expected <= 0) return std::nullopt;
   const double fraction = static_cast<double>(received) / static_cast<double>(expected);
-  progress_->setProgressValue(std::clamp(fraction, 0.0, 1.0));
+  return std::clamp(fraction, 0.0, 1.0);
 }
 
 void GifPlayback::finished(std::uint64_t generation, const kit::ImagePtr& image,

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cells/WrenCircleProgressView.h"
@@ -35,6 +36,10 @@ class GifPlayback : public std::enable_shared_from_this<GifPlayback> {
 
   // The ring while a download runs (or a ring kept from an earlier start), else null.
   const std::shared_ptr<WrenCircleProgressView>& progress() const { return progress_; }
+
+  // The ring's value for a download report: received / expected within 0 to 1; nullopt while
+  // the expected size is unknown (zero or negative), when the ring stays where it is.
+  static std::optional<double> ringValue(std::int64_t received, std::int64_t expected);
   bool isDownloading() const { return task_ != nullptr; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cells/GifPlayback.h"
 #include "cells/WrenCircleProgressView.h"
 #include "kit/render/Renderer.h"
 #include "kit/testing/TestHome.h"
@@ -71,6 +72,19 @@ TEST(WrenCircleProgressViewTest, APieRingGrowsClockwiseFromTwelveOClockWhenDrawn
   EXPECT_TRUE(dark(42, 42));
   EXPECT_TRUE(dark(32, 50));
   EXPECT_FALSE(dark(28, 50));
+}
+
+TEST(WrenCircleProgressViewTest, ADownloadMovesTheRingWithinFullAndNotWhileItsSizeIsUnknown) {
+  struct Case {
+    std::int64_t received, expected;
+    std::optional<double> value;
+  };
+  for (const Case c : {Case{0, 100, 0.0}, Case{50, 100, 0.5}, Case{100, 100, 1.0},
+                       Case{180, 100, 1.0}, Case{-5, 100, 0.0}, Case{50, 0, std::nullopt},
+                       Case{50, -1, std::nullopt}}) {
+    SCOPED_TRACE(std::to_string(c.received) + "/" + std::to_string(c.expected));
+    EXPECT_EQ(GifPlayback::ringValue(c.received, c.expected), c.value);
+  }
 }
 
 }  // namespace
