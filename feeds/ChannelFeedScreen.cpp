@@ -6,6 +6,11 @@
 #include "common/MyAdView.h"
 #include "common/NetworkErrorTips.h"
 #include "common/ScreenRegistry.h"
+#include "common/ShareCount.h"
+#include "common/ShareDomain.h"
+#include "cells/ContentCell.h"
+#include "feeds/FeedShare.h"
+#include "kit/foundation/Weakly.h"
 #include "common/StringExtension.h"
 #include "common/TableViewPullRefresh.h"
 #include "kit/foundation/Format.h"
@@ -393,6 +398,7 @@ void ChannelFeedScreen::openDetail(const kit::Record& record, long index) {
   ask.contentId = kit::describe(kit::lookup(record, config_.idKey));
   ask.type = config_.detailType.empty() ? kit::describe(kit::lookup(record, "type")) : config_.detailType;
   ask.index = static_cast<int>(index);
+  detailIds_[ask.index] = dataArray_.identity(*record);
   ask.delegate = std::weak_ptr<DetailViewControllerDelegate>(
       std::static_pointer_cast<ChannelFeedScreen>(shared_from_this()));
   ScreenRegistry::shared().openDetail(shared_from_this(), ask);
@@ -439,6 +445,115 @@ void ChannelFeedScreen::reloadCellAtIndex(long index) {
     if (cell->tag() == index) continue;
     tableView_->reloadRowsAtIndexPaths({kit::IndexPath::indexPathForRow(cell->tag(), 0)},
                                        kit::TableViewRowAnimation::None);
+  }
+}
+
+// --- Likes and shares ---
+
+long ChannelFeedScreen::rowOf(long long id, long hint) const {
+  const auto& records = dataArray_.records();
+  if (hint >= 0 && static_cast<size_t>(hint) < records.size() &&
+      dataArray_.identity(*records[hint]) == id) {
+    return hint;
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (dataArray_.identity(*records[i]) == id) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+void ChannelFeedScreen::likeRow(kit::TableViewCell& cell) { toggleRow(cell, LikeAction::Like); }
+
+void ChannelFeedScreen::dislikeRow(kit::TableViewCell& cell) {
+  toggleRow(cell, LikeAction::Dislike);
+}
+
+void ChannelFeedScreen::toggleRow(kit::TableViewCell& cell, LikeAction action) {
+  const FeedActionKeys& keys = FeedActionKeys::of(config_.kind);
+  if (!keys.type) return;
+  kit::Record item = rows_.item(cell);
+  if (!item) return;
+  // The toggle acts on the list record, which holds what the row's copy may have missed (a share
+  // counted since the row was drawn); the row's record then takes the new like state.
+  const long row = rowOf(dataArray_.identity(*item), cell.tag());
+  kit::Record record = row >= 0 ? dataArray_.at(static_cast<size_t>(row)) : item;
+  FeedLikes::toggle(*record, action, keys);
+  if (record != item) {
+    for (const std::string& key : {keys.up, keys.down, std::string("propIsUp"),
+                                   std::string("propIsDown")}) {
+      (*item)[key] = (*record)[key];
+    }
+  }
+  actionRequests_.add(
+      MirthlyRequest(action == LikeAction::Like ? "/Info/Like" : "/Info/Bad")
+          .setForm({{"id", kit::describe(kit::lookup(record, config_.idKey))},
+                    {"type", keys.typeFor(*record)}})
+          .send({}));
+}
+
+void ChannelFeedScreen::didUp(int index) { toggleFromDetail(index, LikeAction::Like); }
+
+void ChannelFeedScreen::didDown(int index) { toggleFromDetail(index, LikeAction::Dislike); }
+
+void ChannelFeedScreen::toggleFromDetail(int index, LikeAction action) {
+  const auto opened = detailIds_.find(index);
+  if (opened == detailIds_.end()) return;
+  const long row = rowOf(opened->second, index);
+  if (row < 0) return;
+  kit::Record record = kit::mutableCopy(dataArray_.at(static_cast<size_t>(row)));
+  FeedLikes::toggle(*record, action, FeedActionKeys::of(config_.kind));
+  dataArray_.replace(static_cast<size_t>(row), record);
+  tableView_->reloadRowsAtIndexPaths({kit::IndexPath::indexPathForRow(row, 0)},
+                                     kit::TableViewRowAnimation::None);
+}
+
+void ChannelFeedScreen::didShare(int index) {
+  const auto opened = detailIds_.find(index);
+  if (opened == detailIds_.end()) return;
+  const long row = rowOf(opened->second, index);
+  if (row < 0) return;
+  kit::Record record = kit::mutableCopy(dataArray_.at(static_cast<size_t>(row)));
+  FeedLikes::countShare(*record, FeedActionKeys::of(config_.kind));
+  dataArray_.replace(static_cast<size_t>(row), record);
+  tableView_->reloadRowsAtIndexPaths({kit::IndexPath::indexPathForRow(row, 0)},
+                                     kit::TableViewRowAnimation::None);
+  if (config_.kind == FeedKind::Paragraph && !ShareDomain::stored()) {
+    actionRequests_.add(ShareDomain::fetch());
+  }
+}
+
+void ChannelFeedScreen::shareRow(kit::TableViewCell& cell) {
+  kit::Record item = rows_.item(cell);
+  if (!item) return;
+  const long long id = dataArray_.identity(*item);
+  const std::string idText = kit::describe(kit::lookup(item, config_.idKey));
+  const std::string type = FeedActionKeys::of(config_.kind).typeFor(*item);
+  // Only a successful share is counted: the count goes out from the share's result.
+  share_ = FeedShare::session(
+      config_, *item, kit::weakly(this, [id, idText, type](ChannelFeedScreen& self) {
+        self.actionRequests_.add(ShareCount::send(
+            idText, type, kit::weakly(&self, [id](ChannelFeedScreen& screen) {
+              screen.shareCounted(id);
+            })));
+      }));
+  if (share_) share_->showInWindow();
+}
+
+void ChannelFeedScreen::shareCounted(long long id) {
+  const long row = rowOf(id, -1);
+  if (row < 0) return;
+  const FeedActionKeys& keys = FeedActionKeys::of(config_.kind);
+  const kit::Record& current = dataArray_.at(static_cast<size_t>(row));
+  // A row already marked shared keeps its count: the member's share was counted before.
+  if (kit::boolValue(current, "propIsShare")) return;
+  kit::Record record = kit::mutableCopy(current);
+  FeedLikes::countShare(*record, keys);
+  dataArray_.replace(static_cast<size_t>(row), record);
+  if (auto cell = tableView_->cellForRowAtIndexPath(kit::IndexPath::indexPathForRow(row, 0))) {
+    if (auto* content = dynamic_cast<ContentCell*>(cell.get())) {
+      content->setShareCount(kit::describe(kit::lookup(record, keys.share)));
+      content->setIsShare(true);
+    }
   }
 }
 

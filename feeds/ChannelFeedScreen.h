@@ -16,6 +16,8 @@
 #include <unordered_map>
 
 #include "common/DetailViewControllerDelegate.h"
+#include "common/ShareSession.h"
+#include "feeds/FeedLikes.h"
 #include "feeds/FeedList.h"
 #include "feeds/FeedScreenConfig.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -102,14 +104,18 @@ class ChannelFeedScreen : public kit::ViewController,
   void enterTagPage(const kit::Json& tagRecord);
   // Reloads every visible row but the one whose tag is `index`, so animated pictures stand still.
   void reloadCellAtIndex(long index);
-  // Likes, dislikes and shares from the rows and from the detail screen are handled by the
-  // list's like and share handling; until it is in place these change nothing.
-  virtual void likeRow(kit::TableViewCell& /*cell*/) {}
-  virtual void dislikeRow(kit::TableViewCell& /*cell*/) {}
-  virtual void shareRow(kit::TableViewCell& /*cell*/) {}
-  void didUp(int /*index*/) override {}
-  void didDown(int /*index*/) override {}
-  void didShare(int /*index*/) override {}
+  // A row's like or dislike: toggles the list record and the row's own record together and
+  // sends one "/Info/Like" or "/Info/Bad".
+  void likeRow(kit::TableViewCell& cell);
+  void dislikeRow(kit::TableViewCell& cell);
+  // Opens the share sheet for the row; a successful share is counted, and the server's "y" adds
+  // one to the row's share count.
+  void shareRow(kit::TableViewCell& cell);
+  // The detail screen's reports: the record it was opened with is found by its id (an index
+  // that now names another item, or none, changes nothing); no request is sent.
+  void didUp(int index) override;
+  void didDown(int index) override;
+  void didShare(int index) override;
 
  protected:
   // The tag page's id ("tagid" of its requests); "" for the tabs.
@@ -150,6 +156,18 @@ class ChannelFeedScreen : public kit::ViewController,
     double height;
   };
   std::unordered_map<const kit::Json*, Height> heights_;
+
+  // --- Likes and shares ---
+  void toggleRow(kit::TableViewCell& cell, LikeAction action);
+  void toggleFromDetail(int index, LikeAction action);
+  // The row of the record with id `id`, trying `hint` first; -1 when the list holds none.
+  long rowOf(long long id, long hint) const;
+  void shareCounted(long long id);
+  std::shared_ptr<ShareSession> share_;
+  // The like, dislike, count and domain requests; they end with the screen.
+  kit::RequestBag actionRequests_;
+  // The id of the record each detail screen was opened with, by the row index it carries.
+  std::unordered_map<int, long long> detailIds_;
 };
 
 }  // namespace mirthly

@@ -1,0 +1,280 @@
+// Likes, dislikes and shares of the list rows, driven by touches on real rows, and the detail
+// screen's reports back to the list.
+
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "common/MemberSession.h"
+#include "common/ScreenRegistry.h"
+#include "common/TableViewPullRefresh.h"
+#include "common/VexActivity.h"
+#include "common/VexActivityItem.h"
+#include "feeds/FeedLikes.h"
+#include "feeds/ImageViewController.h"
+#include "feeds/ParagraphViewController.h"
+#include "feeds/RecommendViewController.h"
+#include "feeds/VideoViewController.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/media/ImageLoader.h"
+#include "kit/services/Configuration.h"
+#include "kit/services/ShareService.h"
+#include "kit/testing/FakeTransport.h"
+#include "kit/testing/TestHome.h"
+#include "kit/testing/TouchDriver.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Pasteboard.h"
+#include "kit/ui/Window.h"
+
+namespace mirthly {
+namespace {
+
+// --- The toggle ---
+
+TEST(FeedLikesTest, ToggleStateMachine) {
+  const FeedActionKeys& keys = FeedActionKeys::of(FeedKind::Video);
+  struct Case {
+    const char* name;
+    kit::Json before;
+    LikeAction action;
+    kit::Json after;  // the flags and counts afterwards
+  };
+  auto rec = [](kit::Json up, kit::Json down, int isUp, int isDown) {
+    return kit::Json{{"Vide_UpCount", up}, {"Vide_DownCount", down}, {"propIsUp", isUp},
+                     {"propIsDown", isDown}};
+  };
+  const Case cases[] = {
+      {"neither, like", rec(3, 1, 0, 0), LikeAction::Like, rec(4, 1, 1, 0)},
+      {"neither, dislike", rec(3, 1, 0, 0), LikeAction::Dislike, rec(3, 2, 0, 1)},
+      {"liked, like", rec(4, 1, 1, 0), LikeAction::Like, rec(3, 1, 0, 0)},
+      {"liked, dislike", rec(4, 1, 1, 0), LikeAction::Dislike, rec(3, 2, 0, 1)},
+      {"disliked, like", rec(3, 2, 0, 1), LikeAction::Like, rec(4, 1, 1, 0)},
+      {"disliked, dislike", rec(3, 2, 0, 1), LikeAction::Dislike, rec(3, 1, 0, 0)},
+      {"count 0 with the flag set stays 0", rec(0, 0, 1, 0), LikeAction::Like, rec(0, 0, 0, 0)},
+      {"counts as decimal text (the untouched one stays as it was)", rec("12", "3", 0, 0), LikeAction::Like, rec(13, "3", 1, 0)},
+      {"absent keys", kit::Json::object(), LikeAction::Dislike,
+       kit::Json{{"Vide_DownCount", 1}, {"propIsDown", 1}}},
+  };
+  for (const Case& c : cases) {
+    kit::Json r = c.before;
+    FeedLikes::toggle(r, c.action, keys);
+    EXPECT_EQ(r, c.after) << c.name;
+  }
+  kit::Json shared = {{"Vide_ShareCount", "4"}};
+  FeedLikes::countShare(shared, keys);
+  EXPECT_EQ(shared, (kit::Json{{"Vide_ShareCount", 5}, {"propIsShare", 1}}));
+}
+
+// --- Screens with real rows ---
+
+class AppDelegate : public kit::ApplicationDelegate {
+ public:
+  std::shared_ptr<kit::Window> appWindow;
+  std::shared_ptr<kit::Window> window() const override { return appWindow; }
+};
+
+std::shared_ptr<kit::Button> barButton(const kit::View& view, const std::string& image) {
+  for (const auto& sub : view.subviews()) {
+    if (auto button = std::dynamic_pointer_cast<kit::Button>(sub)) {
+      auto normal = button->imageForState(kit::ControlStateNormal);
+      if (normal && normal->name() == image) return button;
+    }
+    if (auto found = barButton(*sub, image)) return found;
+  }
+  return nullptr;
+}
+
+class FeedLikeShareTest : public ::testing::Test {
+ protected:
+  FeedLikeShareTest() {
+    kit::Configuration::shared().reset();
+    kit::Configuration::shared().set("image_host", "http://img.test");
+    kit::Application::shared().resetForTesting();
+    ScreenRegistry::shared().reset();
+    appDelegate->appWindow = window;
+    kit::Application::shared().setDelegate(appDelegate);
+    kit::UserDefaults::standard().setObject("shareDomain", "s.test");
+    MemberSession::setLoggedIn(false);
+  }
+  ~FeedLikeShareTest() override {
+    kit::Application::shared().resetForTesting();
+    ScreenRegistry::shared().reset();
+    kit::Configuration::shared().reset();
+  }
+
+  void show(std::shared_ptr<ChannelFeedScreen> made, const kit::Json& list) {
+    screen = std::move(made);
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    window->layoutPass();
+    net.respondOnce("POST", screen->config().listPath,
+                    answer(kit::Json{{"Status", "y"}, {"List", list}}));
+    TableViewPullRefresh::startPullDownAnimate(*screen->tableView());
+    home.advance(0.6);
+    home.advance(0);
+    home.advance(2);
+    window->layoutPass();
+    net.clearRequests();
+  }
+  static kit::testing::FakeTransport::Answer answer(const kit::Json& body) {
+    kit::testing::FakeTransport::Answer a;
+    a.body = body.dump();
+    return a;
+  }
+  std::shared_ptr<kit::TableViewCell> row(long index) {
+    return screen->tableView()->cellForRowAtIndexPath(kit::IndexPath::indexPathForRow(index, 0));
+  }
+  void tap(const std::shared_ptr<kit::Button>& button) {
+    ASSERT_TRUE(button);
+    touch.tap(*button);
+    home.advance(0);
+  }
+  // Opens the sheet from row `index` and picks `target`.
+  void shareRow(long index, long target) {
+    tap(barButton(*row(index), "share"));
+    home.advance(VexActivity::slideSeconds);
+    std::shared_ptr<VexActivityItem> item;
+    for (const auto& v : screen->view()->subviews()) {
+      if (auto sheet = std::dynamic_pointer_cast<VexActivity>(v)) {
+        for (const auto& b : sheet->backGroundView()->subviews()) {
+          auto candidate = std::dynamic_pointer_cast<VexActivityItem>(b);
+          if (candidate && candidate->tag() == target) item = candidate;
+        }
+      }
+    }
+    ASSERT_TRUE(item) << "the sheet is up";
+    touch.tap(*item);
+    home.advance(0);
+    home.advance(VexActivity::slideSeconds);
+    home.advance(0);
+  }
+  const kit::Record& record(size_t i) { return screen->dataArray().at(i); }
+
+  kit::ImageLoader::Suspension noPictures;
+  kit::testing::TestHome home;
+  kit::testing::FakeTransport net;
+  std::shared_ptr<AppDelegate> appDelegate = std::make_shared<AppDelegate>();
+  std::shared_ptr<kit::Window> window = kit::Window::create({0, 0, 375, 667});
+  kit::testing::TouchDriver touch{*window};
+  std::shared_ptr<ChannelFeedScreen> screen;
+};
+
+TEST_F(FeedLikeShareTest, OneRequestPerTapWithEachScreensType) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<ChannelFeedScreen>()> make;
+    kit::Json record;
+    std::string upKey;
+    std::string id;
+    std::string type;
+  };
+  const Case cases[] = {
+      {"video", [] { return std::make_shared<VideoViewController>(); },
+       {{"Vide_ID", 11}, {"Vide_Title", "v"}, {"Vide_UpCount", 2}}, "Vide_UpCount", "11", "3"},
+      {"picture", [] { return std::make_shared<ImageViewController>(); },
+       {{"Img_ID", 12}, {"Img_Content", "i"}, {"Img_UpCount", 2}}, "Img_UpCount", "12", "1"},
+      {"joke", [] { return std::make_shared<ParagraphViewController>(); },
+       {{"Para_ID", 13}, {"Para_Content", "p"}, {"Para_UpCount", 2}}, "Para_UpCount", "13", "2"},
+      // The mixed list sends the record's type, not its display type.
+      {"recommend video row", [] { return std::make_shared<RecommendViewController>(); },
+       {{"id", 14}, {"type", 3}, {"propType", "段子"}, {"title", "r"}, {"upcount", 2}},
+       "upcount", "14", "3"},
+  };
+  for (const Case& c : cases) {
+    show(c.make(), kit::Json::array({c.record}));
+    auto like = barButton(*row(0), "praise");
+    tap(like);
+    EXPECT_EQ(kit::intValue(record(0), c.upKey), 3) << c.name;
+    EXPECT_TRUE(like->isSelected()) << c.name;
+    EXPECT_EQ(like->titleForState(kit::ControlStateNormal), "3") << c.name;
+    tap(like);  // undo: one more request
+    EXPECT_EQ(kit::intValue(record(0), c.upKey), 2) << c.name;
+    tap(barButton(*row(0), "tread"));
+    const auto likes = net.requestsTo("/Info/Like");
+    const auto bads = net.requestsTo("/Info/Bad");
+    ASSERT_EQ(likes.size(), 2u) << c.name;
+    ASSERT_EQ(bads.size(), 1u) << c.name;
+    for (const auto& r : {likes[0], likes[1], bads[0]}) {
+      EXPECT_EQ(r.formValue("id"), c.id) << c.name;
+      EXPECT_EQ(r.formValue("type"), c.type) << c.name;
+    }
+    EXPECT_EQ(kit::intValue(record(0), "propIsDown"), 1) << c.name;
+  }
+}
+
+// A share counted since the row was drawn is not lost by a like of the same row.
+TEST_F(FeedLikeShareTest, ACountedShareFollowedByALikeKeepsTheShareCountAndFlag) {
+  net.respond("POST", "/Info/UpdateShareCount", answer({{"Status", "y"}}));
+  show(std::make_shared<VideoViewController>(),
+       kit::Json::array({{{"Vide_ID", 5}, {"Vide_Title", "好笑"}, {"Vide_ShareCount", 7},
+                          {"Vide_UpCount", 1}}}));
+  shareRow(0, 0);
+  home.advance(0);
+  ASSERT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 1u);
+  EXPECT_EQ(net.lastRequest("/Info/UpdateShareCount")->formValue("id"), "5");
+  EXPECT_EQ(net.lastRequest("/Info/UpdateShareCount")->formValue("type"), "3");
+  auto shareButton = barButton(*row(0), "share");
+  EXPECT_EQ(kit::intValue(record(0), "Vide_ShareCount"), 8);
+  EXPECT_EQ(shareButton->titleForState(kit::ControlStateNormal), "8");
+  EXPECT_TRUE(shareButton->isSelected());
+
+  tap(barButton(*row(0), "praise"));
+  EXPECT_EQ(kit::intValue(record(0), "Vide_ShareCount"), 8);
+  EXPECT_EQ(kit::intValue(record(0), "propIsShare"), 1);
+  EXPECT_EQ(kit::intValue(record(0), "Vide_UpCount"), 2);
+  screen->tableView()->reloadData();
+  window->layoutPass();
+  EXPECT_EQ(barButton(*row(0), "share")->titleForState(kit::ControlStateNormal), "8");
+  EXPECT_TRUE(barButton(*row(0), "share")->isSelected());
+  EXPECT_TRUE(barButton(*row(0), "praise")->isSelected());
+
+  // A second share of a row already shared sends its count but adds nothing here.
+  shareRow(0, 1);
+  home.advance(0);
+  EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 2u);
+  EXPECT_EQ(kit::intValue(record(0), "Vide_ShareCount"), 8);
+}
+
+TEST_F(FeedLikeShareTest, FailedCancelledAndCopiedSharesCountNothing) {
+  show(std::make_shared<ParagraphViewController>(),
+       kit::Json::array({{{"Para_ID", 9}, {"Para_Content", "段子"}, {"Para_ShareCount", 0}}}));
+  for (const char* result : {"fail", "cancel"}) {
+    kit::Configuration::shared().set("share_result", result);
+    shareRow(0, 0);
+  }
+  shareRow(0, 5);
+  EXPECT_EQ(kit::Pasteboard::general().string(), "http://s.test/p/detail/9.html");
+  EXPECT_TRUE(net.requestsTo("/Info/UpdateShareCount").empty());
+  EXPECT_EQ(kit::intValue(record(0), "Para_ShareCount"), 0);
+}
+
+TEST_F(FeedLikeShareTest, DetailReportsFindTheirRecordByIdAndSendNothing) {
+  std::vector<DetailScreenAsk> asks;
+  ScreenRegistry::shared().setDetailOpener(
+      [&](const std::shared_ptr<kit::ViewController>&, const DetailScreenAsk& ask) {
+        asks.push_back(ask);
+      });
+  show(std::make_shared<ImageViewController>(),
+       kit::Json::array({{{"Img_ID", 1}, {"Img_Content", "a"}, {"Img_UpCount", 0}},
+                         {{"Img_ID", 2}, {"Img_Content", "b"}, {"Img_UpCount", 5}}}));
+  tap(barButton(*row(1), "comment"));
+  ASSERT_EQ(asks.size(), 1u);
+  auto delegate = asks[0].delegate.lock();
+  ASSERT_TRUE(delegate);
+  delegate->didUp(asks[0].index);
+  EXPECT_EQ(kit::intValue(record(1), "Img_UpCount"), 6);
+  EXPECT_EQ(barButton(*row(1), "praise")->titleForState(kit::ControlStateNormal), "6");
+  delegate->didShare(asks[0].index);
+  delegate->didShare(asks[0].index);
+  EXPECT_EQ(kit::intValue(record(1), "Img_ShareCount"), 2);
+  delegate->didUp(7);   // past the end: ignored
+  delegate->didDown(0); // no detail screen was opened from row 0
+  EXPECT_EQ(kit::intValue(record(0), "Img_DownCount"), 0);
+  EXPECT_EQ(kit::intValue(record(1), "Img_UpCount"), 6);
+  EXPECT_TRUE(net.requests().empty());
+}
+
+}  // namespace
+}  // namespace mirthly
