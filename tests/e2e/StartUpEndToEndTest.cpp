@@ -80,9 +80,9 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   // One line per snapshot, and both files of each.
   size_t snaps = 0;
   for (const std::string& line : lines) snaps += line.rfind("snap ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(snaps, 7u);
+  EXPECT_EQ(snaps, 9u);
   for (const char* name : {"01-splash", "02-splash-enter", "03-root", "04-recommend", "05-paragraph",
-                           "06-retap", "07-tag"}) {
+                           "06-retap", "07-tag", "08-share-sheet", "09-shared-row"}) {
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".png"))) << name;
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".json"))) << name;
   }
