@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,7 +79,8 @@ class ImageLoaderTest : public ::testing::Test {
 
   void start(Load& load, const std::string& path, ImagePtr placeholder = nullptr,
              unsigned options = 0) {
-    bool inCall = true;
+    // Shared with the completion, which usually runs after this call has returned.
+    auto inCall = std::make_shared<bool>(true);
     loader_.loadImage(
         load.target, "", server_.url(path), placeholder, options,
         [&load](const ImagePtr& image) { load.shown.push_back(image); },
@@ -89,16 +91,16 @@ class ImageLoaderTest : public ::testing::Test {
           // Reports come on the network thread: wake the main loop that waits for them.
           kit::RunLoop::main().wake();
         },
-        [&load, &inCall](const ImagePtr& image, const kit::HttpError* error,
+        [&load, inCall](const ImagePtr& image, const kit::HttpError* error,
                          ImageCacheType cacheType, const std::string&) {
           EXPECT_TRUE(kit::RunLoop::isMainThread());
           load.done = true;
-          load.completedInsideTheCall = inCall;
+          load.completedInsideTheCall = *inCall;
           load.image = image;
           load.errorCode = error ? std::optional<int>(error->code) : std::nullopt;
           load.cacheType = cacheType;
         });
-    inCall = false;
+    *inCall = false;
   }
   void wait(const Load& load) {
     ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return load.done; }, 10));
