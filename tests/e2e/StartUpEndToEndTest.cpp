@@ -80,9 +80,11 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   // One line per snapshot, and both files of each.
   size_t snaps = 0;
   for (const std::string& line : lines) snaps += line.rfind("snap ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(snaps, 9u);
+  EXPECT_EQ(snaps, 15u);
   for (const char* name : {"01-splash", "02-splash-enter", "03-root", "04-recommend", "05-paragraph",
-                           "06-retap", "07-tag", "08-share-sheet", "09-shared-row"}) {
+                           "06-retap", "07-tag", "08-share-sheet", "09-shared-row",
+                           "10-detail-picture", "11-detail-comments-end", "12-detail-comment-typed",
+                           "13-detail-comment-menu", "14-detail-reply-typed", "15-detail-article"}) {
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".png"))) << name;
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".json"))) << name;
   }
@@ -107,6 +109,13 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   const std::string retap = *kit::files::readBytes(out / "06-retap.json");
   EXPECT_TRUE(retap.find("已更新至最新内容") != std::string::npos || retap.find("条内容") != std::string::npos);
   EXPECT_NE(kit::files::readBytes(out / "07-tag.json")->find("\"返回\""), std::string::npos);
+
+  // A picture row opened its detail page; a comment typed, a comment's menu, an article.
+  EXPECT_NE(kit::files::readBytes(out / "10-detail-picture.json")->find("\"内容详情\""), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "12-detail-comment-typed.json")->find("这张图太真实了"),
+            std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "13-detail-comment-menu.json")->find("\"举报\""), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "15-detail-article.json")->find(" Mirthly\""), std::string::npos);
 }
 
 // A demo server of the test's own, with its control endpoint.
