@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "app/DetailScreenOpener.h"
+#include "app/PostScreenOpener.h"
 #include "app/ScreenOpeners.h"
 #include "app/ViewController.h"
 #include "common/ApiReply.h"
@@ -62,6 +63,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(kit::Application& /*app*/,
                                                 const kit::Json& options) {
   ScreenOpeners::registerAll();
   registerDetailScreenOpener();
+  registerPostScreenOpener();
   // The window first: showing it loads the root screen, whose "updateUI" observer must be in
   // place before anything below can end the splash.
   window_ = kit::Window::create(kit::Screen::main().bounds());
