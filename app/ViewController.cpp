@@ -4,8 +4,10 @@
 
 #include "app/ChannelTab.h"
 #include "common/ApiReply.h"
+#include "common/MemberSession.h"
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
+#include "common/ScreenRegistry.h"
 #include "common/TableViewPullRefresh.h"
 #include "feeds/ArticleViewController.h"
 #include "feeds/ImageViewController.h"
@@ -265,6 +267,11 @@ void ViewController::didSelectItemAtIndex(kit::Carousel& /*carousel*/, long inde
   const std::string& url = adUrls_[static_cast<size_t>(index)];
   // The address comes from the server: only web pages leave the app.
   if (isWebAddress(url)) kit::Application::shared().openURL(url);
+}
+
+void ViewController::post() {
+  if (!MemberSession::isLoggedIn()) return;
+  ScreenRegistry::shared().openPost(shared_from_this(), PostScreenAsk{});
 }
 
 }  // namespace mirthly

@@ -66,8 +66,9 @@ class ViewController : public kit::ViewController,
   void didSelectItemAtIndex(kit::Carousel& carousel, long index) override;
 
   // The member's buttons (the release button posts, the "my" button opens the member's page);
-  // their actions belong to the member's half of the root screen.
-  void post() {}
+  // their actions belong to the member's half of the root screen. A signed-in member's post
+  // opens the posting screen; a signed-out one is not offered the sign-in card here yet.
+  void post();
   void enterMy() {}
 
   const std::shared_ptr<TabboContainerViewController>& containerVC() const { return containerVC_; }

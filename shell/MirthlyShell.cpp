@@ -8,10 +8,12 @@
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/media/PhotoAlbum.h"
 #include "kit/net/Reachability.h"
 #include "kit/services/Configuration.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
+#include "shell/AlbumSeed.h"
 #include "shell/BrowserOpener.h"
 #include "shell/DemoHosts.h"
 #include "shell/DesktopWindow.h"
@@ -50,6 +52,16 @@ int MirthlyShell::run(const std::vector<std::string>& arguments, const Console& 
   if (options->home) {
     kit::paths::setHome(*options->home);
     kit::UserDefaults::resetStandardForTesting();
+  }
+  if (options->seedAlbum) {
+    const auto album = kit::PhotoAlbum::shared().folder();
+    std::string why;
+    const int written = AlbumSeed::fill(album, &why);
+    if (!why.empty()) {
+      err("mirthly: the photo album " + album.string() + " cannot be filled: " + why);
+      return 1;
+    }
+    if (written > 0) out("mirthly: " + std::to_string(written) + " demo pictures in " + album.string());
   }
   if (options->screen) kit::Screen::main().setSize(*options->screen);
   if (options->network) kit::Reachability::setSimulatedStatus(options->network);

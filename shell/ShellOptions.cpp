@@ -80,6 +80,8 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
       options.help = true;
     } else if (name == "--headless") {
       options.headless = true;
+    } else if (name == "--seed-album") {
+      options.seedAlbum = true;
     } else if (name == "--home") {
       if (auto v = value()) {
         if (v->empty()) errors.push_back("--home: empty folder name");
@@ -138,6 +140,8 @@ std::string ShellOptions::usage() {
          "  --update-host URL   host of the update manifest\n"
          "  --config FILE       mirthly.conf (key = value); flags win over it\n"
          "  --home DIR          the app's home (documents, caches, settings)\n"
+         "  --seed-album        put demo pictures into an empty photo album ($MIRTHLY_ALBUM,\n"
+         "                      else ~/Pictures/Mirthly) to pick from when posting\n"
          "  --screen WxH        phone screen in points (default 375x667)\n"
          "  --network wifi|cellular|none\n"
          "                      the network status the app sees\n"

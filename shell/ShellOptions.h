@@ -29,6 +29,8 @@ struct ShellOptions {
   std::optional<kit::Size> screen;
   std::optional<kit::Reachability::NetworkStatus> network;
   bool headless = false;
+  // Fill an empty photo album with demo pictures before the app starts.
+  bool seedAlbum = false;
   std::filesystem::path tour;
   std::filesystem::path out;
   bool help = false;

@@ -1,6 +1,6 @@
 #pragma once
-// The posting screen presented in a phone-sized window over a plain screen, against the fake
-// network, with an album of pictures made by the test and a finger on the manual clock.
+// The posting screen presented in a phone-sized window over a plain screen (against the fake
+// network or a real server), with an album of pictures made by the test and a finger on the manual clock.
 
 #include <gtest/gtest.h>
 
@@ -57,16 +57,16 @@ inline std::shared_ptr<kit::Button> buttonWithBackground(const std::shared_ptr<k
   return found.size() == 1 ? found.front() : nullptr;
 }
 
-class PostScreenTest : public ::testing::Test {
+class PostScreenBase : public ::testing::Test {
  protected:
-  PostScreenTest() {
+  PostScreenBase() {
     kit::installNamedImageProvider();
     kit::Toast::clearHistory();
     kit::TextMeasurer::setCurrent(kit::TextMeasurer::fixed());
     kit::PhotoAlbum::shared().setFolder(album);
     kit::files::createDirectories(album);
   }
-  ~PostScreenTest() override { kit::PhotoAlbum::shared().setFolder({}); }
+  ~PostScreenBase() override { kit::PhotoAlbum::shared().setFolder({}); }
 
   void addToAlbum(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(kit::files::writeAtomically(album / name, bytes));
@@ -145,12 +145,17 @@ class PostScreenTest : public ::testing::Test {
   }
 
   kit::testing::TestHome home;
-  kit::testing::FakeTransport net;
   std::filesystem::path album = home.path() / "album";
   std::shared_ptr<kit::Window> window = kit::Window::create();
   kit::testing::TouchDriver touch{*window};
   std::shared_ptr<kit::ViewController> root;
   std::shared_ptr<PostViewController> screen;
+};
+
+// The same against the fake network.
+class PostScreenTest : public PostScreenBase {
+ protected:
+  kit::testing::FakeTransport net;
 };
 
 }  // namespace mirthly::posttest
