@@ -34,6 +34,8 @@ DetailViewController::DetailViewController(std::string contentId, std::string ty
 
 DetailViewController::~DetailViewController() {
   if (shareImageTask_) shareImageTask_->cancel();
+  // No timer and no bubble outlives the screen.
+  if (barrageView_) barrageView_->stop();
 }
 
 std::shared_ptr<DetailViewController> DetailViewController::self() {

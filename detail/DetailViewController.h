@@ -12,9 +12,12 @@
 // Replies: the comment menu sets the reply target; a menu left without "评论" and a comment
 // sent return the target to the item itself.
 //
-// Likes, dislikes, shares, reports, the "more" menu and the barrage are handled by their own
-// part of this screen (DetailViewControllerActions.cpp); until it is filled in they do nothing.
+// Likes and dislikes toggle at once and are told to the opening list by row; a share is counted
+// only after it succeeded, and the list hears of it when the server counted it. Actions that need
+// a member show the login card and send nothing; the screen runs the sign-in itself
+// (DetailViewControllerSignIn.cpp). The barrage runs only while this screen lives.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +28,12 @@
 #include "detail/CommentInputBar.h"
 #include "detail/CommentMenuView.h"
 #include "detail/CommentTableViewCell.h"
+#include "detail/KeelBarrageView.h"
+#include "detail/ZoltMenu.h"
+#include "account/ForgetKeyViewController.h"
+#include "account/PavoPopupViewController.h"
+#include "account/RegisterViewController.h"
+#include "common/ShareSession.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Values.h"
@@ -50,7 +59,11 @@ class DetailViewController : public kit::ViewController,
                              public CommentTableViewCellDelegate,
                              public CommentMenuViewDelagate,
                              public GlimPhotoBrowserDelegate,
-                             public kit::AdBannerDelegate {
+                             public kit::AdBannerDelegate,
+                             public ZoltMenuDelegate,
+                             public PavoPopupViewControllerDelegate,
+                             public RegisterViewControllerDelegate,
+                             public ForgetKeyViewControllerDelegate {
  public:
   static constexpr const char* kTitle = "内容详情";
   static constexpr const char* kLoaded = "加载完成";
@@ -90,15 +103,39 @@ class DetailViewController : public kit::ViewController,
   const std::shared_ptr<CommentInputBar>& inputBar() const { return inputBar_; }
 
   // --- Actions handled with likes, shares, reports and the barrage ---
+  static constexpr const char* kReportFailed = "举报失败";
   void more();
   void up();
   void down();
-  void share();
+  // Opens the share sheet; nothing before the item's record arrived (there is nothing to share).
+  void share() override;
   void showReportMenu();
+  void reportWithReportType(const std::string& rid);
   void showBarrageView();
-  void barrageOpenOrShut(bool open);
-  // Signed-out comment actions ask the member to sign in.
+  void barrageOpenOrShut(bool open) override;
+  const std::shared_ptr<KeelBarrageView>& barrageView() const { return barrageView_; }
+  // Signed-out actions ask the member to sign in.
   void showLoginViewController();
+  const std::shared_ptr<PavoPopupViewController>& card() const { return lvctrl; }
+
+  // PavoPopupViewControllerDelegate
+  void closeButtonClicked(PavoPopupViewController& card) override;
+  bool wexinlogin(PavoPopupViewController& card) override;
+  bool fastlogin(PavoPopupViewController& card, const std::string& phoneNumber,
+                 const std::string& key) override;
+  bool fastregister(PavoPopupViewController& card) override;
+  bool forgetKey(PavoPopupViewController& card) override;
+  bool didSelectedIndex(std::int64_t index) override;
+  // RegisterViewControllerDelegate
+  void registerAccountWithBalance(const std::string& balance, const std::string& inviteCount) override;
+  void nologin() override;
+  // ForgetKeyViewControllerDelegate
+  void cancelChangePassword() override;
+  void wxloginWithOpenid(const std::string& openid, const std::string& unionid,
+                         const std::string& key, const std::string& terminalid,
+                         const std::string& nickname, const std::string& icon,
+                         const std::string& by, const std::string& reurl,
+                         const std::string& terminalType);
 
   // --- Content and header ---
   std::shared_ptr<kit::View> tableViewHeader();
@@ -184,6 +221,11 @@ class DetailViewController : public kit::ViewController,
   void pageAnswered(const ApiReply& reply);
   void pageFailed(int code);
   void commentAnswered(const ApiReply& reply);
+  void toggleLike(bool like);
+  void shareCounted();
+  void presentCard(int type);
+  void dismissCard();
+  void signedIn(const ApiReply& reply);
   // Sizes the header to the bottom of its banner and installs it again.
   void resizeHeader();
   std::shared_ptr<DetailViewController> self();
@@ -212,6 +254,10 @@ class DetailViewController : public kit::ViewController,
   double pictureHeight_ = 0;
   std::optional<std::string> _shareImageData;
   std::string articleHtml_;
+
+  std::shared_ptr<KeelBarrageView> barrageView_;
+  std::shared_ptr<PavoPopupViewController> lvctrl;
+  std::shared_ptr<ShareSession> share_;
 
   kit::RequestBag requests_;
   kit::ScopedRequest detailRequest_;

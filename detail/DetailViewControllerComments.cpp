@@ -139,7 +139,8 @@ void DetailViewController::reportCommment() {
     showLoginViewController();
     return;
   }
-  // The report card sends the report of `reportId`; it comes with the report handling.
+  // `reportId` is the comment's "Comm_ID", sent with the page's type.
+  presentCard(PopupViewTypeReport);
 }
 
 void DetailViewController::commentMenuDidClose(bool replied) {

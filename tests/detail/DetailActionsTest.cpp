@@ -1,0 +1,444 @@
+// The detail screen's actions under real touches: likes and dislikes with what the opening list
+// hears, shares counted after success, reports, sign-in from the cards, the "more" menu.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "common/MemberSession.h"
+#include "common/MirthlyManager.h"
+#include "kit/services/ShareService.h"
+#include "common/VexActivity.h"
+#include "common/VexActivityItem.h"
+#include "detail/KeelBarrageView.h"
+#include "detail/ZoltMenu.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/services/PopupPresenter.h"
+#include "kit/services/Toast.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/NavigationItem.h"
+#include "tests/detail/DetailTestSupport.h"
+
+namespace mirthly::detailtest {
+namespace {
+
+template <class T>
+std::vector<std::shared_ptr<T>> findAll(const std::shared_ptr<kit::View>& root) {
+  std::vector<std::shared_ptr<T>> out;
+  if (!root) return out;
+  std::function<void(const std::shared_ptr<kit::View>&)> walk = [&](const std::shared_ptr<kit::View>& v) {
+    if (auto hit = std::dynamic_pointer_cast<T>(v)) out.push_back(hit);
+    for (const auto& s : v->subviews()) walk(s);
+  };
+  walk(root);
+  return out;
+}
+
+class AppDelegate : public kit::ApplicationDelegate {
+ public:
+  std::shared_ptr<kit::Window> appWindow;
+  std::shared_ptr<kit::Window> window() const override { return appWindow; }
+};
+
+struct ListRecorder : DetailViewControllerDelegate {
+  std::vector<std::string> calls;
+  void didUp(int index) override { calls.push_back("up " + std::to_string(index)); }
+  void didDown(int index) override { calls.push_back("down " + std::to_string(index)); }
+  void didShare(int index) override { calls.push_back("share " + std::to_string(index)); }
+};
+
+class DetailActionsTest : public DetailScreenTest {
+ protected:
+  void openJoke(kit::Json item) {
+    open("2");
+    appDelegate->appWindow = window;
+    kit::Application::shared().setDelegate(appDelegate);
+    screen->setDelegate(list);
+    load(detailAnswer("2", item, comments(1, 2)));
+  }
+  std::shared_ptr<kit::View> rootView() { return window; }
+  void tapButton(const std::shared_ptr<kit::Button>& button) {
+    touch.wait(0.5);
+    touch.tap(*button);
+    home.advance(0);
+  }
+  std::shared_ptr<kit::Button> buttonTitled(const std::shared_ptr<kit::View>& root, const std::string& title) {
+    for (const auto& b : findAll<kit::Button>(root)) {
+      if (b->titleForState(kit::ControlStateNormal) == title && !b->isHidden()) return b;
+    }
+    return nullptr;
+  }
+  void tapTarget(long index) {
+    home.advance(VexActivity::slideSeconds);
+    for (const auto& item : findAll<VexActivityItem>(rootView())) {
+      if (item->tag() == index) {
+        touch.tap(*item);
+        home.advance(0);
+        home.advance(VexActivity::slideSeconds);
+        home.advance(0);
+        return;
+      }
+    }
+    FAIL() << "no share target " << index;
+  }
+  int cardType() {
+    auto card = std::dynamic_pointer_cast<PavoPopupViewController>(
+        kit::PopupPresenter::popupViewController(screen));
+    return card ? card->PopupViewType() : -1;
+  }
+  void settleCards() { home.advance(kit::PopupPresenter::fadeDuration + 0.05); }
+
+  std::shared_ptr<AppDelegate> appDelegate = std::make_shared<AppDelegate>();
+  std::shared_ptr<ListRecorder> list = std::make_shared<ListRecorder>();
+};
+
+// --- Likes and dislikes ---
+
+TEST_F(DetailActionsTest, LikeAndDislikeToggleCountsFlagsAndTellTheListByRow) {
+  struct Case {
+    int isUp, isDown;
+    bool like;
+    const char* up;
+    const char* down;
+    bool upOn, downOn;
+    const char* path;
+    const char* told;
+  };
+  const Case cases[] = {
+      {0, 0, true, "12", "12", true, false, "/Info/Like", "up 3"},
+      {1, 0, true, "10", "12", false, false, "/Info/Like", "up 3"},
+      {0, 1, true, "12", "11", true, false, "/Info/Like", "up 3"},
+      {0, 0, false, "11", "13", false, true, "/Info/Bad", "down 3"},
+      {1, 0, false, "10", "13", false, true, "/Info/Bad", "down 3"},
+      {0, 1, false, "11", "11", false, false, "/Info/Bad", "down 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.like ? "like" : "dislike") + " from " + std::to_string(c.isUp) +
+                 std::to_string(c.isDown));
+    kit::Json item = record("2");
+    item["Para_ID"] = 42;
+    item["propIsUp"] = c.isUp;
+    item["propIsDown"] = c.isDown;
+    list->calls.clear();
+    openJoke(item);
+    net.clearRequests();
+    tapButton(c.like ? screen->_likeBtn : screen->_disLikeBtn);
+
+    EXPECT_EQ(screen->_likeBtn->titleForState(kit::ControlStateNormal), c.up);
+    EXPECT_EQ(screen->_disLikeBtn->titleForState(kit::ControlStateNormal), c.down);
+    EXPECT_EQ(screen->_likeBtn->isSelected(), c.upOn);
+    EXPECT_EQ(screen->_disLikeBtn->isSelected(), c.downOn);
+    EXPECT_EQ(kit::describe(screen->messagedict(), "Para_UpCount"), c.up);
+    EXPECT_EQ(kit::describe(screen->messagedict(), "Para_DownCount"), c.down);
+    EXPECT_EQ(kit::intValue(screen->messagedict(), "propIsUp"), c.upOn ? 1 : 0);
+    EXPECT_EQ(kit::intValue(screen->messagedict(), "propIsDown"), c.downOn ? 1 : 0);
+    ASSERT_EQ(net.requests().size(), 1u);
+    EXPECT_EQ(net.requests()[0].path, c.path);
+    EXPECT_EQ(net.requests()[0].formValue("id"), "42");
+    EXPECT_EQ(net.requests()[0].formValue("type"), "2");
+    EXPECT_EQ(list->calls, std::vector<std::string>{c.told});
+  }
+}
+
+TEST_F(DetailActionsTest, AnUndoneLikeOfACountAlreadyAtZeroStaysAtZero) {
+  kit::Json item = record("2");
+  item["Para_UpCount"] = 0;
+  openJoke(item);  // liked, yet counted 0 by the server
+  tapButton(screen->_likeBtn);
+  EXPECT_EQ(screen->_likeBtn->titleForState(kit::ControlStateNormal), "0");
+  EXPECT_FALSE(screen->_likeBtn->isSelected());
+}
+
+// --- Shares ---
+
+TEST_F(DetailActionsTest, OnlyASuccessfulShareIsCountedAndTheListHearsOfTheFirstCount) {
+  kit::UserDefaults::standard().setString("shareDomain", "share.test");
+  kit::Json item = record("2");
+  item["Para_ID"] = 42;
+  openJoke(item);
+  net.respondJson("POST", "/Info/UpdateShareCount", {{"Status", "y"}});
+
+  kit::Configuration::shared().set("share_result", "cancel");
+  tapButton(screen->_shareBtn);
+  tapTarget(0);
+  EXPECT_TRUE(net.requestsTo("/Info/UpdateShareCount").empty());
+  EXPECT_FALSE(screen->_shareBtn->isSelected());
+
+  kit::Configuration::shared().set("share_result", "success");
+  tapButton(screen->_shareBtn);
+  tapTarget(0);
+  ASSERT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 1u);
+  EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount")[0].formValue("id"), "42");
+  EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount")[0].formValue("type"), "2");
+  EXPECT_TRUE(screen->_shareBtn->isSelected());
+  EXPECT_EQ(screen->_shareBtn->titleForState(kit::ControlStateNormal), "15");
+  EXPECT_EQ(screen->inputBar()->countLab()->text(), "15");
+  EXPECT_EQ(kit::intValue(screen->messagedict(), "Para_ShareCount"), 15);
+  EXPECT_EQ(list->calls, std::vector<std::string>{"share 3"});
+
+  // From the comment bar's button: counted again by the server, no second change here.
+  tapButton(screen->inputBar()->shareBtn());
+  tapTarget(1);
+  EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 2u);
+  EXPECT_EQ(screen->_shareBtn->titleForState(kit::ControlStateNormal), "15");
+  EXPECT_EQ(list->calls, std::vector<std::string>{"share 3"});
+}
+
+TEST_F(DetailActionsTest, ACountAnswerOtherThanYesChangesNothing) {
+  kit::UserDefaults::standard().setString("shareDomain", "share.test");
+  openJoke(record("2"));
+  net.respondJson("POST", "/Info/UpdateShareCount", {{"Status", "n"}});
+  tapButton(screen->_shareBtn);
+  tapTarget(0);
+  EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 1u);
+  EXPECT_FALSE(screen->_shareBtn->isSelected());
+  EXPECT_TRUE(list->calls.empty());
+}
+
+// --- Reports ---
+
+TEST_F(DetailActionsTest, ASignedOutReportShowsTheLoginCardAndSendsNothing) {
+  openJoke(record("2"));
+  tapButton(screen->_reportBtn);
+  settleCards();
+  EXPECT_EQ(cardType(), PopupViewTypeLogin);
+  EXPECT_TRUE(net.requestsTo("/Info/Report").empty());
+}
+
+TEST_F(DetailActionsTest, TheItemReportSendsItsIdTypeAndTheFirstReasonAndShowsTheAnswer) {
+  signIn();
+  openJoke(record("2"));
+  net.respondJson("POST", "/Info/Report", {{"Status", "y"}, {"Info", "举报成功"}});
+  tapButton(screen->_reportBtn);
+  settleCards();
+  ASSERT_EQ(cardType(), PopupViewTypeReport);
+  auto submit = buttonTitled(screen->card()->view(), "提交");
+  ASSERT_TRUE(submit);
+  tapButton(submit);
+  settleCards();
+  ASSERT_EQ(net.requestsTo("/Info/Report").size(), 1u);
+  const auto sent = net.requestsTo("/Info/Report")[0];
+  EXPECT_EQ(sent.formValue("id"), "42");
+  EXPECT_EQ(sent.formValue("type"), "2");
+  EXPECT_EQ(sent.formValue("rid"), "1");
+  EXPECT_EQ(kit::Toast::history().back().message, "举报成功");
+  EXPECT_EQ(kit::Toast::history().back().imageName, "picker_alert_sigh");
+  EXPECT_EQ(cardType(), -1);
+}
+
+TEST_F(DetailActionsTest, EveryReasonIsSentAsItsNumberAndAFailureSaysSo) {
+  signIn();
+  openJoke(record("2"));
+  net.respondJson("POST", "/Info/Report", {{"Status", "n"}, {"Info", "已举报过"}});
+  for (int reason = 1; reason <= 6; ++reason) {
+    tapButton(screen->_reportBtn);
+    screen->didSelectedIndex(reason);
+    home.advance(0);
+    EXPECT_EQ(net.lastRequest("/Info/Report")->formValue("rid"), std::to_string(reason));
+    EXPECT_EQ(kit::Toast::lastMessage(), "已举报过");
+  }
+  net.fail("POST", "/Info/Report", -1009);
+  screen->didSelectedIndex(2);
+  home.advance(0);
+  EXPECT_EQ(kit::Toast::lastMessage(), "举报失败");
+}
+
+TEST_F(DetailActionsTest, ACommentReportSendsTheCommentIdWithThePageType) {
+  signIn();
+  openJoke(record("2"));
+  net.respondJson("POST", "/Info/Report", {{"Status", "y"}, {"Info", "ok"}});
+  auto row = rows().at(1);
+  tapButton(row->popBtn());
+  auto menus = findAll<CommentMenuView>(rootView());
+  ASSERT_EQ(menus.size(), 1u);
+  auto report = buttonTitled(menus[0], "举报");
+  ASSERT_TRUE(report);
+  tapButton(report);
+  settleCards();
+  ASSERT_EQ(cardType(), PopupViewTypeReport);
+  screen->didSelectedIndex(4);
+  home.advance(0);
+  const auto sent = *net.lastRequest("/Info/Report");
+  EXPECT_EQ(sent.formValue("id"), kit::describe((*screen->commentArray())[1], "Comm_ID"));
+  EXPECT_EQ(sent.formValue("type"), "2");
+  EXPECT_EQ(sent.formValue("rid"), "4");
+}
+
+// --- Sign-in ---
+
+TEST_F(DetailActionsTest, TheRegistrationAndResetScreensBringTheirCards) {
+  openJoke(record("2"));
+  struct Case {
+    const char* what;
+    bool isGet;
+    std::function<void(DetailViewController&)> act;
+    int card;
+  };
+  const Case cases[] = {
+      {"registered, reward not taken", false, [](DetailViewController& s) { s.registerAccountWithBalance("1", "0"); }, PopupViewTypeCashPacket},
+      {"registered, reward taken", true, [](DetailViewController& s) { s.registerAccountWithBalance("1", "0"); }, -1},
+      {"left registration", false, [](DetailViewController& s) { s.nologin(); }, PopupViewTypeLogin},
+      {"left reset", false, [](DetailViewController& s) { s.cancelChangePassword(); }, PopupViewTypePhoneLogin},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen->showLoginViewController();
+    settleCards();
+    kit::UserDefaults::standard().setBool(MemberSession::kIsGet, c.isGet);
+    c.act(*screen);
+    settleCards();
+    EXPECT_EQ(cardType(), c.card);
+  }
+}
+
+TEST_F(DetailActionsTest, PhoneSignInWritesTheSessionButNotTheNameAndPostsRefreshOnce) {
+  for (bool isGet : {false, true}) {
+    SCOPED_TRACE(isGet ? "reward taken" : "reward not taken");
+    kit::UserDefaults::standard().setBool(MemberSession::kLogin, false);
+    kit::UserDefaults::standard().setBool(MemberSession::kIsGet, isGet);
+    kit::UserDefaults::standard().setString(MemberSession::kName, "老会员");
+    openJoke(record("2"));
+    int refreshes = 0;
+    auto token = kit::NotificationCenter::defaultCenter().addObserver(
+        MemberSession::kRefreshNotification, [&](const kit::Notification&) { ++refreshes; });
+    net.respondJson("POST", "/Login/MobileLogin",
+                    {{"Status", "y"}, {"Info", "登录成功"}, {"ID", 77}, {"Balance", "1.5"}, {"InviteCount", 2}});
+    tapButton(screen->_reportBtn);
+    settleCards();
+    ASSERT_EQ(cardType(), PopupViewTypeLogin);
+    screen->fastlogin(*screen->card(), "13800000000", "secret");
+    home.advance(0);
+    settleCards();
+    EXPECT_TRUE(MemberSession::isLoggedIn());
+    EXPECT_EQ(MemberSession::memberID(), "77");
+    EXPECT_EQ(MemberSession::name(), "老会员");
+    EXPECT_EQ(kit::Toast::lastMessage(), "登录成功");
+    EXPECT_EQ(cardType(), isGet ? -1 : PopupViewTypeCashPacket);
+    EXPECT_EQ(refreshes, 1);
+    const auto sent = *net.lastRequest("/Login/MobileLogin");
+    EXPECT_EQ(sent.formValue("phone"), "13800000000");
+    EXPECT_EQ(sent.formValue("pwd"), "secret");
+  }
+}
+
+TEST_F(DetailActionsTest, ARefusedPhoneSignInShowsTheAnswerAndKeepsTheCard) {
+  openJoke(record("2"));
+  net.respondJson("POST", "/Login/MobileLogin", {{"Status", "n"}, {"Info", "密码错误"}});
+  screen->showLoginViewController();
+  settleCards();
+  screen->fastlogin(*screen->card(), "13800000000", "wrong");
+  home.advance(0);
+  settleCards();
+  EXPECT_FALSE(MemberSession::isLoggedIn());
+  EXPECT_EQ(kit::Toast::lastMessage(), "密码错误");
+  EXPECT_EQ(cardType(), PopupViewTypeLogin);
+
+  net.fail("POST", "/Login/MobileLogin", -1001);
+  screen->fastlogin(*screen->card(), "13800000000", "wrong");
+  home.advance(0);
+  EXPECT_EQ(kit::Toast::lastMessage(), " >_< 登录请求超时");
+}
+
+TEST_F(DetailActionsTest, WeChatSignInSendsTheNineFieldsAndForgetsTheAuthorisation) {
+  openJoke(record("2"));
+  net.respondJson("POST", "/Login/App", {{"Status", "y"}, {"ID", 9}, {"Balance", "0"}, {"InviteCount", 0}});
+  kit::Configuration::shared().set("wechat_installed", "false");
+  screen->showLoginViewController();
+  settleCards();
+  screen->wexinlogin(*screen->card());
+  home.advance(0);
+  EXPECT_TRUE(net.requestsTo("/Login/App").empty());
+
+  kit::Configuration::shared().set("wechat_installed", "true");
+  screen->wexinlogin(*screen->card());
+  home.advance(0);
+  home.advance(0);
+  ASSERT_EQ(net.requestsTo("/Login/App").size(), 1u);
+  const auto sent = net.requestsTo("/Login/App")[0];
+  std::vector<std::string> names;
+  for (const auto& field : sent.form) names.push_back(field.first);
+  EXPECT_EQ(names, (std::vector<std::string>{"openid", "unionid", "key", "terminalid", "nickname",
+                                             "icon", "by", "reurl", "TerminalType"}));
+  EXPECT_EQ(sent.formValue("key"), MirthlyManager::dateString());
+  EXPECT_FALSE(kit::ShareService::shared().isWeChatAuthorized());
+  EXPECT_TRUE(MemberSession::isLoggedIn());
+}
+
+// --- "More" menu and barrage ---
+
+TEST_F(DetailActionsTest, TheMenuSwitchesTheBarrageAndSharesOnce) {
+  kit::UserDefaults::standard().setBool(MemberSession::kBarrage, true);
+  openJoke(record("2"));
+  ASSERT_TRUE(screen->barrageView());
+  auto more = screen->navigationItem()->rightBarButtonItems().back()->customView();
+  auto openMenu = [&]() -> std::shared_ptr<ZoltMenu> {
+    tapButton(std::static_pointer_cast<kit::Button>(more));
+    auto menus = findAll<ZoltMenu>(rootView());
+    return menus.empty() ? nullptr : menus.back();
+  };
+  auto menu = openMenu();
+  ASSERT_TRUE(menu);
+  const double W = 375;
+  EXPECT_EQ(menu->bgView()->frame(), kit::Rect(W - 115, 74, 100, 89));
+  auto items = findAll<kit::Button>(menu->bgView());
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->titleForState(kit::ControlStateNormal), "弹幕");
+  EXPECT_EQ(items[1]->titleForState(kit::ControlStateNormal), "分享");
+  EXPECT_EQ(items[0]->frame(), kit::Rect(0, 0, 100, 44));
+  EXPECT_EQ(items[1]->frame(), kit::Rect(0, 45, 100, 44));
+  EXPECT_TRUE(items[0]->isSelected());
+
+  // Outside the panel, and on the separator: closes, changes nothing.
+  touch.wait(0.5);
+  touch.tap({20, 400});
+  home.advance(ZoltMenu::kCloseSeconds + 0.05);
+  EXPECT_FALSE(menu->superview());
+  EXPECT_TRUE(kit::UserDefaults::standard().boolForKey(MemberSession::kBarrage));
+  EXPECT_TRUE(screen->barrageView());
+  menu = openMenu();
+  touch.wait(0.5);
+  touch.tap({W - 65, 74 + 44.5});
+  home.advance(ZoltMenu::kCloseSeconds + 0.05);
+  EXPECT_FALSE(menu->superview());
+  EXPECT_TRUE(screen->barrageView());
+
+  // The switch off: stored, the barrage gone with its bubbles.
+  menu = openMenu();
+  tapButton(findAll<kit::Button>(menu->bgView())[0]);
+  home.advance(ZoltMenu::kCloseSeconds + 0.05);
+  EXPECT_FALSE(menu->superview());
+  EXPECT_FALSE(kit::UserDefaults::standard().boolForKey(MemberSession::kBarrage));
+  EXPECT_FALSE(screen->barrageView());
+  EXPECT_TRUE(findAll<KeelBarrageView>(rootView()).empty());
+  menu = openMenu();
+  EXPECT_FALSE(findAll<kit::Button>(menu->bgView())[0]->isSelected());
+
+  // Share: one sheet, one closed menu.
+  tapButton(findAll<kit::Button>(menu->bgView())[1]);
+  home.advance(ZoltMenu::kCloseSeconds + 0.05);
+  EXPECT_FALSE(menu->superview());
+  EXPECT_EQ(findAll<VexActivity>(rootView()).size(), 1u);
+}
+
+TEST_F(DetailActionsTest, TapsPassThroughTheBarrageAndItEndsWithTheScreen) {
+  kit::UserDefaults::standard().setBool(MemberSession::kBarrage, true);
+  openJoke(record("2"));
+  home.advance(2.0);
+  auto barrage = screen->barrageView();
+  ASSERT_TRUE(barrage);
+  EXPECT_EQ(barrage->subviews().size(), 1u);
+  tapButton(screen->_disLikeBtn);
+  EXPECT_TRUE(screen->_disLikeBtn->isSelected());
+
+  std::weak_ptr<KeelBarrageView> gone = barrage;
+  barrage.reset();
+  nav->popViewControllerAnimated(false);
+  screen.reset();
+  home.advance(1);
+  EXPECT_TRUE(gone.expired());
+}
+
+}  // namespace
+}  // namespace mirthly::detailtest
