@@ -135,6 +135,12 @@ TEST_F(DetailCommentsTest, ACommentIsSentOnTheItemAndItsAnswerShown) {
   touch.pressReturn();
   EXPECT_FALSE(net.lastRequest("/Info/Comment")) << "signed out: nothing is sent";
   EXPECT_EQ(screen->inputBar()->textView()->text(), "你好");
+  // The login card asks the member to sign in; closed here.
+  home.advance(0.4);
+  ASSERT_TRUE(screen->card());
+  EXPECT_EQ(screen->card()->PopupViewType(), PopupViewTypeLogin);
+  screen->closeButtonClicked(*screen->card());
+  home.advance(0.4);
 
   signIn();
   net.respondJson("POST", "/Info/Comment", {{"Status", "n"}, {"Info", "太快了"}});
