@@ -148,6 +148,18 @@ bool HeadlessTour::perform(const TourStep& step, std::string* error) {
     case TourStep::Kind::Drag:
       touches.drag({step.x, step.y}, {step.dx, step.dy});
       return true;
+    case TourStep::Kind::DoubleTap:
+      touches.doubleTap({step.x, step.y});
+      return true;
+    case TourStep::Kind::LongPress:
+      touches.longPress({step.x, step.y}, step.seconds);
+      return true;
+    case TourStep::Kind::Swipe:
+      touches.swipe({step.x, step.y}, {step.dx, step.dy});
+      return true;
+    case TourStep::Kind::Pinch:
+      touches.pinch({step.x, step.y}, step.scale);
+      return true;
     case TourStep::Kind::Type:
       if (!KeyboardInput::insertText(*window, step.text)) return fail("nothing takes typing now");
       wait(0);

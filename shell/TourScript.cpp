@@ -46,6 +46,33 @@ bool TourScript::isSafeSnapName(std::string_view name) {
   return true;
 }
 
+namespace {
+
+// The steps made of numbers only: a point, and what follows it.
+struct PointVerb {
+  const char* name;
+  TourStep::Kind kind;
+  size_t arity;
+  const char* usage;
+};
+
+const PointVerb* pointVerb(const std::string& command) {
+  static const PointVerb verbs[] = {
+      {"tap-at", TourStep::Kind::TapAt, 2, "X Y"},
+      {"double-tap", TourStep::Kind::DoubleTap, 2, "X Y"},
+      {"drag", TourStep::Kind::Drag, 4, "X Y DX DY"},
+      {"swipe", TourStep::Kind::Swipe, 4, "X Y DX DY"},
+      {"long-press", TourStep::Kind::LongPress, 3, "X Y SECONDS"},
+      {"pinch", TourStep::Kind::Pinch, 3, "X Y SCALE"},
+  };
+  for (const PointVerb& verb : verbs) {
+    if (command == verb.name) return &verb;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::optional<TourScript> TourScript::parse(std::string_view text, std::string* error) {
   TourScript script;
   int lineNumber = 0;
@@ -76,21 +103,30 @@ std::optional<TourScript> TourScript::parse(std::string_view text, std::string* 
       if (rest.empty()) return fail(command + " needs a text");
       step.kind = command == "tap" ? TourStep::Kind::Tap : TourStep::Kind::Type;
       step.text = rest;
-    } else if (command == "tap-at" || command == "drag") {
-      const size_t wanted = command == "tap-at" ? 2 : 4;
+    } else if (const PointVerb* verb = pointVerb(command)) {
       std::vector<double> values;
       for (const std::string& arg : args) {
         if (auto v = number(arg)) values.push_back(*v);
       }
-      if (args.size() != wanted || values.size() != wanted) {
-        return fail(command + (wanted == 2 ? " takes X Y" : " takes X Y DX DY"));
+      if (args.size() != verb->arity || values.size() != verb->arity) {
+        return fail(command + " takes " + verb->usage);
       }
-      step.kind = command == "tap-at" ? TourStep::Kind::TapAt : TourStep::Kind::Drag;
+      step.kind = verb->kind;
       step.x = values[0];
       step.y = values[1];
-      if (wanted == 4) {
+      if (verb->kind == TourStep::Kind::Drag || verb->kind == TourStep::Kind::Swipe) {
         step.dx = values[2];
         step.dy = values[3];
+      } else if (verb->kind == TourStep::Kind::LongPress) {
+        if (values[2] <= 0 || values[2] > kMaxWaitSeconds) {
+          return fail("long-press holds for more than 0 and at most " +
+                      std::to_string(int(kMaxWaitSeconds)) + " seconds");
+        }
+        step.seconds = values[2];
+      } else if (verb->kind == TourStep::Kind::Pinch) {
+        // A scale of 0 or below has no fingers to move; a huge one is a typo.
+        if (values[2] <= 0 || values[2] > 100) return fail("pinch takes a scale above 0 up to 100");
+        step.scale = values[2];
       }
     } else if (command == "return" || command == "back") {
       if (!args.empty()) return fail(command + " takes nothing");

@@ -5,6 +5,10 @@
 //   tap TEXT            tap the visible view that shows TEXT
 //   tap-at X Y          tap at a point of the screen (points)
 //   drag X Y DX DY      drag from (X, Y) by (DX, DY) points
+//   double-tap X Y      two taps at a point, quick enough to count as a double tap
+//   long-press X Y SECONDS   hold a finger at a point
+//   swipe X Y DX DY     a quick flick from (X, Y) by (DX, DY) points
+//   pinch X Y SCALE     two fingers around (X, Y) spreading (SCALE > 1) or closing (< 1)
 //   type TEXT           type TEXT into the first responder
 //   return              press the return key
 //   back                the navigation bar's back button
@@ -20,12 +24,15 @@
 namespace mirthly::shell {
 
 struct TourStep {
-  enum class Kind { Wait, Tap, TapAt, Drag, Type, Return, Back, Snap };
+  enum class Kind {
+    Wait, Tap, TapAt, Drag, DoubleTap, LongPress, Swipe, Pinch, Type, Return, Back, Snap
+  };
   Kind kind = Kind::Wait;
-  double seconds = 0;       // Wait
+  double seconds = 0;       // Wait, LongPress
+  double scale = 1;         // Pinch
   std::string text;         // Tap, Type: the text; Snap: the name
-  double x = 0, y = 0;      // TapAt, Drag
-  double dx = 0, dy = 0;    // Drag
+  double x = 0, y = 0;      // TapAt, Drag, DoubleTap, LongPress, Swipe, Pinch
+  double dx = 0, dy = 0;    // Drag, Swipe
   int line = 0;             // where it stands in the script, for messages
 };
 

@@ -3,7 +3,11 @@
 #include "ShellWindowFixture.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/media/PngCodec.h"
+#include "kit/ui/LongPressGestureRecognizer.h"
+#include "kit/ui/PinchGestureRecognizer.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/SwipeGestureRecognizer.h"
+#include "kit/ui/TapGestureRecognizer.h"
 
 namespace mirthly::shell {
 namespace {
@@ -81,6 +85,43 @@ TEST_F(HeadlessTourTest, DragMovesWhatIsUnderTheStartingPoint) {
   const kit::Point before = list->contentOffset();
   ASSERT_TRUE(runScript("drag 180 100 0 -200\nwait 1\n", &error)) << error;
   EXPECT_EQ(list->contentOffset(), before);
+}
+
+TEST_F(HeadlessTourTest, GestureStepsReachTheRecognisersUnderThePoint) {
+  auto pad = std::make_shared<kit::View>(kit::Rect{0, 240, 375, 300});
+  first->view()->addSubview(pad);
+  auto doubleTap = kit::TapGestureRecognizer::create();
+  doubleTap->setNumberOfTapsRequired(2);
+  auto longPress = kit::LongPressGestureRecognizer::create();
+  auto swipe = kit::SwipeGestureRecognizer::create();
+  swipe->setDirection(kit::SwipeGestureRecognizerDirectionLeft);
+  auto pinch = kit::PinchGestureRecognizer::create();
+  std::vector<std::string> seen;
+  double lastScale = 0;
+  doubleTap->addTarget([&](kit::GestureRecognizer&) { seen.push_back("double-tap"); });
+  longPress->addTarget([&](kit::GestureRecognizer& r) {
+    if (r.state() == kit::GestureRecognizerState::Began) seen.push_back("long-press");
+  });
+  swipe->addTarget([&](kit::GestureRecognizer&) { seen.push_back("swipe"); });
+  pinch->addTarget([&](kit::GestureRecognizer& r) {
+    if (r.state() == kit::GestureRecognizerState::Ended) seen.push_back("pinch");
+    lastScale = pinch->scale();
+  });
+  for (const auto& r : std::vector<std::shared_ptr<kit::GestureRecognizer>>{
+           doubleTap, longPress, swipe, pinch}) {
+    pad->addGestureRecognizer(r);
+  }
+  window->layoutPass();
+
+  std::string error;
+  ASSERT_TRUE(runScript("double-tap 180 400\nwait 1\n"
+                        "long-press 180 400 1\n"
+                        "swipe 300 400 -200 0\nwait 1\n"
+                        "pinch 180 400 2\nwait 1\n",
+                        &error))
+      << error;
+  EXPECT_EQ(seen, (std::vector<std::string>{"double-tap", "long-press", "swipe", "pinch"}));
+  EXPECT_NEAR(lastScale, 2, 0.1);
 }
 
 TEST_F(HeadlessTourTest, StopsAtTheFirstStepThatCannotBeDone) {

@@ -57,6 +57,14 @@ TEST(TourScriptTest, RefusesBadLinesNamingTheLine) {
       {"tap-at 1", "line 1: tap-at takes X Y"},
       {"tap-at 1 y", "line 1: tap-at takes X Y"},
       {"drag 1 2 3", "line 1: drag takes X Y DX DY"},
+      {"double-tap 1", "line 1: double-tap takes X Y"},
+      {"swipe 1 2 3", "line 1: swipe takes X Y DX DY"},
+      {"long-press 1 2", "line 1: long-press takes X Y SECONDS"},
+      {"long-press 1 2 0", "line 1: long-press holds"},
+      {"long-press 1 2 1e9", "line 1: long-press holds"},
+      {"pinch 1 2", "line 1: pinch takes X Y SCALE"},
+      {"pinch 1 2 0", "line 1: pinch takes a scale"},
+      {"pinch 1 2 -2", "line 1: pinch takes a scale"},
       {"return now", "line 1: return takes nothing"},
       {"wait 1\nfly 3", "line 2: unknown step \"fly\""},
       // Snapshot names become file names: nothing that leaves the output folder.
@@ -71,6 +79,30 @@ TEST(TourScriptTest, RefusesBadLinesNamingTheLine) {
     EXPECT_FALSE(TourScript::parse(c.script, &error)) << c.script;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.script << " gave " << error;
   }
+}
+
+TEST(TourScriptTest, ReadsTheGestureSteps) {
+  const auto script = TourScript::parse(
+      "double-tap 10 20\n"
+      "long-press 30 40 1.5\n"
+      "swipe 50 60 -200 0\n"
+      "pinch 70 80 2.5\n");
+  ASSERT_TRUE(script);
+  const auto& s = script->steps();
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ(s[0].kind, Kind::DoubleTap);
+  EXPECT_DOUBLE_EQ(s[0].x, 10);
+  EXPECT_DOUBLE_EQ(s[0].y, 20);
+  EXPECT_EQ(s[1].kind, Kind::LongPress);
+  EXPECT_DOUBLE_EQ(s[1].x, 30);
+  EXPECT_DOUBLE_EQ(s[1].seconds, 1.5);
+  EXPECT_EQ(s[2].kind, Kind::Swipe);
+  EXPECT_DOUBLE_EQ(s[2].y, 60);
+  EXPECT_DOUBLE_EQ(s[2].dx, -200);
+  EXPECT_DOUBLE_EQ(s[2].dy, 0);
+  EXPECT_EQ(s[3].kind, Kind::Pinch);
+  EXPECT_DOUBLE_EQ(s[3].x, 70);
+  EXPECT_DOUBLE_EQ(s[3].scale, 2.5);
 }
 
 TEST(TourScriptTest, EmptyScriptHasNoSteps) {
