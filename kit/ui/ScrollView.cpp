@@ -6,6 +6,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/ui/PanGestureRecognizer.h"
+#include "kit/ui/PinchGestureRecognizer.h"
 #include "kit/ui/ScrollViewPhysics.h"
 
 namespace kit {
@@ -107,6 +108,13 @@ void ScrollView::installPanGestureRecognizer() {
     }));
   }
   if (pan_->view().get() != this) addGestureRecognizer(pan_);
+  if (!pinch_) {
+    pinch_ = PinchGestureRecognizer::create();
+    pinch_->addTarget(weakly(this, [](ScrollView& self, GestureRecognizer& recognizer) {
+      self.handlePinch(static_cast<PinchGestureRecognizer&>(recognizer));
+    }));
+  }
+  if (pinch_->view().get() != this) addGestureRecognizer(pinch_);
 }
 
 std::shared_ptr<PanGestureRecognizer> ScrollView::panGestureRecognizer() {
@@ -126,6 +134,7 @@ void ScrollView::didMoveToSuperview() {
 
 bool ScrollView::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
   if (&recognizer == pan_.get()) return scrollEnabled_;
+  if (&recognizer == pinch_.get()) return canZoom();
   return View::gestureRecognizerShouldBegin(recognizer);
 }
 

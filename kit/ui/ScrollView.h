@@ -20,6 +20,7 @@ namespace kit {
 
 class ScrollView;
 class PanGestureRecognizer;
+class PinchGestureRecognizer;
 class Timer;
 
 // Every operation is optional.
@@ -34,6 +35,15 @@ class ScrollViewDelegate {
   virtual void scrollViewWillBeginDecelerating(ScrollView& /*scrollView*/) {}
   virtual void scrollViewDidEndDecelerating(ScrollView& /*scrollView*/) {}
   virtual void scrollViewDidEndScrollingAnimation(ScrollView& /*scrollView*/) {}
+  // The subview that zooms (none: the scroll view does not zoom).
+  virtual std::shared_ptr<View> viewForZoomingInScrollView(ScrollView& /*scrollView*/) {
+    return nullptr;
+  }
+  // On every change of the zoom scale, whoever made it.
+  virtual void scrollViewDidZoom(ScrollView& /*scrollView*/) {}
+  // After a pinch lifts or an animated zoom lands.
+  virtual void scrollViewDidEndZooming(ScrollView& /*scrollView*/, View* /*view*/,
+                                       double /*scale*/) {}
 };
 
 class ScrollView : public View {
@@ -97,6 +107,24 @@ class ScrollView : public View {
   // The recogniser that drags the content (made on first use or when the view joins a tree).
   std::shared_ptr<PanGestureRecognizer> panGestureRecognizer();
 
+  // --- Zoom ---
+  // The delegate's view for zooming is scaled by a transform and pinned to the content's top
+  // left; the content size is its size times the scale. Zoom happens only with such a view and
+  // a maximum above the minimum; scales are kept within the two (a pinch does not overshoot).
+  double minimumZoomScale() const { return minimumZoomScale_; }
+  void setMinimumZoomScale(double scale);
+  double maximumZoomScale() const { return maximumZoomScale_; }
+  void setMaximumZoomScale(double scale);
+  double zoomScale() const { return zoomScale_; }
+  // Keeps the middle of what is visible in the middle; animated over 0.3 s.
+  void setZoomScale(double scale, bool animated = false);
+  // Zooms so that `rect` (in the zooming view's own coordinates) fills the bounds as far as the
+  // limits allow, centred.
+  void zoomToRect(const Rect& rect, bool animated);
+  bool isZooming() const { return zooming_; }
+  // The two-finger recogniser that zooms (made with the pan recogniser).
+  std::shared_ptr<PinchGestureRecognizer> pinchGestureRecognizer();
+
   // --- Observation (key-value style) ---
   [[nodiscard]] ScrollViewObservation observeContentOffset(ScrollViewObserverList::Handler handler);
   [[nodiscard]] ScrollViewObservation observeContentSize(ScrollViewObserverList::Handler handler);
@@ -136,6 +164,12 @@ class ScrollView : public View {
 
   void installPanGestureRecognizer();
   void handlePan(PanGestureRecognizer& pan);
+  void handlePinch(PinchGestureRecognizer& pinch);
+  std::shared_ptr<View> viewForZooming();
+  bool canZoom();
+  // Sets the scale and the offset at once (the offset is kept in range).
+  void applyZoom(double scale, Point offset);
+  double clampScale(double scale) const;
   void beginDrag();
   void moveDrag(PanGestureRecognizer& pan);
   void endDrag(Point velocity);
@@ -182,6 +216,14 @@ class ScrollView : public View {
 
   std::weak_ptr<ScrollViewDelegate> delegate_;
   std::shared_ptr<PanGestureRecognizer> pan_;
+  std::shared_ptr<PinchGestureRecognizer> pinch_;
+  double minimumZoomScale_ = 1;
+  double maximumZoomScale_ = 1;
+  double zoomScale_ = 1;
+  bool zooming_ = false;
+  // The pinch's scale and the content point under its centre (in unscaled units) at its start.
+  double pinchStartScale_ = 1;
+  Point pinchAnchor_;
   std::shared_ptr<ScrollViewObserverList> offsetObservers_;
   std::shared_ptr<ScrollViewObserverList> sizeObservers_;
   std::map<const void*, std::shared_ptr<void>> attachments_;
