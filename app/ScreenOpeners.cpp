@@ -1,5 +1,6 @@
 #include "app/ScreenOpeners.h"
 
+#include "cells/GlimPhotoBrowser.h"
 #include "common/ScreenRegistry.h"
 #include "feeds/TagViewController.h"
 #include "kit/ui/NavigationController.h"
@@ -14,6 +15,8 @@ void ScreenOpeners::registerAll() {
     if (!nav) return;
     nav->pushViewController(std::make_shared<TagViewController>(ask.tagId, ask.tagKey), true);
   });
+  // A long picture in a row opens the full-screen photo viewer.
+  GlimPhotoBrowser::registerAsOpener();
 }
 
 }  // namespace mirthly

@@ -1,0 +1,122 @@
+#include "cells/GlimBrowserImageView.h"
+
+#include <cmath>
+
+#include "cells/GlimWaitingView.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Weakly.h"
+#include "kit/media/ImageCache.h"
+
+namespace mirthly {
+
+// The page's own delegate: the picture is the view that zooms.
+class GlimBrowserImageView::Zoom : public kit::ScrollViewDelegate {
+ public:
+  explicit Zoom(GlimBrowserImageView* page) : page_(page) {}
+  std::shared_ptr<kit::View> viewForZoomingInScrollView(kit::ScrollView&) override {
+    return page_->imageView_;
+  }
+  void scrollViewDidZoom(kit::ScrollView&) override { page_->setNeedsLayout(); }
+
+ private:
+  GlimBrowserImageView* page_;
+};
+
+GlimBrowserImageView::GlimBrowserImageView(const kit::Rect& frame)
+    : kit::ScrollView(frame), imageView_(kit::ImageView::create()) {
+  zoom_ = std::make_shared<Zoom>(this);
+  setDelegate(zoom_);
+  setMinimumZoomScale(kMinimumScale);
+  setMaximumZoomScale(kMaximumScale);
+  setShowsHorizontalScrollIndicator(false);
+  setShowsVerticalScrollIndicator(false);
+  setClipsToBounds(true);
+  addSubview(imageView_);
+}
+
+GlimBrowserImageView::~GlimBrowserImageView() {
+  if (task_) task_->cancel();
+}
+
+std::shared_ptr<GlimBrowserImageView> GlimBrowserImageView::create(const kit::Rect& frame) {
+  return std::make_shared<GlimBrowserImageView>(frame);
+}
+
+void GlimBrowserImageView::setImage(const kit::ImagePtr& image) {
+  imageView_->setImage(image);
+  setNeedsLayout();
+}
+
+void GlimBrowserImageView::setImageWithURL(const std::string& url,
+                                           const kit::ImagePtr& placeholder) {
+  if (task_) task_->cancel();
+  task_.reset();
+  if (auto cached = kit::ImageCache::shared().imageFromDiskCache(url)) {
+    setImage(cached);
+    return;
+  }
+  setImage(placeholder);
+  if (!waitingView_) waitingView_ = GlimWaitingView::create();
+  addSubview(waitingView_);
+  setNeedsLayout();
+  task_ = kit::ImageDownloader::shared().downloadImage(
+      url,
+      kit::weakly(this, [](GlimBrowserImageView& self, std::int64_t received,
+                           std::int64_t expected) {
+        if (expected <= 0) return;
+        // Progress may come from the network thread; the ring is drawn on the main loop.
+        const double progress = double(received) / double(expected);
+        kit::RunLoop::main().post(kit::weakly(&self, [progress](GlimBrowserImageView& page) {
+          if (page.waitingView_ && page.task_) page.waitingView_->setProgress(progress);
+        }));
+      }),
+      kit::weakly(this, [](GlimBrowserImageView& self, const kit::ImagePtr& image,
+                           const std::string& data, const kit::HttpError* error) {
+        self.finishDownload(image, data, error != nullptr || !image);
+      }));
+}
+
+void GlimBrowserImageView::finishDownload(const kit::ImagePtr& image, const std::string& data,
+                                          bool failed) {
+  task_.reset();
+  if (waitingView_) waitingView_->removeFromSuperview();
+  // A failed download leaves the placeholder and the page usable.
+  if (failed) return;
+  downloadedData_ = data;
+  setImage(image);
+}
+
+bool GlimBrowserImageView::isScaled() const { return std::abs(zoomScale() - 1) > 1e-6; }
+
+void GlimBrowserImageView::doubleTapToZoomWithScale(double scale) { setZoomScale(scale, true); }
+
+void GlimBrowserImageView::eliminateScale() { setZoomScale(1, false); }
+
+void GlimBrowserImageView::layoutSubviews() {
+  kit::ScrollView::layoutSubviews();
+  const kit::Size size = bounds().size;
+  if (waitingView_ && waitingView_->superview().get() == this) {
+    waitingView_->setCenter({contentOffset().x + size.width / 2, contentOffset().y + size.height / 2});
+  }
+  if (isScaled()) return;  // zoom places the picture while it is scaled
+  const kit::ImagePtr picture = imageView_->image();
+  if (!picture || picture->size().width <= 0 || size.width <= 0) {
+    imageView_->setTransform(kit::AffineTransform::identity());
+    imageView_->setFrame({{0, 0}, size});
+    setContentSize(size);
+    return;
+  }
+  const double height = size.width * picture->size().height / picture->size().width;
+  imageView_->setTransform(kit::AffineTransform::identity());
+  if (height <= size.height) {
+    // A short picture sits in the middle, nothing to scroll.
+    imageView_->setFrame({0, (size.height - height) / 2, size.width, height});
+    setContentSize(size);
+  } else {
+    // A tall picture keeps its full height and scrolls down.
+    imageView_->setFrame({0, 0, size.width, height});
+    setContentSize({size.width, height});
+  }
+}
+
+}  // namespace mirthly

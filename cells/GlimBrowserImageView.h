@@ -1,0 +1,57 @@
+#pragma once
+// One page of the photo viewer: a zoomable scroll view around the picture. The picture fills the
+// width; a short one sits in the middle, a tall one scrolls. A full-size picture that is not in
+// the disk cache is downloaded under a waiting ring, with the placeholder shown meanwhile; the
+// bytes it came as are kept so the viewer can save exactly what is on screen.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/media/ImageDownloader.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/ScrollView.h"
+
+namespace mirthly {
+
+class GlimWaitingView;
+
+class GlimBrowserImageView : public kit::ScrollView {
+ public:
+  static constexpr double kMinimumScale = 0.5;
+  static constexpr double kMaximumScale = 2;
+
+  explicit GlimBrowserImageView(const kit::Rect& frame);
+  ~GlimBrowserImageView() override;
+  static std::shared_ptr<GlimBrowserImageView> create(const kit::Rect& frame = {});
+
+  // The disk cache's picture at once, or the placeholder while `url` downloads.
+  void setImageWithURL(const std::string& url, const kit::ImagePtr& placeholder);
+  void setImage(const kit::ImagePtr& image);
+  kit::ImagePtr image() const { return imageView_->image(); }
+  const std::shared_ptr<kit::ImageView>& imageView() const { return imageView_; }
+
+  // Whether the page is zoomed away from 1 (within a hair, as animations land on 1 exactly).
+  bool isScaled() const;
+  void doubleTapToZoomWithScale(double scale);
+  // Back to scale 1 at once.
+  void eliminateScale();
+
+  // The bytes of the full-size picture this page downloaded itself (nullopt: none).
+  const std::optional<std::string>& downloadedData() const { return downloadedData_; }
+  bool isLoading() const { return task_ != nullptr; }
+
+  void layoutSubviews() override;
+
+ private:
+  class Zoom;
+  void finishDownload(const kit::ImagePtr& image, const std::string& data, bool failed);
+
+  std::shared_ptr<kit::ImageView> imageView_;
+  std::shared_ptr<Zoom> zoom_;
+  std::shared_ptr<GlimWaitingView> waitingView_;
+  std::shared_ptr<kit::ImageDownloadTask> task_;
+  std::optional<std::string> downloadedData_;
+};
+
+}  // namespace mirthly

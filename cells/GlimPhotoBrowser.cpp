@@ -1,0 +1,368 @@
+#include "cells/GlimPhotoBrowser.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cells/GlimBrowserImageView.h"
+#include "common/ShareContentTable.h"
+#include "common/ShareCount.h"
+#include "common/ShareLink.h"
+#include "common/ShareSession.h"
+#include "common/StringExtension.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Weakly.h"
+#include "kit/media/ImageCache.h"
+#include "kit/media/PhotoAlbum.h"
+#include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NamedImage.h"
+#include "kit/ui/TapGestureRecognizer.h"
+#include "kit/ui/ViewController.h"
+#include "kit/ui/Window.h"
+
+namespace mirthly {
+
+namespace {
+
+std::string textOf(const kit::Json& record, const char* key) {
+  const kit::Json* value = kit::lookup(record, key);
+  return kit::describe(value);
+}
+
+bool isGifAddress(const std::string& address) {
+  return address.size() >= 4 && address.compare(address.size() - 4, 4, ".gif") == 0;
+}
+
+}  // namespace
+
+std::shared_ptr<GlimPhotoBrowser> GlimPhotoBrowser::create() {
+  auto browser = std::make_shared<GlimPhotoBrowser>();
+  browser->setBackgroundColor(kit::Color::fromWhite(0, 0.95));
+  return browser;
+}
+
+void GlimPhotoBrowser::registerAsOpener() {
+  PhotoBrowserOpener::setOpener([](const PhotoBrowserAsk& ask) { open(ask); });
+}
+
+std::shared_ptr<GlimPhotoBrowser> GlimPhotoBrowser::open(const PhotoBrowserAsk& ask) {
+  auto browser = create();
+  browser->setSourceImagesContainerView(ask.sourceImagesContainerView);
+  browser->setImageCount(ask.imageCount);
+  browser->setCurrentImageIndex(ask.currentImageIndex);
+  browser->setDelegate(ask.delegate);
+  browser->show();
+  return browser;
+}
+
+void GlimPhotoBrowser::show() {
+  auto window = kit::Application::shared().keyWindow();
+  if (!window) return;
+  kit::Application::shared().setStatusBarHidden(true, kit::StatusBarAnimation::Fade);
+  self_ = std::static_pointer_cast<GlimPhotoBrowser>(shared_from_this());
+  auto root = window->rootViewController();
+  std::shared_ptr<kit::View> host = root ? root->view() : nullptr;
+  if (!host) host = window;
+  setFrame(host->convertRectFrom(window->bounds(), window.get()));
+  host->addSubview(self_);
+}
+
+void GlimPhotoBrowser::didMoveToSuperview() {
+  kit::View::didMoveToSuperview();
+  // Built once, on the way in: removing itself moves it too.
+  if (built_ || !superview()) return;
+  built_ = true;
+  setupScrollView();
+  setupToolbars();
+}
+
+std::shared_ptr<GlimBrowserImageView> GlimPhotoBrowser::page(long index) const {
+  if (pages_.empty()) return nullptr;
+  index = std::clamp<long>(index, 0, long(pages_.size()) - 1);
+  return pages_[size_t(index)];
+}
+
+void GlimPhotoBrowser::setupScrollView() {
+  scrollView_ = kit::ScrollView::create();
+  scrollView_->setPagingEnabled(true);
+  scrollView_->setShowsHorizontalScrollIndicator(false);
+  scrollView_->setShowsVerticalScrollIndicator(false);
+  scrollView_->setDelegate(std::static_pointer_cast<GlimPhotoBrowser>(shared_from_this()));
+  addSubview(scrollView_);
+  for (long i = 0; i < imageCount_; ++i) {
+    auto imageView = GlimBrowserImageView::create();
+    auto single = kit::TapGestureRecognizer::create();
+    auto twice = kit::TapGestureRecognizer::create();
+    twice->setNumberOfTapsRequired(2);
+    single->requireGestureRecognizerToFail(twice);
+    std::weak_ptr<GlimBrowserImageView> weakPage = imageView;
+    single->addTarget(kit::weakly(this, [weakPage](GlimPhotoBrowser& self, kit::GestureRecognizer&) {
+      if (auto p = weakPage.lock()) self.tapClose(*p);
+    }));
+    twice->addTarget([weakPage](kit::GestureRecognizer&) {
+      if (auto p = weakPage.lock()) p->doubleTapToZoomWithScale(p->isScaled() ? 1 : 2);
+    });
+    imageView->addGestureRecognizer(single);
+    imageView->addGestureRecognizer(twice);
+    scrollView_->addSubview(imageView);
+    pages_.push_back(imageView);
+    loaded_.push_back(false);
+  }
+  currentImageIndex_ = std::clamp<long>(currentImageIndex_, 0, imageCount_ - 1);
+  setupImageOfImageViewForIndex(currentImageIndex_);
+}
+
+void GlimPhotoBrowser::setupImageOfImageViewForIndex(long index) {
+  if (index < 0 || index >= long(pages_.size()) || loaded_[size_t(index)]) return;
+  loaded_[size_t(index)] = true;
+  auto delegate = delegate_.lock();
+  if (!delegate) return;
+  const kit::ImagePtr placeholder = delegate->placeholderImageForIndex(this, index);
+  const auto url = delegate->highQualityImageURLForIndex(this, index);
+  if (url && !url->empty()) {
+    pages_[size_t(index)]->setImageWithURL(*url, placeholder);
+  } else {
+    pages_[size_t(index)]->setImage(placeholder);
+  }
+}
+
+void GlimPhotoBrowser::setupToolbars() {
+  auto delegate = delegate_.lock();
+  if (delegate) dict_ = delegate->setShareData();
+  const kit::Size size = bounds().size;
+
+  caption_ = kit::Label::create();
+  caption_->setFont(kit::Font::systemFont(14));
+  caption_->setTextColor(kit::Color::white());
+  caption_->setNumberOfLines(3);
+  const std::string title = textOf(dict_, "title");
+  caption_->setText(title);
+  const double height =
+      std::min(60.0, sizeWithFont(title, kit::Font::systemFont(14), {size.width - 30, 60}).height);
+  caption_->setFrame({15, size.height - 50 - height, size.width - 30, height});
+  addSubview(caption_);
+
+  saveButton_ = kit::Button::create(kit::ButtonType::Custom, {5, size.height - 40, 40, 20});
+  saveButton_->setImage(kit::namedImage("save"));
+  saveButton_->addTarget(kit::weakly(this, [](GlimPhotoBrowser& self, kit::Control&) { self.save(); }),
+                         kit::ControlEventTouchUpInside);
+  addSubview(saveButton_);
+
+  const kit::Json shareCount = delegate ? delegate->setShareCount() : kit::Json();
+  const std::string count = delegate ? kit::describe(&shareCount) : "";
+  const double countWidth = sizeWithFont(count, kit::Font::systemFont(15), {60, 20}).width;
+  shareButton_ = kit::Button::create(
+      kit::ButtonType::Custom, {size.width - (countWidth + 35), size.height - 40, countWidth + 20, 20});
+  shareButton_->setImage(kit::namedImage("share_1"));
+  shareButton_->setTitle(count);
+  shareButton_->setTitleColor(kit::Color::white());
+  shareButton_->addTarget(
+      kit::weakly(this, [](GlimPhotoBrowser& self, kit::Control&) { self.share(); }),
+      kit::ControlEventTouchUpInside);
+  addSubview(shareButton_);
+
+  backButton_ = kit::Button::create(kit::ButtonType::Custom, {15, 20, 30, 30});
+  backButton_->setImage(kit::namedImage("back"));
+  backButton_->addTarget(kit::weakly(this, [](GlimPhotoBrowser& self, kit::Control&) { self.back(); }),
+                         kit::ControlEventTouchUpInside);
+  addSubview(backButton_);
+}
+
+void GlimPhotoBrowser::layoutSubviews() {
+  kit::View::layoutSubviews();
+  if (!scrollView_) return;
+  const kit::Rect b = bounds();
+  const double w = b.size.width;
+  const double h = b.size.height;
+  scrollView_->setFrame({-kPageGap / 2, 0, w + kPageGap, h});
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    pages_[i]->setFrame({double(i) * (w + kPageGap) + kPageGap / 2, 0, w, h});
+  }
+  scrollView_->setContentSize({double(pages_.size()) * (w + kPageGap), h});
+  scrollView_->setContentOffset({double(currentImageIndex_) * (w + kPageGap), 0});
+  if (!hasShowedFirstView_) showFirstImage();
+}
+
+kit::Rect GlimPhotoBrowser::sourceRectInSelf() const {
+  auto source = source_.lock();
+  if (!source) return {bounds().center(), {0, 0}};
+  return source->convertRectTo(source->bounds(), this);
+}
+
+void GlimPhotoBrowser::showFirstImage() {
+  hasShowedFirstView_ = true;
+  auto current = page(currentImageIndex_);
+  if (!current) return;
+  const kit::ImagePtr picture = current->image();
+  const kit::Rect from = sourceRectInSelf();
+  const kit::Size size = bounds().size;
+  kit::Rect to{{0, 0}, size};
+  if (picture && picture->size().width > 0) {
+    const double height = size.width * picture->size().height / picture->size().width;
+    to = height > size.height ? kit::Rect{0, 0, size.width, height}
+                              : kit::Rect{0, (size.height - height) / 2, size.width, height};
+  }
+  // A stand-in picture flies from the row to the page, then the page shows.
+  auto flying = kit::ImageView::create(from);
+  flying->setImage(picture);
+  flying->setClipsToBounds(true);
+  addSubview(flying);
+  scrollView_->setHidden(true);
+  kit::View::animate(
+      kAnimationSeconds, [&] { flying->setFrame(to); },
+      [weakSelf = weak_from_this(), flying](bool) {
+        flying->removeFromSuperview();
+        if (auto self = std::static_pointer_cast<GlimPhotoBrowser>(weakSelf.lock())) {
+          if (self->scrollView_) self->scrollView_->setHidden(false);
+        }
+      });
+}
+
+void GlimPhotoBrowser::scrollViewDidScroll(kit::ScrollView& scrollView) {
+  if (&scrollView != scrollView_.get() || pages_.empty()) return;
+  const double width = scrollView.bounds().size.width;
+  if (width <= 0) return;
+  // Overscroll can reach past the last page: the index stays within the pages.
+  const long index = std::clamp<long>(
+      long(std::floor((scrollView.contentOffset().x + width * 0.5) / width)), 0,
+      long(pages_.size()) - 1);
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    const auto& p = pages_[i];
+    if (p->isScaled() &&
+        std::abs(scrollView.contentOffset().x - double(i) * width) > 150) {
+      p->eliminateScale();
+    }
+  }
+  if (index != currentImageIndex_) {
+    currentImageIndex_ = index;
+    setupImageOfImageViewForIndex(index);
+  }
+}
+
+void GlimPhotoBrowser::tapClose(GlimBrowserImageView& tapped) {
+  if (closing_) return;
+  closing_ = true;
+  scrollView_->setHidden(true);
+  const kit::Rect from = tapped.imageView()->convertRectTo(tapped.imageView()->bounds(), this);
+  auto flying = kit::ImageView::create(from);
+  flying->setImage(tapped.image());
+  flying->setClipsToBounds(true);
+  addSubview(flying);
+  const kit::Rect to = sourceRectInSelf();
+  kit::View::animate(
+      kAnimationSeconds,
+      [&] {
+        flying->setFrame(to);
+        for (const auto& control : {saveButton_, shareButton_, backButton_}) control->setAlpha(0);
+        caption_->setAlpha(0);
+        setBackgroundColor(kit::Color::clear());
+      },
+      [weakSelf = weak_from_this()](bool) {
+        if (auto self = std::static_pointer_cast<GlimPhotoBrowser>(weakSelf.lock())) {
+          self->dismissed();
+        }
+      });
+}
+
+void GlimPhotoBrowser::back() {
+  if (closing_) return;
+  closing_ = true;
+  kit::Rect to = frame();
+  to.origin.x += to.size.width;
+  kit::View::animate(
+      kAnimationSeconds, [&] { setFrame(to); },
+      [weakSelf = weak_from_this()](bool) {
+        if (auto self = std::static_pointer_cast<GlimPhotoBrowser>(weakSelf.lock())) {
+          self->dismissed();
+        }
+      });
+}
+
+void GlimPhotoBrowser::dismissed() {
+  kit::Application::shared().setStatusBarHidden(false, kit::StatusBarAnimation::None);
+  removeFromSuperview();
+  auto keep = std::move(self_);  // released at the end of this call
+}
+
+void GlimPhotoBrowser::save() {
+  const std::string address = textOf(dict_, "imageUrl");
+  std::optional<std::string> data;
+  if (!address.empty()) data = kit::ImageCache::shared().diskImageData(address);
+  // A picture only this viewer downloaded is saved from the bytes it came as.
+  if (!data) {
+    if (auto current = page(currentImageIndex_)) data = current->downloadedData();
+  }
+  if (!data) {
+    showNotice(kSaveFailed);
+    return;
+  }
+  auto window = kit::Application::shared().keyWindow();
+  if (window) {
+    auto spinner = kit::ActivityIndicatorView::create(kit::ActivityIndicatorStyle::WhiteLarge);
+    spinner->setCenter(window->bounds().center());
+    window->addSubview(spinner);
+    spinner->startAnimating();
+    spinner_ = spinner;
+  }
+  auto done = kit::weakly(this, [](GlimPhotoBrowser& self, const std::filesystem::path&,
+                                   const std::optional<std::string>& error) {
+    self.finishSave(error);
+  });
+  if (isGifAddress(address)) {
+    kit::PhotoAlbum::shared().writeImageData(std::move(*data), std::move(done));
+  } else {
+    kit::PhotoAlbum::shared().saveImage(kit::imageWithData(*data), std::move(done));
+  }
+}
+
+void GlimPhotoBrowser::finishSave(const std::optional<std::string>& error) {
+  if (spinner_) spinner_->removeFromSuperview();
+  spinner_.reset();
+  showNotice(error ? kSaveFailed : kSaved);
+}
+
+void GlimPhotoBrowser::showNotice(const std::string& text) {
+  auto window = kit::Application::shared().keyWindow();
+  if (!window) return;
+  auto notice = kit::Label::create({0, 0, 150, 30});
+  notice->setCenter(window->bounds().center());
+  notice->setText(text);
+  notice->setFont(kit::Font::boldSystemFont(17));
+  notice->setTextAlignment(kit::TextAlignment::Center);
+  notice->setTextColor(kit::Color::white());
+  notice->setBackgroundColor(kit::Color::fromWhite(0.1, 0.9));
+  notice->layer()->setCornerRadius(5);
+  notice->setClipsToBounds(true);
+  window->addSubview(notice);
+  std::weak_ptr<kit::View> weakNotice = notice;
+  kit::RunLoop::main().addTimer(1, 0, [weakNotice] {
+    if (auto n = weakNotice.lock()) n->removeFromSuperview();
+  });
+}
+
+void GlimPhotoBrowser::share() {
+  const std::string id = textOf(dict_, "id");
+  const std::string title = textOf(dict_, "title");
+  ShareSession::Setup setup;
+  setup.link = [id](const std::string& domain) -> std::optional<std::string> {
+    if (id.empty()) return std::nullopt;
+    return ShareLink::forMember('i', domain, id);
+  };
+  setup.content = [title](long index, const std::optional<std::string>& link) {
+    return ShareContentTable::forItem(ShareItemKind::Picture, index, title, link);
+  };
+  // Counted when the share happened, not when the sheet opened.
+  setup.onShared = kit::weakly(this, [id](GlimPhotoBrowser& self) {
+    if (!id.empty()) self.countRequest_ = ShareCount::send(id, "1");
+  });
+  share_ = ShareSession::create(std::move(setup));
+  const std::string address = textOf(dict_, "imageUrl");
+  if (!address.empty()) share_->fetchPicture(address, SharePictureSource::CacheOrDownload);
+  share_->fetchDomainIfMissing();
+  share_->showInView(std::static_pointer_cast<kit::View>(shared_from_this()));
+}
+
+}  // namespace mirthly
