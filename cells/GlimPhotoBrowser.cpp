@@ -12,6 +12,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/media/ImageCache.h"
+#include "kit/media/ImageData.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Application.h"
@@ -62,12 +63,12 @@ void GlimPhotoBrowser::show() {
   auto window = kit::Application::shared().keyWindow();
   if (!window) return;
   kit::Application::shared().setStatusBarHidden(true, kit::StatusBarAnimation::Fade);
-  self_ = std::static_pointer_cast<GlimPhotoBrowser>(shared_from_this());
   auto root = window->rootViewController();
   std::shared_ptr<kit::View> host = root ? root->view() : nullptr;
   if (!host) host = window;
   setFrame(host->convertRectFrom(window->bounds(), window.get()));
-  host->addSubview(self_);
+  // The host holds the viewer while it is on screen.
+  host->addSubview(shared_from_this());
 }
 
 void GlimPhotoBrowser::didMoveToSuperview() {
@@ -282,9 +283,9 @@ void GlimPhotoBrowser::back() {
 }
 
 void GlimPhotoBrowser::dismissed() {
+  auto keep = shared_from_this();  // the superview's hold ends here
   kit::Application::shared().setStatusBarHidden(false, kit::StatusBarAnimation::None);
   removeFromSuperview();
-  auto keep = std::move(self_);  // released at the end of this call
 }
 
 void GlimPhotoBrowser::save() {

@@ -96,8 +96,6 @@ class GlimPhotoBrowser : public kit::View, public kit::ScrollViewDelegate {
   std::shared_ptr<kit::View> spinner_;
   std::shared_ptr<ShareSession> share_;
   kit::ScopedRequest countRequest_;
-  // The viewer keeps itself alive while it is on screen (its superview holds it too).
-  std::shared_ptr<GlimPhotoBrowser> self_;
 };
 
 }  // namespace mirthly

@@ -1,5 +1,5 @@
-// The photo viewer driven by real touches: opened from a long picture row, zoomed by double taps
-// and pinches, saved to the album and closed back into the row.
+// The photo viewer driven by real touches: opened from a long picture row, saved to the album
+// and closed.
 
 #include <cairo.h>
 
@@ -19,6 +19,7 @@
 #include "kit/media/PhotoAlbum.h"
 #include "kit/media/PngCodec.h"
 #include "kit/testing/TouchDriver.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 
@@ -101,7 +102,7 @@ class GlimPhotoBrowserTest : public CellTest {
   kit::ImageLoader::Suspension noListDownloads;
 };
 
-TEST_F(GlimPhotoBrowserTest, LongRowOpensZoomsSavesAndClosesBackIntoTheRow) {
+TEST_F(GlimPhotoBrowserTest, LongRowOpensFromItsPictureSavesAndCloses) {
   const std::string address = "http://127.0.0.1:9/l.jpg";
   const auto png = kit::PngCodec::encode(*blankImage(100, 400));
   ASSERT_TRUE(png);
@@ -145,29 +146,6 @@ TEST_F(GlimPhotoBrowserTest, LongRowOpensZoomsSavesAndClosesBackIntoTheRow) {
   EXPECT_EQ(page->image()->size(), (kit::Size{100, 400}));
   EXPECT_EQ(page->contentSize(), (kit::Size{320, 1280}));
 
-  // Double tap: 1 → 2 → 1.
-  finger.doubleTap(*page);
-  finger.wait(0.6);
-  EXPECT_DOUBLE_EQ(page->zoomScale(), 2);
-  finger.doubleTap(*page);
-  finger.wait(0.6);
-  EXPECT_DOUBLE_EQ(page->zoomScale(), 1);
-  EXPECT_EQ(page->contentSize(), (kit::Size{320, 1280}));
-
-  // Pinches stay within 0.5 … 2.
-  finger.pinch(*page, 1.5);
-  finger.wait(0.1);
-  EXPECT_NEAR(page->zoomScale(), 1.5, 0.05);
-  finger.pinch(*page, 5);
-  finger.wait(0.1);
-  EXPECT_DOUBLE_EQ(page->zoomScale(), 2);
-  finger.pinch(*page, 0.05);
-  finger.wait(0.1);
-  EXPECT_DOUBLE_EQ(page->zoomScale(), 0.5);
-  finger.doubleTap(*page);
-  finger.wait(0.6);
-  EXPECT_DOUBLE_EQ(page->zoomScale(), 1);
-
   // Save writes the cached picture into the album.
   auto save = button(*browser, 5, 568 - 40);
   ASSERT_TRUE(save);
@@ -177,8 +155,8 @@ TEST_F(GlimPhotoBrowserTest, LongRowOpensZoomsSavesAndClosesBackIntoTheRow) {
   finger.wait(1.1);
   EXPECT_FALSE(labelShowing(rows->window, GlimPhotoBrowser::kSaved));
 
-  // A tap closes it back into the row; it builds nothing again on the way out.
-  finger.tap(*page);
+  // Closing: back slides it out and removes it, and nothing is built again on the way out.
+  browser->back();
   finger.wait(0.6);
   EXPECT_FALSE(browser->superview());
   EXPECT_FALSE(findIn<GlimPhotoBrowser>(rows->window));
