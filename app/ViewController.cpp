@@ -61,6 +61,9 @@ void ViewController::viewDidLoad() {
   updateUIObserver_ = center.addObserver(
       kUpdateUINotification,
       kit::weakly(this, [](ViewController& self, const kit::Notification&) { self.updateUI(); }));
+  refreshObserver_ = center.addObserver(
+      MemberSession::kRefreshNotification,
+      kit::weakly(this, [](ViewController& self, const kit::Notification&) { self.refresh(); }));
   returnHomeObserver_ = center.addObserver(
       kReturnHomeNotification,
       kit::weakly(this, [](ViewController& self, const kit::Notification&) { self.selectFirst(); }));
@@ -73,6 +76,7 @@ void ViewController::updateUI() {
   initnavigationBar();
   initcontainerVC();
   if (kit::UserDefaults::standard().boolForKey("showTips")) showTipsView();
+  if (MemberSession::isLoggedIn()) GetCurrMemberInfo();
 }
 
 void ViewController::initnavigationBar() {
@@ -267,11 +271,6 @@ void ViewController::didSelectItemAtIndex(kit::Carousel& /*carousel*/, long inde
   const std::string& url = adUrls_[static_cast<size_t>(index)];
   // The address comes from the server: only web pages leave the app.
   if (isWebAddress(url)) kit::Application::shared().openURL(url);
-}
-
-void ViewController::post() {
-  if (!MemberSession::isLoggedIn()) return;
-  ScreenRegistry::shared().openPost(shared_from_this(), PostScreenAsk{});
 }
 
 }  // namespace mirthly

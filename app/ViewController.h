@@ -7,11 +7,18 @@
 // animation; "returnHome" brings the first tab back.
 
 #include <array>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "account/ForgetKeyViewController.h"
+#include "account/PavoPopupViewController.h"
+#include "account/RegisterViewController.h"
 #include "app/TabboContainerViewController.h"
+#include "common/ShareSession.h"
+#include "kit/net/RequestBag.h"
+#include "kit/ui/Button.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/ScopedRequest.h"
@@ -30,7 +37,10 @@ class ArticleViewController;
 
 class ViewController : public kit::ViewController,
                        public TabboContainerViewControllerDelegate,
-                       public kit::CarouselDelegate {
+                       public kit::CarouselDelegate,
+                       public PavoPopupViewControllerDelegate,
+                       public RegisterViewControllerDelegate,
+                       public ForgetKeyViewControllerDelegate {
  public:
   // Posted by the application delegate once the splash is over.
   static constexpr const char* kUpdateUINotification = "updateUI";
@@ -65,11 +75,45 @@ class ViewController : public kit::ViewController,
   // A banner tap opens its address outside the app.
   void didSelectItemAtIndex(kit::Carousel& carousel, long index) override;
 
-  // The member's buttons (the release button posts, the "my" button opens the member's page);
-  // their actions belong to the member's half of the root screen. A signed-in member's post
-  // opens the posting screen; a signed-out one is not offered the sign-in card here yet.
+  // --- The member's half: sign-in, the new-member red packet and the invitation ---
+  static constexpr const char* kInviteTitle = "Mirthly送你一个新人红包";
+  static constexpr const char* kInviteText = "我是“昵称”，推荐一款看笑话的同时还能赚钱的笑话APP给你~";
+  static constexpr const char* kCopiedToast = " ^_^ 复制成功 ";
+
+  // The "release" button: the posting screen when signed in, else the login card.
   void post();
-  void enterMy() {}
+  // The "my" button: the member's page when signed in, else the login card.
+  void enterMy();
+  // "refresh": the member's figures again when signed in.
+  void refresh();
+  void showLoginViewController();
+
+  void closeButtonClicked(PavoPopupViewController& card) override;
+  bool wexinlogin(PavoPopupViewController& card) override;
+  bool contact(PavoPopupViewController& card) override;
+  bool fastlogin(PavoPopupViewController& card, const std::string& phoneNumber,
+                 const std::string& key) override;
+  bool fastregister(PavoPopupViewController& card) override;
+  bool forgetKey(PavoPopupViewController& card) override;
+  bool showSmallRedBag() override;
+  bool shareAndGetRedBag() override;
+
+  void registerAccountWithBalance(const std::string& balance,
+                                  const std::string& inviteCount) override;
+  void nologin() override;
+  void cancelChangePassword() override;
+
+  void wxloginWithOpenid(const std::string& openid, const std::string& unionid,
+                         const std::string& key, const std::string& terminalid,
+                         const std::string& nickName, const std::string& icon,
+                         const std::string& by, const std::string& redictUrl,
+                         const std::string& terminalType);
+  void isGetNewUserReward();
+  void isOldUser();
+  void showBigRedBag();
+  void didClickOnImageIndex(long index);
+  void getNewUserReward();
+  void GetCurrMemberInfo();
 
   const std::shared_ptr<TabboContainerViewController>& containerVC() const { return containerVC_; }
   const std::shared_ptr<kit::Carousel>& cycleScrollView() const { return cycleScrollView_; }
@@ -78,6 +122,12 @@ class ViewController : public kit::ViewController,
   std::shared_ptr<ChannelFeedScreen> feedAt(long index) const;
   void bannerAnswered(const ApiReply& reply, const std::string& position);
   void removeBanner();
+  // Drops the held card, then holds and presents a new one of `type`.
+  void presentCard(int type, std::optional<std::string> description = std::nullopt);
+  void dismissCard();
+  void signedIn(const ApiReply& reply);
+  void removeSmallRedBag();
+  std::shared_ptr<ViewController> self();
 
   std::shared_ptr<TabboContainerViewController> containerVC_;
   std::shared_ptr<RecommendViewController> rvc_;
@@ -94,6 +144,14 @@ class ViewController : public kit::ViewController,
   std::string bannerPosition_;
   kit::ScopedRequest bannerRequest_;
 
+  // At most one card at a time; a new one replaces it.
+  std::shared_ptr<PavoPopupViewController> lvctrl;
+  std::shared_ptr<kit::Button> srbView;
+  std::shared_ptr<ShareSession> inviteShare_;
+  kit::ScopedRequest logoRequest_;
+  kit::RequestBag memberRequests_;
+
+  kit::ObserverToken refreshObserver_;
   kit::ObserverToken updateUIObserver_;
   kit::ObserverToken returnHomeObserver_;
   kit::DelayedCall bannerImagesCall_;

@@ -1,0 +1,296 @@
+// The root screen's member half: the "my" and "release" buttons, sign-in from the cards, the
+// new-member red packet with its invitation share, and the member refresh. The cards only report
+// taps; this screen talks to the server, writes the member's state and picks the next card.
+
+#include "account/ForgetKeyViewController.h"
+#include "account/RegisterViewController.h"
+#include "account/UserGuideView.h"
+#include "app/ViewController.h"
+#include "common/ApiReply.h"
+#include "common/MemberSession.h"
+#include "common/MirthlyManager.h"
+#include "common/MirthlyRequest.h"
+#include "common/NetworkErrorTips.h"
+#include "common/ScreenRegistry.h"
+#include "common/ShareContentTable.h"
+#include "common/SharePicture.h"
+#include "kit/foundation/Format.h"
+#include "kit/foundation/Strings.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Weakly.h"
+#include "kit/services/Configuration.h"
+#include "kit/services/PopupPresenter.h"
+#include "kit/services/ShareService.h"
+#include "kit/services/Toast.h"
+#include "kit/ui/NamedImage.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+
+namespace mirthly {
+
+namespace {
+
+constexpr const char* kAlertImage = "picker_alert_sigh";
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+std::shared_ptr<ViewController> ViewController::self() {
+  return std::static_pointer_cast<ViewController>(shared_from_this());
+}
+
+void ViewController::refresh() {
+  if (MemberSession::isLoggedIn()) GetCurrMemberInfo();
+}
+
+void ViewController::enterMy() {
+  if (!MemberSession::isLoggedIn()) {
+    showLoginViewController();
+    return;
+  }
+  ScreenRegistry::shared().openWeb(shared_from_this(), {MirthlyRequest::fullAddress("/My")});
+}
+
+void ViewController::post() {
+  if (!MemberSession::isLoggedIn()) {
+    showLoginViewController();
+    return;
+  }
+  ScreenRegistry::shared().openPost(shared_from_this(), {});
+}
+
+void ViewController::showLoginViewController() { presentCard(PopupViewTypeLogin); }
+
+void ViewController::presentCard(int type, std::optional<std::string> description) {
+  lvctrl.reset();
+  lvctrl = PavoPopupViewController::create(type, std::move(description));
+  lvctrl->setDelegate(std::weak_ptr<PavoPopupViewControllerDelegate>(self()));
+  kit::PopupPresenter::presentPopupViewController(shared_from_this(), lvctrl);
+}
+
+void ViewController::dismissCard() {
+  kit::PopupPresenter::dismissPopupViewController(shared_from_this());
+  lvctrl.reset();
+}
+
+void ViewController::closeButtonClicked(PavoPopupViewController&) {
+  // The card may be the one held: keep it alive until the dismissal has taken it off.
+  auto card = lvctrl;
+  kit::PopupPresenter::dismissPopupViewController(shared_from_this());
+}
+
+bool ViewController::wexinlogin(PavoPopupViewController&) {
+  auto& sharing = kit::ShareService::shared();
+  if (!sharing.isWeChatInstalled()) return true;
+  sharing.queryWeChatUser(kit::weakly(
+      this, [](ViewController& self, bool success, const std::optional<kit::SocialUser>& user,
+               const std::string&) {
+        if (!success) return;
+        if (user) {
+          const kit::Json* unionid = kit::lookup(user->rawData, "unionid");
+          self.wxloginWithOpenid(user->uid, unionid ? kit::format("%@", unionid) : "",
+                                 MirthlyManager::dateString(), MirthlyManager::getUUID(),
+                                 user->nickname, user->profileImage, MirthlyManager::GetSpreadID(),
+                                 MirthlyRequest::fullAddress("/My"), MirthlyManager::deviceString());
+        }
+        kit::ShareService::shared().cancelWeChatAuthorization();
+      }));
+  return true;
+}
+
+void ViewController::wxloginWithOpenid(const std::string& openid, const std::string& unionid,
+                                       const std::string& key, const std::string& terminalid,
+                                       const std::string& nickName, const std::string& icon,
+                                       const std::string& by, const std::string& redictUrl,
+                                       const std::string& terminalType) {
+  memberRequests_.add(MirthlyRequest("/Login/App")
+                          .setForm({{"openid", openid},
+                                    {"unionid", unionid},
+                                    {"key", key},
+                                    {"terminalid", terminalid},
+                                    {"nickname", nickName},
+                                    {"icon", icon},
+                                    {"by", by},
+                                    {"reurl", redictUrl},
+                                    {"TerminalType", terminalType}})
+                          .send(kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
+                            if (reply.isSuccess()) self.signedIn(reply);
+                          })));
+}
+
+bool ViewController::fastlogin(PavoPopupViewController&, const std::string& phoneNumber,
+                               const std::string& key) {
+  memberRequests_.add(
+      MirthlyRequest("/Login/MobileLogin")
+          .setForm({{"phone", phoneNumber}, {"pwd", key}, {"key", MirthlyManager::dateString()}})
+          .send(kit::weakly(this,
+                            [](ViewController& self, const ApiReply& reply) {
+                              kit::Toast::show(kAlertImage, reply.info());
+                              if (reply.isSuccess()) self.signedIn(reply);
+                            }),
+                [](const kit::HttpError& error) {
+                  kit::Toast::show(kAlertImage, NetworkErrorTips::signInTextForCode(error.code));
+                }));
+  return true;
+}
+
+void ViewController::signedIn(const ApiReply& reply) {
+  dismissCard();
+  MemberSession::recordSignIn(reply, /*withName=*/true);
+  if (!MemberSession::isGet()) presentCard(PopupViewTypeCashPacket);
+}
+
+bool ViewController::contact(PavoPopupViewController&) { return true; }
+
+bool ViewController::fastregister(PavoPopupViewController&) {
+  dismissCard();
+  auto screen = RegisterViewController::create();
+  screen->setDelegate(std::weak_ptr<RegisterViewControllerDelegate>(self()));
+  if (auto nav = navigationController()) nav->pushViewController(screen, true);
+  return true;
+}
+
+bool ViewController::forgetKey(PavoPopupViewController&) {
+  dismissCard();
+  auto screen = ForgetKeyViewController::create();
+  screen->setDelegate(std::weak_ptr<ForgetKeyViewControllerDelegate>(self()));
+  if (auto nav = navigationController()) nav->pushViewController(screen, true);
+  return true;
+}
+
+void ViewController::registerAccountWithBalance(const std::string&, const std::string&) {
+  dismissCard();
+  if (!MemberSession::isGet()) presentCard(PopupViewTypeCashPacket);
+}
+
+void ViewController::nologin() { showLoginViewController(); }
+
+void ViewController::cancelChangePassword() { presentCard(PopupViewTypePhoneLogin); }
+
+void ViewController::isGetNewUserReward() {
+  memberRequests_.add(MirthlyRequest("/Info/IsGetHongbao")
+                          .send(kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
+                            auto& defaults = kit::UserDefaults::standard();
+                            const bool taken = kit::boolValue(reply.value("IsGet"));
+                            defaults.setBool(MemberSession::kIsGet, taken);
+                            defaults.synchronize();
+                            if (taken) {
+                              defaults.setBool(MemberSession::kOlder, true);
+                              defaults.synchronize();
+                              UserGuideView::show();
+                            } else {
+                              self.isOldUser();
+                            }
+                          })));
+}
+
+void ViewController::isOldUser() {
+  memberRequests_.add(
+      MirthlyRequest("/Info/UpdateTerminalInfo")
+          .setForm({{"terminalID", MirthlyManager::getUUID()},
+                    {"terminalType", MirthlyManager::deviceString()},
+                    {"key", MirthlyManager::dateString()}})
+          .send(kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
+            if (reply.status() == "o") {
+              if (MemberSession::isLoggedIn()) {
+                self.showSmallRedBag();
+                return;
+              }
+            } else {
+              auto& defaults = kit::UserDefaults::standard();
+              defaults.setBool(MemberSession::kOlder, false);
+              defaults.synchronize();
+            }
+            self.presentCard(PopupViewTypeNewMemberPacket);
+          })));
+}
+
+bool ViewController::showSmallRedBag() {
+  if (srbView) return true;
+  const kit::Rect screen = kit::Screen::main().bounds();
+  srbView = kit::Button::create(kit::ButtonType::Custom,
+                                {screen.width() - 75, screen.height() - 49 - 66 - 64, 60, 66});
+  srbView->setImage(kit::namedImage("redbag"));
+  srbView->addTarget(kit::weakly(this, [](ViewController& self, kit::Control&) { self.showBigRedBag(); }),
+                     kit::ControlEventTouchUpInside);
+  view()->addSubview(srbView);
+  return true;
+}
+
+void ViewController::removeSmallRedBag() {
+  if (srbView) srbView->removeFromSuperview();
+  srbView.reset();
+}
+
+void ViewController::showBigRedBag() {
+  removeSmallRedBag();
+  presentCard(MemberSession::isLoggedIn() ? PopupViewTypeCashPacket : PopupViewTypeNewMemberPacket);
+}
+
+bool ViewController::shareAndGetRedBag() {
+  didClickOnImageIndex(0);
+  return true;
+}
+
+void ViewController::didClickOnImageIndex(long index) {
+  // The name and id as they are now, not when the share answers.
+  const std::string text = replaceAll(kInviteText, "昵称", MemberSession::name());
+  ShareSession::Setup setup;
+  setup.fixedLink = kit::Configuration::shared().webHost() +
+                    kit::format("/Invite?memberid=%@", MemberSession::memberID());
+  setup.content = [text](long target, const std::optional<std::string>& link) {
+    auto content = ShareContentTable::forInvitation(target, std::string(kInviteTitle), text, link);
+    if (content) {
+      content->text = text;
+      content->description = text;
+    }
+    return content;
+  };
+  setup.copiedToast = kCopiedToast;
+  setup.clearsMark = false;
+  setup.onShared = kit::weakly(this, [](ViewController& self) {
+    if (!MemberSession::isGet()) self.getNewUserReward();
+  });
+  inviteShare_ = ShareSession::create(std::move(setup));
+  // The logo comes asynchronously; the session waits for it (and shares without it when it
+  // cannot be had).
+  inviteShare_->fetchPicture(SharePicture::address("/images/jokeslogo.png"),
+                             SharePictureSource::Download);
+  inviteShare_->didClickOnImageIndex(index);
+}
+
+void ViewController::getNewUserReward() {
+  memberRequests_.add(
+      MirthlyRequest("/Info/GetMyReward")
+          .setForm({{"key", MirthlyManager::dateString()}})
+          .send(kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
+            // A refused reward (already taken, not signed in) must not show money that never
+            // arrived, nor mark the packet as taken.
+            if (!reply.isSuccess()) return;
+            self.removeSmallRedBag();
+            self.dismissCard();
+            auto& defaults = kit::UserDefaults::standard();
+            defaults.setBool(MemberSession::kIsGet, true);
+            defaults.synchronize();
+            self.presentCard(PopupViewTypeMoneyCredited,
+                             kit::format("%@元", reply.value("InviteIncome")));
+            self.GetCurrMemberInfo();
+          })));
+}
+
+void ViewController::GetCurrMemberInfo() {
+  memberRequests_.add(MirthlyRequest("/Info/GetCurrMemberInfo")
+                          .send([](const ApiReply& reply) {
+                            // A refused refresh (signed out on the server) carries no member:
+                            // keep the figures rather than blank them.
+                            const kit::Json* member = reply.value("Member");
+                            if (member && member->is_object()) MemberSession::recordMemberRefresh(reply);
+                          }));
+}
+
+}  // namespace mirthly
