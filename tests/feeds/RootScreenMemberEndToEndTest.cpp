@@ -104,12 +104,6 @@ class RootScreenMemberEndToEndTest : public ::testing::Test {
       kit::Configuration::shared().set(key, server->baseUrl());
     }
     MirthlyManager::setApiHost(server->baseUrl());
-    ScreenRegistry::shared().setWebOpener(
-        [this](const std::shared_ptr<kit::ViewController>&, const WebScreenAsk& ask) {
-          webAsks.push_back(ask.urlString);
-        });
-    ScreenRegistry::shared().setPostOpener(
-        [this](const std::shared_ptr<kit::ViewController>&, const PostScreenAsk&) { ++postAsks; });
   }
   void TearDown() override {
     kit::Application::shared().setDelegate(nullptr);
@@ -129,6 +123,14 @@ class RootScreenMemberEndToEndTest : public ::testing::Test {
     root = std::dynamic_pointer_cast<ViewController>(nav->viewControllers().front());
     ASSERT_TRUE(root && root->containerVC());
     finger = std::make_unique<TouchDriver>(*window);
+    // In place of the openers the app registered: the web page and the posting screen are
+    // other screens' business, only the asks matter here.
+    ScreenRegistry::shared().setWebOpener(
+        [this](const std::shared_ptr<kit::ViewController>&, const WebScreenAsk& ask) {
+          webAsks.push_back(ask.urlString);
+        });
+    ScreenRegistry::shared().setPostOpener(
+        [this](const std::shared_ptr<kit::ViewController>&, const PostScreenAsk&) { ++postAsks; });
   }
   bool runUntil(const std::function<bool()>& done, double seconds = 20) {
     for (double t = 0; t < seconds; t += 0.05) {
