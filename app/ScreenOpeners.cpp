@@ -2,6 +2,7 @@
 
 #include "cells/GlimPhotoBrowser.h"
 #include "common/ScreenRegistry.h"
+#include "detail/PlayVideoViewController.h"
 #include "feeds/TagViewController.h"
 #include "kit/ui/NavigationController.h"
 
@@ -17,6 +18,14 @@ void ScreenOpeners::registerAll() {
   });
   // A long picture in a row opens the full-screen photo viewer.
   GlimPhotoBrowser::registerAsOpener();
+  // The video page is presented modally over the asking screen, cross-dissolving, animated.
+  registry.setVideoOpener([](const std::shared_ptr<kit::ViewController>& from, const VideoScreenAsk& ask) {
+    if (!from) return;
+    auto page = std::make_shared<PlayVideoViewController>(ask.urlString, ask.description,
+                                                          ask.shareCount, ask.infoId, ask.imageUrl);
+    page->setModalTransitionStyle(kit::ModalTransitionStyle::CrossDissolve);
+    from->presentViewController(page, true);
+  });
 }
 
 }  // namespace mirthly

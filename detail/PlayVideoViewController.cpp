@@ -1,0 +1,143 @@
+#include "detail/PlayVideoViewController.h"
+
+#include "common/MemberSession.h"
+#include "common/ShareContentTable.h"
+#include "common/ShareCount.h"
+#include "common/ShareLink.h"
+#include "common/SharePicture.h"
+#include "common/StringExtension.h"
+#include "kit/foundation/Log.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Weakly.h"
+#include "kit/ui/NamedImage.h"
+#include "kit/ui/Screen.h"
+
+namespace mirthly {
+
+PlayVideoViewController::PlayVideoViewController(std::string urlString, std::string description,
+                                                 std::string shareCount, std::string infoId,
+                                                 std::string imageUrl)
+    : videoUrl(std::move(urlString)),
+      _descriptionStr(std::move(description)),
+      _shareCount(std::move(shareCount)),
+      _infoId(std::move(infoId)),
+      _imageUrl(std::move(imageUrl)) {}
+
+void PlayVideoViewController::viewDidLoad() {
+  setUp();
+  checkReachability();
+}
+
+void PlayVideoViewController::setUp() {
+  const kit::Rect screen = kit::Screen::main().bounds();
+  const double W = screen.width();
+  const double H = screen.height();
+
+  _backBtn = kit::Button::create(kit::ButtonType::Custom, {15, 20, 30, 30});
+  _backBtn->setImage(kit::namedImage("back"), kit::ControlStateNormal);
+  _backBtn->setTitleColor(kit::Color::white(), kit::ControlStateNormal);
+  _backBtn->addTarget(kit::weakly(this, [](PlayVideoViewController& self, kit::Control&) { self.back(); }),
+                      kit::ControlEventTouchUpInside);
+  view()->addSubview(_backBtn);
+
+  // The band the video's page plays in: 576/1242 of the screen height, centred.
+  const double band = H * 576 / 1242;
+  _webView = kit::View::create({0, (H - band) * 0.5, W, band});
+  _webView->setBackgroundColor(kit::Color::clear());
+  view()->addSubview(_webView);
+
+  const kit::Font titleFont = kit::Font::systemFont(14);
+  const double t = sizeWithFont(_descriptionStr, titleFont, {W - 30, 60}).height;
+  _description = kit::Label::create({15, H - 50 - t, W - 30, t});
+  _description->setTextColor(kit::Color::white());
+  _description->setNumberOfLines(3);
+  _description->setFont(titleFont);
+  _description->setTextAlignment(kit::TextAlignment::Left);
+  _description->setText(_descriptionStr);
+  view()->addSubview(_description);
+
+  const kit::Font countFont = kit::Font::systemFont(15);
+  const double s = sizeWithFont(_shareCount, countFont, {60, 20}).width;
+  _shareBtn = kit::Button::create(kit::ButtonType::Custom, {W - (s + 20 + 15), H - 40, s + 20, 20});
+  _shareBtn->setImage(kit::namedImage("share_1"), kit::ControlStateNormal);
+  _shareBtn->setTitle(_shareCount, kit::ControlStateNormal);
+  _shareBtn->setTitleColor(kit::Color::white(), kit::ControlStateNormal);
+  _shareBtn->setImageEdgeInsets({0, -5, 0, 0});
+  _shareBtn->titleLabel()->setFont(countFont);
+  _shareBtn->addTarget(kit::weakly(this, [](PlayVideoViewController& self, kit::Control&) { self.share(); }),
+                       kit::ControlEventTouchUpInside);
+  view()->addSubview(_shareBtn);
+
+  // The share session fetches the thumbnail from the disk cache or the network in the
+  // background, so the page opens at once even offline.
+  ShareSession::Setup setup;
+  const std::string id = _infoId;
+  setup.link = [id](const std::string& domain) -> std::optional<std::string> {
+    return ShareLink::forMember('v', domain, id);
+  };
+  const std::string text = _descriptionStr;
+  setup.content = [text](long index, const std::optional<std::string>& link) {
+    return ShareContentTable::forItem(ShareItemKind::Video, index, text, link);
+  };
+  setup.onShared = kit::weakly(this, [](PlayVideoViewController& self) {
+    // This page counts a share only for a signed-in member, and only once it succeeded.
+    if (MemberSession::isLoggedIn()) self.shareCountWithId(self._infoId, "3");
+  });
+  share_ = ShareSession::create(std::move(setup));
+  if (!_imageUrl.empty()) share_->fetchPicture(_imageUrl, SharePictureSource::CacheOrDownload);
+}
+
+// --- Cellular warning ---
+
+void PlayVideoViewController::checkReachability() {
+  reachabilityObserver_ = kit::NotificationCenter::defaultCenter().addObserver(
+      kit::Reachability::kReachabilityChangedNotification,
+      kit::weakly(this, [](PlayVideoViewController& self, const kit::Notification& note) {
+        if (auto monitor = std::static_pointer_cast<kit::Reachability>(note.object)) {
+          self.updateInterfaceWithReachability(*monitor);
+        }
+      }));
+  _reachability = kit::Reachability::reachabilityForInternetConnection();
+  _reachability->startNotifier();
+  updateInterfaceWithReachability(*_reachability);
+}
+
+void PlayVideoViewController::updateInterfaceWithReachability(kit::Reachability& reachability) {
+  switch (reachability.currentReachabilityStatus()) {
+    case kit::Reachability::NetworkStatus::ReachableViaWWAN:
+      if (!isShow) {
+        showWifiAlert();
+        isShow = true;
+      }
+      break;
+    case kit::Reachability::NetworkStatus::ReachableViaWiFi:
+      if (wifiAlert) wifiAlert->dismissWithClickedButtonIndex(0, true);
+      isShow = false;
+      break;
+    case kit::Reachability::NetworkStatus::NotReachable:
+      break;
+  }
+}
+
+void PlayVideoViewController::showWifiAlert() {
+  wifiAlert = kit::AlertView::create("您正使用移动网络",
+                                     "观看视频会产生大量流量费用，建议您连接WiFi后再观看", {},
+                                     std::string("我知道了"));
+  wifiAlert->show();
+}
+
+// --- Actions ---
+
+void PlayVideoViewController::back() { dismissViewControllerAnimated(true); }
+
+void PlayVideoViewController::share() { showVexActivity(); }
+
+void PlayVideoViewController::showVexActivity() {
+  if (share_) share_->showInView(view());
+}
+
+void PlayVideoViewController::shareCountWithId(const std::string& infoId, const std::string& type) {
+  countRequest_ = ShareCount::send(infoId, type);
+}
+
+}  // namespace mirthly
