@@ -12,6 +12,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
+#include "kit/web/WebView.h"
 #include "shell/KeyboardInput.h"
 
 namespace mirthly::shell {
@@ -68,6 +69,24 @@ void leftmostButton(const std::shared_ptr<kit::View>& view, std::shared_ptr<kit:
 }
 
 }  // namespace
+
+std::optional<kit::Point> HeadlessTour::findPageText(kit::View& root, const std::string& text) {
+  std::vector<std::shared_ptr<kit::WebView>> pages;
+  std::function<void(const std::shared_ptr<kit::View>&)> collect = [&](const auto& view) {
+    if (auto web = std::dynamic_pointer_cast<kit::WebView>(view)) pages.push_back(web);
+    for (const auto& sub : view->subviews()) collect(sub);
+  };
+  collect(root.shared_from_this());
+  // Painted last is frontmost.
+  for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
+    if (!isShowing(**it)) continue;
+    const auto point = (*it)->windowPointOfText(text);
+    if (!point) continue;
+    const std::shared_ptr<kit::View> hit = root.hitTest(root.convertPointFrom(*point, nullptr));
+    if (hit && hit->isDescendantOfView(it->get())) return point;
+  }
+  return std::nullopt;
+}
 
 HeadlessTour::HeadlessTour(std::filesystem::path outDir, Console console)
     : outDir_(std::move(outDir)), console_(std::move(console)) {}
@@ -137,10 +156,16 @@ bool HeadlessTour::perform(const TourStep& step, std::string* error) {
     case TourStep::Kind::Wait:
       return true;
     case TourStep::Kind::Tap: {
-      const auto view = findViewShowingText(*window, step.text);
-      if (!view) return fail("no visible view shows \"" + step.text + "\"");
-      touches.tap(kit::testing::TouchDriver::centerOf(*view));
-      return true;
+      if (const auto view = findViewShowingText(*window, step.text)) {
+        touches.tap(kit::testing::TouchDriver::centerOf(*view));
+        return true;
+      }
+      // Links and buttons inside a web page are no views of their own.
+      if (const auto point = findPageText(*window, step.text)) {
+        touches.tap(*point);
+        return true;
+      }
+      return fail("no visible view shows \"" + step.text + "\"");
     }
     case TourStep::Kind::TapAt:
       touches.tap({step.x, step.y});

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "kit/ui/Geometry.h"
 #include "shell/TourScript.h"
 
 namespace kit {
@@ -37,6 +39,9 @@ class HeadlessTour {
   // The frontmost visible view in `root` whose own text or title is `text` and that a touch at
   // its centre reaches; null when none.
   static std::shared_ptr<kit::View> findViewShowingText(kit::View& root, const std::string& text);
+  // The window point of a link, button or text that a web page in `root` shows as `text` where a
+  // touch reaches the page; nullopt when none.
+  static std::optional<kit::Point> findPageText(kit::View& root, const std::string& text);
 
   // Seconds of one paced frame.
   static constexpr double kFrame = 1.0 / 60.0;

@@ -1,0 +1,31 @@
+// A page's script (inline, onclick, or a "javascript:" link) run in the page's engine.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "kit/web/PageScript.h"
+
+namespace {
+
+class Host : public kit::PageScriptHost {
+ public:
+  std::string title;
+  std::string scriptPageTitle() override { return title; }
+  void scriptSetPageTitle(const std::string& t) override { title = t; }
+  std::string scriptPageURL() override { return "http://example.test/page.html?a=1#b"; }
+  void scriptNavigate(const std::string&) override {}
+  void scriptReload() override {}
+  std::string scriptUserAgent() override { return "Fuzz"; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Host host;
+  kit::PageScript script(host);
+  const std::string source(reinterpret_cast<const char*>(data), size);
+  (void)script.evaluate(source, "fuzz");
+  (void)script.evaluate("document.title", "fuzz");
+  return 0;
+}

@@ -1,0 +1,37 @@
+// A web page from the network, laid out, painted, hit and listed as the web view does it.
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "kit/web/WebDocument.h"
+
+namespace {
+
+class NoPictures : public kit::PageImageSource {
+ public:
+  kit::ImagePtr pageImage(const std::string&) override { return nullptr; }
+  void requestPageImage(const std::string&) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  NoPictures pictures;
+  const std::string html(reinterpret_cast<const char*>(data), size);
+  kit::WebDocument document(html, "http://example.test/dir/page.html", &pictures);
+  document.layout(375, 667);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 375, 300);
+  cairo_t* cr = cairo_create(surface);
+  document.draw(cr, {0, 0, 375, 300});
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  for (const auto& clickable : document.clickables()) {
+    (void)document.resolve(clickable.action.href);
+    (void)document.clickableAt({clickable.frame.x() + 1, clickable.frame.y() + 1});
+  }
+  document.layout(120, 200);
+  return 0;
+}

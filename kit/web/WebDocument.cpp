@@ -1,0 +1,259 @@
+#include "kit/web/WebDocument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <litehtml/el_image.h>
+#include <litehtml/el_text.h>
+
+#include "kit/foundation/Strings.h"
+#include "kit/web/MasterStylesheet.h"
+#include "kit/web/PageSource.h"
+
+namespace kit {
+
+namespace {
+
+// One context for every page: the master stylesheet is parsed once.
+litehtml::context& sharedContext() {
+  static litehtml::context* context = [] {
+    auto* c = new litehtml::context;
+    c->load_master_stylesheet(masterStylesheet());
+    return c;
+  }();
+  return *context;
+}
+
+std::string attribute(const litehtml::element::ptr& el, const char* name) {
+  const char* value = el->get_attr(name);
+  return value ? std::string(value) : std::string();
+}
+
+bool hasAttribute(const litehtml::element::ptr& el, const char* name) {
+  return el->get_attr(name) != nullptr;
+}
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string collapseWhitespace(std::string_view text) {
+  std::string out;
+  bool space = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f') {
+      space = !out.empty();
+    } else {
+      if (space) out += ' ';
+      space = false;
+      out += c;
+    }
+  }
+  return out;
+}
+
+Rect rectOf(const litehtml::position& p) { return Rect(p.x, p.y, p.width, p.height); }
+
+Rect unite(const Rect& a, const Rect& b) {
+  if (a.width() <= 0 && a.height() <= 0) return b;
+  const double x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
+  const double x1 = std::max(a.maxX(), b.maxX()), y1 = std::max(a.maxY(), b.maxY());
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+litehtml::element::ptr ancestorForm(const litehtml::element::ptr& el) {
+  for (auto p = el->parent(); p; p = p->parent()) {
+    const char* tag = p->get_tagName();
+    if (tag != nullptr && std::strcmp(tag, "form") == 0) return p;
+  }
+  return nullptr;
+}
+
+// The form's address with its named fields as a query, as a GET submission sends it.
+std::string formSubmission(const litehtml::element::ptr& form) {
+  std::string href = attribute(form, "action");
+  std::string query;
+  for (const auto& input : form->select_all(std::string("input"))) {
+    const std::string name = attribute(input, "name");
+    const std::string type = lowered(attribute(input, "type"));
+    if (name.empty() || type == "submit" || type == "button" || type == "image" || type == "reset") {
+      continue;
+    }
+    if ((type == "checkbox" || type == "radio") && !hasAttribute(input, "checked")) continue;
+    query += (query.empty() ? "" : "&") + percentEncode(name) + "=" + percentEncode(attribute(input, "value"));
+  }
+  if (!query.empty()) {
+    const size_t hash = href.find('#');
+    if (hash != std::string::npos) href.erase(hash);
+    href += (href.find('?') == std::string::npos ? "?" : "&") + query;
+  }
+  return href;
+}
+
+std::optional<WebDocument::Action> actionOf(const litehtml::element::ptr& el) {
+  const char* rawTag = el->get_tagName();
+  const std::string tag = rawTag ? lowered(rawTag) : std::string();
+  WebDocument::Action action;
+  bool clickable = false;
+  if (hasAttribute(el, "onclick")) {
+    // An onclick body may `return false`: it runs as a function whose result decides whether a
+    // link still goes on.
+    action.script = "(function(){" + attribute(el, "onclick") + "\n}).call(this)";
+    clickable = true;
+  }
+  if (tag == "a" && hasAttribute(el, "href")) {
+    std::string href = trim(attribute(el, "href"));
+    if (lowered(href.substr(0, 11)) == "javascript:") {
+      std::string code = href.substr(11);
+      if (auto decoded = percentDecode(code)) code = *decoded;
+      action.script += (action.script.empty() ? "" : ";\n") + code;
+    } else {
+      action.href = href;
+    }
+    clickable = true;
+  }
+  const std::string type = lowered(attribute(el, "type"));
+  const bool submitButton = (tag == "button" && type != "button" && type != "reset") ||
+                            (tag == "input" && (type == "submit" || type == "image"));
+  if (submitButton) {
+    if (auto form = ancestorForm(el)) {
+      action.href = formSubmission(form);
+      action.submitsForm = true;
+      clickable = true;
+    }
+  }
+  if (tag == "button") clickable = true;  // a button takes its tap even when it does nothing
+  if (!clickable) return std::nullopt;
+  return action;
+}
+
+struct Piece {
+  std::string text;
+  Rect frame;
+};
+
+struct Collector {
+  std::vector<WebDocument::Clickable>& clickables;
+  std::vector<std::string> clickableTexts;
+  std::vector<Piece> pieces;
+  std::vector<size_t> open;
+
+  void visit(const litehtml::element::ptr& el) {
+    if (!el->is_visible()) return;
+    const Rect frame = rectOf(el->get_placement());
+    const bool sized = frame.width() > 0 && frame.height() > 0;
+    if (auto* text = dynamic_cast<litehtml::el_text*>(el.get())) {
+      std::string content;
+      text->get_text(content);
+      if (sized) pieces.push_back({content, frame});
+      for (size_t i : open) {
+        clickableTexts[i] += content;
+        if (sized) clickables[i].frame = unite(clickables[i].frame, frame);
+      }
+      return;
+    }
+    const bool replaced = el->is_replaced();
+    if (sized && replaced) {
+      for (size_t i : open) clickables[i].frame = unite(clickables[i].frame, frame);
+    }
+    bool opened = false;
+    if (auto action = actionOf(el)) {
+      clickables.push_back({std::move(*action), {}, sized && el->get_display() != litehtml::display_inline ? frame : Rect()});
+      clickableTexts.emplace_back();
+      open.push_back(clickables.size() - 1);
+      opened = true;
+    }
+    const size_t count = el->get_children_count();
+    for (size_t i = 0; i < count; ++i) visit(el->get_child(static_cast<int>(i)));
+    if (opened) open.pop_back();
+  }
+};
+
+// Text pieces side by side on one line become one run.
+std::vector<WebDocument::TextRun> joinPieces(const std::vector<Piece>& pieces) {
+  std::vector<WebDocument::TextRun> runs;
+  bool joinable = false;
+  for (const Piece& piece : pieces) {
+    if (joinable && !runs.empty()) {
+      WebDocument::TextRun& last = runs.back();
+      const bool sameLine = std::fabs(last.frame.minY() - piece.frame.minY()) <= 1 &&
+                            std::fabs(last.frame.height() - piece.frame.height()) <= 1;
+      const bool adjoining = std::fabs(piece.frame.minX() - last.frame.maxX()) <= 1;
+      if (sameLine && adjoining) {
+        last.text += piece.text;
+        last.frame = unite(last.frame, piece.frame);
+        continue;
+      }
+    }
+    runs.push_back({piece.text, piece.frame});
+    joinable = true;
+  }
+  std::vector<WebDocument::TextRun> out;
+  for (auto& run : runs) {
+    run.text = collapseWhitespace(run.text);
+    if (!run.text.empty()) out.push_back(std::move(run));
+  }
+  return out;
+}
+
+}  // namespace
+
+WebDocument::WebDocument(std::string_view html, const std::string& url, PageImageSource* images)
+    : container_(url, images) {
+  PageSource source = PageSource::prepare(html);
+  scripts_ = std::move(source.scripts);
+  flattened_ = source.flattened;
+  document_ = litehtml::document::createFromUTF8(source.html.c_str(), &container_, &sharedContext());
+}
+
+WebDocument::~WebDocument() {
+  // The document's fonts go back to the container before it goes.
+  document_.reset();
+}
+
+void WebDocument::layout(int width, int viewportHeight) {
+  layoutWidth_ = std::max(1, width);
+  container_.setViewport(layoutWidth_, viewportHeight);
+  if (!document_) return;
+  document_->media_changed();
+  document_->render(layoutWidth_);
+  collect();
+}
+
+int WebDocument::width() const { return document_ ? document_->width() : 0; }
+
+int WebDocument::height() const { return document_ ? document_->height() : 0; }
+
+void WebDocument::draw(cairo_t* cr, const Rect& clip) {
+  if (!document_) return;
+  litehtml::position area(static_cast<int>(std::floor(clip.minX())), static_cast<int>(std::floor(clip.minY())),
+                          static_cast<int>(std::ceil(clip.width())) + 1,
+                          static_cast<int>(std::ceil(clip.height())) + 1);
+  container_.beginDrawing(cr);
+  document_->draw(reinterpret_cast<litehtml::uint_ptr>(cr), 0, 0, &area);
+  container_.endDrawing();
+}
+
+const WebDocument::Clickable* WebDocument::clickableAt(Point point) const {
+  // Inner elements come later in document order.
+  for (auto it = clickables_.rbegin(); it != clickables_.rend(); ++it) {
+    if (it->frame.contains(point)) return &*it;
+  }
+  return nullptr;
+}
+
+void WebDocument::collect() {
+  clickables_.clear();
+  texts_.clear();
+  if (!document_ || !document_->root()) return;
+  Collector collector{clickables_, {}, {}, {}};
+  collector.visit(document_->root());
+  for (size_t i = 0; i < clickables_.size(); ++i) {
+    clickables_[i].text = collapseWhitespace(collector.clickableTexts[i]);
+  }
+  texts_ = joinPieces(collector.pieces);
+}
+
+}  // namespace kit

@@ -1,0 +1,423 @@
+#include "kit/web/WebPageContainer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <litehtml/url.h>
+
+#include "kit/foundation/Strings.h"
+#include "kit/net/URLComponents.h"
+
+namespace kit {
+
+namespace {
+
+// One font: its description and what it measured, with the widths of the words already asked.
+struct FontEntry {
+  PangoFontDescription* description = nullptr;
+  unsigned decoration = 0;
+  int ascent = 0;
+  int descent = 0;
+  std::unordered_map<std::string, int> widths;
+};
+
+std::string familyList(const char* faceName) {
+  std::string families;
+  for (std::string family : split(faceName ? faceName : "", ",")) {
+    family = trim(family);
+    if (family.size() >= 2 && (family.front() == '"' || family.front() == '\'')) {
+      family = family.substr(1, family.size() - 2);
+    }
+    if (family.empty()) continue;
+    if (family == "sans-serif" || family == "system-ui" || family == "-apple-system") {
+      family = WebPageContainer::kDefaultFontFamily;
+    } else if (family == "serif") {
+      family = "Noto Serif CJK SC";
+    } else if (family == "monospace") {
+      family = "Noto Sans Mono CJK SC";
+    }
+    families += family + ",";
+  }
+  // Every family falls back to the CJK face, so no character of a Chinese page goes missing.
+  return families + WebPageContainer::kDefaultFontFamily;
+}
+
+void setColor(cairo_t* cr, const litehtml::web_color& c) {
+  cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
+}
+
+void roundedRect(cairo_t* cr, const litehtml::position& p, const litehtml::border_radiuses& r) {
+  cairo_new_path(cr);
+  if (r.top_left_x <= 0 && r.top_right_x <= 0 && r.bottom_left_x <= 0 && r.bottom_right_x <= 0) {
+    cairo_rectangle(cr, p.x, p.y, p.width, p.height);
+    return;
+  }
+  const double limit = std::min(p.width, p.height) / 2.0;
+  auto radius = [limit](int v) { return std::clamp(double(v), 0.0, limit); };
+  const double tl = radius(r.top_left_x), tr = radius(r.top_right_x);
+  const double br = radius(r.bottom_right_x), bl = radius(r.bottom_left_x);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, p.right() - tr, p.top() + tr, tr, -M_PI / 2, 0);
+  cairo_arc(cr, p.right() - br, p.bottom() - br, br, 0, M_PI / 2);
+  cairo_arc(cr, p.left() + bl, p.bottom() - bl, bl, M_PI / 2, M_PI);
+  cairo_arc(cr, p.left() + tl, p.top() + tl, tl, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+// Characters that break like words of their own: the CJK scripts and their punctuation.
+bool breaksAlone(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+}  // namespace
+
+struct WebPageContainer::Font : FontEntry {};
+
+WebPageContainer::WebPageContainer(std::string baseURL, PageImageSource* images)
+    : baseURL_(std::move(baseURL)), images_(images) {
+  pango_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  layout_ = pango_layout_new(pango_);
+}
+
+WebPageContainer::~WebPageContainer() {
+  g_object_unref(layout_);
+  g_object_unref(pango_);
+}
+
+void WebPageContainer::setViewport(int width, int height) {
+  viewportWidth_ = std::max(1, width);
+  viewportHeight_ = std::max(1, height);
+}
+
+std::string WebPageContainer::resolve(const std::string& reference) const {
+  std::string ref = trim(reference);
+  if (ref.empty()) return baseURL_;
+  if (!URLComponents::schemeOf(ref).empty()) return ref;
+  if (baseURL_.empty()) return {};
+  return litehtml::resolve(litehtml::url(baseURL_), litehtml::url(ref)).string();
+}
+
+std::string WebPageContainer::resolveAgainst(const char* src, const char* baseurl) const {
+  std::string ref = src ? src : "";
+  if (baseurl != nullptr && *baseurl != '\0' && URLComponents::schemeOf(ref).empty()) {
+    return litehtml::resolve(litehtml::url(baseurl), litehtml::url(trim(ref))).string();
+  }
+  return resolve(ref);
+}
+
+void WebPageContainer::beginDrawing(cairo_t* cr) {
+  drawing_ = cr;
+  clipDepth_ = 0;
+}
+
+void WebPageContainer::endDrawing() {
+  while (clipDepth_ > 0) del_clip();
+  drawing_ = nullptr;
+}
+
+litehtml::uint_ptr WebPageContainer::create_font(const litehtml::tchar_t* faceName, int size,
+                                                 int weight, litehtml::font_style italic,
+                                                 unsigned int decoration,
+                                                 litehtml::font_metrics* fm) {
+  auto* font = new Font;
+  font->description = pango_font_description_from_string("");
+  pango_font_description_set_family(font->description, familyList(faceName).c_str());
+  pango_font_description_set_absolute_size(font->description,
+                                           std::clamp(size, 1, 1000) * double(PANGO_SCALE));
+  pango_font_description_set_weight(font->description,
+                                    static_cast<PangoWeight>(std::clamp(weight, 100, 1000)));
+  pango_font_description_set_style(
+      font->description, italic == litehtml::fontStyleItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  font->decoration = decoration;
+
+  PangoFontMetrics* metrics = pango_context_get_metrics(pango_, font->description, nullptr);
+  font->ascent = static_cast<int>(std::ceil(pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE)));
+  font->descent = static_cast<int>(std::ceil(pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE)));
+  pango_font_metrics_unref(metrics);
+  if (fm != nullptr) {
+    fm->ascent = font->ascent;
+    fm->descent = font->descent;
+    fm->height = font->ascent + font->descent;
+    fm->x_height = std::max(1, static_cast<int>(std::lround(size * 0.5)));
+    fm->draw_spaces = decoration != litehtml::font_decoration_none;
+  }
+  return reinterpret_cast<litehtml::uint_ptr>(font);
+}
+
+void WebPageContainer::delete_font(litehtml::uint_ptr hFont) {
+  auto* font = reinterpret_cast<Font*>(hFont);
+  if (font == nullptr) return;
+  pango_font_description_free(font->description);
+  delete font;
+}
+
+int WebPageContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) {
+  auto* font = reinterpret_cast<Font*>(hFont);
+  if (font == nullptr || text == nullptr) return 0;
+  auto [it, inserted] = font->widths.try_emplace(text, 0);
+  if (inserted) {
+    pango_layout_set_font_description(layout_, font->description);
+    pango_layout_set_text(layout_, text, -1);
+    int width = 0;
+    pango_layout_get_size(layout_, &width, nullptr);
+    it->second = static_cast<int>(std::ceil(width / double(PANGO_SCALE)));
+  }
+  return it->second;
+}
+
+void WebPageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text,
+                                 litehtml::uint_ptr hFont, litehtml::web_color color,
+                                 const litehtml::position& pos) {
+  auto* cr = reinterpret_cast<cairo_t*>(hdc);
+  auto* font = reinterpret_cast<Font*>(hFont);
+  if (cr == nullptr || font == nullptr || text == nullptr) return;
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  pango_layout_set_font_description(layout, font->description);
+  pango_layout_set_text(layout, text, -1);
+  const double baseline = pos.bottom() - font->descent;
+  const double top = baseline - pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+  cairo_save(cr);
+  setColor(cr, color);
+  cairo_move_to(cr, pos.x, top);
+  pango_cairo_show_layout(cr, layout);
+  int width = 0;
+  pango_layout_get_size(layout, &width, nullptr);
+  const double w = width / double(PANGO_SCALE);
+  // Decorations are the host's to draw.
+  const double thickness = std::max(1.0, (font->ascent + font->descent) / 18.0);
+  auto line = [&](double y) {
+    cairo_rectangle(cr, pos.x, y, w, thickness);
+    cairo_fill(cr);
+  };
+  if (font->decoration & litehtml::font_decoration_underline) line(baseline + thickness);
+  if (font->decoration & litehtml::font_decoration_linethrough) line(baseline - font->ascent * 0.35);
+  if (font->decoration & litehtml::font_decoration_overline) line(baseline - font->ascent);
+  cairo_restore(cr);
+  g_object_unref(layout);
+}
+
+int WebPageContainer::pt_to_px(int pt) const { return static_cast<int>(std::lround(pt * 96.0 / 72.0)); }
+
+int WebPageContainer::get_default_font_size() const { return kDefaultFontSize; }
+
+const litehtml::tchar_t* WebPageContainer::get_default_font_name() const {
+  return kDefaultFontFamily;
+}
+
+void WebPageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
+  auto* cr = reinterpret_cast<cairo_t*>(hdc);
+  if (cr == nullptr) return;
+  const litehtml::position& p = marker.pos;
+  cairo_save(cr);
+  setColor(cr, marker.color);
+  switch (marker.marker_type) {
+    case litehtml::list_style_type_none:
+      break;
+    case litehtml::list_style_type_circle:
+      cairo_set_line_width(cr, 1);
+      cairo_arc(cr, p.x + p.width / 2.0, p.y + p.height / 2.0, std::max(1.0, p.width / 2.0 - 0.5), 0, 2 * M_PI);
+      cairo_stroke(cr);
+      break;
+    case litehtml::list_style_type_square:
+      cairo_rectangle(cr, p.x, p.y, p.width, p.height);
+      cairo_fill(cr);
+      break;
+    case litehtml::list_style_type_disc:
+      cairo_arc(cr, p.x + p.width / 2.0, p.y + p.height / 2.0, p.width / 2.0, 0, 2 * M_PI);
+      cairo_fill(cr);
+      break;
+    default:
+      // Numbered lists: the number and a full stop, ending where the marker box ends.
+      if (marker.font != 0) {
+        const std::string number = std::to_string(marker.index) + ".";
+        const int width = text_width(number.c_str(), marker.font);
+        cairo_restore(cr);
+        draw_text(hdc, number.c_str(), marker.font, marker.color,
+                  litehtml::position(p.right() - width, p.y, width, p.height));
+        return;
+      }
+      break;
+  }
+  cairo_restore(cr);
+}
+
+void WebPageContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
+                                  bool /*redraw_on_ready*/) {
+  const std::string url = resolveAgainst(src, baseurl);
+  if (!url.empty() && images_ != nullptr) images_->requestPageImage(url);
+}
+
+void WebPageContainer::get_image_size(const litehtml::tchar_t* src,
+                                      const litehtml::tchar_t* baseurl, litehtml::size& sz) {
+  sz.width = 0;
+  sz.height = 0;
+  const std::string url = resolveAgainst(src, baseurl);
+  ImagePtr image = url.empty() || images_ == nullptr ? nullptr : images_->pageImage(url);
+  if (!image) return;
+  sz.width = static_cast<int>(std::lround(image->size().width));
+  sz.height = static_cast<int>(std::lround(image->size().height));
+}
+
+void WebPageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
+  auto* cr = reinterpret_cast<cairo_t*>(hdc);
+  if (cr == nullptr) return;
+  cairo_save(cr);
+  roundedRect(cr, bg.border_box, bg.border_radius);
+  cairo_clip(cr);
+  cairo_rectangle(cr, bg.clip_box.x, bg.clip_box.y, bg.clip_box.width, bg.clip_box.height);
+  cairo_clip(cr);
+  if (bg.color.alpha > 0) {
+    setColor(cr, bg.color);
+    cairo_paint(cr);
+  }
+  if (!bg.image.empty()) {
+    const std::string url = resolveAgainst(bg.image.c_str(), bg.baseurl.c_str());
+    ImagePtr image = url.empty() || images_ == nullptr ? nullptr : images_->pageImage(url);
+    const double w = bg.image_size.width, h = bg.image_size.height;
+    if (image && image->surface() && w > 0 && h > 0) {
+      const Size natural = image->size();
+      cairo_translate(cr, bg.position_x, bg.position_y);
+      cairo_scale(cr, w / natural.width, h / natural.height);
+      cairo_scale(cr, 1 / image->scale(), 1 / image->scale());
+      cairo_set_source_surface(cr, image->surface(), 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_paint(cr);
+    } else {
+      // Not there yet (or never): a quiet box where the picture will stand.
+      cairo_set_source_rgb(cr, 0xEE / 255.0, 0xEE / 255.0, 0xEE / 255.0);
+      cairo_paint(cr);
+    }
+  }
+  cairo_restore(cr);
+}
+
+void WebPageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
+                                    const litehtml::position& p, bool /*root*/) {
+  auto* cr = reinterpret_cast<cairo_t*>(hdc);
+  if (cr == nullptr) return;
+  auto side = [cr](const litehtml::border& b, double x, double y, double w, double h) {
+    if (b.width <= 0 || b.style == litehtml::border_style_none ||
+        b.style == litehtml::border_style_hidden) {
+      return;
+    }
+    setColor(cr, b.color);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+  };
+  cairo_save(cr);
+  side(borders.top, p.x, p.y, p.width, borders.top.width);
+  side(borders.bottom, p.x, p.bottom() - borders.bottom.width, p.width, borders.bottom.width);
+  side(borders.left, p.x, p.y, borders.left.width, p.height);
+  side(borders.right, p.right() - borders.right.width, p.y, borders.right.width, p.height);
+  cairo_restore(cr);
+}
+
+void WebPageContainer::set_caption(const litehtml::tchar_t* caption) {
+  title_ = caption ? caption : "";
+}
+
+void WebPageContainer::set_base_url(const litehtml::tchar_t* base_url) {
+  if (base_url == nullptr || *base_url == '\0') return;
+  const std::string resolved = resolve(base_url);
+  if (!resolved.empty()) baseURL_ = resolved;
+}
+
+void WebPageContainer::link(const std::shared_ptr<litehtml::document>& /*doc*/,
+                            const litehtml::element::ptr& /*el*/) {}
+
+void WebPageContainer::on_anchor_click(const litehtml::tchar_t* /*url*/,
+                                       const litehtml::element::ptr& /*el*/) {}
+
+void WebPageContainer::set_cursor(const litehtml::tchar_t* /*cursor*/) {}
+
+void WebPageContainer::transform_text(litehtml::tstring& text, litehtml::text_transform tt) {
+  if (tt == litehtml::text_transform_uppercase) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  } else if (tt == litehtml::text_transform_lowercase) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  } else if (tt == litehtml::text_transform_capitalize && !text.empty()) {
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  }
+}
+
+// Linked style sheets are not fetched: a page's look comes from its own <style> and attributes.
+void WebPageContainer::import_css(litehtml::tstring& /*text*/, const litehtml::tstring& /*url*/,
+                                  litehtml::tstring& /*baseurl*/) {}
+
+void WebPageContainer::set_clip(const litehtml::position& pos,
+                                const litehtml::border_radiuses& bdr_radius, bool /*valid_x*/,
+                                bool /*valid_y*/) {
+  if (drawing_ == nullptr) return;
+  cairo_save(drawing_);
+  roundedRect(drawing_, pos, bdr_radius);
+  cairo_clip(drawing_);
+  ++clipDepth_;
+}
+
+void WebPageContainer::del_clip() {
+  if (drawing_ == nullptr || clipDepth_ == 0) return;
+  cairo_restore(drawing_);
+  --clipDepth_;
+}
+
+void WebPageContainer::get_client_rect(litehtml::position& client) const {
+  client = litehtml::position(0, 0, viewportWidth_, viewportHeight_);
+}
+
+std::shared_ptr<litehtml::element> WebPageContainer::create_element(
+    const litehtml::tchar_t* /*tag_name*/, const litehtml::string_map& /*attributes*/,
+    const std::shared_ptr<litehtml::document>& /*doc*/) {
+  return nullptr;
+}
+
+void WebPageContainer::get_media_features(litehtml::media_features& media) const {
+  media.type = litehtml::media_type_screen;
+  media.width = viewportWidth_;
+  media.height = viewportHeight_;
+  media.device_width = viewportWidth_;
+  media.device_height = viewportHeight_;
+  media.color = 8;
+  media.color_index = 256;
+  media.monochrome = 0;
+  media.resolution = 96;
+}
+
+void WebPageContainer::get_language(litehtml::tstring& language, litehtml::tstring& culture) const {
+  language = "zh";
+  culture = "CN";
+}
+
+// Words are runs between blanks, and each CJK character is a word of its own, so Chinese text
+// wraps between any two characters as it does in a browser.
+void WebPageContainer::split_text(const char* text,
+                                  const std::function<void(const litehtml::tchar_t*)>& on_word,
+                                  const std::function<void(const litehtml::tchar_t*)>& on_space) {
+  if (text == nullptr) return;
+  const std::u32string chars = toUtf32(text);
+  std::u32string word;
+  auto flush = [&] {
+    if (word.empty()) return;
+    on_word(toUtf8(word).c_str());
+    word.clear();
+  };
+  for (char32_t c : chars) {
+    if (isSpace(c)) {
+      flush();
+      const char space[2] = {static_cast<char>(c), '\0'};
+      on_space(space);
+    } else if (breaksAlone(c)) {
+      flush();
+      on_word(toUtf8(std::u32string(1, c)).c_str());
+    } else {
+      word += c;
+    }
+  }
+  flush();
+}
+
+}  // namespace kit

@@ -1,0 +1,194 @@
+#pragma once
+// A view that shows web pages, as the phone toolkit's web view does, for the app's hosted pages,
+// the video page and article bodies.
+//
+// Loading: loadRequest (http, https or file), loadHTMLString with a base address, reload,
+// stopLoading, goBack. Pages come through the shared HTTP transport, so they carry the cookies
+// of CookieStorage::shared() (and store the ones the answer sets) and the "UserAgent" user
+// default as their User-Agent. didFinishLoad waits for the page's pictures, as the original's
+// does, so a delegate that sizes itself to the page sees its final height.
+//
+// Navigation: the delegate (held weakly) is asked before every main-frame navigation with its
+// type; a refusal loads nothing. A navigation to another scheme than http, https, file or about
+// ("ioscallback://...") that the delegate allows fails quietly. Safety rule of our own: a page
+// that did not itself come from a file never opens a file: address, and no page does while file
+// access is off; such a navigation is refused before the delegate is asked, and logged.
+//
+// Scripts (see PageScript): inline scripts run when the page arrives, onclick attributes and
+// "javascript:" links on a tap, and stringByEvaluatingJavaScriptFromString on the app's
+// request. A script's change of `location` is a navigation of type Other, started right after
+// the script has run, from the main loop.
+//
+// The page is drawn in a content view inside scrollView(), whose content size is the page's
+// laid-out size; a tap on a link, a button or an element with an onclick fires it.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kit/net/HttpError.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/View.h"
+#include "kit/web/PageScript.h"
+#include "kit/web/URLRequest.h"
+#include "kit/web/WebDocument.h"
+#include "kit/web/WebViewDelegate.h"
+
+namespace kit {
+
+class HttpTask;
+class WebContentView;
+
+class WebView : public View, private PageScriptHost, private PageImageSource {
+ public:
+  // The error code of a file: address with no readable file behind it.
+  static constexpr int kFileDoesNotExistErrorCode = -1100;
+
+  explicit WebView(const Rect& frame = {});
+  ~WebView() override;
+  static std::shared_ptr<WebView> create(const Rect& frame = {});
+
+  std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  // --- Loading ---
+  void loadRequest(const URLRequest& request);
+  // `baseURL` (an http(s) or file: address, or "") is where the page's relative addresses
+  // point and what the delegate sees as the request.
+  void loadHTMLString(const std::string& html, const std::string& baseURL);
+  void reload();
+  void stopLoading();
+  void goBack();
+  void goForward();
+  bool canGoBack() const;
+  bool canGoForward() const;
+  bool isLoading() const { return loading_; }
+  // The request of the load in progress, or of the page shown.
+  const URLRequest& request() const { return request_; }
+  // The address of the page shown ("" before the first one).
+  std::string URL() const;
+  // The page's title as its scripts see it ("" without a page).
+  std::string pageTitle() const;
+
+  // --- Scripts ---
+  // Runs `script` in the page and returns its result as text; "" when it fails or gives
+  // undefined or null.
+  std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+
+  // --- Settings ---
+  // Off: the page's own scripts (inline, onclick, "javascript:" links) do not run; the app's
+  // evaluations still do.
+  bool scriptsEnabled() const { return scriptsEnabled_; }
+  void setScriptsEnabled(bool enabled) { scriptsEnabled_ = enabled; }
+  // Off: no page opens a file: address and file: pictures stay out (an article body).
+  bool allowsFileAccess() const { return allowsFileAccess_; }
+  void setAllowsFileAccess(bool allows) { allowsFileAccess_ = allows; }
+  // A page wider than the view is scaled down to fit (the video page).
+  bool scalesPageToFit() const { return scalesPageToFit_; }
+  void setScalesPageToFit(bool scales);
+  // Opaque (the default): the page is drawn on white; otherwise the view's background colour
+  // shows where the page has none.
+  bool isOpaque() const { return opaque_; }
+  void setOpaque(bool opaque);
+
+  // The scroll view the page moves in (page scrolling off: scrollView()->setScrollEnabled(false)).
+  const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
+  // The page's scale on screen (below 1 when scaled to fit).
+  double pageScale() const { return scale_; }
+
+  // --- For the view-tree dump and the headless tour ---
+  // The centre, in window coordinates, of the visible link or button whose text is `text`, else
+  // of a visible text run that reads `text`; nullopt when the page shows no such text.
+  std::optional<Point> windowPointOfText(const std::string& text) const;
+  void dumpProperties(Json& entry) const override;
+
+  void layoutSubviews() override;
+
+ private:
+  friend class WebContentView;
+  struct HistoryEntry {
+    std::string url;
+    std::optional<std::string> html;  // a page loaded from a string is shown again from it
+  };
+  enum class HistoryStep { Push, Replace, MoveTo };
+  struct Navigation {
+    URLRequest request;
+    WebViewNavigationType type = WebViewNavigationType::Other;
+    std::optional<std::string> html;
+    HistoryStep step = HistoryStep::Push;
+    int historyIndex = -1;  // MoveTo
+  };
+
+  void bindContent();
+  // Asks the delegate and starts the load; false when nothing was started.
+  bool startNavigation(Navigation navigation);
+  // A navigation a page asked for (a link, a submit, its script): `reference` resolved against
+  // the page and checked against the file rule first.
+  void navigateFromPage(const std::string& reference, WebViewNavigationType type);
+  void fetch(const Navigation& navigation, unsigned generation);
+  void commit(const Navigation& navigation, const std::string& body, const std::string& mimeType,
+              const std::string& finalURL);
+  void fail(const HttpError& error);
+  void finishIfReady();
+  void cancelLoad(bool report);
+  void layoutPage();
+  void handleTap(Point contentPoint);
+  std::optional<std::string> runScript(const std::string& script, const std::string& origin);
+  void flushScriptNavigation();
+  bool pageIsFile() const;
+  PageScript& script();
+  Rect visibleWindowRect() const;
+  Rect pageRectInWindow(const Rect& pageRect) const;
+
+  // PageScriptHost
+  std::string scriptPageTitle() override;
+  void scriptSetPageTitle(const std::string& title) override;
+  std::string scriptPageURL() override;
+  void scriptNavigate(const std::string& url) override;
+  void scriptReload() override;
+  std::string scriptUserAgent() override;
+  // PageImageSource
+  ImagePtr pageImage(const std::string& url) override;
+  void requestPageImage(const std::string& url) override;
+  void imageArrived(const std::string& url, const ImagePtr& image, unsigned page);
+
+  std::weak_ptr<WebViewDelegate> delegate_;
+  std::shared_ptr<ScrollView> scrollView_;
+  std::shared_ptr<WebContentView> contentView_;
+  bool bound_ = false;
+
+  std::unique_ptr<WebDocument> document_;
+  std::unique_ptr<PageScript> script_;
+  std::string pageURL_;
+  URLRequest request_;
+  std::vector<HistoryEntry> history_;
+  int historyIndex_ = -1;
+
+  bool loading_ = false;
+  bool committed_ = false;  // the load in progress has its page on screen, pictures pending
+  unsigned generation_ = 0;  // of loads: an answer for an older one is dropped
+  unsigned page_ = 0;        // of pages shown: work for an older one is dropped
+  std::shared_ptr<HttpTask> task_;
+
+  std::map<std::string, ImagePtr> images_;
+  std::map<std::string, std::shared_ptr<int>> imageLoads_;
+  std::set<std::string> pendingImages_;
+
+  std::optional<Navigation> scriptNavigation_;
+
+  bool scriptsEnabled_ = true;
+  bool allowsFileAccess_ = true;
+  bool scalesPageToFit_ = false;
+  bool opaque_ = true;
+  double scale_ = 1;
+  double laidOutWidth_ = -1;
+  bool pageNeedsLayout_ = false;
+  bool buildingPage_ = false;
+};
+
+using WebViewPtr = std::shared_ptr<WebView>;
+
+}  // namespace kit
