@@ -13,10 +13,10 @@
 namespace kit {
 
 struct PageSource {
-  static constexpr int kMaxDepth = 200;
+  static constexpr int kMaxDepth = 64;
   // Before the parser runs, tags nested deeper than this by a simple count of open tags are
   // dropped (their text stays): the parser's time grows with the square of the depth.
-  static constexpr int kMaxScannedDepth = 1000;
+  static constexpr int kMaxScannedDepth = 256;
 
   // What the layout engine gets: the page as it came, or its flattened copy.
   std::string html;
