@@ -1,5 +1,7 @@
 #include "account/UserGuideView.h"
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include <nlohmann/json.hpp>
+
 #include "app/DetailScreenOpener.h"
 #include "app/PostScreenOpener.h"
 #include "app/ScreenOpeners.h"

@@ -1,5 +1,7 @@
 #include "app/ScreenOpeners.h"
 
+#include <nlohmann/json.hpp>
+
 #include "cells/GlimPhotoBrowser.h"
 #include "common/ScreenRegistry.h"
 #include "detail/PlayVideoViewController.h"

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/Values.h"
 
 namespace mirthly {

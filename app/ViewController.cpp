@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include <nlohmann/json.hpp>
+
 #include "app/ChannelTab.h"
 #include "common/ApiReply.h"
 #include "common/MemberSession.h"

@@ -3,6 +3,8 @@
 // taps; this screen talks to the server, writes the member's state and picks the next card.
 
 #include "account/ForgetKeyViewController.h"
+#include <nlohmann/json.hpp>
+
 #include "account/RegisterViewController.h"
 #include "account/UserGuideView.h"
 #include "app/ViewController.h"

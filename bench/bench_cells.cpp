@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+
 #include "cells/MyTableViewCell.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/layout/RowHeights.h"

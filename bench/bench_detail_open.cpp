@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "detail/DetailViewController.h"
 #include "kit/render/Renderer.h"
 #include "kit/services/Configuration.h"

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
 #include "common/MirthlyManager.h"

@@ -2,6 +2,7 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Values.h"

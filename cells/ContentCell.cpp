@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
 #include "common/StringExtension.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/layout/LayoutRules.h"

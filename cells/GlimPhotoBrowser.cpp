@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "cells/GlimBrowserImageView.h"
 #include "common/ShareContentTable.h"
 #include "common/ShareCount.h"

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cells/GlimPhotoBrowserDelegate.h"
 #include "cells/PhotoBrowserOpener.h"
 #include "kit/foundation/Values.h"

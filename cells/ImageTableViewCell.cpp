@@ -1,5 +1,7 @@
 #include "cells/ImageTableViewCell.h"
 
+#include <nlohmann/json.hpp>
+
 #include "cells/PhotoBrowserOpener.h"
 #include "kit/layout/LayoutRules.h"
 #include "kit/ui/NamedImage.h"

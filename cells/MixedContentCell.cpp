@@ -1,5 +1,7 @@
 #include "cells/MixedContentCell.h"
 
+#include <nlohmann/json.hpp>
+
 #include "cells/PhotoBrowserOpener.h"
 #include "kit/foundation/Strings.h"
 #include "kit/layout/LayoutRules.h"

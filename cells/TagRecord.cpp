@@ -1,5 +1,7 @@
 #include "cells/TagRecord.h"
 
+#include <nlohmann/json.hpp>
+
 namespace mirthly {
 
 std::string TagRecord::tagId(const kit::Json& tag) {

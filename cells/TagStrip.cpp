@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "cells/TagRecord.h"
 #include "common/StringExtension.h"
 #include "kit/layout/LayoutRules.h"

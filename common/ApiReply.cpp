@@ -1,5 +1,7 @@
 #include "common/ApiReply.h"
 
+#include <nlohmann/json.hpp>
+
 namespace mirthly {
 
 bool ApiReply::isSuccess() const {

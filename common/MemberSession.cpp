@@ -1,5 +1,7 @@
 #include "common/MemberSession.h"
 
+#include <nlohmann/json.hpp>
+
 #include "common/CookiesUtils.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"

@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Dates.h"
 #include "kit/foundation/FileManager.h"

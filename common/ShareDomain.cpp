@@ -1,5 +1,7 @@
 #include "common/ShareDomain.h"
 
+#include <nlohmann/json.hpp>
+
 #include "common/MirthlyRequest.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Log.h"

@@ -1,5 +1,7 @@
 #include "detail/CommentInputBar.h"
 
+#include <nlohmann/json.hpp>
+
 #include "detail/CommentTextLimit.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/services/Toast.h"

@@ -1,5 +1,7 @@
 #include "detail/CommentTableViewCell.h"
 
+#include <nlohmann/json.hpp>
+
 #include "cells/ContentCell.h"
 #include "common/StringExtension.h"
 #include "kit/foundation/Strings.h"

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 namespace mirthly {
 
 std::string DetailContent::path(const std::string& type) {

@@ -1,6 +1,8 @@
 // The detail screen's likes, dislikes, shares, reports, "more" menu and barrage.
 
 #include "common/ApiReply.h"
+#include <nlohmann/json.hpp>
+
 #include "common/MemberSession.h"
 #include "common/MirthlyRequest.h"
 #include "common/ShareContentTable.h"

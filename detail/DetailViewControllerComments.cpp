@@ -2,6 +2,8 @@
 
 #include "detail/DetailViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "common/ApiReply.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyRequest.h"

@@ -3,6 +3,8 @@
 
 #include "detail/DetailViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "cells/PhotoBrowserOpener.h"
 #include "common/ApiReply.h"
 #include "common/MirthlyRequest.h"

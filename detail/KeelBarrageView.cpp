@@ -1,5 +1,7 @@
 #include "detail/KeelBarrageView.h"
 
+#include <nlohmann/json.hpp>
+
 #include "detail/KeelBarrageItemView.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/ui/Screen.h"

@@ -1,5 +1,7 @@
 #include "feeds/ChannelFeedScreen.h"
 
+#include <nlohmann/json.hpp>
+
 #include "common/ApiReply.h"
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"

@@ -1,5 +1,7 @@
 #include "feeds/FeedList.h"
 
+#include <nlohmann/json.hpp>
+
 namespace mirthly {
 
 FeedList::FeedList(std::string idKey, bool keepsIdTypes)

@@ -1,5 +1,7 @@
 #include "feeds/FeedShare.h"
 
+#include <nlohmann/json.hpp>
+
 #include "common/ShareContentTable.h"
 #include "common/ShareLink.h"
 #include "common/StringExtension.h"

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "cells/ArticleTableViewCell.h"
 #include "cells/ImageTableViewCell.h"
 #include "cells/MyTableViewCell.h"

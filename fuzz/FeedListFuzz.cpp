@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "feeds/FeedList.h"
 #include "kit/foundation/PropertyList.h"
 #include "kit/foundation/Values.h"

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "common/ApiReply.h"
 #include "kit/foundation/Values.h"
 #include "kit/net/HttpClient.h"

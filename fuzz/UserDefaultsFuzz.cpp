@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/UserDefaults.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/PropertyList.h"
 #include "kit/foundation/SharedState.h"
@@ -50,16 +52,16 @@ void Bundle::setRoot(const fs::path& root) {
 }
 
 void Bundle::loadInfo() {
-  info_ = Json::object();
+  info_ = makeRecord();
   if (const auto text = files::readBytes(root_ / "Info.json")) {
     Json parsed = Json::parse(*text, nullptr, false);
     if (parsed.is_object()) {
-      info_ = std::move(parsed);
+      info_ = makeRecord(std::move(parsed));
       return;
     }
   }
   if (auto parsed = plist::readFromFile(root_ / "Info.plist"); parsed && parsed->is_object()) {
-    info_ = std::move(*parsed);
+    info_ = makeRecord(std::move(*parsed));
   }
 }
 

@@ -31,7 +31,7 @@ class Bundle {
   Bundle();
   void loadInfo();
   std::filesystem::path root_;
-  Json info_ = Json::object();
+  Record info_ = makeRecord();
 };
 
 }  // namespace kit

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace kit {
 
 namespace {
@@ -65,7 +67,7 @@ std::string FormatArg::asObject() const {
                         [](unsigned long long v) { return std::to_string(v); },
                         [](double v) { return describe(Json(v)); },
                         [](const std::string& v) { return v; },
-                        [this](const Json& v) { return missing_ ? describe(nullptr) : describe(v); },
+                        [](const Json* v) { return describe(v); },
                     },
                     value_);
 }
@@ -79,7 +81,7 @@ long long FormatArg::asInteger() const {
                           const Json text(v);
                           return integerValue(&text);
                         },
-                        [](const Json& v) { return integerValue(&v); },
+                        [](const Json* v) { return integerValue(v); },
                     },
                     value_);
 }
@@ -89,8 +91,8 @@ int FormatArg::asInt() const {
     const Json json(*text);
     return intValue(&json);
   }
-  if (const auto* json = std::get_if<Json>(&value_)) {
-    return intValue(json);
+  if (const auto* json = std::get_if<const Json*>(&value_)) {
+    return intValue(*json);
   }
   return static_cast<int>(asInteger());
 }
@@ -113,7 +115,7 @@ double FormatArg::asDouble() const {
                           const Json text(v);
                           return doubleValue(&text);
                         },
-                        [](const Json& v) { return doubleValue(&v); },
+                        [](const Json* v) { return doubleValue(v); },
                     },
                     value_);
 }

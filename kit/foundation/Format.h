@@ -27,9 +27,11 @@ class FormatArg {
   FormatArg(const char* v) : value_(std::string(v ? v : "(null)")) {}
   FormatArg(std::string v) : value_(std::move(v)) {}
   FormatArg(std::string_view v) : value_(std::string(v)) {}
-  // A JSON value renders as describe() for "%@" and numerically for the number conversions.
-  FormatArg(const Json& v) : value_(v) {}
-  FormatArg(const Json* v) : value_(v ? *v : Json()), missing_(v == nullptr) {}
+  // A JSON value renders as describe() for "%@" and numerically for the number conversions; a
+  // null pointer is a missing value. The value is referred to, not copied: an argument lives
+  // until the formatting call returns.
+  FormatArg(const Json& v) : value_(&v) {}
+  FormatArg(const Json* v) : value_(v) {}
 
   std::string asObject() const;  // "%@" / "%s"
   long long asInteger() const;
@@ -40,8 +42,7 @@ class FormatArg {
   double asDouble() const;
 
  private:
-  std::variant<long long, unsigned long long, double, std::string, Json> value_;
-  bool missing_ = false;
+  std::variant<long long, unsigned long long, double, std::string, const Json*> value_;
 };
 
 std::string formatArgs(std::string_view pattern, std::initializer_list<FormatArg> args);

@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Strings.h"
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Log.h"
@@ -69,11 +71,12 @@ void UserDefaults::resetStandardForTesting() {
   const fs::path file = standardFile();
   std::lock_guard<std::mutex> lock(defaults.mutex_);
   defaults.file_ = file;
-  defaults.persistent_ = load(file);
-  defaults.registered_ = Json::object();
+  defaults.persistent_ = makeRecord(load(file));
+  defaults.registered_ = makeRecord();
 }
 
-UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)), persistent_(load(file_)) {}
+UserDefaults::UserDefaults(fs::path file)
+    : file_(std::move(file)), persistent_(makeRecord(load(file_))) {}
 
 std::optional<Json> UserDefaults::objectForKey(std::string_view key) const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -120,7 +123,7 @@ void UserDefaults::setObject(std::string_view key, const Json& value) {
     return;
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  persistent_[std::string(key)] = value;
+  (*persistent_)[std::string(key)] = value;
   save();
 }
 
@@ -142,11 +145,11 @@ void UserDefaults::setDouble(std::string_view key, double value) {
 
 void UserDefaults::removeObjectForKey(std::string_view key) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto it = persistent_.find(key);
-  if (it == persistent_.end()) {
+  const auto it = persistent_->find(key);
+  if (it == persistent_->end()) {
     return;
   }
-  persistent_.erase(it);
+  persistent_->erase(it);
   save();
 }
 
@@ -156,7 +159,7 @@ void UserDefaults::registerDefaults(const Json& dictionary) {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   for (const auto& [key, value] : dictionary.items()) {
-    registered_[key] = value;
+    (*registered_)[key] = value;
   }
 }
 
@@ -173,7 +176,7 @@ bool UserDefaults::save() {
     fs::create_directories(folder, ec);
     ::chmod(folder.c_str(), 0700);
   }
-  const std::optional<std::string> xml = plist::toXml(persistent_);
+  const std::optional<std::string> xml = plist::toXml(*persistent_);
   std::string error;
   if (!xml || !files::writeAtomically(file_, *xml, kFileMode, &error)) {
     log::error("User defaults not saved: " + (xml ? error : std::string("no property list")));

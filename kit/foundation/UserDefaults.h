@@ -50,8 +50,9 @@ class UserDefaults {
   bool save();
   std::filesystem::path file_;
   mutable std::mutex mutex_;
-  Json persistent_ = Json::object();
-  Json registered_ = Json::object();
+  // Held by pointer so that this header needs only the JSON forward declarations.
+  Record persistent_;
+  Record registered_ = makeRecord();
 };
 
 }  // namespace kit

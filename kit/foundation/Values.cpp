@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 namespace kit {
 
 namespace {
@@ -158,6 +160,10 @@ long long integerIn(const Json* value, long long low, long long high) {
 }
 
 }  // namespace
+
+Record makeRecord() {
+  return std::make_shared<Json>(Json::object());
+}
 
 Record makeRecord(Json value) {
   return std::make_shared<Json>(std::move(value));

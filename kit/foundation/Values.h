@@ -1,6 +1,10 @@
 #pragma once
 // JSON records and the value conversions the app reads them with.
 //
+// Only the forward declarations of nlohmann::json are included here, so the many headers that
+// mention a record stay cheap to compile; a source that builds or reads JSON values includes
+// <nlohmann/json.hpp> itself.
+//
 // Records are JSON objects held by reference. Never read one with operator[]: on a const object a
 // missing key is undefined behaviour and on a mutable one it inserts a null. Use lookup() or the
 // key overloads below, which keep "missing" apart from JSON null.
@@ -9,15 +13,16 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace kit {
 
 using Json = nlohmann::json;
 using Record = std::shared_ptr<Json>;
 
-// A new record holding `value` (an empty object by default).
-Record makeRecord(Json value = Json::object());
+// A new record holding an empty object, or `value`.
+Record makeRecord();
+Record makeRecord(Json value);
 // A new record holding a deep copy of `record`; a null record gives an empty object.
 Record mutableCopy(const Record& record);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/Dates.h"
 #include "kit/foundation/SharedState.h"
 #include "kit/foundation/Values.h"

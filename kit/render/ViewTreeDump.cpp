@@ -1,5 +1,7 @@
 #include "kit/render/ViewTreeDump.h"
 
+#include <nlohmann/json.hpp>
+
 #include "kit/ui/View.h"
 
 namespace kit {

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/Dates.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
@@ -31,6 +33,10 @@ void Analytics::startWithAppKey(std::string_view appKey, int reportPolicy,
               {"channel", channelId_},
               {"appKeySet", !appKey.empty()}});
   log::info("analytics: started");
+}
+
+void Analytics::event(std::string_view eventId) {
+  event(eventId, Json::object());
 }
 
 void Analytics::event(std::string_view eventId, const Json& attributes) {

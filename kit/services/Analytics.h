@@ -21,7 +21,8 @@ class Analytics {
   const std::string& channelId() const { return channelId_; }
 
   // Records an event; ignored before the start.
-  void event(std::string_view eventId, const Json& attributes = Json::object());
+  void event(std::string_view eventId);  // with no attributes
+  void event(std::string_view eventId, const Json& attributes);
 
   static std::filesystem::path logPath();
 

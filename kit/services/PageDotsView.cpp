@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/ui/GraphicsContext.h"
 
 namespace kit {

@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/SharedState.h"

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+// A notification carries its JSON user info by value, so this header needs the full JSON type.
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/Values.h"
 
 namespace kit {

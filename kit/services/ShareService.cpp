@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/Dates.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
@@ -126,10 +128,10 @@ void ShareService::queryWeChatUser(UserCompletion completion) {
     u.uid = config.value("wechat_demo_uid");
     u.nickname = config.value("wechat_demo_nickname");
     u.profileImage = config.value("wechat_demo_icon");
-    u.rawData = Json{{"openid", u.uid},
-                     {"unionid", config.value("wechat_demo_unionid")},
-                     {"nickname", u.nickname},
-                     {"headimgurl", u.profileImage}};
+    u.rawData = makeRecord(Json{{"openid", u.uid},
+                                {"unionid", config.value("wechat_demo_unionid")},
+                                {"nickname", u.nickname},
+                                {"headimgurl", u.profileImage}});
     user = std::move(u);
   }
   log::info(success ? "share: WeChat user query answered" : "share: WeChat user query failed");
@@ -186,7 +188,12 @@ void ShareService::share(const ShareContent& content, SharePlatform platform, bo
   dispatch::main().async([completion = std::move(completion), result] { completion(result); });
 }
 
-bool ShareService::handleOpenURL(std::string_view url, std::string_view, const Json&) {
+bool ShareService::handleOpenURL(std::string_view url, std::string_view sourceApplication,
+                                 const Json&) {
+  return handleOpenURL(url, sourceApplication);
+}
+
+bool ShareService::handleOpenURL(std::string_view url, std::string_view) {
   const size_t colon = url.find("://");
   if (colon == std::string_view::npos) return false;
   const std::string scheme = lowerAscii(url.substr(0, colon));

@@ -6,7 +6,6 @@
 // (`wechat_user_result`); "installed" answers come from `wechat_installed` / `qq_installed`.
 // Every result arrives later on the main loop, as the real service's do.
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,47 +13,12 @@
 #include <string_view>
 
 #include "kit/foundation/Values.h"
+#include "kit/services/ShareContent.h"
+#include "kit/services/SharePlatform.h"
+#include "kit/services/ShareResult.h"
+#include "kit/services/SocialUser.h"
 
 namespace kit {
-
-// The five share targets, in the share sheet's order.
-enum class SharePlatform { WeChatFriend, WeChatMoments, SinaWeibo, QQFriend, QZone };
-
-// How the receiving app shows a share: a web page or a video page, each with title, text and
-// picture.
-enum class ShareMediaKind { LinkPage, Video };
-
-enum class ShareState { Success, Fail, Cancel };
-
-// A picture attached to a share, handed over as PNG bytes.
-struct ShareImage {
-  std::string png;
-};
-
-// What is shared; any text may be absent.
-struct ShareContent {
-  std::optional<std::string> text;
-  std::optional<std::string> defaultText;
-  std::optional<ShareImage> image;
-  std::optional<std::string> title;
-  std::optional<std::string> url;
-  std::optional<std::string> description;
-  ShareMediaKind mediaKind = ShareMediaKind::LinkPage;
-};
-
-struct ShareResult {
-  ShareState state = ShareState::Fail;
-  SharePlatform platform = SharePlatform::WeChatFriend;
-  std::string error;  // why a share failed; "" otherwise
-};
-
-// A user of a social platform, as a sign-in returns it.
-struct SocialUser {
-  std::string uid;           // the platform's user id
-  std::string nickname;
-  std::string profileImage;  // avatar address
-  Json rawData;              // the platform's own record; WeChat's holds "unionid"
-};
 
 class ShareService {
  public:
@@ -90,8 +54,9 @@ class ShareService {
 
   // The return path of the social apps: true when `url` is one of the registered platforms'
   // callback addresses (<WeChat app id>://, tencent<QQ id>://, wb<Weibo key>://).
-  bool handleOpenURL(std::string_view url, std::string_view sourceApplication = {},
-                     const Json& annotation = nullptr);
+  bool handleOpenURL(std::string_view url, std::string_view sourceApplication = {});
+  bool handleOpenURL(std::string_view url, std::string_view sourceApplication,
+                     const Json& annotation);
 
   // Library/ShareOutbox.jsonl of the current app home.
   static std::filesystem::path outboxPath();

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/AsciiCase.h"
 #include "kit/net/CookieStorage.h"

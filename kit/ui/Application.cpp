@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/SharedState.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
@@ -60,6 +62,10 @@ void Application::registerForRemoteNotifications() {
   if (remoteHandler_) remoteHandler_();
 }
 
+bool Application::launch() {
+  return launch(Json::object());
+}
+
 bool Application::launch(const Json& options) {
   return delegate_ ? delegate_->didFinishLaunchingWithOptions(*this, options) : true;
 }
@@ -70,6 +76,10 @@ void Application::becomeActive() {
 
 void Application::resignActive() {
   if (delegate_) delegate_->applicationWillResignActive(*this);
+}
+
+bool Application::deliverOpenURL(const std::string& url, const std::string& sourceApplication) {
+  return deliverOpenURL(url, sourceApplication, nullptr);
 }
 
 bool Application::deliverOpenURL(const std::string& url, const std::string& sourceApplication,

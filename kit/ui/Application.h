@@ -99,12 +99,14 @@ class Application {
   void setApplicationIconBadgeNumber(long number) { badge_ = number; }
 
   // --- Events delivered to the delegate (by the shell, a service stand-in or a test) ---
-  bool launch(const Json& options = Json::object());
+  bool launch();  // with no launch options
+  bool launch(const Json& options);
   void becomeActive();
   void resignActive();
   // openURL with a source application, then the older handleOpenURL when it was not handled.
-  bool deliverOpenURL(const std::string& url, const std::string& sourceApplication = "",
-                      const Json& annotation = nullptr);
+  bool deliverOpenURL(const std::string& url, const std::string& sourceApplication = "");
+  bool deliverOpenURL(const std::string& url, const std::string& sourceApplication,
+                      const Json& annotation);
   void deliverDeviceToken(const std::string& token);
   void deliverRegistrationError(const std::string& error);
   void deliverRemoteNotification(const Json& userInfo);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/ui/GraphicsContext.h"
 
 namespace kit {

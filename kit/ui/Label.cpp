@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/ui/GraphicsContext.h"
 
 namespace kit {

@@ -1,5 +1,7 @@
 #include "kit/ui/TextField.h"
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Strings.h"
 #include "kit/ui/GraphicsContext.h"

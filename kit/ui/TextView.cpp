@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Strings.h"
 #include "kit/ui/GraphicsContext.h"

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Strings.h"

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "account/PavoPopupViewController.h"
 #include "kit/render/Renderer.h"
 #include "kit/render/ViewTreeDump.h"

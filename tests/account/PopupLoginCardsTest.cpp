@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "account/BackgroundView.h"
 #include "account/PavoPopupViewController.h"
 #include "common/MemberSession.h"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "account/ForgetKeyViewController.h"
 #include "account/RegisterViewController.h"
 #include "common/MemberSession.h"

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "AppDelegateTestFixture.h"
 #include "app/ViewController.h"
 #include "common/CookiesUtils.h"

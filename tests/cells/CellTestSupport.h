@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cells/PhotoBrowserOpener.h"
 #include "kit/foundation/Values.h"
 #include "kit/layout/LayoutRules.h"

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "RowTable.h"
 #include "cells/ArticleTableViewCell.h"
 #include "cells/ImageTableViewCell.h"

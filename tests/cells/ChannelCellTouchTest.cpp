@@ -2,6 +2,8 @@
 // its own key family back after a like, reports its own taps, and no more.
 
 #include "CellTestSupport.h"
+#include <nlohmann/json.hpp>
+
 #include "RowTable.h"
 #include "cells/ImageTableViewCell.h"
 #include "cells/ParagraphTableViewCell.h"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "cells/ContentRecord.h"
 #include "cells/TagRecord.h"
 #include "kit/services/Configuration.h"

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "CellTestSupport.h"
 #include "cells/MyTableViewCell.h"
 #include "cells/ParagraphTableViewCell.h"

@@ -2,6 +2,8 @@
 // the media box's tap per type, the share-button updates and the photo viewer's seam.
 
 #include "CellTestSupport.h"
+#include <nlohmann/json.hpp>
+
 #include "RowTable.h"
 #include "cells/MyTableViewCell.h"
 #include "cells/TagTableViewCell.h"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
+
 #include "common/CookiesUtils.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyManager.h"

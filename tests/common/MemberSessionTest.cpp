@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "common/CookiesUtils.h"
 #include "common/MemberSession.h"
 #include "kit/foundation/FileManager.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
 #include "common/NetworkErrorTips.h"

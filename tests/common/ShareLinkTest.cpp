@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "common/MemberSession.h"
 #include "common/MirthlyManager.h"
 #include "common/ShareDomain.h"

@@ -1,6 +1,8 @@
 // Comment rows, paging, writing, replying, the comment menu and comment likes, driven by touches.
 
 #include "DetailTestSupport.h"
+#include <nlohmann/json.hpp>
+
 #include "kit/net/HttpError.h"
 #include "kit/services/Toast.h"
 #include "kit/ui/ScrollView.h"

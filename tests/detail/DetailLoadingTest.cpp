@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "DetailTestSupport.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Paths.h"

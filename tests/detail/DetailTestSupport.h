@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "common/LoadMoreView.h"
 #include "common/MemberSession.h"
 #include "common/PullRefreshView.h"

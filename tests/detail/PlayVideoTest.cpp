@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/ScreenOpeners.h"
 #include "common/MemberSession.h"
 #include "common/ScreenRegistry.h"

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
 #include "common/MirthlyManager.h"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "FeedTestSupport.h"
 #include "common/MyAdView.h"
 #include "kit/services/Configuration.h"

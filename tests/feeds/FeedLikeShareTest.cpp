@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "common/MemberSession.h"
 #include "common/ScreenRegistry.h"
 #include "common/TableViewPullRefresh.h"

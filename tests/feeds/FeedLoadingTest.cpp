@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "FeedTestSupport.h"
 #include "common/StringExtension.h"
 #include "kit/foundation/FileManager.h"

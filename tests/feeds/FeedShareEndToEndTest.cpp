@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
 #include "common/LoadMoreView.h"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/PostScreenOpener.h"
 #include "common/CookiesUtils.h"
 #include "common/MirthlyManager.h"

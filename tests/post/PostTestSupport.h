@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "common/MemberSession.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Paths.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/Strings.h"
 #include "kit/services/ProgressOverlay.h"
 #include "kit/media/JpegCodec.h"

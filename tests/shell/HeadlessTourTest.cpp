@@ -1,5 +1,7 @@
 #include "shell/HeadlessTour.h"
 
+#include <nlohmann/json.hpp>
+
 #include "ShellWindowFixture.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/media/PngCodec.h"

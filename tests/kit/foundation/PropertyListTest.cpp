@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/FileManager.h"
 #include "kit/testing/TestHome.h"
 

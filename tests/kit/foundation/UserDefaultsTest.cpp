@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/PropertyList.h"

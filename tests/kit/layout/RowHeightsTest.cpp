@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/Dispatch.h"
 #include "kit/layout/LayoutRules.h"
 #include "kit/media/ImageLoader.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/net/CookieStorage.h"
 #include "kit/net/HttpClient.h"
 #include "kit/net/SyncFetch.h"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/net/HttpClient.h"
 #include "kit/net/RequestBag.h"
 #include "kit/net/ScopedRequest.h"

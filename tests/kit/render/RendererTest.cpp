@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/render/ViewTreeDump.h"
 #include "kit/testing/TestHome.h"
 #include "kit/ui/Application.h"

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "WebTestSupport.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/UserDefaults.h"

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/UserDefaults.h"
 
 int main(int argc, char** argv) {
