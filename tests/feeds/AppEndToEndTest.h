@@ -1,0 +1,176 @@
+#pragma once
+// The whole app against the in-process demo server: a fresh home, the server, the app delegate
+// launched into a window, and helpers to drive the server's control interface. Shared by the
+// end-to-end tests of the lists.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include <nlohmann/json.hpp>
+#include "app/AppDelegate.h"
+#include "app/ViewController.h"
+#include "common/LoadMoreView.h"
+#include "common/MirthlyManager.h"
+#include "common/PullRefreshView.h"
+#include "common/ScreenRegistry.h"
+#include "common/StringExtension.h"
+#include "feeds/ChannelFeedScreen.h"
+#include "feeds/TagViewController.h"
+#include "kit/foundation/PropertyList.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/services/Analytics.h"
+#include "kit/services/Configuration.h"
+#include "kit/services/PushService.h"
+#include "kit/services/ShareService.h"
+#include "kit/testing/TestHome.h"
+#include "kit/testing/TouchDriver.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
+#include "common/VexActivity.h"
+#include "common/VexActivityItem.h"
+#include "kit/services/Toast.h"
+#include "kit/ui/Pasteboard.h"
+#include <fstream>
+#include "server/DemoServer.h"
+
+namespace mirthly {
+
+inline void resetApp() {
+  for (const auto& alert : kit::AlertView::visibleAlerts()) {
+    alert->dismissWithClickedButtonIndex(0, false);
+  }
+  kit::Application::shared().resetForTesting();
+  kit::Configuration::shared().reset();
+  kit::ShareService::shared().resetForTesting();
+  kit::PushService::shared().resetForTesting();
+  kit::Analytics::shared().resetForTesting();
+  kit::Screen::main().reset();
+  ScreenRegistry::shared().reset();
+}
+
+class AppEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetApp();
+    server::DemoServerOptions options;
+    options.console = nullptr;
+    server = std::make_unique<server::DemoServer>(options);
+    ASSERT_TRUE(server->start());
+    for (const char* key : {"api_host", "web_host", "image_host", "update_host"}) {
+      kit::Configuration::shared().set(key, server->baseUrl());
+    }
+    MirthlyManager::setApiHost(server->baseUrl());
+  }
+  void TearDown() override {
+    kit::Application::shared().setDelegate(nullptr);
+    delegate.reset();
+    resetApp();
+    server->stop();
+  }
+
+  // The app launched and past its splash, with the root screen built.
+  void launch() {
+    delegate = std::make_shared<AppDelegate>();
+    kit::Application::shared().setDelegate(delegate);
+    ASSERT_TRUE(kit::Application::shared().launch());
+    home.advance(10);
+    window = delegate->window();
+    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(window->rootViewController());
+    ASSERT_TRUE(nav);
+    this->nav = nav;
+    root = std::dynamic_pointer_cast<ViewController>(nav->viewControllers().front());
+    ASSERT_TRUE(root && root->containerVC());
+  }
+  std::shared_ptr<ChannelFeedScreen> feed(long index) {
+    return std::dynamic_pointer_cast<ChannelFeedScreen>(
+        root->containerVC()->childControllers()[static_cast<size_t>(index)]);
+  }
+  // Lets timers run and answers arrive until `done`, for at most `seconds` of clock time.
+  bool runUntil(const std::function<bool()>& done, double seconds = 20) {
+    for (double t = 0; t < seconds; t += 0.05) {
+      window->layoutPass();
+      if (done()) return true;
+      kit::RunLoop::main().runUntil(done, 0.02);
+      home.advance(0.05);
+    }
+    window->layoutPass();
+    return done();
+  }
+  void settle(double seconds) {
+    for (double t = 0; t < seconds; t += 0.05) {
+      kit::RunLoop::main().runUntil([] { return false; }, 0.005);
+      home.advance(0.05);
+    }
+    window->layoutPass();
+  }
+
+  void control(const std::string& path, const kit::Json& command) {
+    httplib::Client client("127.0.0.1", server->port());
+    auto answer = client.Post(path, command.dump(), "application/json");
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->body;
+  }
+  // Requests the server saw for `path`, oldest first.
+  std::vector<kit::Json> requestsTo(const std::string& path) {
+    httplib::Client client("127.0.0.1", server->port());
+    auto answer = client.Get("/__log");
+    std::vector<kit::Json> out;
+    if (!answer) return out;
+    for (const kit::Json& entry : kit::Json::parse(answer->body, nullptr, false)) {
+      if (entry.value("path", "") == path) out.push_back(entry);
+    }
+    return out;
+  }
+
+  static std::string headerText(ChannelFeedScreen& screen) {
+    for (const auto& view : screen.tableView()->subviews()) {
+      if (auto header = std::dynamic_pointer_cast<PullRefreshView>(view)) return header->capionLabel()->text();
+    }
+    return "(no header)";
+  }
+  static std::string footerText(ChannelFeedScreen& screen) {
+    for (const auto& view : screen.tableView()->subviews()) {
+      if (auto footer = std::dynamic_pointer_cast<LoadMoreView>(view)) return footer->statusLab()->text();
+    }
+    return "(no footer)";
+  }
+  static std::vector<long long> ids(const ChannelFeedScreen& screen) {
+    std::vector<long long> out;
+    for (const auto& r : screen.dataArray().records()) {
+      out.push_back(kit::integerValue(r, screen.config().idKey));
+    }
+    return out;
+  }
+  void tapTab(long index) {
+    kit::testing::TouchDriver driver(*window);
+    driver.tap(*root->containerVC()->menuView()->itemViewArray()[static_cast<size_t>(index)]);
+  }
+  // A pull of the list's table past the refresh threshold.
+  void pull(ChannelFeedScreen& screen) {
+    kit::testing::TouchDriver driver(*window);
+    driver.drag(kit::testing::TouchDriver::centerOf(*screen.tableView()), {0, 150}, 0.5);
+  }
+  void publish(const std::string& channel, const kit::Json& items) {
+    control("/__publish", {{"channel", channel}, {"items", items}});
+  }
+
+  kit::testing::TestHome home;
+  std::unique_ptr<server::DemoServer> server;
+  std::shared_ptr<AppDelegate> delegate;
+  std::shared_ptr<kit::Window> window;
+  std::shared_ptr<kit::NavigationController> nav;
+  std::shared_ptr<ViewController> root;
+};
+
+}  // namespace mirthly
