@@ -6,6 +6,8 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/media/ImageCache.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Layer.h"
 
 namespace mirthly {
 
@@ -31,7 +33,6 @@ GlimBrowserImageView::GlimBrowserImageView(const kit::Rect& frame)
   setShowsHorizontalScrollIndicator(false);
   setShowsVerticalScrollIndicator(false);
   setClipsToBounds(true);
-  addSubview(imageView_);
 }
 
 GlimBrowserImageView::~GlimBrowserImageView() {
@@ -39,7 +40,11 @@ GlimBrowserImageView::~GlimBrowserImageView() {
 }
 
 std::shared_ptr<GlimBrowserImageView> GlimBrowserImageView::create(const kit::Rect& frame) {
-  return std::make_shared<GlimBrowserImageView>(frame);
+  auto page = std::make_shared<GlimBrowserImageView>(frame);
+  // Added once the page is owned: a subview added in the constructor would have no superview,
+  // and the scroll view zooms only a picture that is its own subview.
+  page->addSubview(page->imageView_);
+  return page;
 }
 
 void GlimBrowserImageView::setImage(const kit::ImagePtr& image) {
@@ -80,8 +85,21 @@ void GlimBrowserImageView::finishDownload(const kit::ImagePtr& image, const std:
                                           bool failed) {
   task_.reset();
   if (waitingView_) waitingView_->removeFromSuperview();
-  // A failed download leaves the placeholder and the page usable.
-  if (failed) return;
+  // A failed download leaves the placeholder and the page usable, and says so.
+  if (failed) {
+    const kit::Size size = bounds().size;
+    auto label = kit::Label::create({0, 0, 160, 30});
+    label->setCenter({contentOffset().x + size.width / 2, contentOffset().y + size.height / 2});
+    label->setText(kLoadFailed);
+    label->setFont(kit::Font::systemFont(16));
+    label->setTextColor(kit::Color::white());
+    label->setTextAlignment(kit::TextAlignment::Center);
+    label->setBackgroundColor(kit::Color::fromWhite(0, 0.8));
+    label->layer()->setCornerRadius(5);
+    label->setClipsToBounds(true);
+    addSubview(label);
+    return;
+  }
   downloadedData_ = data;
   setImage(image);
 }

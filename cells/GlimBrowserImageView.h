@@ -20,6 +20,7 @@ class GlimBrowserImageView : public kit::ScrollView {
  public:
   static constexpr double kMinimumScale = 0.5;
   static constexpr double kMaximumScale = 2;
+  static constexpr const char* kLoadFailed = "图片加载失败";
 
   explicit GlimBrowserImageView(const kit::Rect& frame);
   ~GlimBrowserImageView() override;

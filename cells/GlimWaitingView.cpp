@@ -4,13 +4,16 @@
 #include <numbers>
 
 #include "kit/ui/GraphicsContext.h"
+#include "kit/ui/Layer.h"
 
 namespace mirthly {
 
 std::shared_ptr<GlimWaitingView> GlimWaitingView::create() {
   auto view = std::make_shared<GlimWaitingView>();
   view->setFrame({0, 0, kSize, kSize});
-  view->setBackgroundColor(kit::Color::clear());
+  view->setBackgroundColor(kit::Color::fromWhite(0, 0.7));
+  view->layer()->setCornerRadius(5);
+  view->setClipsToBounds(true);
   return view;
 }
 
@@ -23,17 +26,14 @@ void GlimWaitingView::setProgress(double progress) {
 
 void GlimWaitingView::draw(kit::GraphicsContext& context, const kit::Rect& rect) {
   const kit::Point center = rect.center();
-  const double radius = std::min(rect.size.width, rect.size.height) / 2 - 3;
-  context.setLineWidth(3);
-  context.setStrokeColor(kit::Color::fromWhite(1, 0.3));
-  context.beginPath();
-  context.addArc(center, radius, 0, 2 * std::numbers::pi, false);
-  context.strokePath();
-  if (progress_ <= 0) return;
+  const double radius = std::min(rect.size.width, rect.size.height) / 2 - 10;
   const double start = -std::numbers::pi / 2;
   context.setStrokeColor(kit::Color::white());
+  context.setLineWidth(15);
+  context.setLineCap(kit::LineCap::Round);
   context.beginPath();
-  context.addArc(center, radius, start, start + 2 * std::numbers::pi * progress_, false);
+  // The small overshoot draws a dot at the top before any byte has come.
+  context.addArc(center, radius, start, start + 2 * std::numbers::pi * progress_ + 0.05, false);
   context.strokePath();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The ring shown over a page while its full-size picture downloads: a white arc grows with the
-// progress, and the view removes itself once the progress reaches 1.
+// The dark rounded square shown over a page while its full-size picture downloads: a thick white
+// ring grows with the progress, and the view removes itself once the progress reaches 1.
 
 #include "kit/ui/View.h"
 
@@ -8,7 +8,7 @@ namespace mirthly {
 
 class GlimWaitingView : public kit::View {
  public:
-  static constexpr double kSize = 40;
+  static constexpr double kSize = 100;
 
   static std::shared_ptr<GlimWaitingView> create();
 

@@ -3,7 +3,11 @@
 
 #include <cairo.h>
 
+#include <httplib.h>
+
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "CellTestSupport.h"
@@ -11,17 +15,25 @@
 #include "cells/GlimBrowserImageView.h"
 #include "cells/GlimPhotoBrowser.h"
 #include "cells/GlimWaitingView.h"
+#include "cells/ContentRecord.h"
 #include "cells/ImageTableViewCell.h"
+#include "common/MirthlyManager.h"
+#include "common/VexActivityItem.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/media/ImageCache.h"
 #include "kit/media/ImageLoader.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/media/PngCodec.h"
+#include "kit/services/Configuration.h"
+#include "kit/services/ShareService.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/testing/TouchDriver.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "server/DemoServer.h"
+#include "kit/ui/TapGestureRecognizer.h"
 
 namespace mirthly::testing {
 namespace {
@@ -99,22 +111,29 @@ class GlimPhotoBrowserTest : public CellTest {
     return nullptr;
   }
 
+  using LongRowTable = RowTable<ImageTableViewCell, ImageTableViewCellDelegate>;
+
+  // A picture row on screen whose 100×400 picture is in the disk cache: tall enough to open the
+  // viewer.
+  std::shared_ptr<LongRowTable> longRow() {
+    const std::string address = "http://127.0.0.1:9/l.jpg";
+    const auto png = kit::PngCodec::encode(*blankImage(100, 400));
+    EXPECT_TRUE(png && kit::ImageCache::shared().storeImageDataToDisk(*png, address));
+    auto rows = std::make_shared<LongRowTable>();
+    rows->upKey = "Img_UpCount";
+    rows->downKey = "Img_DownCount";
+    rows->records.push_back(kit::makeRecord({{"Img_Url", "/l.jpg"}, {"Img_Width", 100},
+                                             {"Img_Height", 400}, {"Img_ID", 31},
+                                             {"Img_Content", "长图"}, {"Img_ShareCount", "6"}}));
+    rows->show();
+    return rows;
+  }
+
   kit::ImageLoader::Suspension noListDownloads;
 };
 
 TEST_F(GlimPhotoBrowserTest, LongRowOpensFromItsPictureSavesAndCloses) {
-  const std::string address = "http://127.0.0.1:9/l.jpg";
-  const auto png = kit::PngCodec::encode(*blankImage(100, 400));
-  ASSERT_TRUE(png);
-  ASSERT_TRUE(kit::ImageCache::shared().storeImageDataToDisk(*png, address));
-
-  auto rows = std::make_shared<RowTable<ImageTableViewCell, ImageTableViewCellDelegate>>();
-  rows->upKey = "Img_UpCount";
-  rows->downKey = "Img_DownCount";
-  rows->records.push_back(kit::makeRecord({{"Img_Url", "/l.jpg"}, {"Img_Width", 100},
-                                           {"Img_Height", 400}, {"Img_ID", 31},
-                                           {"Img_Content", "长图"}, {"Img_ShareCount", "6"}}));
-  rows->show();
+  auto rows = longRow();
   TouchDriver finger(*rows->window);
   auto media = partsOf(*rows->row(0)).media;
   const kit::Rect rowPicture = media->convertRectTo(media->bounds(), rows->window.get());
@@ -164,17 +183,74 @@ TEST_F(GlimPhotoBrowserTest, LongRowOpensFromItsPictureSavesAndCloses) {
   EXPECT_EQ(browser->subviews().size(), 5u);  // pages, caption, save, share, back: once
 }
 
+TEST_F(GlimPhotoBrowserTest, DoubleTapAndPinchZoomThePageAndATapClosesIntoTheRow) {
+  auto rows = longRow();
+  TouchDriver finger(*rows->window);
+  auto media = partsOf(*rows->row(0)).media;
+  const kit::Rect rowPicture = media->convertRectTo(media->bounds(), rows->window.get());
+  finger.tap(*media);
+  finger.wait(0.5);
+  auto browser = findIn<GlimPhotoBrowser>(rows->window);
+  ASSERT_TRUE(browser);
+  auto page = findIn<GlimBrowserImageView>(browser);
+  ASSERT_TRUE(page);
+  const kit::Point middle{160, 300};
+
+  // A double tap zooms in, the next one back out; neither closes the viewer.
+  finger.doubleTap(middle);
+  finger.wait(0.4);
+  EXPECT_DOUBLE_EQ(page->zoomScale(), 2);
+  EXPECT_EQ(page->imageView()->frame().size.width, 640);
+  finger.doubleTap(middle);
+  finger.wait(0.4);
+  EXPECT_DOUBLE_EQ(page->zoomScale(), 1);
+  EXPECT_EQ(page->imageView()->frame(), (kit::Rect{0, 0, 320, 1280}));
+  EXPECT_TRUE(browser->superview());
+
+  // Two fingers zoom within 0.5…2; a double tap brings a pinched page back to 1.
+  struct Pinch {
+    double fingers;
+    double scale;
+  };
+  for (const Pinch& p : {Pinch{1.5, 1.5}, Pinch{4, 2}, Pinch{0.2, 0.5}}) {
+    finger.pinch(middle, p.fingers);
+    EXPECT_NEAR(page->zoomScale(), p.scale, 1e-9) << "fingers spread to " << p.fingers;
+    finger.wait(0.4);
+    finger.doubleTap(middle);
+    finger.wait(0.4);
+    EXPECT_NEAR(page->zoomScale(), 1, 1e-9) << "after the pinch to " << p.fingers;
+  }
+  EXPECT_TRUE(browser->superview());
+
+  // One tap waits out the double-tap window, then the picture flies back into the row.
+  finger.tap(middle);
+  finger.wait(0.2);
+  EXPECT_FALSE(page->superview()->isHidden());
+  finger.wait(0.2);
+  EXPECT_TRUE(page->superview()->isHidden());
+  std::shared_ptr<kit::View> flying;
+  for (const auto& child : browser->subviews()) {
+    if (std::dynamic_pointer_cast<kit::ImageView>(child)) flying = child;
+  }
+  ASSERT_TRUE(flying);
+  EXPECT_EQ(flying->frame(), rowPicture);
+  finger.wait(0.5);
+  EXPECT_FALSE(browser->superview());
+  EXPECT_FALSE(kit::Application::shared().isStatusBarHidden());
+}
+
 // A viewer opened straight, on a GIF whose full-size download fails.
 class GifRow : public GlimPhotoBrowserDelegate {
  public:
+  std::string address = "http://127.0.0.1:9/g.gif";
   kit::ImagePtr placeholder = blankImage(10, 40);
   kit::ImagePtr placeholderImageForIndex(GlimPhotoBrowser*, long) override { return placeholder; }
   kit::Json setShareData() override {
-    return kit::Json{{"title", "动图"}, {"id", 7}, {"imageUrl", "http://127.0.0.1:9/g.gif"}};
+    return kit::Json{{"title", "动图"}, {"id", 7}, {"imageUrl", address}};
   }
   kit::Json setShareCount() override { return "3"; }
   std::optional<std::string> highQualityImageURLForIndex(GlimPhotoBrowser*, long) override {
-    return "http://127.0.0.1:9/g.gif";
+    return address;
   }
 };
 
@@ -198,6 +274,9 @@ TEST_F(GlimPhotoBrowserTest, FailedDownloadKeepsThePlaceholderAndAGifSavesItsByt
   ASSERT_TRUE(runUntil(finger, [&] { return !page->isLoading(); }));
   EXPECT_FALSE(findIn<GlimWaitingView>(page));
   EXPECT_EQ(page->image(), row->placeholder);
+  auto failed = labelShowing(page, GlimBrowserImageView::kLoadFailed);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->frame(), (kit::Rect{80, 269, 160, 30}));
 
   // Nothing cached and nothing downloaded: the failure notice, no file.
   finger.wait(0.5);
@@ -213,6 +292,96 @@ TEST_F(GlimPhotoBrowserTest, FailedDownloadKeepsThePlaceholderAndAGifSavesItsByt
   const auto files = albumFiles(home.path() / "album");
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(kit::files::readBytes(files[0]), kGif);
+}
+
+TEST_F(GlimPhotoBrowserTest, DownloadedGifIsSavedAsSentAndSharedThroughTheShareModule) {
+  server::DemoServerOptions options;
+  options.console = nullptr;
+  server::DemoServer demo(options);
+  ASSERT_TRUE(demo.start());
+  kit::Configuration::shared().set("image_host", demo.baseUrl());
+  MirthlyManager::setApiHost(demo.baseUrl());
+  kit::UserDefaults::standard().setObject("shareDomain", "s.test");
+  httplib::Client client("127.0.0.1", demo.port());
+  std::string gifPath;
+  if (auto list = client.Post("/image", "", "application/x-www-form-urlencoded")) {
+    for (const kit::Json& r : kit::Json::parse(list->body, nullptr, false).value("List", kit::Json::array())) {
+      const std::string path = r.value("Img_Url", "");
+      if (path.size() > 4 && path.ends_with(".gif")) gifPath = path;
+    }
+  }
+  ASSERT_FALSE(gifPath.empty());
+  auto sent = client.Get(gifPath);
+  ASSERT_TRUE(sent && sent->status == 200);
+
+  auto window = kit::Window::create({0, 0, 320, 568});
+  window->makeKeyAndVisible();
+  auto source = std::make_shared<kit::View>(kit::Rect{10, 100, 100, 100});
+  window->addSubview(source);
+  auto row = std::make_shared<GifRow>();
+  row->address = ContentRecord::imageAddress(gifPath);
+  PhotoBrowserAsk ask;
+  ask.sourceImagesContainerView = source;
+  ask.delegate = row;
+  auto browser = GlimPhotoBrowser::open(ask);
+  window->layoutPass();
+  TouchDriver finger(*window);
+  auto page = findIn<GlimBrowserImageView>(browser);
+  ASSERT_TRUE(page);
+
+  // The full-size GIF arrives under the ring and plays in place of the placeholder.
+  EXPECT_TRUE(findIn<GlimWaitingView>(page));
+  ASSERT_TRUE(runUntil(finger, [&] { return !page->isLoading(); }));
+  finger.wait(0.5);
+  EXPECT_FALSE(findIn<GlimWaitingView>(page));
+  ASSERT_TRUE(page->image());
+  EXPECT_NE(page->image(), row->placeholder);
+  EXPECT_TRUE(page->image()->isAnimated());
+
+  // Only the viewer downloaded it, and the album still gets the very bytes the host sent.
+  EXPECT_FALSE(kit::ImageCache::shared().diskImageData(row->address));
+  finger.tap(*button(*browser, 5, 568 - 40));
+  ASSERT_TRUE(runUntil(finger, [&] { return labelShowing(window, GlimPhotoBrowser::kSaved) != nullptr; }));
+  const auto files = albumFiles(home.path() / "album");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(kit::files::readBytes(files[0]), sent->body);
+
+  // Share: the sheet, WeChat friends, one outbox line, and the share counted once it happened.
+  std::shared_ptr<kit::Button> share;
+  for (const auto& child : browser->subviews()) {
+    auto b = std::dynamic_pointer_cast<kit::Button>(child);
+    if (b && b->currentTitle() == "3") share = b;
+  }
+  ASSERT_TRUE(share);
+  finger.wait(1.1);
+  finger.tap(*share);
+  finger.wait(0.5);
+  std::shared_ptr<kit::Button> wechat;
+  std::function<void(const std::shared_ptr<kit::View>&)> look = [&](const std::shared_ptr<kit::View>& v) {
+    if (auto item = std::dynamic_pointer_cast<VexActivityItem>(v); item && item->currentTitle() == "微信好友") {
+      wechat = item;
+    }
+    for (const auto& child : v->subviews()) look(child);
+  };
+  look(window);
+  ASSERT_TRUE(wechat);
+  finger.tap(*wechat);
+  ASSERT_TRUE(runUntil(finger, [&] { return std::filesystem::exists(kit::ShareService::outboxPath()); }));
+  std::ifstream in(kit::ShareService::outboxPath());
+  std::vector<kit::Json> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(kit::Json::parse(line));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].value("title", ""), "分享一张搞笑的图片");
+  EXPECT_EQ(lines[0].value("text", ""), "动图");
+  EXPECT_EQ(lines[0].value("url", ""), "http://s.test/i/detail/7.html");
+  EXPECT_EQ(lines[0].value("result", ""), "success");
+  EXPECT_GT(lines[0].value("imageBytes", 0), 0);
+  ASSERT_TRUE(runUntil(finger, [&] {
+    auto log = client.Get("/__log");
+    return log && log->body.find("/Info/UpdateShareCount") != std::string::npos;
+  }));
+  MirthlyManager::setApiHost("");
+  demo.stop();
 }
 
 }  // namespace
