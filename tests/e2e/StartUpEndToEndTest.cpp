@@ -17,6 +17,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/media/PhotoAlbum.h"
 #include "kit/services/Analytics.h"
 #include "kit/services/Configuration.h"
 #include "kit/services/PushService.h"
@@ -60,11 +61,17 @@ class StartUpEndToEndTest : public ::testing::Test {
 
 TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer) {
   const std::filesystem::path out = home.path() / "tour";
+  // The tour posts from the album and saves into it, as `make demo` runs it.
+  const std::filesystem::path album = home.path() / "album";
+  kit::PhotoAlbum::shared().setFolder(album);
+  struct AlbumBack {
+    ~AlbumBack() { kit::PhotoAlbum::shared().setFolder({}); }
+  } albumBack;
   std::vector<std::string> lines;
   std::vector<std::string> problems;
   const int code = shell::MirthlyShell::run(
-      {"--headless", "--tour", std::string(MIRTHLY_SOURCE_DIR) + "/shell/tours/default.tour",
-       "--out", out.string()},
+      {"--headless", "--seed-album", "--tour",
+       std::string(MIRTHLY_SOURCE_DIR) + "/shell/tours/default.tour", "--out", out.string()},
       [&](const std::string& line) { lines.push_back(line); },
       [&](const std::string& line) { problems.push_back(line); });
   ASSERT_EQ(code, 0) << (problems.empty() ? "" : problems.front());
@@ -82,12 +89,13 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   // One line per snapshot, and both files of each.
   size_t snaps = 0;
   for (const std::string& line : lines) snaps += line.rfind("snap ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(snaps, 17u);
+  EXPECT_EQ(snaps, 21u);
   for (const char* name : {"01-splash", "02-splash-enter", "03-root", "04-recommend", "05-paragraph",
                            "06-retap", "07-tag", "08-share-sheet", "09-shared-row",
                            "10-detail-picture", "11-detail-comments-end", "12-detail-comment-typed",
                            "13-detail-comment-menu", "14-detail-reply-typed", "14b-detail-more-menu", "14c-detail-barrage",
-                           "15-detail-article"}) {
+                           "15-detail-article", "20-photo-viewer", "21-photo-zoomed",
+                           "22-photo-saved", "23-photo-closed"}) {
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".png"))) << name;
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".json"))) << name;
   }
@@ -119,6 +127,12 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
             std::string::npos);
   EXPECT_NE(kit::files::readBytes(out / "13-detail-comment-menu.json")->find("\"举报\""), std::string::npos);
   EXPECT_NE(kit::files::readBytes(out / "15-detail-article.json")->find(" Mirthly\""), std::string::npos);
+
+  // A tall picture opened full screen, saved into the album beside the seeded pictures, closed.
+  EXPECT_NE(kit::files::readBytes(out / "20-photo-viewer.json")->find("GlimPhotoBrowser"), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "22-photo-saved.json")->find("保存成功"), std::string::npos);
+  EXPECT_EQ(kit::files::readBytes(out / "23-photo-closed.json")->find("GlimPhotoBrowser"), std::string::npos);
+  EXPECT_EQ(kit::files::subpaths(album).size(), 4u);
 }
 
 // A demo server of the test's own, with its control endpoint.
