@@ -134,10 +134,19 @@ TEST_F(DetailActionsTest, LikeAndDislikeToggleCountsFlagsAndTellTheListByRow) {
     EXPECT_EQ(kit::describe(screen->messagedict(), "Para_DownCount"), c.down);
     EXPECT_EQ(kit::intValue(screen->messagedict(), "propIsUp"), c.upOn ? 1 : 0);
     EXPECT_EQ(kit::intValue(screen->messagedict(), "propIsDown"), c.downOn ? 1 : 0);
-    ASSERT_EQ(net.requests().size(), 1u);
-    EXPECT_EQ(net.requests()[0].path, c.path);
-    EXPECT_EQ(net.requests()[0].formValue("id"), "42");
-    EXPECT_EQ(net.requests()[0].formValue("type"), "2");
+    // Avatars load on the image loader's threads and may be asked for at any time: only the
+    // requests to the API count here.
+    std::vector<kit::testing::FakeTransport::Recorded> asked;
+    std::string urls;
+    for (const auto& r : net.requests()) {
+      if (r.url.rfind("http://img.test/", 0) == 0) continue;
+      asked.push_back(r);
+      urls += " " + r.url;
+    }
+    ASSERT_EQ(asked.size(), 1u) << urls;
+    EXPECT_EQ(asked[0].path, c.path);
+    EXPECT_EQ(asked[0].formValue("id"), "42");
+    EXPECT_EQ(asked[0].formValue("type"), "2");
     EXPECT_EQ(list->calls, std::vector<std::string>{c.told});
   }
 }
