@@ -17,11 +17,20 @@ std::uintmax_t CacheCleaner::fileSizeAtPath(const fs::path& path) {
 }
 
 double CacheCleaner::folderSizeAtPath(const fs::path& path) {
-  if (!kit::files::exists(path))
-    return 0;
+  // Measured on the main thread each time the row is built: one walk, with the entry types the
+  // folder listing already gives, and one size query per file.
   std::uintmax_t bytes = 0;
-  for (const fs::path& sub : kit::files::subpaths(path))
-    bytes += fileSizeAtPath(path / sub);
+  std::error_code ec;
+  fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec);
+  for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+    std::error_code entryError;
+    if (!it->is_regular_file(entryError))
+      continue;
+    const std::uintmax_t size = it->file_size(entryError);
+    // A file removed since the listing counts for nothing.
+    if (!entryError)
+      bytes += size;
+  }
   return static_cast<double>(bytes) / 1048576.0;
 }
 
