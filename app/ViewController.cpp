@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/UserGuideView.h"
 #include "app/ChannelTab.h"
 #include "common/ApiReply.h"
 #include "common/MemberSession.h"
@@ -78,6 +79,13 @@ void ViewController::updateUI() {
   initnavigationBar();
   initcontainerVC();
   if (kit::UserDefaults::standard().boolForKey("showTips")) showTipsView();
+  // The member steps: a member who took the new-member packet sees the first guide page, anyone
+  // else is asked about the packet first.
+  if (MemberSession::isGet()) {
+    UserGuideView::show();
+  } else {
+    isGetNewUserReward();
+  }
   if (MemberSession::isLoggedIn()) GetCurrMemberInfo();
 }
 

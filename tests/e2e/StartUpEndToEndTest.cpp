@@ -89,8 +89,9 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   // One line per snapshot, and both files of each.
   size_t snaps = 0;
   for (const std::string& line : lines) snaps += line.rfind("snap ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(snaps, 21u);
-  for (const char* name : {"01-splash", "02-splash-enter", "03-root", "04-recommend", "05-paragraph",
+  EXPECT_EQ(snaps, 24u);
+  for (const char* name : {"01-splash", "02-splash-enter", "03-root", "03a-new-member-card", "03b-guide",
+                           "03c-red-bag", "04-recommend", "05-paragraph",
                            "06-retap", "07-tag", "08-share-sheet", "09-shared-row",
                            "10-detail-picture", "11-detail-comments-end", "12-detail-comment-typed",
                            "13-detail-comment-menu", "14-detail-reply-typed", "14b-detail-more-menu", "14c-detail-barrage",
@@ -111,6 +112,16 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   const kit::Json tree = kit::Json::parse(last);
   ASSERT_TRUE(tree.contains("subviews"));
   EXPECT_EQ(tree["subviews"].size(), 1u);
+
+  // A first launch is offered the new-member red packet; closed, it leaves the first guide page
+  // and then the small red-bag button alone.
+  const std::string card = *kit::files::readBytes(out / "03a-new-member-card.json");
+  EXPECT_NE(card.find("\"马上登录\""), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "03b-guide.json")->find("\"image\": \"btn\""), std::string::npos);
+  const std::string closed = *kit::files::readBytes(out / "03c-red-bag.json");
+  EXPECT_NE(closed.find("\"image\": \"redbag\""), std::string::npos);
+  EXPECT_EQ(closed.find("\"马上登录\""), std::string::npos);
+  EXPECT_EQ(closed.find("\"image\": \"btn2\""), std::string::npos);
 
   // The root screen's title and tabs, then the joke tab, its refresh text and a tag page.
   const std::string recommend = *kit::files::readBytes(out / "04-recommend.json");

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,42 @@ class AppEndToEndTest : public ::testing::Test {
     this->nav = nav;
     root = std::dynamic_pointer_cast<ViewController>(nav->viewControllers().front());
     ASSERT_TRUE(root && root->containerVC());
+    closeNewMemberCard();
+  }
+  // A fresh installation is offered the new-member red packet at start-up. The lists' tests do
+  // not care for it: they close it as a member would, with the card's close button, and then
+  // the guide pages the close brings. The small red-bag button stays at the bottom right.
+  void closeNewMemberCard() {
+    ASSERT_TRUE(runUntil([&] { return visibleButton("close_2") != nullptr; }))
+        << "no new-member card at start-up";
+    settle(0.5);
+    kit::testing::TouchDriver driver(*window);
+    driver.tap(*visibleButton("close_2"));
+    settle(0.5);
+    for (int page = 0; page < 3; ++page) {
+      auto known = visibleButton("btn");
+      if (!known) known = visibleButton("btn2");
+      if (!known) break;
+      driver.tap(*known);
+      settle(0.5);
+    }
+    ASSERT_FALSE(visibleButton("close_2"));
+  }
+  // The showing button with the named image, searched from the window down.
+  std::shared_ptr<kit::Button> visibleButton(const std::string& image) {
+    std::function<std::shared_ptr<kit::Button>(const std::shared_ptr<kit::View>&)> search =
+        [&](const std::shared_ptr<kit::View>& view) -> std::shared_ptr<kit::Button> {
+      if (!view || view->isHidden() || view->alpha() <= 0.01) return nullptr;
+      if (auto button = std::dynamic_pointer_cast<kit::Button>(view);
+          button && button->currentImage() && button->currentImage()->name() == image) {
+        return button;
+      }
+      for (const auto& sub : view->subviews()) {
+        if (auto found = search(sub)) return found;
+      }
+      return nullptr;
+    };
+    return search(window);
   }
   std::shared_ptr<ChannelFeedScreen> feed(long index) {
     return std::dynamic_pointer_cast<ChannelFeedScreen>(

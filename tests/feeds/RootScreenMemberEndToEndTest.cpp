@@ -1,7 +1,8 @@
 // The root screen's member half against the demo content server started in this process, over
 // real HTTP, on the manual clock, driven by touches: the "my" and "release" buttons signed out and
-// in, the phone sign-in from the login card, and the new-member red packet from its first card to
-// the money credited.
+// in, the phone sign-in from the login card, the new-member red packet offered at start-up from
+// its first card to the money credited, the small red-bag button, and what the server's answers
+// about the terminal and the reward decide.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "common/ScreenRegistry.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Strings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/services/Analytics.h"
 #include "kit/services/Configuration.h"
@@ -85,11 +88,24 @@ std::shared_ptr<T> find(const std::shared_ptr<kit::View>& root,
   return found.empty() ? nullptr : found.front();
 }
 
-size_t outboxLines() {
+std::vector<kit::Json> outbox() {
   std::ifstream in(kit::ShareService::outboxPath());
-  size_t n = 0;
-  for (std::string line; std::getline(in, line);) ++n;
-  return n;
+  std::vector<kit::Json> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(kit::Json::parse(line, nullptr, false));
+  return lines;
+}
+
+size_t outboxLines() { return outbox().size(); }
+
+double storedNumber(const char* key) {
+  auto value = kit::UserDefaults::standard().objectForKey(key);
+  return value ? kit::floatValue(&*value) : 0;
+}
+
+std::optional<bool> storedBool(const char* key) {
+  auto value = kit::UserDefaults::standard().objectForKey(key);
+  if (!value) return std::nullopt;
+  return kit::boolValue(&*value);
 }
 
 class RootScreenMemberEndToEndTest : public ::testing::Test {
@@ -100,10 +116,7 @@ class RootScreenMemberEndToEndTest : public ::testing::Test {
     options.console = nullptr;
     server = std::make_unique<server::DemoServer>(options);
     ASSERT_TRUE(server->start());
-    for (const char* key : {"api_host", "web_host", "image_host", "update_host"}) {
-      kit::Configuration::shared().set(key, server->baseUrl());
-    }
-    MirthlyManager::setApiHost(server->baseUrl());
+    pointAtServer();
   }
   void TearDown() override {
     kit::Application::shared().setDelegate(nullptr);
@@ -111,7 +124,14 @@ class RootScreenMemberEndToEndTest : public ::testing::Test {
     resetApp();
     server->stop();
   }
+  void pointAtServer() {
+    for (const char* key : {"api_host", "web_host", "image_host", "update_host"}) {
+      kit::Configuration::shared().set(key, server->baseUrl());
+    }
+    MirthlyManager::setApiHost(server->baseUrl());
+  }
 
+  // The app launched and past its splash; whatever the start-up offers is left showing.
   void launch() {
     delegate = std::make_shared<AppDelegate>();
     kit::Application::shared().setDelegate(delegate);
@@ -131,6 +151,18 @@ class RootScreenMemberEndToEndTest : public ::testing::Test {
         });
     ScreenRegistry::shared().setPostOpener(
         [this](const std::shared_ptr<kit::ViewController>&, const PostScreenAsk&) { ++postAsks; });
+  }
+  // The app ended and started again on the same home (defaults, cookies, terminal id) against
+  // the same server.
+  void relaunch() {
+    finger.reset();
+    root.reset();
+    window.reset();
+    kit::Application::shared().setDelegate(nullptr);
+    delegate.reset();
+    resetApp();
+    pointAtServer();
+    launch();
   }
   bool runUntil(const std::function<bool()>& done, double seconds = 20) {
     for (double t = 0; t < seconds; t += 0.05) {
@@ -190,7 +222,17 @@ class RootScreenMemberEndToEndTest : public ::testing::Test {
     }
   }
   bool loginCardShows() { return buttonTitled("微信一键登录") != nullptr; }
-  // On the login choice card: the phone form, filled and sent.
+  bool newMemberCardShows() { return buttonTitled("马上登录") != nullptr; }
+  bool cashCardShows() { return buttonTitled("分享并领取") != nullptr; }
+  bool moneyCardShows() { return labelWithText("钱已存入你的账号") != nullptr; }
+  bool redBagShows() { return buttonWithImage("redbag") != nullptr; }
+  // The new-member card the start-up offers, closed with its button as a member would.
+  void closeStartUpCard() {
+    ASSERT_TRUE(runUntil([&] { return newMemberCardShows(); })) << "no new-member card at start-up";
+    settle();
+    tapImage("close_2");
+    dismissGuide();
+  }
   // Taps `field` and types `text` into it, then lets the card finish sliding above the keyboard
   // (it takes no touches while it moves).
   void fill(const std::string& placeholder, const std::string& text) {
@@ -209,6 +251,20 @@ class RootScreenMemberEndToEndTest : public ::testing::Test {
     fill("输入密码", password);
     ASSERT_TRUE(finger->pressReturn());
     settle();
+  }
+  // From the new-member card: its sign-in, which a new member answers with the cash card.
+  void signInFromNewMemberCard() {
+    tap("马上登录");
+    ASSERT_TRUE(loginCardShows());
+    signInByPhone(kDemoPassword);
+    ASSERT_TRUE(runUntil([&] { return cashCardShows(); }));
+    settle();
+  }
+  void control(const kit::Json& command) {
+    httplib::Client client("127.0.0.1", server->port());
+    auto answer = client.Post("/__control", command.dump(), "application/json");
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->body;
   }
   std::vector<kit::Json> requestsTo(const std::string& path) {
     httplib::Client client("127.0.0.1", server->port());
@@ -233,6 +289,7 @@ class RootScreenMemberEndToEndTest : public ::testing::Test {
 
 TEST_F(RootScreenMemberEndToEndTest, SignedOutButtonsAskForSignInAndAPhoneSignInOpensThemUp) {
   launch();
+  closeStartUpCard();
   for (const char* button : {"my", "release"}) {
     tapImage(button);
     EXPECT_TRUE(loginCardShows()) << button;
@@ -257,7 +314,7 @@ TEST_F(RootScreenMemberEndToEndTest, SignedOutButtonsAskForSignInAndAPhoneSignIn
   ASSERT_TRUE(runUntil([&] { return MemberSession::isLoggedIn(); }));
   settle();
   EXPECT_FALSE(labelWithText("登录手机账号"));
-  EXPECT_TRUE(buttonTitled("分享并领取"));
+  EXPECT_TRUE(cashCardShows());
   EXPECT_FALSE(MemberSession::name().empty());
   tapImage("close_2");
   dismissGuide();
@@ -275,63 +332,212 @@ TEST_F(RootScreenMemberEndToEndTest, SignedOutButtonsAskForSignInAndAPhoneSignIn
   EXPECT_TRUE(runUntil([&] { return requestsTo("/Info/GetCurrMemberInfo").size() > refreshes; }, 5));
 }
 
-TEST_F(RootScreenMemberEndToEndTest, TheNewMemberPacketRunsFromItsCardToTheMoneyCredited) {
+TEST_F(RootScreenMemberEndToEndTest, TheNewMemberPacketRunsFromTheStartUpCardToTheMoneyCredited) {
   launch();
   kit::Configuration::shared().set("share_result", "success");
-  root->isGetNewUserReward();
-  ASSERT_TRUE(runUntil([&] { return buttonTitled("马上登录") != nullptr; }));
+  // A fresh installation asks whether the packet was taken, then tells the server its terminal.
+  ASSERT_TRUE(runUntil([&] { return newMemberCardShows(); }));
   settle();
-  tap("马上登录");
-  ASSERT_TRUE(loginCardShows());
-  signInByPhone(kDemoPassword);
-  ASSERT_TRUE(runUntil([&] { return buttonTitled("分享并领取") != nullptr; }));
-  settle();
+  EXPECT_EQ(requestsTo("/Info/IsGetHongbao").size(), 1u);
+  const auto terminals = requestsTo("/Info/UpdateTerminalInfo");
+  ASSERT_EQ(terminals.size(), 1u);
+  EXPECT_EQ(terminals[0]["form"].value("terminalID", ""), MirthlyManager::getUUID());
+  EXPECT_EQ(terminals[0]["form"].value("terminalType", ""), MirthlyManager::deviceString());
+  EXPECT_EQ(terminals[0]["form"].value("key", ""), MirthlyManager::dateString());
+  EXPECT_EQ(storedBool(MemberSession::kIsGet), false);
+  EXPECT_EQ(storedBool(MemberSession::kOlder), false);
+  // Signed out, nothing of the member is asked for.
+  EXPECT_TRUE(requestsTo("/Info/GetCurrMemberInfo").empty());
+
+  signInFromNewMemberCard();
+  const std::string id = MemberSession::memberID();
+  const std::string name = MemberSession::name();
+  ASSERT_FALSE(id.empty());
+  ASSERT_FALSE(name.empty());
+  const double balanceBefore = storedNumber(MemberSession::kBalance);
 
   const size_t linesBefore = outboxLines();
   tap("分享并领取");
-  ASSERT_TRUE(runUntil([&] { return labelWithText("钱已存入你的账号") != nullptr; }));
+  ASSERT_TRUE(runUntil([&] { return moneyCardShows(); }));
   settle();
-  EXPECT_EQ(outboxLines(), linesBefore + 1);
+
+  // The invitation went straight to WeChat friends with the member's name, id and the logo.
+  const auto lines = outbox();
+  ASSERT_EQ(lines.size(), linesBefore + 1);
+  const kit::Json& invite = lines.back();
+  EXPECT_EQ(invite.value("platform", ""), "wechat_friend");
+  EXPECT_EQ(invite.value("title", ""), "Mirthly送你一个新人红包");
+  const std::string text = "我是“" + name + "”，推荐一款看笑话的同时还能赚钱的笑话APP给你~";
+  EXPECT_EQ(invite.value("text", ""), text);
+  EXPECT_EQ(invite.value("description", ""), text);
+  EXPECT_EQ(invite.value("url", ""), server->baseUrl() + "/Invite?memberid=" + id);
+  EXPECT_GT(invite.value("imageBytes", 0), 0);
+
+  // The reward: the amount as the server gave it, the packet taken, no red-bag button.
+  EXPECT_TRUE(labelWithText("+0.5元"));
   EXPECT_TRUE(MemberSession::isGet());
+  EXPECT_FALSE(redBagShows());
+  EXPECT_FALSE(cashCardShows());
   const auto rewards = requestsTo("/Info/GetMyReward");
   ASSERT_EQ(rewards.size(), 1u);
-  // The amount as the server gave it, with its currency.
-  EXPECT_TRUE(find<kit::Label>(window, [](const kit::Label& l) {
-    return l.text().size() > 4 && l.text().front() == '+' && l.text().ends_with("元");
-  }));
-  ASSERT_TRUE(runUntil([&] { return !requestsTo("/Info/GetCurrMemberInfo").empty(); }));
+  EXPECT_EQ(rewards[0]["form"].value("key", ""), MirthlyManager::dateString());
+  // Then the member's figures again, with the money in.
+  ASSERT_TRUE(runUntil([&] { return storedNumber(MemberSession::kBalance) > balanceBefore; }));
+  EXPECT_DOUBLE_EQ(storedNumber(MemberSession::kBalance), balanceBefore + 0.5);
 
   // A second share after the reward asks for nothing more.
   tap("好的，知道了");
   dismissGuide();
+  EXPECT_FALSE(moneyCardShows());
   root->didClickOnImageIndex(0);
   settle(2);
   EXPECT_EQ(outboxLines(), linesBefore + 2);
   EXPECT_EQ(requestsTo("/Info/GetMyReward").size(), 1u);
+
+  // The next start-up, after an update of the app, knows the packet is taken: no reward check
+  // and no card, but the first guide page of the new version and the member's figures.
+  const size_t refreshes = requestsTo("/Info/GetCurrMemberInfo").size();
+  kit::UserDefaults::standard().setString("CFBundleShortVersionString", "0.9");
+  relaunch();
+  ASSERT_TRUE(runUntil([&] { return requestsTo("/Info/GetCurrMemberInfo").size() > refreshes; }));
+  settle(1);
+  EXPECT_EQ(requestsTo("/Info/IsGetHongbao").size(), 1u);
+  EXPECT_TRUE(buttonWithImage("btn"));
+  EXPECT_FALSE(newMemberCardShows());
+  EXPECT_FALSE(cashCardShows());
+  EXPECT_FALSE(redBagShows());
 }
 
-TEST_F(RootScreenMemberEndToEndTest, ClosingTheNewMemberCardLeavesTheSmallRedBagWhichBringsItBack) {
+TEST_F(RootScreenMemberEndToEndTest, ClosingAPacketCardLeavesTheSmallRedBagWhichBringsItBack) {
   launch();
-  root->isGetNewUserReward();
-  ASSERT_TRUE(runUntil([&] { return buttonTitled("马上登录") != nullptr; }));
-  settle();
+  closeStartUpCard();
+  ASSERT_TRUE(redBagShows());
+  EXPECT_FALSE(newMemberCardShows());
+  // Signed out it brings the new-member card back, and goes while the card shows.
+  tapImage("redbag");
+  EXPECT_TRUE(newMemberCardShows());
+  EXPECT_FALSE(redBagShows());
+
+  // Signed in, closing the cash card leaves the button again, and it brings the cash card.
+  signInFromNewMemberCard();
   tapImage("close_2");
   dismissGuide();
-  ASSERT_TRUE(buttonWithImage("redbag"));
-  EXPECT_FALSE(buttonTitled("马上登录"));
+  ASSERT_TRUE(redBagShows());
+  EXPECT_FALSE(cashCardShows());
   tapImage("redbag");
-  EXPECT_TRUE(buttonTitled("马上登录"));
-  EXPECT_FALSE(buttonWithImage("redbag"));
+  EXPECT_TRUE(cashCardShows());
+  EXPECT_FALSE(redBagShows());
+  EXPECT_FALSE(MemberSession::isGet());
 }
 
-TEST_F(RootScreenMemberEndToEndTest, ARefusedRewardShowsNoMoneyAndLeavesThePacketUntaken) {
+// What the start-up shows follows the server's word on the terminal and whether the member is
+// signed in. "Older" is set before each start so a case that must not write it shows it.
+TEST_F(RootScreenMemberEndToEndTest, TheTerminalAnswerDecidesBetweenTheCardAndTheRedBag) {
+  struct Case {
+    const char* name;
+    bool signedIn;
+    const char* terminalStatus;  // a fault's "Status" for "/Info/UpdateTerminalInfo"; none: the server's
+    bool card;                   // the new-member card, else the small red-bag button alone
+    bool older;
+  };
+  const Case cases[] = {
+      // The server has not seen the terminal: "y".
+      {"new terminal, signed out", false, nullptr, true, false},
+      // From the second start on it answers "o".
+      {"known terminal, signed out", false, nullptr, true, true},
+      {"known terminal, signed in", true, nullptr, false, true},
+      {"other answer, signed in", true, "n", true, false},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.signedIn && !MemberSession::isLoggedIn()) {
+      // Signed in from the red-bag button the run before left, then the cash card closed.
+      tapImage("redbag");
+      signInFromNewMemberCard();
+      tapImage("close_2");
+      dismissGuide();
+      ASSERT_TRUE(MemberSession::isLoggedIn());
+    }
+    control({{"action", "clear"}});
+    if (c.terminalStatus) {
+      control({{"action", "status"},
+               {"path", "/Info/UpdateTerminalInfo"},
+               {"status", c.terminalStatus},
+               {"times", 1}});
+    }
+    kit::UserDefaults::standard().setBool(MemberSession::kOlder, true);
+    const size_t asked = requestsTo("/Info/UpdateTerminalInfo").size();
+    if (first) {
+      launch();
+    } else {
+      relaunch();
+    }
+    first = false;
+    ASSERT_TRUE(runUntil([&] { return c.card ? newMemberCardShows() : redBagShows(); }));
+    settle(1);
+    EXPECT_EQ(requestsTo("/Info/UpdateTerminalInfo").size(), asked + 1);
+    EXPECT_EQ(newMemberCardShows(), c.card);
+    EXPECT_EQ(redBagShows(), !c.card);
+    EXPECT_FALSE(cashCardShows());
+    EXPECT_EQ(storedBool(MemberSession::kOlder), c.older);
+    EXPECT_EQ(storedBool(MemberSession::kIsGet), false);
+    if (c.card) {
+      tapImage("close_2");
+      dismissGuide();
+    }
+    ASSERT_TRUE(redBagShows());
+  }
+}
+
+// A share that does not go out asks for no reward; a reward the server refuses shows no money and
+// leaves the packet to be taken, until the server says it was taken after all.
+TEST_F(RootScreenMemberEndToEndTest, ACancelledShareOrARefusedRewardCreditsNothing) {
   launch();
-  // Signed out, the server refuses the reward ("Status" "n" with an amount of 0).
-  root->getNewUserReward();
-  ASSERT_TRUE(runUntil([&] { return !requestsTo("/Info/GetMyReward").empty(); }));
-  settle(1);
-  EXPECT_FALSE(labelWithText("钱已存入你的账号"));
+  ASSERT_TRUE(runUntil([&] { return newMemberCardShows(); }));
+  settle();
+  signInFromNewMemberCard();
+
+  kit::Configuration::shared().set("share_result", "cancel");
+  const size_t linesBefore = outboxLines();
+  tap("分享并领取");
+  ASSERT_TRUE(runUntil([&] { return outboxLines() == linesBefore + 1; }));
+  settle(2);
+  EXPECT_EQ(outbox().back().value("result", ""), "cancel");
+  EXPECT_TRUE(requestsTo("/Info/GetMyReward").empty());
+  EXPECT_FALSE(moneyCardShows());
   EXPECT_FALSE(MemberSession::isGet());
+
+  // The next start-up finds a signed-in member on a known terminal: the red-bag button.
+  relaunch();
+  kit::Configuration::shared().set("share_result", "success");
+  ASSERT_TRUE(runUntil([&] { return redBagShows(); }));
+  settle();
+  tapImage("redbag");
+  ASSERT_TRUE(cashCardShows());
+  // This time the server refuses the reward (the demo member has it credited all the same).
+  control({{"action", "status"},
+           {"path", "/Info/GetMyReward"},
+           {"status", "n"},
+           {"info", "新人红包已领取"},
+           {"times", 1}});
+  tap("分享并领取");
+  ASSERT_TRUE(runUntil([&] { return requestsTo("/Info/GetMyReward").size() == 1; }));
+  settle(2);
+  EXPECT_FALSE(moneyCardShows());
+  EXPECT_FALSE(MemberSession::isGet());
+
+  // The start-up after asks the server, which knows the packet taken: it counts as taken, the
+  // first guide page shows instead of a card, and the terminal is not asked about.
+  const size_t terminals = requestsTo("/Info/UpdateTerminalInfo").size();
+  relaunch();
+  ASSERT_TRUE(runUntil([&] { return MemberSession::isGet(); }));
+  settle(1);
+  EXPECT_EQ(storedBool(MemberSession::kOlder), true);
+  EXPECT_TRUE(buttonWithImage("btn"));
+  EXPECT_EQ(requestsTo("/Info/UpdateTerminalInfo").size(), terminals);
+  EXPECT_FALSE(newMemberCardShows());
+  EXPECT_FALSE(redBagShows());
 }
 
 }  // namespace
