@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "kit/net/AsciiCase.h"
@@ -40,6 +41,11 @@ std::optional<URLComponents> URLComponents::parse(std::string_view url) {
   URLComponents components;
   components.scheme = ascii::lowered(*scheme);
   components.host = ascii::lowered(*host);
+  char* port = nullptr;
+  if (curl_url_get(handle.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && port) {
+    components.port = std::atoi(port);
+    curl_free(port);
+  }
   // g++ 12 gives a false -Wrestrict at -O2 when "/" is assigned from a literal here.
   if (auto path = part(handle.get(), CURLUPART_PATH); path && !path->empty()) {
     components.path = std::move(*path);

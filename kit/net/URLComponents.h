@@ -12,6 +12,7 @@ struct URLComponents {
   std::string scheme;  // lower case
   std::string host;    // lower case; IPv6 literals keep their brackets
   std::string path;    // "/" when the address has none
+  int port = 0;        // the address's port, else the scheme's default (0 when it has none)
 
   // nullopt when `url` is not an absolute address with a host.
   static std::optional<URLComponents> parse(std::string_view url);

@@ -57,7 +57,9 @@ WebView::WebView(const Rect& frame) : View(frame) {
   scrollView_->setClipsToBounds(true);
   // A short page still moves under a pull, so a refresh header can be pulled into view.
   scrollView_->setAlwaysBounceVertical(true);
-  addSubview(scrollView_);
+  // Added in bindContent(): a subview added here, before a shared pointer holds the web view,
+  // would get no superview, and every conversion from the page to the window would skip the
+  // scroll offset and the web view's own place.
 }
 
 WebView::~WebView() {
@@ -74,6 +76,7 @@ std::shared_ptr<WebView> WebView::create(const Rect& frame) {
 void WebView::bindContent() {
   if (bound_) return;
   bound_ = true;
+  addSubview(scrollView_);
   contentView_ = WebContentView::create(std::static_pointer_cast<WebView>(shared_from_this()));
   contentView_->setFrame(Rect(0, 0, bounds().width(), 0));
   scrollView_->addSubview(contentView_);
