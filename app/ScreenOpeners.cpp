@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/SecondViewController.h"
 #include "cells/GlimPhotoBrowser.h"
 #include "common/ScreenRegistry.h"
 #include "detail/PlayVideoViewController.h"
@@ -17,6 +18,12 @@ void ScreenOpeners::registerAll() {
     auto nav = from ? from->navigationController() : nullptr;
     if (!nav) return;
     nav->pushViewController(std::make_shared<TagViewController>(ask.tagId, ask.tagKey), true);
+  });
+  // A web page is pushed, animated, on the asking screen's navigation controller.
+  registry.setWebOpener([](const std::shared_ptr<kit::ViewController>& from, const WebScreenAsk& ask) {
+    auto nav = from ? from->navigationController() : nullptr;
+    if (!nav) return;
+    nav->pushViewController(SecondViewController::create(ask.urlString), true);
   });
   // A long picture in a row opens the full-screen photo viewer.
   GlimPhotoBrowser::registerAsOpener();

@@ -3,6 +3,7 @@
 // taps; this screen talks to the server, writes the member's state and picks the next card.
 
 #include "account/ForgetKeyViewController.h"
+#include "account/MyViewController.h"
 #include <nlohmann/json.hpp>
 
 #include "account/RegisterViewController.h"
@@ -55,7 +56,9 @@ void ViewController::enterMy() {
     showLoginViewController();
     return;
   }
-  ScreenRegistry::shared().openWeb(shared_from_this(), {MirthlyRequest::fullAddress("/My")});
+  if (auto nav = navigationController()) {
+    nav->pushViewController(MyViewController::create(MirthlyRequest::fullAddress("/My")), true);
+  }
 }
 
 void ViewController::post() {

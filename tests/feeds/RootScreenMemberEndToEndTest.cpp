@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "account/MyViewController.h"
 #include "account/PavoPopupViewController.h"
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
@@ -319,9 +320,15 @@ TEST_F(RootScreenMemberEndToEndTest, SignedOutButtonsAskForSignInAndAPhoneSignIn
   tapImage("close_2");
   dismissGuide();
 
+  // Signed in, "my" opens the member's own page, and its back button returns.
   tapImage("my");
-  ASSERT_EQ(webAsks.size(), 1u);
-  EXPECT_EQ(webAsks[0], server->baseUrl() + "/My");
+  auto nav = root->navigationController();
+  auto my = std::dynamic_pointer_cast<MyViewController>(nav->topViewController());
+  ASSERT_TRUE(my);
+  EXPECT_EQ(my->InfoUrl(), server->baseUrl() + "/My");
+  EXPECT_TRUE(webAsks.empty());
+  tap("返回");
+  ASSERT_EQ(nav->topViewController(), root);
   tapImage("release");
   EXPECT_EQ(postAsks, 1);
   EXPECT_FALSE(loginCardShows());

@@ -1,0 +1,234 @@
+#include "account/MyViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "common/ApiReply.h"
+#include "common/MemberSession.h"
+#include "common/MirthlyManager.h"
+#include "common/MirthlyRequest.h"
+#include "common/NetworkErrorTips.h"
+#include "common/WebViewPullRefresh.h"
+#include "kit/foundation/Format.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Values.h"
+#include "kit/foundation/Weakly.h"
+#include "kit/services/PopupPresenter.h"
+#include "kit/services/ProgressOverlay.h"
+#include "kit/services/ShareService.h"
+#include "kit/services/Toast.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/NamedImage.h"
+#include "kit/ui/NavigationController.h"
+
+namespace mirthly {
+
+namespace {
+
+constexpr const char* kAlertImage = "picker_alert_sigh";
+
+}  // namespace
+
+MyViewController::MyViewController(const std::string& urlString)
+    : WebPageViewController(urlString, Style{BridgePage::My, kTitle, -12, kit::Color::white()}) {}
+
+std::shared_ptr<MyViewController> MyViewController::create(const std::string& urlString) {
+  return std::make_shared<MyViewController>(urlString);
+}
+
+std::shared_ptr<MyViewController> MyViewController::self() {
+  return std::static_pointer_cast<MyViewController>(shared_from_this());
+}
+
+void MyViewController::viewDidLoad() {
+  WebPageViewController::viewDidLoad();
+  view()->setBackgroundColor(kit::Color::white());
+  refreshObserver_ = kit::NotificationCenter::defaultCenter().addObserver(
+      MemberSession::kRefreshNotification,
+      kit::weakly(this, [](MyViewController& self, const kit::Notification&) { self.refresh(); }));
+}
+
+void MyViewController::didFinishLoad(kit::WebView& webView) {
+  if (webView.isLoading()) return;
+  WebViewPullRefresh::stopPullDownWith(*webView.scrollView(), kLoadFinished);
+}
+
+void MyViewController::refresh() { webViewLoadRequest(MirthlyRequest::fullAddress("/My")); }
+
+void MyViewController::back() {
+  // The root screen brings the member's figures up to date, changed or not.
+  kit::NotificationCenter::defaultCenter().post(MemberSession::kRefreshNotification);
+  if (auto navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
+}
+
+void MyViewController::bindingFailed(bool notInstalled) {
+  showTipsViewWithTitle(notInstalled ? kJumpFailedTip : kBindingFailedTip, kErrorImage, kTipSeconds);
+}
+
+void MyViewController::showTipsViewWithTitle(const std::string& title, const std::string& image,
+                                             double delay) {
+  auto overlay = kit::ProgressOverlay::showHUDAddedTo(view(), true);
+  overlay->setMode(kit::ProgressOverlay::Mode::CustomView);
+  overlay->setCustomView(std::make_shared<kit::ImageView>(kit::namedImage(image)));
+  overlay->setLabelText(title);
+  overlay->setRemoveFromSuperViewOnHide(true);
+  overlay->hide(true, delay);
+}
+
+void MyViewController::runCommand(const BridgeCommand& command) {
+  using Kind = BridgeCommand::Kind;
+  switch (command.kind) {
+    case Kind::SetShareData:
+      getInitShareData(command.share);
+      break;
+    case Kind::LoginStatus: {
+      // The page says whether the server sees a member; nothing else changes.
+      auto& defaults = kit::UserDefaults::standard();
+      defaults.setBool(MemberSession::kLogin, command.signedIn);
+      defaults.synchronize();
+      break;
+    }
+    case Kind::Setting:
+      enterSettingViewController();
+      break;
+    case Kind::Login:
+      showLoginViewController();
+      break;
+    default:
+      break;
+  }
+}
+
+void MyViewController::getInitShareData(const BridgeShareValues& values) {
+  if (values.title) _sharetitle = values.title;
+  if (values.content) _sharecontent = values.content;
+  if (values.pic) _imageurl = values.pic;
+  if (values.type) _type = values.type;
+  if (values.link) _shareurl = values.link;
+}
+
+void MyViewController::enterSettingViewController() {
+  // TODO: push the settings screen once it exists.
+}
+
+// --- Sign-in ---
+
+void MyViewController::showLoginViewController() { presentCard(PopupViewTypeLogin); }
+
+void MyViewController::presentCard(int type) {
+  lvctrl.reset();
+  lvctrl = PavoPopupViewController::create(type);
+  lvctrl->setDelegate(std::weak_ptr<PavoPopupViewControllerDelegate>(self()));
+  kit::PopupPresenter::presentPopupViewController(shared_from_this(), lvctrl);
+}
+
+void MyViewController::fadeOutCard() {
+  kit::PopupPresenter::dismissPopupViewController(shared_from_this());
+}
+
+void MyViewController::closeButtonClicked(PavoPopupViewController&) {
+  // The card stays held: it may be the one going.
+  fadeOutCard();
+}
+
+bool MyViewController::wexinlogin(PavoPopupViewController&) {
+  auto& sharing = kit::ShareService::shared();
+  if (!sharing.isWeChatInstalled()) return true;
+  sharing.queryWeChatUser(kit::weakly(
+      this, [](MyViewController& self, bool success, const std::optional<kit::SocialUser>& user,
+               const std::string&) {
+        if (!success) return;
+        if (user) {
+          const kit::Json* unionid = kit::lookup(user->rawData, "unionid");
+          self.wxloginWithOpenid(user->uid, unionid ? kit::describe(unionid) : std::string(),
+                                 MirthlyManager::dateString(), MirthlyManager::getUUID(),
+                                 user->nickname, user->profileImage, MirthlyManager::GetSpreadID(),
+                                 MirthlyRequest::fullAddress("/My"), MirthlyManager::deviceString());
+        }
+        kit::ShareService::shared().cancelWeChatAuthorization();
+      }));
+  return true;
+}
+
+void MyViewController::wxloginWithOpenid(const std::string& openid, const std::string& unionid,
+                                         const std::string& key, const std::string& terminalid,
+                                         const std::string& nickName, const std::string& icon,
+                                         const std::string& by, const std::string& redictUrl,
+                                         const std::string& terminalType) {
+  requests_.add(MirthlyRequest("/Login/App")
+                    .setForm({{"openid", openid},
+                              {"unionid", unionid},
+                              {"key", key},
+                              {"terminalid", terminalid},
+                              {"nickname", nickName},
+                              {"icon", icon},
+                              {"by", by},
+                              {"reurl", redictUrl},
+                              {"TerminalType", terminalType}})
+                    .send(kit::weakly(this, [](MyViewController& self, const ApiReply& reply) {
+                      if (!reply.isSuccess()) return;
+                      self.signedIn(reply);
+                      if (self.webView_) self.webView_->reload();
+                      kit::NotificationCenter::defaultCenter().post(MemberSession::kRefreshNotification);
+                    })));
+}
+
+bool MyViewController::fastlogin(PavoPopupViewController&, const std::string& phoneNumber,
+                                 const std::string& key) {
+  requests_.add(
+      MirthlyRequest("/Login/MobileLogin")
+          .setForm({{"phone", phoneNumber}, {"pwd", key}, {"key", MirthlyManager::dateString()}})
+          .send(kit::weakly(this,
+                            [](MyViewController& self, const ApiReply& reply) {
+                              kit::Toast::show(kAlertImage, reply.info());
+                              if (!reply.isSuccess()) return;
+                              self.signedIn(reply);
+                              // Reloads this page too.
+                              kit::NotificationCenter::defaultCenter().post(
+                                  MemberSession::kRefreshNotification);
+                            }),
+                [](const kit::HttpError& error) {
+                  const std::string text = NetworkErrorTips::signInTextForCode(error.code);
+                  if (!text.empty()) kit::Toast::show(kAlertImage, text);
+                }));
+  return true;
+}
+
+void MyViewController::signedIn(const ApiReply& reply) {
+  fadeOutCard();
+  lvctrl.reset();
+  MemberSession::recordSignIn(reply, /*withName=*/false);
+  if (!MemberSession::isGet()) presentCard(PopupViewTypeCashPacket);
+}
+
+bool MyViewController::contact(PavoPopupViewController&) { return true; }
+
+bool MyViewController::fastregister(PavoPopupViewController&) {
+  fadeOutCard();
+  lvctrl.reset();
+  auto screen = RegisterViewController::create();
+  screen->setDelegate(std::weak_ptr<RegisterViewControllerDelegate>(self()));
+  if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
+  return true;
+}
+
+bool MyViewController::forgetKey(PavoPopupViewController&) {
+  fadeOutCard();
+  lvctrl.reset();
+  auto screen = ForgetKeyViewController::create();
+  screen->setDelegate(std::weak_ptr<ForgetKeyViewControllerDelegate>(self()));
+  if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
+  return true;
+}
+
+void MyViewController::registerAccountWithBalance(const std::string&, const std::string&) {
+  if (webView_) webView_->reload();
+  fadeOutCard();
+  lvctrl.reset();
+  if (!MemberSession::isGet()) presentCard(PopupViewTypeCashPacket);
+}
+
+void MyViewController::nologin() { showLoginViewController(); }
+
+void MyViewController::cancelChangePassword() { presentCard(PopupViewTypePhoneLogin); }
+
+}  // namespace mirthly

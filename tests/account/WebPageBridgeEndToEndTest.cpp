@@ -1,0 +1,328 @@
+// The web page against the demo server started in this process, over real HTTP, driven by taps
+// on the page's own buttons: every bridge command the invitation page offers, a page of another
+// host asking for the same commands, the offline page and its retry, and the refused login page.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "account/SecondViewController.h"
+#include "common/MemberSession.h"
+#include "common/MirthlyManager.h"
+#include "common/MirthlyRequest.h"
+#include "common/ScreenRegistry.h"
+#include "common/ApiReply.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/media/PhotoAlbum.h"
+#include "kit/net/CookieStorage.h"
+#include "kit/ui/NavigationController.h"
+#include "server/DemoServer.h"
+#include "tests/account/AccountTestSupport.h"
+
+namespace mirthly {
+namespace {
+
+using testing::buttonTitled;
+
+int closedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  const int port = ntohs(address.sin_port);
+  ::close(fd);
+  return port;
+}
+
+size_t outboxLines() {
+  std::ifstream in(kit::ShareService::outboxPath());
+  size_t n = 0;
+  for (std::string line; std::getline(in, line);) ++n;
+  return n;
+}
+
+// The window full-screen views (the share sheet) go to.
+class WindowHolder : public kit::ApplicationDelegate {
+ public:
+  std::shared_ptr<kit::Window> held;
+  std::shared_ptr<kit::Window> window() const override { return held; }
+};
+
+class WebPageBridgeEndToEndTest : public testing::AccountTest {
+ protected:
+  WebPageBridgeEndToEndTest() {
+    ScreenRegistry::shared().reset();
+    server = std::make_unique<server::DemoServer>(server::DemoServerOptions{0, nullptr});
+    EXPECT_TRUE(server->start());
+    useHost(server->baseUrl());
+    kit::PhotoAlbum::shared().setFolder(home.path() / "album");
+    ScreenRegistry::shared().setDetailOpener(
+        [this](const std::shared_ptr<kit::ViewController>&, const DetailScreenAsk& ask) {
+          detailAsks.push_back(ask.contentId + "/" + ask.type + "/" + std::to_string(ask.index));
+        });
+    ScreenRegistry::shared().setPostOpener(
+        [this](const std::shared_ptr<kit::ViewController>&, const PostScreenAsk&) { ++postAsks; });
+    root = std::make_shared<kit::ViewController>();
+    navigation = kit::NavigationController::create(root);
+    showWindow(navigation);
+    appDelegate->held = window;
+    kit::Application::shared().setDelegate(appDelegate);
+  }
+  ~WebPageBridgeEndToEndTest() override {
+    kit::Application::shared().setDelegate(nullptr);
+    ScreenRegistry::shared().reset();
+    MirthlyManager::setApiHost("");
+    kit::PhotoAlbum::shared().setFolder({});
+    kit::CookieStorage::shared().deleteAllCookies();
+    if (server) server->stop();
+  }
+
+  static void useHost(const std::string& host) {
+    for (const char* key : {"api_host", "web_host", "image_host"}) {
+      kit::Configuration::shared().set(key, host);
+    }
+    MirthlyManager::setApiHost(host);
+  }
+
+  bool runUntil(const std::function<bool()>& done, double seconds = 15) {
+    for (double t = 0; t < seconds; t += 0.05) {
+      window->layoutPass();
+      if (done()) return true;
+      kit::RunLoop::main().runUntil(done, 0.02);
+      home.advance(0.05);
+    }
+    window->layoutPass();
+    return done();
+  }
+  void settle(double seconds = 0.6) {
+    for (double t = 0; t < seconds; t += 0.05) {
+      kit::RunLoop::main().runUntil([] { return false; }, 0.005);
+      home.advance(0.05);
+    }
+    window->layoutPass();
+  }
+
+  std::shared_ptr<SecondViewController> top() const {
+    return std::dynamic_pointer_cast<SecondViewController>(navigation->topViewController());
+  }
+  static bool shows(const SecondViewController& page, const std::string& text) {
+    return page.webView() && page.webView()->windowPointOfText(text).has_value();
+  }
+  // Pushes the page for `url` and waits until it shows `text`.
+  std::shared_ptr<SecondViewController> open(const std::string& url, const std::string& text) {
+    auto page = SecondViewController::create(url);
+    navigation->pushViewController(page, false);
+    EXPECT_TRUE(runUntil([&] { return shows(*page, text); })) << url;
+    settle();
+    return page;
+  }
+  // A finger on the page's text (a button or a link), as the member taps it.
+  void tapPage(const std::string& text) {
+    auto page = top();
+    ASSERT_TRUE(page);
+    auto point = page->webView()->windowPointOfText(text);
+    // Further down the page: the member scrolls to it first.
+    for (int i = 0; !point && i < 6; ++i) {
+      touch->drag(kit::testing::TouchDriver::centerOf(*page->webView()), {0, -150}, 0.3);
+      settle(1);
+      point = page->webView()->windowPointOfText(text);
+    }
+    ASSERT_TRUE(point) << text;
+    touch->tap(*point);
+    settle();
+  }
+  std::vector<kit::Json> requestsTo(const server::DemoServer& s, const std::string& path) {
+    httplib::Client client("127.0.0.1", s.port());
+    auto answer = client.Get("/__log");
+    std::vector<kit::Json> out;
+    if (!answer) return out;
+    for (const kit::Json& entry : kit::Json::parse(answer->body, nullptr, false)) {
+      if (entry.value("path", "") == path) out.push_back(entry);
+    }
+    return out;
+  }
+  void signIn() {
+    bool done = false;
+    auto request = MirthlyRequest("/Login/MobileLogin")
+                       .setForm({{"phone", "13800000001"}, {"pwd", "demo1234"}, {"key", "1"}})
+                       .send([&](const ApiReply& reply) { done = reply.isSuccess(); });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+  }
+  std::string invite() const { return server->baseUrl() + "/my/Invite"; }
+
+  std::unique_ptr<server::DemoServer> server;
+  std::shared_ptr<WindowHolder> appDelegate = std::make_shared<WindowHolder>();
+  std::shared_ptr<kit::ViewController> root;
+  std::shared_ptr<kit::NavigationController> navigation;
+  std::vector<std::string> detailAsks;
+  int postAsks = 0;
+};
+
+TEST_F(WebPageBridgeEndToEndTest, TheInvitationPagesButtonsRunTheirCommands) {
+  auto page = open(invite(), "分享邀请");
+  EXPECT_EQ(page->title(), "邀请好友");
+
+  // Copy: the invitation link to the pasteboard, the page's own tip.
+  tapPage("复制邀请链接");
+  EXPECT_EQ(kit::Pasteboard::general().string(), server->baseUrl() + "/Invite?memberid=0");
+  EXPECT_EQ(lastToast(), " ^_^ 复制成功 ");
+
+  // Enter detail: the item of the command, row 0; the pasteboard keeps what the member copied.
+  kit::Pasteboard::general().setString("mine");
+  tapPage("看看今天最火的段子");
+  EXPECT_EQ(detailAsks, std::vector<std::string>{"2001/2/0"});
+  EXPECT_EQ(kit::Pasteboard::general().string(), "mine");
+
+  // Publish: the posting screen, with no sign-in test.
+  tapPage("发布段子");
+  EXPECT_EQ(postAsks, 1);
+
+  // Save picture: downloaded in the background, then in the album.
+  tapPage("保存邀请卡");
+  ASSERT_TRUE(runUntil([] { return kit::Toast::lastMessage() == SecondViewController::kSavedToast; }));
+  size_t saved = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(home.path() / "album")) {
+    saved += entry.is_regular_file() ? 1 : 0;
+  }
+  EXPECT_EQ(saved, 1u);
+
+  // Invite share: the sheet, then WeChat friends writes one outbox line with the invitation.
+  const size_t before = outboxLines();
+  tapPage("分享邀请");
+  auto friends = buttonTitled(window, "微信好友");
+  ASSERT_TRUE(friends);
+  touch->tap(*friends);
+  ASSERT_TRUE(runUntil([&] { return outboxLines() == before + 1; }));
+  settle();
+  EXPECT_EQ(lastToast(), " ^_^ 分享成功 ");
+  {
+    std::ifstream in(kit::ShareService::outboxPath());
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    EXPECT_NE(last.find("Mirthly送你一个新人红包"), std::string::npos) << last;
+    EXPECT_NE(last.find("/Invite?memberid=0"), std::string::npos) << last;
+  }
+  // The sheet's copy entry copies the invitation's own link.
+  kit::Pasteboard::general().setString("mine");
+  tapPage("分享邀请");
+  auto copyLink = buttonTitled(window, "复制链接");
+  ASSERT_TRUE(copyLink);
+  touch->tap(*copyLink);
+  ASSERT_TRUE(runUntil([] { return kit::Toast::lastMessage() == SecondViewController::kCopiedToast; }));
+  EXPECT_EQ(kit::Pasteboard::general().string(), server->baseUrl() + "/Invite?memberid=0");
+  settle();
+
+  // Open: a further web page pushed for the carried address.
+  tapPage("活动说明");
+  ASSERT_TRUE(runUntil([&] { return top() != page && top() && shows(*top(), "关于我们"); }));
+  EXPECT_EQ(top()->InfoUrl(), server->baseUrl() + "/about");
+  EXPECT_TRUE(top()->hidesBottomBarWhenPushed());
+  settle();
+
+  // Close (from the "about" page): "returnHome" and back to the root screen.
+  int returnHome = 0;
+  auto token = kit::NotificationCenter::defaultCenter().addObserver(
+      SecondViewController::kReturnHomeNotification, [&](const kit::Notification&) { ++returnHome; });
+  tapPage("返回首页");
+  settle();
+  EXPECT_EQ(returnHome, 1);
+  EXPECT_EQ(navigation->topViewController(), root);
+}
+
+TEST_F(WebPageBridgeEndToEndTest, WeChatBindingHandsTheIdentityToThePageAndOnToTheServer) {
+  signIn();
+  // An identity no demo member has bound yet.
+  kit::Configuration::shared().set("wechat_demo_uid", "oBindOpenId");
+  kit::Configuration::shared().set("wechat_demo_unionid", "oBindUnionId");
+  open(invite(), "绑定微信");
+  tapPage("绑定微信");
+  ASSERT_TRUE(runUntil([&] { return shows(*top(), "绑定成功"); }));
+  const auto binds = requestsTo(*server, "/my/BindWeixin");
+  ASSERT_EQ(binds.size(), 1u);
+  EXPECT_EQ(binds[0]["form"].value("openid", ""), "oBindOpenId");
+  EXPECT_EQ(binds[0]["form"].value("unionid", ""), "oBindUnionId");
+  EXPECT_FALSE(kit::ShareService::shared().isWeChatAuthorized());
+
+  // A quote in the identity stays inside the script's string.
+  kit::Configuration::shared().set("wechat_demo_uid", "o\"); go('http://evil/'); (\"");
+  tapPage("绑定微信");
+  ASSERT_TRUE(runUntil([&] { return requestsTo(*server, "/my/BindWeixin").size() == 2; }));
+  EXPECT_EQ(requestsTo(*server, "/my/BindWeixin")[1]["form"].value("openid", ""),
+            "o\"); go('http://evil/'); (\"");
+
+  // WeChat missing: the failure tip, nothing asked.
+  kit::Configuration::shared().set("wechat_installed", "false");
+  tapPage("绑定微信");
+  EXPECT_EQ(lastToast(), SecondViewController::kBindingFailedToast);
+}
+
+TEST_F(WebPageBridgeEndToEndTest, APageOfAnotherHostRunsNoCommand) {
+  server::DemoServer other(server::DemoServerOptions{0, nullptr});
+  ASSERT_TRUE(other.start());
+  kit::Pasteboard::general().setString("mine");
+  auto page = open(other.baseUrl() + "/my/Invite", "复制邀请链接");
+  for (const char* button : {"复制邀请链接", "看看今天最火的段子", "发布段子", "绑定微信", "保存邀请卡",
+                             "分享邀请", "活动说明", "返回首页"}) {
+    tapPage(button);
+  }
+  settle(2);
+  EXPECT_EQ(kit::Pasteboard::general().string(), "mine");
+  EXPECT_TRUE(detailAsks.empty());
+  EXPECT_EQ(postAsks, 0);
+  EXPECT_TRUE(kit::Toast::history().empty());
+  EXPECT_FALSE(buttonTitled(window, "微信好友"));
+  EXPECT_EQ(navigation->topViewController(), page);
+  EXPECT_TRUE(requestsTo(other, "/my/BindWeixin").empty());
+  EXPECT_EQ(page->webView()->URL(), other.baseUrl() + "/my/Invite");
+  other.stop();
+}
+
+TEST_F(WebPageBridgeEndToEndTest, TheOfflinePageRetriesOnceTheServerIsBack) {
+  const int port = closedPort();
+  const std::string host = "http://127.0.0.1:" + std::to_string(port);
+  useHost(host);
+  auto page = open(host + "/about", "点击重试");
+  EXPECT_EQ(page->refreshUrl(), host + "/about");
+  EXPECT_EQ(page->title(), "网络连接失败");
+
+  // Still down: the retry fails into the offline page again.
+  tapPage("点击重试");
+  ASSERT_TRUE(runUntil([&] { return shows(*page, "点击重试") && !page->webView()->isLoading(); }));
+
+  server::DemoServer back(server::DemoServerOptions{port, nullptr});
+  ASSERT_TRUE(back.start());
+  tapPage("点击重试");
+  ASSERT_TRUE(runUntil([&] { return shows(*page, "返回首页"); }));
+  EXPECT_EQ(page->webView()->URL(), host + "/about");
+  settle();
+  EXPECT_EQ(page->title(), "关于我们");
+  back.stop();
+}
+
+TEST_F(WebPageBridgeEndToEndTest, TheWebHostsLoginPageIsNeverShown) {
+  auto page = SecondViewController::create(server->baseUrl() + "/login?reurl=" +
+                                           server->baseUrl() + "/My");
+  navigation->pushViewController(page, false);
+  settle(3);
+  EXPECT_TRUE(page->webView()->URL().empty());
+  EXPECT_TRUE(requestsTo(*server, "/login").empty());
+}
+
+}  // namespace
+}  // namespace mirthly
