@@ -36,12 +36,11 @@ fuzz: setup
 
 bench: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRTHLY_BENCH=ON -DMIRTHLY_WERROR=OFF >/dev/null
-	@cmake --build $(BENCH_DIR) -j $(JOBS)
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
 
 demo: build
-	@if [ -x $(REL_DIR)/shell/mirthly ]; then scripts/demo $(REL_DIR); \
-	 else echo "The demo arrives with the desktop shell (shell/mirthly); it is not built yet."; fi
+	@scripts/demo $(REL_DIR)
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
