@@ -1,13 +1,12 @@
 #include "kit/ui/View.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <typeinfo>
 
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/TypeName.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/ViewController.h"
@@ -75,15 +74,7 @@ View::~View() {
 
 std::shared_ptr<View> View::create(const Rect& frame) { return std::make_shared<View>(frame); }
 
-std::string View::className() const {
-  const char* mangled = typeid(*this).name();
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = (status == 0 && demangled) ? demangled : mangled;
-  std::free(demangled);
-  auto colon = name.rfind("::");
-  return colon == std::string::npos ? name : name.substr(colon + 2);
-}
+std::string View::className() const { return unqualifiedTypeName(typeid(*this)); }
 
 // --- Geometry ---
 

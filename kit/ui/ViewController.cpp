@@ -1,12 +1,11 @@
 #include "kit/ui/ViewController.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
 
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/TypeName.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
@@ -19,15 +18,7 @@ ViewController::ViewController() : navigationItem_(std::make_shared<NavigationIt
 
 ViewController::~ViewController() = default;
 
-std::string ViewController::className() const {
-  const char* mangled = typeid(*this).name();
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = (status == 0 && demangled) ? demangled : mangled;
-  std::free(demangled);
-  auto colon = name.rfind("::");
-  return colon == std::string::npos ? name : name.substr(colon + 2);
-}
+std::string ViewController::className() const { return unqualifiedTypeName(typeid(*this)); }
 
 const std::shared_ptr<View>& ViewController::view() {
   if (!view_ && !loading_) {
