@@ -5,6 +5,7 @@
 #include "common/MirthlyRequest.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Strings.h"
+#include "kit/foundation/Timer.h"
 #include "kit/services/Toast.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/NamedImage.h"

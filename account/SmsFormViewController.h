@@ -11,7 +11,7 @@
 #include <string>
 
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Timer.h"
 #include "kit/net/RequestBag.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ScrollView.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Timer.h"
 #include "kit/foundation/Values.h"
 #include "kit/services/AdSplash.h"
 #include "kit/ui/AlertView.h"

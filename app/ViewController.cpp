@@ -17,6 +17,7 @@
 #include "feeds/ParagraphViewController.h"
 #include "feeds/RecommendViewController.h"
 #include "feeds/VideoViewController.h"
+#include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/UserDefaults.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Weakly.h"

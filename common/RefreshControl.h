@@ -15,7 +15,7 @@
 
 #include "common/LoadMoreView.h"
 #include "common/PullRefreshView.h"
-#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/DelayedCall.h"
 #include "kit/ui/ScrollView.h"
 
 namespace mirthly {

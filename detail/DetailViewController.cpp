@@ -2,6 +2,7 @@
 
 #include "common/StringExtension.h"
 #include "common/TableViewPullRefresh.h"
+#include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Weakly.h"

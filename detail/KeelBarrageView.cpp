@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "detail/KeelBarrageItemView.h"
+#include "kit/foundation/Timer.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/ui/Screen.h"
 

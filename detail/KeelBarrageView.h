@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Timer.h"
 #include "kit/foundation/Values.h"
 #include "kit/ui/View.h"
 

@@ -2,6 +2,7 @@
 
 #include "common/TableViewPullRefresh.h"
 #include "feeds/FeedRowClass.h"
+#include "kit/foundation/DelayedCall.h"
 #include "kit/services/Configuration.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"

@@ -8,7 +8,7 @@
 #include "cells/TagTableViewCell.h"
 #include "cells/TagTableViewCellDelegate.h"
 #include "feeds/ChannelFeedScreen.h"
-#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/DelayedCall.h"
 #include "kit/services/AdBannerView.h"
 
 namespace mirthly {

@@ -4,16 +4,12 @@
 #include <limits>
 
 #include "kit/foundation/SharedState.h"
+#include "kit/foundation/SystemClock.h"
 
 namespace kit {
 
 namespace {
 std::atomic<std::thread::id> gMainThread{};
-}
-
-double SystemClock::now() const {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 RunLoop::RunLoop() : clock_(std::make_unique<SystemClock>()) {}
@@ -221,65 +217,6 @@ void RunLoop::stop() {
     stopped_ = true;
   }
   wakeup_.notify_all();
-}
-
-// --- Timer ---
-
-Timer::Timer(double interval, bool repeats) : interval_(interval), repeats_(repeats) {}
-
-std::unique_ptr<Timer> Timer::scheduledTimer(double interval, bool repeats,
-                                             std::function<void()> fire) {
-  std::unique_ptr<Timer> timer(new Timer(interval, repeats));
-  timer->id_ = RunLoop::main().addTimer(interval, repeats ? interval : 0.0, std::move(fire));
-  return timer;
-}
-
-Timer::~Timer() {
-  invalidate();
-}
-
-void Timer::invalidate() {
-  if (id_ != 0) {
-    RunLoop::main().removeTimer(id_);
-    id_ = 0;
-  }
-}
-
-bool Timer::isValid() const {
-  return id_ != 0 && RunLoop::main().hasTimer(id_);
-}
-
-// --- DelayedCall ---
-
-DelayedCall::DelayedCall(double delay, std::function<void()> call)
-    : id_(RunLoop::main().addTimer(delay, 0.0, std::move(call))) {}
-
-DelayedCall::~DelayedCall() {
-  cancel();
-}
-
-DelayedCall::DelayedCall(DelayedCall&& other) noexcept : id_(other.id_) {
-  other.id_ = 0;
-}
-
-DelayedCall& DelayedCall::operator=(DelayedCall&& other) noexcept {
-  if (this != &other) {
-    cancel();
-    id_ = other.id_;
-    other.id_ = 0;
-  }
-  return *this;
-}
-
-void DelayedCall::cancel() {
-  if (id_ != 0) {
-    RunLoop::main().removeTimer(id_);
-    id_ = 0;
-  }
-}
-
-bool DelayedCall::isPending() const {
-  return id_ != 0 && RunLoop::main().hasTimer(id_);
 }
 
 }  // namespace kit

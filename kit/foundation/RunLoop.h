@@ -2,8 +2,8 @@
 // The main run loop: posted tasks, timers and delayed calls, on a real monotonic clock or on a
 // manual clock that tests advance. Everything that touches views runs on it.
 //
-// Handles (Timer, DelayedCall) are RAII: destroying one cancels it, so nothing fires into a
-// destroyed object.
+// Handles (kit::Timer, kit::DelayedCall) are RAII: destroying one cancels it, so nothing fires
+// into a destroyed object.
 
 #include <chrono>
 #include <condition_variable>
@@ -15,28 +15,10 @@
 #include <mutex>
 #include <thread>
 
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/ManualClock.h"
+
 namespace kit {
-
-class Clock {
- public:
-  virtual ~Clock() = default;
-  // Monotonic seconds.
-  virtual double now() const = 0;
-};
-
-class SystemClock final : public Clock {
- public:
-  double now() const override;
-};
-
-class ManualClock final : public Clock {
- public:
-  double now() const override { return now_; }
-  void set(double seconds) { now_ = seconds; }
-
- private:
-  double now_ = 1000.0;
-};
 
 class RunLoop {
  public:
@@ -96,46 +78,6 @@ class RunLoop {
   std::unique_ptr<Clock> clock_;
   ManualClock* manual_ = nullptr;
   bool stopped_ = false;
-};
-
-// A scheduled timer on the main loop. Destroying it invalidates it.
-class Timer {
- public:
-  // Fires `fire` after `interval` seconds, then every `interval` when `repeats`.
-  static std::unique_ptr<Timer> scheduledTimer(double interval, bool repeats,
-                                               std::function<void()> fire);
-  ~Timer();
-  Timer(const Timer&) = delete;
-  Timer& operator=(const Timer&) = delete;
-
-  void invalidate();
-  bool isValid() const;
-  double interval() const { return interval_; }
-  bool repeats() const { return repeats_; }
-
- private:
-  Timer(double interval, bool repeats);
-  RunLoop::TimerId id_ = 0;
-  double interval_;
-  bool repeats_;
-};
-
-// A call performed once after a delay on the main loop; cancel() or destruction prevents it.
-class DelayedCall {
- public:
-  DelayedCall() = default;
-  DelayedCall(double delay, std::function<void()> call);
-  ~DelayedCall();
-  DelayedCall(DelayedCall&& other) noexcept;
-  DelayedCall& operator=(DelayedCall&& other) noexcept;
-  DelayedCall(const DelayedCall&) = delete;
-  DelayedCall& operator=(const DelayedCall&) = delete;
-
-  void cancel();
-  bool isPending() const;
-
- private:
-  RunLoop::TimerId id_ = 0;
 };
 
 }  // namespace kit

@@ -9,6 +9,7 @@
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SharedState.h"
+#include "kit/foundation/Timer.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/net/AsciiCase.h"
 

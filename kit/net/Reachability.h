@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Timer.h"
 
 namespace kit {
 

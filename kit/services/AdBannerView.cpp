@@ -1,5 +1,6 @@
 #include "kit/services/AdBannerView.h"
 
+#include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/services/Configuration.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/DelayedCall.h"
 #include "kit/services/AdCreativeView.h"
 #include "kit/ui/View.h"
 

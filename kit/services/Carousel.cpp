@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/foundation/Timer.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/media/WebImage.h"
 #include "kit/ui/TapGestureRecognizer.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Timer.h"
 #include "kit/services/PageDotsView.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/ImageView.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/ui/ActivityIndicatorView.h"
 

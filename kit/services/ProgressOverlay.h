@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/DelayedCall.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/View.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/SharedState.h"
 #include "kit/media/NamedImages.h"
 #include "kit/ui/Application.h"

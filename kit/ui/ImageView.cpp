@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kit/foundation/DelayedCall.h"
 #include "kit/ui/GraphicsContext.h"
 
 namespace kit {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/DelayedCall.h"
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/View.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/foundation/DelayedCall.h"
 #include "kit/ui/GraphicsContext.h"
 
 namespace kit {

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/DelayedCall.h"
 #include "kit/ui/Color.h"
 #include "kit/ui/Geometry.h"
 #include "kit/ui/LayerAnimation.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/Weakly.h"
 
 namespace kit {

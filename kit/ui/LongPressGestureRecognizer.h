@@ -4,7 +4,7 @@
 // later moves and Ended when the finger lifts. A press lifted early, or moved too far before it
 // began, fails.
 
-#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/DelayedCall.h"
 #include "kit/ui/GestureRecognizer.h"
 
 namespace kit {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Timer.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/ui/PanGestureRecognizer.h"
 #include "kit/ui/PinchGestureRecognizer.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/ui/View.h"
 

@@ -3,7 +3,7 @@
 // went down, and the next tap must begin within 0.35 s of the last lift. Recognised when the
 // last required tap lifts; a single-tap recogniser lets controls inside its view have their taps.
 
-#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/DelayedCall.h"
 #include "kit/ui/GestureRecognizer.h"
 
 namespace kit {

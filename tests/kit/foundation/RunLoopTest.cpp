@@ -1,3 +1,4 @@
+#include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/RunLoop.h"
 
 #include <thread>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Timer.h"
 #include "kit/testing/TestHome.h"
 
 namespace kit {
