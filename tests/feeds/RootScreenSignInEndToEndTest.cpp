@@ -1,0 +1,199 @@
+// Signing in from the root screen: the "my" and "release" buttons signed out and in, the phone and
+// WeChat sign-in from the cards, and the registration and reset screens the cards open.
+#include "account/MyViewController.h"
+#include "tests/feeds/RootScreenMemberTestSupport.h"
+
+namespace mirthly {
+namespace {
+
+class RootScreenSignInEndToEndTest : public RootScreenMemberTest {};
+
+TEST_F(RootScreenSignInEndToEndTest, SignedOutButtonsAskForSignInAndAPhoneSignInOpensThemUp) {
+  launch();
+  closeStartUpCard();
+  for (const char* button : {"my", "release"}) {
+    tapImage(button);
+    EXPECT_TRUE(loginCardShows()) << button;
+    EXPECT_TRUE(webAsks.empty());
+    EXPECT_EQ(postAsks, 0);
+    tapImage("close");
+    dismissGuide();
+    EXPECT_FALSE(loginCardShows()) << button;
+  }
+
+  // A wrong password shows the server's words and keeps the form.
+  tapImage("my");
+  const size_t toastsBefore = kit::Toast::history().size();
+  signInByPhone("wrong-password");
+  ASSERT_TRUE(runUntil([&] { return kit::Toast::history().size() > toastsBefore; }));
+  EXPECT_FALSE(MemberSession::isLoggedIn());
+  EXPECT_TRUE(labelWithText("登录手机账号"));
+
+  // The right one signs in, closes the card and, the red packet not taken yet, offers it.
+  fill("输入密码", kDemoPassword);
+  ASSERT_TRUE(finger->pressReturn());
+  ASSERT_TRUE(runUntil([&] { return MemberSession::isLoggedIn(); }));
+  settle();
+  EXPECT_FALSE(labelWithText("登录手机账号"));
+  EXPECT_TRUE(cashCardShows());
+  EXPECT_FALSE(MemberSession::name().empty());
+  tapImage("close_2");
+  dismissGuide();
+
+  // Signed in, "my" opens the member's own page, and its back button returns.
+  tapImage("my");
+  auto nav = root->navigationController();
+  auto my = std::dynamic_pointer_cast<MyViewController>(nav->topViewController());
+  ASSERT_TRUE(my);
+  EXPECT_EQ(my->InfoUrl(), server->baseUrl() + "/My");
+  EXPECT_TRUE(webAsks.empty());
+  tap("返回");
+  ASSERT_EQ(nav->topViewController(), root);
+  tapImage("release");
+  EXPECT_EQ(postAsks, 1);
+  EXPECT_FALSE(loginCardShows());
+
+  // "refresh" brings the member's figures again.
+  const size_t refreshes = requestsTo("/Info/GetCurrMemberInfo").size();
+  kit::NotificationCenter::defaultCenter().post(MemberSession::kRefreshNotification);
+  EXPECT_TRUE(runUntil([&] { return requestsTo("/Info/GetCurrMemberInfo").size() > refreshes; }, 5));
+}
+
+// WeChat sign-in from the login card the new-member card leads to: only an installed WeChat that
+// hands over its user reaches the server, with the nine fields; only an accepted answer signs in,
+// and any other leaves the card without a word.
+TEST_F(RootScreenSignInEndToEndTest, WeChatSignInSendsTheNineFieldsAndOnlyAnAcceptedAnswerSignsIn) {
+  launch();
+  ASSERT_TRUE(runUntil([&] { return newMemberCardShows(); }));
+  settle();
+  tap("马上登录");
+  ASSERT_TRUE(loginCardShows());
+  struct Case {
+    const char* name;
+    bool installed;
+    const char* userResult;
+    const char* serverStatus;  // a fault's "Status" for "/Login/App"; none: the server's own
+    size_t requests;           // "/Login/App" requests sent by this tap
+    bool signsIn;
+  };
+  const Case cases[] = {
+      {"WeChat missing", false, "success", nullptr, 0, false},
+      {"authorisation refused", true, "fail", nullptr, 0, false},
+      {"answer not accepted", true, "success", "n", 1, false},
+      {"accepted", true, "success", nullptr, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::Configuration::shared().set("wechat_installed", c.installed ? "true" : "false");
+    kit::Configuration::shared().set("wechat_user_result", c.userResult);
+    if (c.serverStatus) {
+      control({{"action", "status"}, {"path", "/Login/App"}, {"status", c.serverStatus}, {"times", 1}});
+    }
+    const size_t before = requestsTo("/Login/App").size();
+    const size_t toasts = kit::Toast::history().size();
+    tap("微信一键登录");
+    if (c.requests > 0) {
+      ASSERT_TRUE(runUntil([&] { return requestsTo("/Login/App").size() == before + c.requests; }));
+    }
+    settle(1);
+    const auto sent = requestsTo("/Login/App");
+    ASSERT_EQ(sent.size(), before + c.requests);
+    // The authorisation is forgotten whatever the server says.
+    EXPECT_FALSE(kit::ShareService::shared().isWeChatAuthorized());
+    EXPECT_EQ(MemberSession::isLoggedIn(), c.signsIn);
+    if (!c.signsIn) {
+      EXPECT_TRUE(loginCardShows());
+      EXPECT_EQ(kit::Toast::history().size(), toasts);
+      continue;
+    }
+    const kit::Json& form = sent.back()["form"];
+    std::vector<std::string> names;
+    for (const auto& [name, value] : form.items()) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"TerminalType", "by", "icon", "key", "nickname",
+                                               "openid", "reurl", "terminalid", "unionid"}));
+    const auto& config = kit::Configuration::shared();
+    EXPECT_EQ(form.value("openid", ""), config.value("wechat_demo_uid"));
+    EXPECT_EQ(form.value("unionid", ""), config.value("wechat_demo_unionid"));
+    EXPECT_EQ(form.value("key", ""), MirthlyManager::dateString());
+    EXPECT_EQ(form.value("terminalid", ""), MirthlyManager::getUUID());
+    EXPECT_EQ(form.value("nickname", ""), config.value("wechat_demo_nickname"));
+    EXPECT_EQ(form.value("icon", ""), config.value("wechat_demo_icon"));
+    EXPECT_EQ(form.value("by", ""), MirthlyManager::GetSpreadID());
+    EXPECT_EQ(form.value("reurl", ""), server->baseUrl() + "/My");
+    EXPECT_EQ(form.value("TerminalType", ""), MirthlyManager::deviceString());
+    // Signed in as the member the server keeps for that WeChat user, offered the cash card.
+    EXPECT_FALSE(MemberSession::memberID().empty());
+    EXPECT_FALSE(MemberSession::name().empty());
+    EXPECT_FALSE(loginCardShows());
+    EXPECT_TRUE(cashCardShows());
+  }
+}
+
+// A phone sign-in that cannot reach the server says so and keeps the form.
+TEST_F(RootScreenSignInEndToEndTest, APhoneSignInThatCannotReachTheServerSaysSo) {
+  launch();
+  ASSERT_TRUE(runUntil([&] { return newMemberCardShows(); }));
+  settle();
+  tap("马上登录");
+  server->stop();
+  signInByPhone(kDemoPassword);
+  ASSERT_TRUE(runUntil([&] { return kit::Toast::lastMessage() == " >_< 连不上主机"; }));
+  EXPECT_FALSE(MemberSession::isLoggedIn());
+  EXPECT_TRUE(labelWithText("登录手机账号"));
+}
+
+// The registration and reset screens the phone card opens: leaving them brings back the card
+// they came from, and a registration ends at the root screen with the cash card.
+TEST_F(RootScreenSignInEndToEndTest, RegistrationAndResetScreensComeBackToTheRootScreensCards) {
+  launch();
+  ASSERT_TRUE(runUntil([&] { return newMemberCardShows(); }));
+  settle();
+  tap("马上登录");
+  tap("手机号登录");
+  auto nav = root->navigationController();
+  ASSERT_TRUE(nav);
+
+  tap("快速注册");
+  settle();
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  EXPECT_FALSE(labelWithText("登录手机账号"));
+  tap("返回");
+  settle();
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_TRUE(loginCardShows());
+
+  tap("手机号登录");
+  tap("忘记密码");
+  settle();
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  tap("返回");
+  settle();
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_TRUE(labelWithText("登录手机账号"));
+
+  tap("快速注册");
+  settle();
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  const std::string phone = "13912345678";
+  fill("输入手机号码", phone);
+  tap("获取验证码");
+  ASSERT_TRUE(runUntil([&] { return kit::Toast::lastMessage() == "验证码已发送"; }));
+  httplib::Client client("127.0.0.1", server->port());
+  auto sms = client.Get("/__sms?phone=" + phone);
+  ASSERT_TRUE(sms && sms->status == 200);
+  fill("短信验证码", kit::Json::parse(sms->body).value("code", ""));
+  fill("设置密码6-10位", "secret1");
+  fill("确认密码", "secret1");
+  fill("设置昵称", "新来的");
+  tap("注册账号");
+  ASSERT_TRUE(runUntil([&] { return MemberSession::isLoggedIn(); }));
+  settle(1);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_EQ(MemberSession::name(), "新来的");
+  EXPECT_TRUE(cashCardShows());
+  EXPECT_FALSE(loginCardShows());
+}
+
+}  // namespace
+}  // namespace mirthly
