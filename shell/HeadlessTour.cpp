@@ -9,10 +9,10 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/render/Renderer.h"
 #include "kit/render/ViewTreeDump.h"
-#include "kit/testing/TouchDriver.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/TouchDriver.h"
 #include "kit/ui/Window.h"
 #include "kit/web/WebView.h"
 #include "shell/KeyboardInput.h"
@@ -116,7 +116,7 @@ std::shared_ptr<kit::View> HeadlessTour::findViewShowingText(kit::View& root,
   for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
     const std::shared_ptr<kit::View>& view = *it;
     if (!isShowing(*view)) continue;
-    const kit::Point center = kit::testing::TouchDriver::centerOf(*view);
+    const kit::Point center = kit::TouchDriver::centerOf(*view);
     const kit::Point inRoot = root.convertPointFrom(center, nullptr);
     const std::shared_ptr<kit::View> hit = root.hitTest(inRoot);
     // A touch there must reach the view, the control around it or a part of it.
@@ -150,7 +150,7 @@ bool HeadlessTour::perform(const TourStep& step, std::string* error) {
   }
   const std::shared_ptr<kit::Window> window = kit::Application::shared().keyWindow();
   if (!window) return fail("the app has no window");
-  kit::testing::TouchDriver touches(*window);
+  kit::TouchDriver touches(*window);
   // Views are found where they will be drawn.
   window->layoutPass();
 
@@ -159,7 +159,7 @@ bool HeadlessTour::perform(const TourStep& step, std::string* error) {
       return true;
     case TourStep::Kind::Tap: {
       if (const auto view = findViewShowingText(*window, step.text)) {
-        touches.tap(kit::testing::TouchDriver::centerOf(*view));
+        touches.tap(kit::TouchDriver::centerOf(*view));
         return true;
       }
       // Links and buttons inside a web page are no views of their own.
@@ -217,7 +217,7 @@ bool HeadlessTour::back(kit::Window& window, std::string* error) {
     if (error) *error = "the navigation bar shows no back button";
     return false;
   }
-  kit::testing::TouchDriver(window).tap(*button);
+  kit::TouchDriver(window).tap(*button);
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Runs a tour script against the key window without a screen: taps and drags go through the
-// window's touch pipeline (kit::testing::TouchDriver), typing to the first responder, and each
+// window's touch pipeline (kit::TouchDriver), typing to the first responder, and each
 // "snap NAME" writes NAME.png (the rendered screen) and NAME.json (the view tree) into the
 // output folder and reports one console line.
 //

@@ -1,4 +1,4 @@
-#include "kit/testing/TouchDriver.h"
+#include "kit/ui/TouchDriver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 
-namespace kit::testing {
+namespace kit {
 
 namespace {
 constexpr double kDoubleTapGap = 0.1;
@@ -157,4 +157,4 @@ bool TouchDriver::pressReturn() {
   return true;
 }
 
-}  // namespace kit::testing
+}  // namespace kit
