@@ -191,15 +191,20 @@ TEST_F(RootScreenMemberEndToEndTest, ACancelledShareOrARefusedRewardCreditsNothi
   settle();
   tapImage("redbag");
   ASSERT_TRUE(cashCardShows());
-  // This time the server refuses the reward (the demo member has it credited all the same).
+  // This time the server refuses the reward (the demo member has it credited all the same), and
+  // the logo cannot be had: the invitation goes out without a picture.
   control({{"action", "status"},
            {"path", "/Info/GetMyReward"},
            {"status", "n"},
            {"info", "新人红包已领取"},
            {"times", 1}});
+  control({{"action", "close"}, {"path", "/images/jokeslogo.png"}, {"times", 10}});
   tap("分享并领取");
   ASSERT_TRUE(runUntil([&] { return requestsTo("/Info/GetMyReward").size() == 1; }));
   settle(2);
+  control({{"action", "clear"}});
+  EXPECT_EQ(outbox().back().value("result", ""), "success");
+  EXPECT_FALSE(outbox().back().contains("imageBytes"));
   EXPECT_FALSE(moneyCardShows());
   EXPECT_FALSE(MemberSession::isGet());
 
