@@ -89,14 +89,15 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   // One line per snapshot, and both files of each.
   size_t snaps = 0;
   for (const std::string& line : lines) snaps += line.rfind("snap ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(snaps, 24u);
+  EXPECT_EQ(snaps, 29u);
   for (const char* name : {"01-splash", "02-splash-enter", "03-root", "03a-new-member-card", "03b-guide",
                            "03c-red-bag", "04-recommend", "05-paragraph",
                            "06-retap", "07-tag", "08-share-sheet", "09-shared-row",
-                           "10-detail-picture", "11-detail-comments-end", "12-detail-comment-typed",
+                           "10-detail-picture", "10b-detail-liked", "11-detail-comments-end", "12-detail-comment-typed",
                            "13-detail-comment-menu", "14-detail-reply-typed", "14b-detail-more-menu", "14c-detail-barrage",
                            "15-detail-article", "20-photo-viewer", "21-photo-zoomed",
-                           "22-photo-saved", "23-photo-closed"}) {
+                           "22-photo-saved", "23-photo-closed", "30-post-sign-in",
+                           "31-post-written", "32-post-sent", "33-post-listed"}) {
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".png"))) << name;
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".json"))) << name;
   }
@@ -144,6 +145,12 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   EXPECT_NE(kit::files::readBytes(out / "22-photo-saved.json")->find("保存成功"), std::string::npos);
   EXPECT_EQ(kit::files::readBytes(out / "23-photo-closed.json")->find("GlimPhotoBrowser"), std::string::npos);
   EXPECT_EQ(kit::files::subpaths(album).size(), 4u);
+
+  // The like on the detail page counted one more; the posted joke tops the refreshed picture tab.
+  EXPECT_NE(kit::files::readBytes(out / "10b-detail-liked.json")->find("\"51\""), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "32-post-sent.json")->find("发布成功"), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "33-post-listed.json")->find("周末去爬山，结果山在爬我"),
+            std::string::npos);
 }
 
 // A demo server of the test's own, with its control endpoint.
