@@ -348,6 +348,10 @@ TEST_F(CellsWithDemoServerTest, ALateDownloadNeverLandsInAReusedRowAndAFailedOne
   missing["Img_Url"] = "/upload/images/missing.gif";
   cell->setItem(kit::makeRecord(missing));
   window->layoutPass();
+  ASSERT_TRUE(waitFor([&] { return !kit::ImageLoader::shared().isLoading(box.get(), "image"); }));
+  // The host's "not found" is held back a moment: a quick answer could otherwise take the ring
+  // away within the tap itself, before anyone looked.
+  control({{"action", "delay"}, {"path", "/upload/images/missing.gif"}, {"seconds", 0.3}, {"times", 1}});
   finger.tap(*box);
   ASSERT_TRUE(ringIn(*mark));
   ASSERT_TRUE(waitFor([&] { return !ringIn(*mark); }));
