@@ -257,6 +257,26 @@ TEST_F(WebViewEndToEndTest, AnHttpPageNeverOpensALocalFile) {
   EXPECT_EQ(web->pageTitle(), "Other");
 }
 
+// A page placed below the window's top (as inside a table's header) is found and tapped where it
+// shows, not where it would be at the window's origin.
+TEST_F(WebViewEndToEndTest, APageBelowTheWindowsTopTakesTapsWhereItShows) {
+  auto holder = View::create({0, 40, 375, 500});
+  window->addSubview(holder);
+  holder->addSubview(web);
+  web->setFrame({0, 120, 375, 300});
+  web->loadHTMLString("<p><a href=\"" + base + "/about\">Next</a></p>", base + "/");
+  ASSERT_TRUE(waitForFinish());
+  window->layoutPass();
+  const auto point = web->windowPointOfText("Next");
+  ASSERT_TRUE(point);
+  EXPECT_GT(point->y, 160);
+  EXPECT_LT(point->y, 200);
+  TouchDriver(*window).tap(*point);
+  ASSERT_TRUE(waitForFinish(2));
+  EXPECT_EQ(delegate->asks.back().type, WebViewNavigationType::LinkClicked);
+  EXPECT_EQ(web->URL(), base + "/about");
+}
+
 TEST_F(WebViewEndToEndTest, TheAboutPageRendersItsText) {
   web->loadRequest(URLRequest{base + "/about"});
   ASSERT_TRUE(waitForFinish());
