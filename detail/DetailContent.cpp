@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kit/foundation/Strings.h"
+
 namespace mirthly {
 
 std::string DetailContent::path(const std::string& type) {
@@ -111,6 +113,16 @@ std::optional<std::string> DetailContent::articleFileName(const kit::Json* artic
     if (c < '0' || c > '9') return std::nullopt;
   }
   return text + ".html";
+}
+
+std::string DetailContent::directoryURL(const std::filesystem::path& folder) {
+  std::string url = "file://";
+  for (const auto& part : folder.lexically_normal()) {
+    const std::string piece = part.string();
+    if (piece.empty() || piece == "/") continue;
+    url += "/" + kit::percentEncode(piece);
+  }
+  return url + "/";
 }
 
 }  // namespace mirthly

@@ -3,6 +3,7 @@
 // endpoint and record key per type, the record's keys per role, the header height per type, the
 // article body's rewrite and the one file name it may be written under.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,8 @@ class DetailContent {
   // "<id>.html" for a decimal id; nullopt for anything else, so a server value never reaches
   // outside the Caches folder.
   static std::optional<std::string> articleFileName(const kit::Json* articleId);
+  // The file: address of a folder, ending in "/" so relative addresses fall inside it.
+  static std::string directoryURL(const std::filesystem::path& folder);
 };
 
 }  // namespace mirthly

@@ -9,6 +9,10 @@
 // pull-down replaced the list is dropped. Every detail and comment-page failure ends the
 // pull-down or the footer.
 //
+// The article body shows in the header's web view with its scripts off and no file access; only
+// http(s) links open (in the header itself), and the header grows to the page's height once it
+// has loaded. The body is also kept in Caches under a decimal article id, and under no other.
+//
 // Replies: the comment menu sets the reply target; a menu left without "评论" and a comment
 // sent return the target to the item itself.
 //
@@ -47,6 +51,8 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
+#include "kit/web/WebView.h"
+#include "kit/web/WebViewDelegate.h"
 
 namespace mirthly {
 
@@ -63,7 +69,8 @@ class DetailViewController : public kit::ViewController,
                              public ZoltMenuDelegate,
                              public PavoPopupViewControllerDelegate,
                              public RegisterViewControllerDelegate,
-                             public ForgetKeyViewControllerDelegate {
+                             public ForgetKeyViewControllerDelegate,
+                             public kit::WebViewDelegate {
  public:
   static constexpr const char* kTitle = "内容详情";
   static constexpr const char* kLoaded = "加载完成";
@@ -151,8 +158,11 @@ class DetailViewController : public kit::ViewController,
   void showTipsView();
   const kit::Record& messagedict() const { return _messagedict; }
   const std::optional<std::string>& shareImageData() const { return _shareImageData; }
-  // The article body as it was last given to the page (rewritten); "" before one.
-  const std::string& articleHtml() const { return articleHtml_; }
+  // kit::WebViewDelegate, for the article's page: the screen's own load and http(s) links only;
+  // a finished page sizes the header.
+  bool shouldStartLoadWithRequest(kit::WebView& webView, const kit::URLRequest& request,
+                                  kit::WebViewNavigationType navigationType) override;
+  void didFinishLoad(kit::WebView& webView) override;
 
   // --- Comments ---
   void loadMoreComment();
@@ -201,7 +211,7 @@ class DetailViewController : public kit::ViewController,
   std::shared_ptr<kit::Button> _reportBtn;
   std::shared_ptr<kit::View> _topline;
   // The video page or the article body.
-  std::shared_ptr<kit::View> _webView;
+  std::shared_ptr<kit::WebView> _webView;
   std::shared_ptr<kit::Label> _contentLabel;
   std::shared_ptr<kit::ImageView> _imgView;
   std::shared_ptr<TagStrip> _tagMenu;
@@ -253,7 +263,9 @@ class DetailViewController : public kit::ViewController,
   double labelHeight = 0;
   double pictureHeight_ = 0;
   std::optional<std::string> _shareImageData;
-  std::string articleHtml_;
+  // True only while the screen itself loads the article body, so that load is the one
+  // navigation to a non-web address the page may make.
+  bool loadingArticle_ = false;
 
   std::shared_ptr<KeelBarrageView> barrageView_;
   std::shared_ptr<PavoPopupViewController> lvctrl;

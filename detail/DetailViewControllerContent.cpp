@@ -22,6 +22,7 @@
 #include "kit/media/ImageCache.h"
 #include "kit/media/ImageData.h"
 #include "kit/media/WebImage.h"
+#include "kit/net/URLComponents.h"
 #include "kit/services/Configuration.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TapGestureRecognizer.h"
@@ -199,19 +200,44 @@ void DetailViewController::loadImgeViewWithSize(double width, double height, con
 }
 
 void DetailViewController::loadVideoUrl(const std::string& address) {
-  // The video page shows in the header's web view once the page view is in place; until then
-  // the header keeps its place.
-  (void)address;
+  if (_webView && !address.empty()) _webView->loadRequest(kit::URLRequest::requestWithURL(address));
 }
 
 void DetailViewController::loadHTMLFileWithHtmlString(const std::string& html,
                                                       const std::string& fileName) {
-  articleHtml_ = DetailContent::rewriteImages(html);
+  const std::string page = DetailContent::rewriteImages(html);
+  const auto caches = kit::paths::caches();
   // Only a decimal article id names a file; the body is never read back, so nothing is lost.
   if (!fileName.empty()) {
-    const auto path = kit::paths::caches() / fileName;
-    if (!kit::files::exists(path)) kit::files::writeAtomically(path, articleHtml_);
+    const auto path = caches / fileName;
+    if (!kit::files::exists(path)) kit::files::writeAtomically(path, page);
   }
+  if (!_webView) return;
+  // Caches is only the page's base: with file access off, nothing of it reaches the page.
+  loadingArticle_ = true;
+  _webView->loadHTMLString(page, DetailContent::directoryURL(caches));
+  loadingArticle_ = false;
+}
+
+bool DetailViewController::shouldStartLoadWithRequest(kit::WebView&, const kit::URLRequest& request,
+                                                      kit::WebViewNavigationType) {
+  if (loadingArticle_) return true;
+  const std::string scheme = kit::URLComponents::schemeOf(request.URL());
+  return scheme == "http" || scheme == "https";
+}
+
+void DetailViewController::didFinishLoad(kit::WebView& webView) {
+  // A page of a header that was replaced meanwhile sizes nothing.
+  if (&webView != _webView.get() || !_tableViewHeader) return;
+  const double C = webView.scrollView()->contentSize().height;
+  kit::LayoutRules::of(webView).height(C);
+  resizeHeader();
+  _tableView->reloadData();
+  auto& defaults = kit::UserDefaults::standard();
+  defaults.setInteger("WebKitCacheModelPreferenceKey", 0);
+  defaults.setBool("WebKitDiskImageCacheEnabled", false);
+  defaults.setBool("WebKitOfflineWebApplicationCacheEnabled", false);
+  defaults.synchronize();
 }
 
 void DetailViewController::setTagsWith(const kit::Json& tags) {

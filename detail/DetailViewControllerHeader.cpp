@@ -103,8 +103,19 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
     header->addSubview(_imgView);
     media = _imgView;
   } else if (_type != "2") {
-    _webView = kit::View::create();
+    _webView = kit::WebView::create();
     _webView->setClipsToBounds(true);
+    // The table scrolls the page with the comments; the page itself never scrolls.
+    _webView->scrollView()->setScrollEnabled(false);
+    if (_type == "3") {
+      _webView->setScalesPageToFit(true);
+    } else {
+      // The body is the server's HTML shown inside the app: none of its scripts run and it
+      // reaches no file of the app.
+      _webView->setScriptsEnabled(false);
+      _webView->setAllowsFileAccess(false);
+      _webView->setDelegate(std::weak_ptr<kit::WebViewDelegate>(self()));
+    }
     header->addSubview(_webView);
     media = _webView;
   }

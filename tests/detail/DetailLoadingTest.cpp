@@ -65,7 +65,16 @@ TEST_F(DetailScreenTest, HeaderHeightsPerTypeFollowTheBanner) {
       const double L = screen->_contentLabel->frame().height();
       EXPECT_GT(L, 0);
       const double P = type == "1" ? 150.0 * (W - 30) / 300 : 0;
-      double expected = DetailContent::headerHeight(type, L, P, H, W, tags);
+      // An article's page, once loaded, is as tall as its content.
+      double C = H;
+      if (type == "4") {
+        ASSERT_TRUE(headerPage());
+        C = headerPage()->scrollView()->contentSize().height;
+        EXPECT_GT(C, 0);
+        EXPECT_LT(C, H);
+        EXPECT_DOUBLE_EQ(headerPage()->frame().height(), C);
+      }
+      double expected = DetailContent::headerHeight(type, L, P, C, W, tags);
       if (type == "4" && tags) expected -= 25;
       const auto& header = table().tableHeaderView();
       ASSERT_TRUE(header);
@@ -192,7 +201,7 @@ TEST_F(DetailScreenTest, TheArticleBodyIsWrittenOnceUnderADecimalIdOnly) {
   open("4");
   load(detailAnswer("4", second, comments(1, 1)));
   EXPECT_EQ(*kit::files::readBytes(file), "<p>body</p><img style=\"max-width:100%\"src=\"a.png\">");
-  EXPECT_EQ(screen->articleHtml(), "<p>new</p>");
+  EXPECT_EQ(pageText(), "new") << "the page shows the current body, not the file";
 
   for (const kit::Json& id : {kit::Json("../x"), kit::Json("7/../../y"), kit::Json(-3), kit::Json(1.5),
                              kit::Json(nullptr), kit::Json("")}) {
@@ -202,6 +211,7 @@ TEST_F(DetailScreenTest, TheArticleBodyIsWrittenOnceUnderADecimalIdOnly) {
     open("4");
     load(detailAnswer("4", hostile, comments(1, 1)));
     EXPECT_EQ(headerText(), DetailViewController::kLoaded);
+    EXPECT_EQ(pageText(), "body") << "without a file the body still shows";
   }
   EXPECT_FALSE(kit::files::exists(caches.parent_path() / "x.html"));
   EXPECT_FALSE(kit::files::exists(caches.parent_path().parent_path() / "y.html"));

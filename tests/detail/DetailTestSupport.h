@@ -24,6 +24,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextMeasurer.h"
 #include "kit/ui/Window.h"
+#include "kit/web/WebView.h"
 
 namespace mirthly::detailtest {
 
@@ -123,6 +124,26 @@ class DetailScreenBase : public ::testing::Test {
     table().scrollToRowAtIndexPath(kit::IndexPath::indexPathForRow(row, 0),
                                    kit::TableViewScrollPosition::Top, false);
     window->layoutPass();
+  }
+  // The web page in the table's header, found in the view tree; null when it has none.
+  std::shared_ptr<kit::WebView> headerPage() {
+    const auto& header = table().tableHeaderView();
+    if (!header) return nullptr;
+    for (const auto& view : header->subviews()) {
+      if (auto page = std::dynamic_pointer_cast<kit::WebView>(view)) return page;
+    }
+    return nullptr;
+  }
+  // The text the header's page shows, its runs joined.
+  std::string pageText() {
+    auto page = headerPage();
+    if (!page) return "(no page)";
+    window->layoutPass();
+    kit::Json entry = kit::Json::object();
+    page->dumpProperties(entry);
+    std::string text;
+    for (const auto& run : entry["page"]["texts"]) text += run["text"].get<std::string>();
+    return text;
   }
   std::vector<std::string> commentTexts() {
     std::vector<std::string> out;

@@ -1,5 +1,6 @@
 // The detail screen against the demo content server over real HTTP: a joke's comments paged to
-// their end, a comment and a reply by a signed-in member, and where the reply shows.
+// their end, a comment and a reply by a signed-in member, where the reply shows, and an
+// article's body with its picture in the header.
 
 #include <httplib.h>
 
@@ -7,9 +8,12 @@
 #include "common/ApiReply.h"
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/ScopedRequest.h"
 #include "kit/services/Toast.h"
+#include "kit/ui/Screen.h"
 #include "server/DemoServer.h"
 
 namespace mirthly::detailtest {
@@ -114,6 +118,34 @@ TEST_F(DetailWithDemoServerTest, CommentsPageToTheirEndThenACommentAndAReplyShow
   ASSERT_FALSE(rows().empty());
   EXPECT_EQ(rows().front()->contentLabel()->text(), "回复 " + repliedName + " 同感");
   EXPECT_EQ(commentTexts().size(), 10u) << "the pull-down shows the first page again";
+}
+
+TEST_F(DetailWithDemoServerTest, AnArticlesBodyShowsWithItsPictureAndTheHeaderGrowsToIt) {
+  open("4", "4001");
+  appear();
+  auto page = headerPage();
+  ASSERT_TRUE(page);
+  // The page has finished once its picture from the image host is in.
+  ASSERT_TRUE(waitFor([&] {
+    window->layoutPass();
+    return !page->isLoading() && page->frame().height() != kit::Screen::main().bounds().height();
+  }));
+  window->layoutPass();
+  EXPECT_NE(pageText().find("今天吃什么"), std::string::npos) << pageText();
+  EXPECT_NE(pageText().find("然后第二天再推翻它"), std::string::npos) << "the end of the body";
+  const double C = page->scrollView()->contentSize().height;
+  EXPECT_DOUBLE_EQ(page->frame().height(), C);
+  // The body's four paragraphs and its picture, laid out at most the width of the screen.
+  EXPECT_GT(C, 300);
+  EXPECT_LE(page->scrollView()->contentSize().width, kit::Screen::main().bounds().width());
+  const auto& header = table().tableHeaderView();
+  EXPECT_DOUBLE_EQ(header->frame().height(), screen->sharedAdView->frame().maxY());
+  EXPECT_GT(screen->_upline->frame().y(), page->frame().maxY());
+  EXPECT_TRUE(kit::files::exists(kit::paths::caches() / "4001.html"));
+  httplib::Client client(server->baseUrl());
+  auto log = client.Get("/__log");
+  ASSERT_TRUE(log);
+  EXPECT_NE(log->body.find("/upload/article/a4001.jpg"), std::string::npos) << "the body's picture";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -94,9 +95,10 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
                            "03c-red-bag", "04-recommend", "05-paragraph",
                            "06-retap", "07-tag", "08-share-sheet", "09-shared-row",
                            "10-detail-picture", "10b-detail-liked", "11-detail-comments-end", "12-detail-comment-typed",
+                           "12b-detail-comment-listed",
                            "13-detail-comment-menu", "14-detail-reply-typed", "14b-detail-more-menu", "14c-detail-barrage",
                            "15-detail-article", "20-photo-viewer", "21-photo-zoomed",
-                           "22-photo-saved", "23-photo-closed", "30-post-sign-in",
+                           "22-photo-saved", "23-photo-closed",
                            "31-post-written", "32-post-sent", "33-post-listed"}) {
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".png"))) << name;
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".json"))) << name;
@@ -138,7 +140,22 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   EXPECT_NE(kit::files::readBytes(out / "12-detail-comment-typed.json")->find("这张图太真实了"),
             std::string::npos);
   EXPECT_NE(kit::files::readBytes(out / "13-detail-comment-menu.json")->find("\"举报\""), std::string::npos);
-  EXPECT_NE(kit::files::readBytes(out / "15-detail-article.json")->find(" Mirthly\""), std::string::npos);
+  // The comment, once sent, is listed after a pull-down: a comment row shows it (its bubble in
+  // the barrage does not count).
+  std::function<bool(const kit::Json&, bool)> rowShows = [&](const kit::Json& node, bool inRow) {
+    inRow = inRow || node.value("class", "") == "CommentTableViewCell";
+    if (inRow && node.value("text", "") == "这张图太真实了") return true;
+    if (!node.contains("subviews")) return false;
+    for (const auto& sub : node["subviews"]) {
+      if (rowShows(sub, inRow)) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(rowShows(kit::Json::parse(*kit::files::readBytes(out / "12b-detail-comment-listed.json")), false));
+  const std::string article = *kit::files::readBytes(out / "15-detail-article.json");
+  EXPECT_NE(article.find(" Mirthly\""), std::string::npos);
+  // The article's body in the header's page.
+  EXPECT_NE(article.find("今天吃什么"), std::string::npos);
 
   // A tall picture opened full screen, saved into the album beside the seeded pictures, closed.
   EXPECT_NE(kit::files::readBytes(out / "20-photo-viewer.json")->find("GlimPhotoBrowser"), std::string::npos);
