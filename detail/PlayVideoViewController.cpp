@@ -6,13 +6,29 @@
 #include "common/ShareLink.h"
 #include "common/SharePicture.h"
 #include "common/StringExtension.h"
+#include "kit/foundation/Bundle.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/Strings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/ui/NamedImage.h"
+#include "kit/net/URLComponents.h"
 #include "kit/ui/Screen.h"
 
 namespace mirthly {
+namespace {
+
+// The file: address of a local folder, ending in "/" so relative addresses resolve inside it.
+std::string folderURL(const std::filesystem::path& folder) {
+  std::string url = "file://";
+  for (const auto& part : std::filesystem::absolute(folder).relative_path()) {
+    if (part.empty()) continue;
+    url += "/" + kit::percentEncode(part.string());
+  }
+  return url + "/";
+}
+
+}  // namespace
 
 PlayVideoViewController::PlayVideoViewController(std::string urlString, std::string description,
                                                  std::string shareCount, std::string infoId,
@@ -26,6 +42,7 @@ PlayVideoViewController::PlayVideoViewController(std::string urlString, std::str
 void PlayVideoViewController::viewDidLoad() {
   setUp();
   checkReachability();
+  webViewLoadRequest(videoUrl);
 }
 
 void PlayVideoViewController::setUp() {
@@ -42,8 +59,13 @@ void PlayVideoViewController::setUp() {
 
   // The band the video's page plays in: 576/1242 of the screen height, centred.
   const double band = H * 576 / 1242;
-  _webView = kit::View::create({0, (H - band) * 0.5, W, band});
+  _webView = kit::WebView::create({0, (H - band) * 0.5, W, band});
+  _webView->setDelegate(std::weak_ptr<kit::WebViewDelegate>(
+      std::static_pointer_cast<PlayVideoViewController>(shared_from_this())));
   _webView->setBackgroundColor(kit::Color::clear());
+  _webView->setOpaque(false);
+  // Video pages are laid out for a phone's width; a wider one is shrunk into the band.
+  _webView->setScalesPageToFit(true);
   view()->addSubview(_webView);
 
   const kit::Font titleFont = kit::Font::systemFont(14);
@@ -85,6 +107,56 @@ void PlayVideoViewController::setUp() {
   });
   share_ = ShareSession::create(std::move(setup));
   if (!_imageUrl.empty()) share_->fetchPicture(_imageUrl, SharePictureSource::CacheOrDownload);
+}
+
+// --- Loading, offline page and retry ---
+
+void PlayVideoViewController::webViewLoadRequest(const std::string& url) {
+  _webView->loadRequest(kit::URLRequest::requestWithURL(url));
+}
+
+void PlayVideoViewController::webViewLoadHTMLPage(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  const std::string name = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+  const std::string type = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+  const auto html = kit::Bundle::main().textResource(name, type);
+  if (!html) {
+    kit::log::error("The bundle has no " + fileName);
+    return;
+  }
+  _webView->loadHTMLString(*html, folderURL(kit::Bundle::main().root()));
+}
+
+bool PlayVideoViewController::shouldStartLoadWithRequest(kit::WebView&, const kit::URLRequest& request,
+                                                         kit::WebViewNavigationType navigationType) {
+  const std::string url = kit::percentDecode(request.URL()).value_or(request.URL());
+  const bool retry =
+      (navigationType == kit::WebViewNavigationType::Reload && kit::hasPrefix(url, "file://")) ||
+      (navigationType == kit::WebViewNavigationType::LinkClicked && url == kRefreshLink);
+  if (retry) {
+    // Before any page failed there is nothing to retry; the offline page stays as it is.
+    if (!refreshUrl.empty()) webViewLoadRequest(refreshUrl);
+    return false;
+  }
+  // Pages load in the band (the bundle's own pages included); an address of any other scheme
+  // would ask another app to act for web content, which this page never lets it do.
+  const std::string scheme = kit::URLComponents::schemeOf(request.URL());
+  if (scheme == "http" || scheme == "https" || scheme == "file" || scheme == "about") return true;
+  kit::log::info("Video page: refused a navigation to a " + scheme + " address");
+  return false;
+}
+
+void PlayVideoViewController::didFailLoadWithError(kit::WebView&, const kit::HttpError& error) {
+  if (!kit::hasPrefix(error.failingURL, "file://")) refreshUrl = error.failingURL;
+  switch (error.code) {
+    case kit::URLError::TimedOut:
+    case kit::URLError::NotConnectedToInternet:
+    case kit::URLError::CannotConnectToHost:
+      webViewLoadHTMLPage(kErrorPage);
+      break;
+    default:
+      break;
+  }
 }
 
 // --- Cellular warning ---

@@ -186,6 +186,10 @@ void ViewController::finishPresentation(const std::shared_ptr<ViewController>& p
                                         std::function<void()> completion) {
   presented->endAppearanceTransition();
   endAppearanceTransition();
+  if (presented_ == presented && isViewLoaded() && !view_->isHidden()) {
+    view_->setHidden(true);
+    hidForPresentation_ = true;
+  }
   if (completion) completion();
 }
 
@@ -211,7 +215,9 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     if (inner->isViewLoaded()) inner->view()->removeFromSuperview();
     inner->presenting_.reset();
     controller->presented_.reset();
+    controller->showAfterPresentation();
   }
+  showAfterPresentation();
   controller->beginAppearanceTransition(false, animated);
   beginAppearanceTransition(true, animated);
 
@@ -235,6 +241,12 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     View::animate(modalTransitionDuration, [&] { v->setFrame(f.offsetBy(0, f.height())); });
   }
   RunLoop::main().addTimer(modalTransitionDuration, 0, std::move(finish));
+}
+
+void ViewController::showAfterPresentation() {
+  if (!hidForPresentation_) return;
+  hidForPresentation_ = false;
+  if (isViewLoaded()) view_->setHidden(false);
 }
 
 void ViewController::viewDidMoveToWindow(Window* window) {

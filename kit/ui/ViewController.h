@@ -84,7 +84,9 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   // --- Modal presentation ---
   // Covers the window with `controller`'s view. The outermost parent (the navigation controller
   // of a pushed screen) presents, and its shown children hear the appearance calls. Ignored
-  // while it already presents one.
+  // while it already presents one. As on the phone, the presenting view leaves the screen once
+  // the transition ends (hidden until a dismissal starts), so a presented view without a
+  // background of its own shows the black screen behind the app, not the screen it covers.
   void presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                              std::function<void()> completion = {});
   // Dismisses the controller this one (or its outermost parent) presents, or, when it presents
@@ -120,6 +122,7 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
   void finishPresentation(const std::shared_ptr<ViewController>& presented, bool animated,
                           std::function<void()> completion);
+  void showAfterPresentation();
 
   std::shared_ptr<View> view_;
   std::string title_;
@@ -133,6 +136,7 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
   bool appearanceAnimated_ = false;
   bool hidesBottomBarWhenPushed_ = false;
   bool loading_ = false;
+  bool hidForPresentation_ = false;  // this view was hidden by a finished presentation
 };
 
 using ViewControllerPtr = std::shared_ptr<ViewController>;

@@ -1,98 +1,33 @@
 // The video page opened through the screen registry, in a window, against the fake network.
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <string>
-
-#include <nlohmann/json.hpp>
-
-#include "app/ScreenOpeners.h"
-#include "common/MemberSession.h"
-#include "common/ScreenRegistry.h"
+#include "PlayVideoTestSupport.h"
 #include "common/VexActivity.h"
 #include "common/VexActivityItem.h"
-#include "detail/PlayVideoViewController.h"
-#include "kit/foundation/Values.h"
-#include "kit/foundation/UserDefaults.h"
-#include "kit/net/Reachability.h"
-#include "kit/services/Configuration.h"
-#include "kit/services/ShareService.h"
 #include "kit/services/Toast.h"
 #include "kit/testing/FakeTransport.h"
-#include "kit/testing/TestHome.h"
-#include "kit/testing/TouchDriver.h"
 #include "kit/ui/AlertView.h"
-#include "kit/ui/Application.h"
 #include "kit/ui/Label.h"
-#include "kit/ui/TextMeasurer.h"
-#include "kit/ui/Window.h"
 
-namespace mirthly {
+namespace mirthly::videotest {
 namespace {
 
-class AppDelegate : public kit::ApplicationDelegate {
- public:
-  std::shared_ptr<kit::Window> appWindow;
-  std::shared_ptr<kit::Window> window() const override { return appWindow; }
-};
+constexpr const char* kVideoPath = "/play/42";
 
-template <typename T>
-std::shared_ptr<T> find(const kit::View& view, const std::function<bool(T&)>& match) {
-  for (const auto& sub : view.subviews()) {
-    if (auto typed = std::dynamic_pointer_cast<T>(sub); typed && match(*typed)) return typed;
-    if (auto found = find<T>(*sub, match)) return found;
-  }
-  return nullptr;
-}
-
-std::shared_ptr<kit::Button> buttonWithImage(const kit::View& view, const std::string& image) {
-  return find<kit::Button>(view, [&](kit::Button& b) {
-    auto normal = b.imageForState(kit::ControlStateNormal);
-    return normal && normal->name() == image;
-  });
-}
-
-std::vector<kit::Json> outbox() {
-  std::vector<kit::Json> lines;
-  std::ifstream in(kit::ShareService::outboxPath());
-  for (std::string line; std::getline(in, line);) lines.push_back(kit::Json::parse(line));
-  return lines;
-}
-
-class PlayVideoTest : public ::testing::Test {
+class PlayVideoTest : public PlayVideoScreen {
  protected:
   PlayVideoTest() {
-    kit::TextMeasurer::setCurrent(kit::TextMeasurer::fixed());
-    kit::Configuration::shared().reset();
     kit::Configuration::shared().set("image_host", "http://img.test");
-    kit::Application::shared().resetForTesting();
-    ScreenRegistry::shared().reset();
-    appDelegate->appWindow = window;
-    kit::Application::shared().setDelegate(appDelegate);
-    kit::UserDefaults::standard().setObject("shareDomain", "s.test");
-    MemberSession::setLoggedIn(false);
-    ScreenOpeners::registerAll();
     net.fail("GET", "/v.jpg", 404);
-    root = std::make_shared<kit::ViewController>();
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
-    window->layoutPass();
-  }
-  ~PlayVideoTest() override {
-    kit::Reachability::setSimulatedStatus(std::nullopt);
-    kit::Application::shared().resetForTesting();
-    ScreenRegistry::shared().reset();
-    kit::Configuration::shared().reset();
   }
 
   std::shared_ptr<PlayVideoViewController> open() {
-    VideoScreenAsk ask{"http://video.test/play/42", "一个视频的标题", "7", "42", "http://img.test/v.jpg"};
-    EXPECT_TRUE(ScreenRegistry::shared().openVideo(root, ask));
-    home.advance(kit::ViewController::modalTransitionDuration);
-    home.advance(0);
+    return PlayVideoScreen::open(
+        {"http://video.test/play/42", "一个视频的标题", "7", "42", "http://img.test/v.jpg"});
+  }
+  // Lets answers, local pages and the loads they start arrive.
+  void settle() {
+    for (int i = 0; i < 4; ++i) home.advance(0);
     window->layoutPass();
-    return std::dynamic_pointer_cast<PlayVideoViewController>(root->presentedViewController());
   }
 
   // Opens the sheet with the share button and picks `target`.
@@ -110,12 +45,7 @@ class PlayVideoTest : public ::testing::Test {
     home.advance(0.5);
   }
 
-  kit::testing::TestHome home;
   kit::testing::FakeTransport net;
-  std::shared_ptr<AppDelegate> appDelegate = std::make_shared<AppDelegate>();
-  std::shared_ptr<kit::Window> window = kit::Window::create({0, 0, 375, 667});
-  kit::testing::TouchDriver touch{*window};
-  std::shared_ptr<kit::ViewController> root;
 };
 
 TEST_F(PlayVideoTest, TheRegistryPresentsThePageCrossDissolvingAndBackDismissesIt) {
@@ -140,6 +70,113 @@ TEST_F(PlayVideoTest, TheRegistryPresentsThePageCrossDissolvingAndBackDismissesI
   home.advance(kit::ViewController::modalTransitionDuration);
   home.advance(0);
   EXPECT_FALSE(root->presentedViewController());
+}
+
+TEST_F(PlayVideoTest, TheVideosPageLoadsInTheClearBandWhenThePageOpens) {
+  kit::testing::FakeTransport::Answer answer;
+  answer.body = "<title>视频页</title><p>正在播放</p>";
+  answer.contentType = "text/html";
+  net.respond("GET", kVideoPath, answer);
+  auto page = open();
+  ASSERT_TRUE(page);
+  settle();
+  auto web = webViewIn(*page->view());
+  ASSERT_TRUE(web);
+  EXPECT_EQ(web->URL(), "http://video.test/play/42");
+  EXPECT_EQ(web->pageTitle(), "视频页");
+  EXPECT_FALSE(web->isOpaque());
+  EXPECT_EQ(net.requestsTo(kVideoPath).size(), 1u) << "loaded once";
+}
+
+TEST_F(PlayVideoTest, OnlyAnUnreachablePageIsReplacedByTheOfflinePage) {
+  struct Case {
+    int code;
+    bool offline;
+  };
+  const Case cases[] = {
+      {kit::URLError::TimedOut, true},
+      {kit::URLError::NotConnectedToInternet, true},
+      {kit::URLError::CannotConnectToHost, true},
+      {kit::URLError::Cancelled, false},
+      {kit::URLError::CannotFindHost, false},
+      {kit::URLError::NetworkConnectionLost, false},
+      {kit::URLError::SecureConnectionFailed, false},
+      {kit::URLError::BadServerResponse, false},
+  };
+  for (const Case& c : cases) {
+    net.fail("GET", kVideoPath, c.code);
+    auto page = open();
+    ASSERT_TRUE(page) << c.code;
+    settle();
+    auto web = webViewIn(*page->view());
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->pageTitle() == kOfflineTitle, c.offline) << c.code;
+    EXPECT_EQ(web->URL().rfind("file://", 0) == 0, c.offline) << c.code << " shows " << web->URL();
+    if (c.offline) {
+      EXPECT_TRUE(web->windowPointOfText("点击重试")) << "the retry link shows in the band";
+    }
+    page->dismissViewControllerAnimated(false);
+    home.advance(0);
+  }
+}
+
+TEST_F(PlayVideoTest, NavigationsRetryTheFailedPageLoadInTheBandOrAreRefused) {
+  using Type = kit::WebViewNavigationType;
+  // The first load fails late, so the page can be asked to retry before anything failed.
+  net.fail("GET", kVideoPath, kit::URLError::NotConnectedToInternet, /*delay=*/5);
+  auto page = open();
+  ASSERT_TRUE(page);
+  auto web = webViewIn(*page->view());
+  ASSERT_TRUE(web && web->delegate());
+  auto& delegate = *web->delegate();
+
+  // Nothing to retry yet: refused, and nothing more is loaded.
+  EXPECT_FALSE(delegate.shouldStartLoadWithRequest(*web, {"file:///bundle/"}, Type::Reload));
+  EXPECT_FALSE(delegate.shouldStartLoadWithRequest(*web, {"ioscallback://RefreshErrorPage"}, Type::LinkClicked));
+  EXPECT_TRUE(web->isLoading()) << "the video's own load goes on";
+  home.advance(5);
+  settle();
+  EXPECT_EQ(net.requestsTo(kVideoPath).size(), 1u) << "only the page's own load";
+  ASSERT_EQ(web->pageTitle(), kOfflineTitle);
+  net.fail("GET", kVideoPath, kit::URLError::NotConnectedToInternet);
+
+  struct Case {
+    const char* url;
+    Type type;
+    bool allowed;
+    bool retries;  // loads the failed address again
+  };
+  const Case cases[] = {
+      {"file:///bundle/", Type::Reload, false, true},
+      {"file:///other/page.html", Type::Reload, false, true},
+      {"http://video.test/play/42", Type::Reload, true, false},
+      {"ioscallback://RefreshErrorPage", Type::LinkClicked, false, true},
+      {"ioscallback://%52efreshErrorPage", Type::LinkClicked, false, true},  // escapes removed first
+      {"ioscallback://RefreshErrorPage/", Type::LinkClicked, false, false},
+      {"ioscallback://RefreshErrorPage", Type::Other, false, false},
+      {"http://video.test/next.html", Type::LinkClicked, true, false},
+      {"https://video.test/next.html", Type::FormSubmitted, true, false},
+      {"file:///bundle/about.html", Type::LinkClicked, true, false},
+      {"weixin://dl/moments", Type::LinkClicked, false, false},
+      {"tel:10086", Type::LinkClicked, false, false},
+      {"javascript:alert(1)", Type::Other, false, false},
+  };
+  for (const Case& c : cases) {
+    const size_t before = net.requestsTo(kVideoPath).size();
+    EXPECT_EQ(delegate.shouldStartLoadWithRequest(*web, {c.url}, c.type), c.allowed) << c.url;
+    if (c.retries) {
+      EXPECT_EQ(web->request().URL(), "http://video.test/play/42") << c.url;
+    }
+    settle();  // a retry fails again and brings the offline page back
+    EXPECT_EQ(net.requestsTo(kVideoPath).size(), before + (c.retries ? 1 : 0)) << c.url;
+    EXPECT_EQ(web->pageTitle(), kOfflineTitle) << c.url;
+  }
+
+  // A local page that fails is not what a retry loads: the video's address stays.
+  web->loadRequest({"file:///nonexistent/gone.html"});
+  settle();
+  EXPECT_FALSE(delegate.shouldStartLoadWithRequest(*web, {"ioscallback://RefreshErrorPage"}, Type::LinkClicked));
+  EXPECT_EQ(web->request().URL(), "http://video.test/play/42");
 }
 
 TEST_F(PlayVideoTest, TheCellularWarningShowsOnceOnCellularAndIsWithdrawnOnWiFi) {
@@ -169,6 +206,29 @@ TEST_F(PlayVideoTest, TheWarningIsShownAtOnceWhenThePageOpensOnCellular) {
   ASSERT_TRUE(page);
   home.advance(kit::Reachability::kPollInterval);
   EXPECT_EQ(kit::AlertView::visibleAlerts().size(), 1u) << "once, not again on each check";
+}
+
+TEST_F(PlayVideoTest, TheWarningNeverStacksAndComesBackAfterWiFi) {
+  using Status = kit::Reachability::NetworkStatus;
+  kit::Reachability::setSimulatedStatus(Status::ReachableViaWiFi);
+  auto page = open();
+  ASSERT_TRUE(page);
+  struct Step {
+    Status status;
+    size_t alerts;
+  };
+  const Step steps[] = {
+      {Status::ReachableViaWWAN, 1}, {Status::NotReachable, 1},     {Status::ReachableViaWWAN, 1},
+      {Status::ReachableViaWiFi, 0}, {Status::ReachableViaWWAN, 1},
+  };
+  int i = 0;
+  for (const Step& step : steps) {
+    kit::Reachability::setSimulatedStatus(step.status);
+    home.advance(0);
+    home.advance(kit::Reachability::kPollInterval);
+    home.advance(1);
+    EXPECT_EQ(kit::AlertView::visibleAlerts().size(), step.alerts) << "step " << i++;
+  }
 }
 
 TEST_F(PlayVideoTest, OnlyASignedInMembersSuccessfulShareIsCounted) {
@@ -220,4 +280,4 @@ TEST_F(PlayVideoTest, OnlyASignedInMembersSuccessfulShareIsCounted) {
 }
 
 }  // namespace
-}  // namespace mirthly
+}  // namespace mirthly::videotest

@@ -90,14 +90,15 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   // One line per snapshot, and both files of each.
   size_t snaps = 0;
   for (const std::string& line : lines) snaps += line.rfind("snap ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(snaps, 29u);
+  EXPECT_EQ(snaps, 32u);
   for (const char* name : {"01-splash", "02-splash-enter", "03-root", "03a-new-member-card", "03b-guide",
                            "03c-red-bag", "04-recommend", "05-paragraph",
                            "06-retap", "07-tag", "08-share-sheet", "09-shared-row",
                            "10-detail-picture", "10b-detail-liked", "11-detail-comments-end", "12-detail-comment-typed",
                            "12b-detail-comment-listed",
                            "13-detail-comment-menu", "14-detail-reply-typed", "14b-detail-more-menu", "14c-detail-barrage",
-                           "15-detail-article", "20-photo-viewer", "21-photo-zoomed",
+                           "15-detail-article", "16-video-page", "16b-video-shared", "16c-video-closed",
+                           "20-photo-viewer", "21-photo-zoomed",
                            "22-photo-saved", "23-photo-closed",
                            "31-post-written", "32-post-sent", "33-post-listed"}) {
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".png"))) << name;
@@ -156,6 +157,13 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   EXPECT_NE(article.find(" Mirthly\""), std::string::npos);
   // The article's body in the header's page.
   EXPECT_NE(article.find("今天吃什么"), std::string::npos);
+
+  // A video row played its page: the video's web page in the band, shared, then closed.
+  const kit::Json video = kit::Json::parse(*kit::files::readBytes(out / "16-video-page.json"));
+  EXPECT_NE(video.dump().find("\"url\":\"http://127.0.0.1:"), std::string::npos) << "the band shows a served page";
+  EXPECT_NE(video.dump().find("/video/play/"), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "16b-video-shared.json")->find("分享成功"), std::string::npos);
+  EXPECT_EQ(kit::files::readBytes(out / "16c-video-closed.json")->find("/video/play/"), std::string::npos);
 
   // A tall picture opened full screen, saved into the album beside the seeded pictures, closed.
   EXPECT_NE(kit::files::readBytes(out / "20-photo-viewer.json")->find("GlimPhotoBrowser"), std::string::npos);

@@ -125,6 +125,35 @@ TEST_F(ViewControllerTest, ModalPresentAndDismissCallAppearanceAndCompletion) {
   EXPECT_EQ(modal->view()->superview(), nullptr);
 }
 
+TEST_F(ViewControllerTest, TheCoveredScreenLeavesTheScreenOnlyWhileAPresentationStands) {
+  window->makeKeyAndVisible();
+  auto modal = std::make_shared<Screen_>("modal", &log);
+  root->presentViewController(modal, true);
+  EXPECT_FALSE(nav->view()->isHidden()) << "seen through the transition";
+  home.advance(ViewController::modalTransitionDuration);
+  EXPECT_TRUE(nav->view()->isHidden()) << "a view without a background shows the black screen";
+  // One presented by the modal hides the modal in turn; dismissing both shows the first again.
+  auto inner = std::make_shared<Screen_>("inner", &log);
+  modal->presentViewController(inner, false);
+  EXPECT_TRUE(modal->view()->isHidden());
+  nav->dismissViewControllerAnimated(true);
+  EXPECT_FALSE(nav->view()->isHidden()) << "seen through the dismissal";
+  home.advance(ViewController::modalTransitionDuration);
+  EXPECT_FALSE(nav->view()->isHidden());
+  EXPECT_FALSE(modal->view()->isHidden()) << "ready to be presented again";
+
+  // Dismissed before its presentation ended: the covered view stays on screen.
+  root->presentViewController(modal, true);
+  nav->dismissViewControllerAnimated(false);
+  home.advance(ViewController::modalTransitionDuration);
+  EXPECT_FALSE(nav->view()->isHidden());
+  // A view its owner hid itself is left hidden.
+  nav->view()->setHidden(true);
+  root->presentViewController(modal, false);
+  nav->dismissViewControllerAnimated(false);
+  EXPECT_TRUE(nav->view()->isHidden());
+}
+
 TEST_F(ViewControllerTest, ContentUnderAnOpaqueBarStartsBelowItAndKeepsMaskedSubviewsFitting) {
   const double H = Screen::main().bounds().height();
   nav->navigationBar()->setTranslucent(false);
