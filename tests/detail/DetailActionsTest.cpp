@@ -10,6 +10,7 @@
 #include "common/MirthlyManager.h"
 #include "kit/services/ShareService.h"
 #include "common/VexActivity.h"
+#include "cells/GlimPhotoBrowser.h"
 #include "common/VexActivityItem.h"
 #include "detail/KeelBarrageView.h"
 #include "detail/ZoltMenu.h"
@@ -18,6 +19,7 @@
 #include "kit/services/Toast.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationItem.h"
 #include "tests/detail/DetailTestSupport.h"
 
@@ -447,6 +449,43 @@ TEST_F(DetailActionsTest, TapsPassThroughTheBarrageAndItEndsWithTheScreen) {
   screen.reset();
   home.advance(1);
   EXPECT_TRUE(gone.expired());
+}
+
+// --- The picture ---
+
+TEST_F(DetailActionsTest, OnlyALongPictureOpensThePhotoViewerOnTheItem) {
+  GlimPhotoBrowser::registerAsOpener();
+  struct Case {
+    double height;
+    bool opens;
+  };
+  for (const Case& c : {Case{150, false}, Case{1500, true}}) {
+    SCOPED_TRACE("a 300 × " + std::to_string(int(c.height)) + " picture");
+    kit::Json item = record("1");
+    item["Img_Height"] = c.height;
+    open("1");
+    appDelegate->appWindow = window;
+    kit::Application::shared().setDelegate(appDelegate);
+    load(detailAnswer("1", item, comments(1, 1)));
+    // The part of the picture on screen, below the navigation bar.
+    const kit::Rect shown =
+        screen->_imgView->convertRectTo(screen->_imgView->bounds(), nullptr).intersection({0, 64, 375, 500});
+    ASSERT_FALSE(shown.isEmpty());
+    touch.wait(0.5);
+    touch.tap(shown.center());
+    touch.wait(0.5);
+    const auto viewers = findAll<GlimPhotoBrowser>(rootView());
+    ASSERT_EQ(viewers.size(), c.opens ? 1u : 0u);
+    if (!c.opens) continue;
+    // Its caption and share count are the item's.
+    bool caption = false, count = false;
+    for (const auto& label : findAll<kit::Label>(viewers[0])) caption = caption || label->text() == "正文";
+    for (const auto& button : findAll<kit::Button>(viewers[0])) count = count || button->currentTitle() == "14";
+    EXPECT_TRUE(caption);
+    EXPECT_TRUE(count);
+    viewers[0]->back();
+    touch.wait(0.5);
+  }
 }
 
 }  // namespace
