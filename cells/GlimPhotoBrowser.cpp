@@ -248,7 +248,9 @@ void GlimPhotoBrowser::scrollViewDidScroll(kit::ScrollView& scrollView) {
 void GlimPhotoBrowser::tapClose(GlimBrowserImageView& tapped) {
   if (closing_) return;
   closing_ = true;
+  kit::Application::shared().setStatusBarHidden(false, kit::StatusBarAnimation::None);
   scrollView_->setHidden(true);
+  saveButton_->setHidden(true);
   const kit::Rect from = tapped.imageView()->convertRectTo(tapped.imageView()->bounds(), this);
   auto flying = kit::ImageView::create(from);
   flying->setImage(tapped.image());
@@ -273,6 +275,7 @@ void GlimPhotoBrowser::tapClose(GlimBrowserImageView& tapped) {
 void GlimPhotoBrowser::back() {
   if (closing_) return;
   closing_ = true;
+  kit::Application::shared().setStatusBarHidden(false, kit::StatusBarAnimation::None);
   kit::Rect to = frame();
   to.origin.x += to.size.width;
   kit::View::animate(
@@ -286,7 +289,6 @@ void GlimPhotoBrowser::back() {
 
 void GlimPhotoBrowser::dismissed() {
   auto keep = shared_from_this();  // the superview's hold ends here
-  kit::Application::shared().setStatusBarHidden(false, kit::StatusBarAnimation::None);
   removeFromSuperview();
 }
 

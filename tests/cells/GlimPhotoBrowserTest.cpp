@@ -230,6 +230,7 @@ TEST_F(GlimPhotoBrowserTest, DoubleTapAndPinchZoomThePageAndATapClosesIntoTheRow
   EXPECT_FALSE(page->superview()->isHidden());
   finger.wait(0.2);
   EXPECT_TRUE(page->superview()->isHidden());
+  EXPECT_FALSE(kit::Application::shared().isStatusBarHidden());
   std::shared_ptr<kit::View> flying;
   for (const auto& child : browser->subviews()) {
     if (std::dynamic_pointer_cast<kit::ImageView>(child)) flying = child;
