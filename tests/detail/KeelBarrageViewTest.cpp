@@ -5,6 +5,7 @@
 
 #include "detail/KeelBarrageItemView.h"
 #include "detail/KeelBarrageView.h"
+#include "kit/testing/FakeTransport.h"
 #include "kit/testing/TestHome.h"
 #include "kit/ui/TextMeasurer.h"
 #include "kit/ui/Window.h"
@@ -26,6 +27,9 @@ class KeelBarrageViewTest : public ::testing::Test {
   size_t bubbles() const { return barrage->subviews().size(); }
 
   kit::testing::TestHome home;
+  // The bubbles' avatars are asked of the fake: a real download still running when the test ends
+  // would be cut off at exit.
+  kit::testing::FakeTransport net;
   std::shared_ptr<kit::Window> window = kit::Window::create({0, 0, 375, 667});
   std::shared_ptr<KeelBarrageView> barrage = KeelBarrageView::create({0, 0, 375, 603});
   KeelBarrageView::Comments list = std::make_shared<std::vector<kit::Record>>();
