@@ -1,5 +1,7 @@
 // Comment rows, paging, writing, replying, the comment menu and comment likes, driven by touches.
 
+#include <optional>
+
 #include "DetailTestSupport.h"
 #include <nlohmann/json.hpp>
 
@@ -114,12 +116,25 @@ TEST_F(DetailCommentsTest, APageAskedBeforeAPullDownIsDropped) {
 }
 
 TEST_F(DetailCommentsTest, PageFailuresEndTheFooter) {
-  const std::vector<std::pair<int, std::string>> cases = {
-      {kit::URLError::TimedOut, " >_< 请求超时"}, {kit::URLError::BadServerResponse, ""}};
-  for (const auto& [code, tips] : cases) {
-    SCOPED_TRACE(code);
+  struct Case {
+    std::optional<int> code;  // else answered with `body`
+    std::string body;
+    std::string tips;
+  };
+  const std::vector<Case> cases = {{kit::URLError::TimedOut, "", " >_< 请求超时"},
+                                   {kit::URLError::BadServerResponse, "", ""},
+                                   {std::nullopt, "", ""},
+                                   {std::nullopt, "<html>busy</html>", ""}};
+  for (const auto& [code, body, tips] : cases) {
+    SCOPED_TRACE(code ? std::to_string(*code) : "answer \"" + body + "\"");
     openLoaded("1", record("1"), comments(1, 10));
-    net.fail("POST", "/Info/GetCommentList", code);
+    if (code) {
+      net.fail("POST", "/Info/GetCommentList", *code);
+    } else {
+      kit::testing::FakeTransport::Answer answer;
+      answer.body = body;
+      net.respond("POST", "/Info/GetCommentList", answer);
+    }
     scrollToEnd();
     EXPECT_EQ(footerText(), tips);
     EXPECT_EQ(screen->pageIndex(), 2);
@@ -220,20 +235,33 @@ TEST_F(DetailCommentsTest, AReplyGoesToTheCommentAndShowsInTheListAfterThePull) 
 }
 
 TEST_F(DetailCommentsTest, AMenuLeftWithoutReplyLeavesTheItemAsTarget) {
-  signIn();
-  openLoaded("1", record("1"), comments(1, 2));
-  touch.tap(*rowOf("c1")->popBtn());
-  touch.tap({20, 640});  // outside the panel
-  home.advance(0.3);
-  for (const auto& v : window->rootViewController()->view()->subviews()) {
-    EXPECT_FALSE(std::dynamic_pointer_cast<CommentMenuView>(v));
+  for (const bool reported : {false, true}) {
+    SCOPED_TRACE(reported ? "举报 chosen" : "tapped outside");
+    signIn();
+    openLoaded("1", record("1"), comments(1, 2));
+    touch.tap(*rowOf("c1")->popBtn());
+    auto menu = std::dynamic_pointer_cast<CommentMenuView>(window->rootViewController()->view()->subviews().back());
+    ASSERT_TRUE(menu);
+    if (reported) {
+      touch.tap(*menu->panel()->subviews().back());  // "举报": the reasons card, closed unsent
+      home.advance(0.4);
+      ASSERT_TRUE(screen->card());
+      screen->closeButtonClicked(*screen->card());
+    } else {
+      touch.tap({20, 640});  // outside the panel
+    }
+    home.advance(0.4);
+    for (const auto& v : window->rootViewController()->view()->subviews()) {
+      EXPECT_FALSE(std::dynamic_pointer_cast<CommentMenuView>(v));
+    }
+    net.respondJson("POST", "/Info/Comment", {{"Status", "y"}, {"Info", "ok"}});
+    typeComment("a");
+    touch.pressReturn();
+    home.advance(0);
+    ASSERT_TRUE(net.lastRequest("/Info/Comment"));
+    EXPECT_EQ(net.lastRequest("/Info/Comment")->formValue("commid"), "0");
+    EXPECT_EQ(net.lastRequest("/Info/Comment")->formValue("infoid"), "42");
   }
-  net.respondJson("POST", "/Info/Comment", {{"Status", "y"}, {"Info", "ok"}});
-  typeComment("a");
-  touch.pressReturn();
-  home.advance(0);
-  EXPECT_EQ(net.lastRequest("/Info/Comment")->formValue("commid"), "0");
-  EXPECT_EQ(net.lastRequest("/Info/Comment")->formValue("infoid"), "42");
 }
 
 TEST_F(DetailCommentsTest, LikingACommentTwiceReturnsItsCountAndSendsTwoSameRequests) {
