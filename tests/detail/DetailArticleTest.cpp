@@ -1,9 +1,11 @@
-// An article's body in the detail header: what the page may run, reach and open.
+// The web page in the detail header: an article's body (what it may run, reach and open) and a
+// video's page.
 
 #include <nlohmann/json.hpp>
 
 #include "DetailTestSupport.h"
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Paths.h"
 #include "kit/media/ImageData.h"
 #include "kit/ui/Application.h"
@@ -94,6 +96,36 @@ TEST_F(DetailArticleTest, OnlyWebLinksOpenAndTheyOpenInTheHeader) {
   // The header follows the new page's height.
   EXPECT_DOUBLE_EQ(page->frame().height(), page->scrollView()->contentSize().height);
   EXPECT_DOUBLE_EQ(table().tableHeaderView()->frame().height(), screen->sharedAdView->frame().maxY());
+}
+
+// Each finished article page writes the page cache settings: no cache model, no disk or offline
+// caches.
+TEST_F(DetailArticleTest, AFinishedPageWritesTheCacheSettings) {
+  openArticle("<p>正文</p>");
+  ASSERT_EQ(pageText(), "正文");
+  auto& defaults = kit::UserDefaults::standard();
+  ASSERT_TRUE(defaults.objectForKey("WebKitCacheModelPreferenceKey").has_value());
+  EXPECT_EQ(defaults.integerForKey("WebKitCacheModelPreferenceKey"), 0);
+  ASSERT_TRUE(defaults.objectForKey("WebKitDiskImageCacheEnabled").has_value());
+  EXPECT_FALSE(defaults.boolForKey("WebKitDiskImageCacheEnabled"));
+  ASSERT_TRUE(defaults.objectForKey("WebKitOfflineWebApplicationCacheEnabled").has_value());
+  EXPECT_FALSE(defaults.boolForKey("WebKitOfflineWebApplicationCacheEnabled"));
+}
+
+// A video's page loads into the header from its address, scaled to the header's width.
+TEST_F(DetailArticleTest, AVideoPageLoadsIntoTheHeaderScaledToFit) {
+  kit::testing::FakeTransport::Answer page;
+  page.contentType = "text/html";
+  page.body = "<div style=\"width:800px\">视频页</div>";
+  net.respond("GET", "/v.html", page);
+  kit::Json item = record("3");
+  item["Vide_Url"] = "http://img.test/v.html";
+  openLoaded("3", item, comments(1, 1));
+  home.advance(0);
+  ASSERT_TRUE(headerPage());
+  EXPECT_EQ(headerPage()->URL(), "http://img.test/v.html");
+  EXPECT_EQ(pageText(), "视频页");
+  EXPECT_LT(headerPage()->pageScale(), 1);
 }
 
 }  // namespace
