@@ -6,13 +6,14 @@
 #include "common/ShareLink.h"
 #include "common/SharePicture.h"
 #include "common/StringExtension.h"
+#include "detail/VideoPageNavigation.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Weakly.h"
-#include "kit/ui/NamedImage.h"
 #include "kit/net/URLComponents.h"
+#include "kit/ui/NamedImage.h"
 #include "kit/ui/Screen.h"
 
 namespace mirthly {
@@ -129,20 +130,18 @@ void PlayVideoViewController::webViewLoadHTMLPage(const std::string& fileName) {
 
 bool PlayVideoViewController::shouldStartLoadWithRequest(kit::WebView&, const kit::URLRequest& request,
                                                          kit::WebViewNavigationType navigationType) {
-  const std::string url = kit::percentDecode(request.URL()).value_or(request.URL());
-  const bool retry =
-      (navigationType == kit::WebViewNavigationType::Reload && kit::hasPrefix(url, "file://")) ||
-      (navigationType == kit::WebViewNavigationType::LinkClicked && url == kRefreshLink);
-  if (retry) {
-    // Before any page failed there is nothing to retry; the offline page stays as it is.
-    if (!refreshUrl.empty()) webViewLoadRequest(refreshUrl);
-    return false;
+  switch (VideoPageNavigation::decide(request.URL(), navigationType)) {
+    case VideoPageNavigation::Decision::Allow:
+      return true;
+    case VideoPageNavigation::Decision::Retry:
+      // Before any page failed there is nothing to retry; the page shown stays as it is.
+      if (!refreshUrl.empty()) webViewLoadRequest(refreshUrl);
+      return false;
+    case VideoPageNavigation::Decision::Refuse:
+      kit::log::info("Video page: refused a navigation to a " +
+                     kit::URLComponents::schemeOf(request.URL()) + " address");
+      return false;
   }
-  // Pages load in the band (the bundle's own pages included); an address of any other scheme
-  // would ask another app to act for web content, which this page never lets it do.
-  const std::string scheme = kit::URLComponents::schemeOf(request.URL());
-  if (scheme == "http" || scheme == "https" || scheme == "file" || scheme == "about") return true;
-  kit::log::info("Video page: refused a navigation to a " + scheme + " address");
   return false;
 }
 

@@ -29,8 +29,6 @@ class PlayVideoViewController : public kit::ViewController, public kit::WebViewD
  public:
   // The bundle page shown in place of a video page that cannot be reached.
   static constexpr const char* kErrorPage = "error_network..html";
-  // The offline page's retry link.
-  static constexpr const char* kRefreshLink = "ioscallback://RefreshErrorPage";
 
   PlayVideoViewController(std::string urlString, std::string description, std::string shareCount,
                           std::string infoId, std::string imageUrl);
