@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/SettingViewController.h"
 #include "common/ApiReply.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyManager.h"
@@ -107,7 +108,11 @@ void MyViewController::getInitShareData(const BridgeShareValues& values) {
 }
 
 void MyViewController::enterSettingViewController() {
-  // TODO: push the settings screen once it exists.
+  auto navigation = navigationController();
+  if (!navigation) return;
+  auto settings = SettingViewController::create();
+  settings->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(settings, true);
 }
 
 // --- Sign-in ---

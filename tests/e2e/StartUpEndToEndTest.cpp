@@ -90,9 +90,11 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   // One line per snapshot, and both files of each.
   size_t snaps = 0;
   for (const std::string& line : lines) snaps += line.rfind("snap ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(snaps, 32u);
+  EXPECT_EQ(snaps, 42u);
   for (const char* name : {"01-splash", "02-splash-enter", "03-root", "03a-new-member-card", "03b-guide",
-                           "03c-red-bag", "04-recommend", "05-paragraph",
+                           "03c-red-bag", "04-recommend", "04a-login-card", "04a2-phone-form",
+                           "04a3-phone-typed", "04b-signed-in", "04c-card-closed", "04d-my-page",
+                           "05-paragraph",
                            "06-retap", "07-tag", "08-share-sheet", "09-shared-row",
                            "10-detail-picture", "10b-detail-liked", "11-detail-comments-end", "12-detail-comment-typed",
                            "12b-detail-comment-listed",
@@ -100,7 +102,8 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
                            "15-detail-article", "16-video-page", "16b-video-shared", "16c-video-closed",
                            "20-photo-viewer", "21-photo-zoomed",
                            "22-photo-saved", "23-photo-closed",
-                           "31-post-written", "32-post-sent", "33-post-listed"}) {
+                           "31-post-written", "32-post-sent", "33-post-listed", "40-settings",
+                           "41-clear-cache-alert", "42-cache-cleared", "43-signed-out"}) {
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".png"))) << name;
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".json"))) << name;
   }
@@ -176,6 +179,18 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   EXPECT_NE(kit::files::readBytes(out / "32-post-sent.json")->find("发布成功"), std::string::npos);
   EXPECT_NE(kit::files::readBytes(out / "33-post-listed.json")->find("周末去爬山，结果山在爬我"),
             std::string::npos);
+
+  // Signed out, "my" asked for the login card; signed in, it opened the member's page from the
+  // server, with the member's name.
+  EXPECT_NE(kit::files::readBytes(out / "04a-login-card.json")->find("\"微信一键登录\""), std::string::npos);
+  const std::string myPage = *kit::files::readBytes(out / "04d-my-page.json");
+  EXPECT_NE(myPage.find("\"title\": \"我的\""), std::string::npos);
+  EXPECT_NE(myPage.find("\"演示用户小明\""), std::string::npos);
+  // Last, the page's "设置" opened the settings; the cache was cleared and the member signed out.
+  EXPECT_NE(kit::files::readBytes(out / "40-settings.json")->find("\"退出当前登录\""), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "42-cache-cleared.json")->find("\"0.00MB\""), std::string::npos);
+  EXPECT_EQ(kit::files::readBytes(out / "43-signed-out.json")->find("\"设置\""), std::string::npos);
+  EXPECT_FALSE(kit::UserDefaults::standard().boolForKey("login?"));
 }
 
 // A demo server of the test's own, with its control endpoint.

@@ -1,0 +1,172 @@
+// The member's "my" page against the demo server, driven by taps on the page: the signed-in flag
+// the page reports (from the API host only), sign-in from the page's own login card, settings,
+// share values, opening a page, binding failures, back, and the same commands from another host.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "account/MyViewController.h"
+#include "account/PavoPopupViewController.h"
+#include "account/SettingViewController.h"
+#include "common/PullRefreshView.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/services/PopupPresenter.h"
+#include "kit/services/ProgressOverlay.h"
+#include "tests/account/WebPageTestSupport.h"
+
+namespace mirthly {
+namespace {
+
+using testing::buttonTitled;
+using testing::fieldWithPlaceholder;
+
+class MyPageEndToEndTest : public testing::WebPageEndToEndTest {
+ protected:
+  MyPageEndToEndTest() {
+    MemberSession::writeFirstLaunchDefaultsIfNeeded();
+    refreshToken = kit::NotificationCenter::defaultCenter().addObserver(
+        MemberSession::kRefreshNotification, [this](const kit::Notification&) { ++refreshes; });
+  }
+
+  std::shared_ptr<MyViewController> openMy(const std::string& url, const std::string& text) {
+    auto page = MyViewController::create(url);
+    navigation->pushViewController(page, false);
+    EXPECT_TRUE(runUntil([&] { return shows(*page, text); })) << url;
+    settle();
+    return page;
+  }
+  std::string my() const { return server->baseUrl() + "/My"; }
+  static void setLoggedIn(bool value) {
+    kit::UserDefaults::standard().setBool(MemberSession::kLogin, value);
+  }
+  bool loginCardShows() const { return buttonTitled(window, "微信一键登录") != nullptr; }
+
+  int refreshes = 0;
+  kit::ObserverToken refreshToken;
+};
+
+TEST_F(MyPageEndToEndTest, SignedOutThePageClearsTheFlagAndItsLoginCardSignsInAndReloads) {
+  setLoggedIn(true);
+  auto page = openMy(my(), "登录");
+  EXPECT_EQ(page->title(), "我的");
+  // The server sees no member: the page says so, and only the flag changes.
+  EXPECT_FALSE(MemberSession::isLoggedIn());
+  EXPECT_EQ(refreshes, 0);
+
+  tapPage("登录");
+  ASSERT_TRUE(loginCardShows());
+  tap(buttonTitled(window, "手机号登录"));
+  settle();
+  fill(fieldWithPlaceholder(window, "输入手机号码"), "13800000001");
+  fill(fieldWithPlaceholder(window, "输入密码"), "demo1234");
+  const size_t pagesBefore = requestsTo(*server, "/My").size();
+  ASSERT_TRUE(touch->pressReturn());
+  ASSERT_TRUE(runUntil([&] { return shows(*page, "余额（元）"); }));
+  settle(1);
+  EXPECT_TRUE(MemberSession::isLoggedIn());
+  EXPECT_EQ(refreshes, 1);
+  // Loaded once more, through "refresh"; the red packet not taken yet, its card shows.
+  EXPECT_EQ(requestsTo(*server, "/My").size(), pagesBefore + 1);
+  EXPECT_TRUE(buttonTitled(window, "分享并领取"));
+  EXPECT_FALSE(buttonTitled(window, "微信一键登录"));
+  // The cookies of the sign-in reach the page: it shows the member.
+  EXPECT_TRUE(shows(*page, "ID 101"));
+}
+
+TEST_F(MyPageEndToEndTest, TheSignedInPagesButtonsRunTheirCommands) {
+  signIn();
+  setLoggedIn(false);
+  auto page = openMy(my(), "邀请好友赚红包");
+  // The page tells the client the server sees the member.
+  EXPECT_TRUE(MemberSession::isLoggedIn());
+
+  // A pull-down loads the first page again.
+  const size_t pages = requestsTo(*server, "/My").size();
+  touch->drag(kit::testing::TouchDriver::centerOf(*page->webView()), {0, 150}, 0.5);
+  ASSERT_TRUE(runUntil([&] { return requestsTo(*server, "/My").size() == pages + 1; }));
+
+  // Share values are kept; the picture is not fetched.
+  tapPage("分享我的主页");
+  EXPECT_EQ(page->sharetitle(), "Mirthly送你一个新人红包");
+  EXPECT_EQ(page->type(), "1");
+  EXPECT_EQ(page->shareurl(), server->baseUrl() + "/Invite?memberid=101");
+  EXPECT_EQ(page->imageurl(), server->baseUrl() + "/images/jokeslogo.png");
+  settle(1);
+  EXPECT_TRUE(requestsTo(*server, "/images/jokeslogo.png").empty());
+
+  // WeChat missing: the overlay tip with the error picture.
+  kit::Configuration::shared().set("wechat_installed", "false");
+  tapPage("绑定微信");
+  auto tip = kit::ProgressOverlay::HUDForView(page->view());
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->labelText(), MyViewController::kJumpFailedTip);
+  settle(MyViewController::kTipSeconds + 0.5);
+  EXPECT_FALSE(kit::ProgressOverlay::HUDForView(page->view()));
+  kit::Configuration::shared().set("wechat_installed", "true");
+  kit::Configuration::shared().set("wechat_user_result", "fail");
+  tapPage("绑定微信");
+  ASSERT_TRUE(runUntil([&] {
+    auto hud = kit::ProgressOverlay::HUDForView(page->view());
+    return hud && hud->labelText() == MyViewController::kBindingFailedTip;
+  }));
+  settle(MyViewController::kTipSeconds + 0.5);
+
+  // Open: the invitation page as a web page of its own.
+  tapPage("邀请好友赚红包");
+  ASSERT_TRUE(runUntil([&] { return top() && shows(*top(), "分享邀请"); }));
+  EXPECT_EQ(top()->InfoUrl(), server->baseUrl() + "/my/Invite");
+  navigation->popViewControllerAnimated(false);
+  settle();
+
+  // Settings, pushed without the bottom bar.
+  tapPage("设置");
+  auto settings = std::dynamic_pointer_cast<SettingViewController>(navigation->topViewController());
+  ASSERT_TRUE(settings);
+  EXPECT_TRUE(settings->hidesBottomBarWhenPushed());
+  navigation->popViewControllerAnimated(false);
+  settle();
+
+  // Back: "refresh" and the root screen.
+  settle(1);
+  const int before = refreshes;
+  tap(buttonTitled(window, "返回"));
+  settle();
+  EXPECT_EQ(refreshes, before + 1);
+  EXPECT_EQ(navigation->topViewController(), root);
+}
+
+TEST_F(MyPageEndToEndTest, OnlyTheApiHostsPageSetsTheFlagAndNoOtherHostsPageRunsCommands) {
+  server::DemoServer other(server::DemoServerOptions{0, nullptr});
+  ASSERT_TRUE(other.start());
+  // The other server as the web host: its page may ask for the login card, not set the flag.
+  kit::Configuration::shared().set("web_host", other.baseUrl());
+  setLoggedIn(true);
+  openMy(other.baseUrl() + "/My", "登录");
+  settle(1);
+  EXPECT_TRUE(MemberSession::isLoggedIn());
+  tapPage("登录");
+  EXPECT_TRUE(loginCardShows());
+  kit::PopupPresenter::dismissPopupViewController(navigation->topViewController());
+  settle(1);
+
+  // A host that is neither: nothing at all.
+  kit::Configuration::shared().set("web_host", server->baseUrl());
+  navigation->popViewControllerAnimated(false);
+  openMy(other.baseUrl() + "/My", "登录");
+  settle(1);
+  tapPage("登录");
+  EXPECT_FALSE(loginCardShows());
+  EXPECT_TRUE(MemberSession::isLoggedIn());
+  other.stop();
+}
+
+TEST_F(MyPageEndToEndTest, TheWebHostsLoginPageLoadsHere) {
+  openMy(server->baseUrl() + "/login?reurl=" + my(), "请在 Mirthly 客户端中登录后再打开本页面。");
+  EXPECT_EQ(requestsTo(*server, "/login").size(), 1u);
+}
+
+}  // namespace
+}  // namespace mirthly

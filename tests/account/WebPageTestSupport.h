@@ -1,0 +1,181 @@
+#pragma once
+// Web pages against the demo server started in this process, over real HTTP, on the manual clock:
+// a navigation stack on a plain root screen, the share sheet's window, recorders for the detail
+// and posting screens the pages open, and a finger that taps the page's own text (scrolling to
+// it first).
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "account/SecondViewController.h"
+#include "account/WebPageViewController.h"
+#include "common/MemberSession.h"
+#include "common/MirthlyManager.h"
+#include "common/MirthlyRequest.h"
+#include "common/ScreenRegistry.h"
+#include "common/ApiReply.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/media/PhotoAlbum.h"
+#include "kit/net/CookieStorage.h"
+#include "kit/ui/NavigationController.h"
+#include "server/DemoServer.h"
+
+#include "tests/account/AccountTestSupport.h"
+
+namespace mirthly::testing {
+
+inline int closedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  const int port = ntohs(address.sin_port);
+  ::close(fd);
+  return port;
+}
+
+inline size_t outboxLines() {
+  std::ifstream in(kit::ShareService::outboxPath());
+  size_t n = 0;
+  for (std::string line; std::getline(in, line);) ++n;
+  return n;
+}
+
+// The window full-screen views (the share sheet) go to.
+class WindowHolder : public kit::ApplicationDelegate {
+ public:
+  std::shared_ptr<kit::Window> held;
+  std::shared_ptr<kit::Window> window() const override { return held; }
+};
+
+class WebPageEndToEndTest : public AccountTest {
+ protected:
+  WebPageEndToEndTest() {
+    ScreenRegistry::shared().reset();
+    server = std::make_unique<server::DemoServer>(server::DemoServerOptions{0, nullptr});
+    EXPECT_TRUE(server->start());
+    useHost(server->baseUrl());
+    kit::PhotoAlbum::shared().setFolder(home.path() / "album");
+    ScreenRegistry::shared().setDetailOpener(
+        [this](const std::shared_ptr<kit::ViewController>&, const DetailScreenAsk& ask) {
+          detailAsks.push_back(ask.contentId + "/" + ask.type + "/" + std::to_string(ask.index));
+        });
+    ScreenRegistry::shared().setPostOpener(
+        [this](const std::shared_ptr<kit::ViewController>&, const PostScreenAsk&) { ++postAsks; });
+    root = std::make_shared<kit::ViewController>();
+    navigation = kit::NavigationController::create(root);
+    showWindow(navigation);
+    appDelegate->held = window;
+    kit::Application::shared().setDelegate(appDelegate);
+  }
+  ~WebPageEndToEndTest() override {
+    kit::Application::shared().setDelegate(nullptr);
+    ScreenRegistry::shared().reset();
+    MirthlyManager::setApiHost("");
+    kit::PhotoAlbum::shared().setFolder({});
+    kit::CookieStorage::shared().deleteAllCookies();
+    if (server) server->stop();
+  }
+
+  static void useHost(const std::string& host) {
+    for (const char* key : {"api_host", "web_host", "image_host"}) {
+      kit::Configuration::shared().set(key, host);
+    }
+    MirthlyManager::setApiHost(host);
+  }
+
+  bool runUntil(const std::function<bool()>& done, double seconds = 15) {
+    for (double t = 0; t < seconds; t += 0.05) {
+      window->layoutPass();
+      if (done()) return true;
+      kit::RunLoop::main().runUntil(done, 0.02);
+      home.advance(0.05);
+    }
+    window->layoutPass();
+    return done();
+  }
+  void settle(double seconds = 0.6) {
+    for (double t = 0; t < seconds; t += 0.05) {
+      kit::RunLoop::main().runUntil([] { return false; }, 0.005);
+      home.advance(0.05);
+    }
+    window->layoutPass();
+  }
+
+  std::shared_ptr<SecondViewController> top() const {
+    return std::dynamic_pointer_cast<SecondViewController>(navigation->topViewController());
+  }
+  std::shared_ptr<WebPageViewController> topPage() const {
+    return std::dynamic_pointer_cast<WebPageViewController>(navigation->topViewController());
+  }
+  static bool shows(const WebPageViewController& page, const std::string& text) {
+    return page.webView() && page.webView()->windowPointOfText(text).has_value();
+  }
+  // Pushes the page for `url` and waits until it shows `text`.
+  std::shared_ptr<SecondViewController> open(const std::string& url, const std::string& text) {
+    auto page = SecondViewController::create(url);
+    navigation->pushViewController(page, false);
+    EXPECT_TRUE(runUntil([&] { return shows(*page, text); })) << url;
+    settle();
+    return page;
+  }
+  // A finger on the page's text (a button or a link), as the member taps it.
+  void tapPage(const std::string& text) {
+    auto page = topPage();
+    ASSERT_TRUE(page);
+    auto point = page->webView()->windowPointOfText(text);
+    // Further down the page: the member scrolls to it first.
+    for (int i = 0; !point && i < 6; ++i) {
+      touch->drag(kit::testing::TouchDriver::centerOf(*page->webView()), {0, -150}, 0.3);
+      settle(1);
+      point = page->webView()->windowPointOfText(text);
+    }
+    ASSERT_TRUE(point) << text;
+    touch->tap(*point);
+    settle();
+  }
+  static std::vector<kit::Json> requestsTo(const server::DemoServer& s, const std::string& path) {
+    httplib::Client client("127.0.0.1", s.port());
+    auto answer = client.Get("/__log");
+    std::vector<kit::Json> out;
+    if (!answer) return out;
+    for (const kit::Json& entry : kit::Json::parse(answer->body, nullptr, false)) {
+      if (entry.value("path", "") == path) out.push_back(entry);
+    }
+    return out;
+  }
+  void signIn() {
+    bool done = false;
+    auto request = MirthlyRequest("/Login/MobileLogin")
+                       .setForm({{"phone", "13800000001"}, {"pwd", "demo1234"}, {"key", "1"}})
+                       .send([&](const ApiReply& reply) { done = reply.isSuccess(); });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+  }
+  std::string invite() const { return server->baseUrl() + "/my/Invite"; }
+
+  std::unique_ptr<server::DemoServer> server;
+  std::shared_ptr<WindowHolder> appDelegate = std::make_shared<WindowHolder>();
+  std::shared_ptr<kit::ViewController> root;
+  std::shared_ptr<kit::NavigationController> navigation;
+  std::vector<std::string> detailAsks;
+  int postAsks = 0;
+};
+
+}  // namespace mirthly::testing
