@@ -119,6 +119,70 @@ TEST_F(WebPageBridgeEndToEndTest, WeChatBindingHandsTheIdentityToThePageAndOnToT
   EXPECT_EQ(lastToast(), SecondViewController::kBindingFailedToast);
 }
 
+// A page of the server's own with commands the demo pages do not send: what each carries, and
+// what a command too short to cut, or a local address, does.
+TEST_F(WebPageBridgeEndToEndTest, CommandsRunOnlyWithWhatTheyCanUse) {
+  auto page = open(server->baseUrl() + "/about", "返回首页");
+  const std::string base = server->baseUrl();
+  const std::string html =
+      "<html><body>"
+      "<button onclick=\"go('ioscallback://SendInvite?share_title=A&share_content=a&share_pic=" + base +
+      "/images/jokeslogo.png&share_link=" + base + "/i1')\">first</button>"
+      "<button onclick=\"go('ioscallback://SendInvite?share_title=B&share_link=" + base +
+      "/i2')\">second</button>"
+      "<button onclick=\"go('ioscallback://SendInvite?share_pic=file:///etc/hostname')\">local</button>"
+      "<button onclick=\"go('ioscallback://saveImage?imageurl=file:///etc/hostname')\">savelocal</button>"
+      "<button onclick=\"go('ioscallback://copy?str=abc')\">shortcopy</button>"
+      "<button onclick=\"go('ioscallback://enterDetail?id')\">shortdetail</button>"
+      "<button onclick=\"go('ioscallback://open?url')\">shortopen</button>"
+      "<script>function go(u) { location.href = u; }</script></body></html>";
+  page->webView()->loadHTMLString(html, base + "/commands");
+  ASSERT_TRUE(runUntil([&] { return shows(*page, "first"); }));
+  settle();
+
+  const auto shareToFriends = [&](const std::string& button) -> kit::Json {
+    const size_t before = outboxLines();
+    tapPage(button);
+    auto friends = buttonTitled(window, "微信好友");
+    if (!friends) return {};
+    touch->tap(*friends);
+    if (!runUntil([&] { return outboxLines() == before + 1; })) return {};
+    settle();
+    std::ifstream in(kit::ShareService::outboxPath());
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    return kit::Json::parse(last, nullptr, false);
+  };
+  const kit::Json first = shareToFriends("first");
+  ASSERT_TRUE(first.is_object());
+  EXPECT_GT(first.value("imageBytes", 0), 0);
+  // A second invitation without a picture keeps the first one's, and takes its own title and link.
+  const kit::Json second = shareToFriends("second");
+  ASSERT_TRUE(second.is_object());
+  EXPECT_GT(second.value("imageBytes", 0), 0);
+  EXPECT_NE(second.dump().find("\"B\""), std::string::npos) << second.dump();
+  EXPECT_NE(second.dump().find("/i2"), std::string::npos) << second.dump();
+  // A local file is never read into a share or the album.
+  const kit::Json local = shareToFriends("local");
+  ASSERT_TRUE(local.is_object());
+  EXPECT_FALSE(local.contains("imageBytes")) << local.dump();
+  tapPage("savelocal");
+  EXPECT_EQ(lastToast(), SecondViewController::kSaveFailedToast);
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "album") &&
+               !std::filesystem::is_empty(home.path() / "album"));
+
+  // Too short to cut: nothing happens, and the page stays.
+  kit::Pasteboard::general().setString("mine");
+  kit::Toast::clearHistory();
+  for (const char* button : {"shortcopy", "shortdetail", "shortopen"}) tapPage(button);
+  settle(1);
+  EXPECT_EQ(kit::Pasteboard::general().string(), "mine");
+  EXPECT_TRUE(kit::Toast::history().empty());
+  EXPECT_TRUE(detailAsks.empty());
+  EXPECT_EQ(navigation->topViewController(), page);
+  EXPECT_TRUE(shows(*page, "first"));
+}
+
 TEST_F(WebPageBridgeEndToEndTest, APageOfAnotherHostRunsNoCommand) {
   server::DemoServer other(server::DemoServerOptions{0, nullptr});
   ASSERT_TRUE(other.start());
@@ -159,6 +223,25 @@ TEST_F(WebPageBridgeEndToEndTest, TheOfflinePageRetriesOnceTheServerIsBack) {
   EXPECT_EQ(page->webView()->URL(), host + "/about");
   settle();
   EXPECT_EQ(page->title(), "关于我们");
+  back.stop();
+}
+
+TEST_F(WebPageBridgeEndToEndTest, TheRetryLoadsTheAddressThatFailedNotTheFirstPage) {
+  auto page = open(server->baseUrl() + "/about", "返回首页");
+  const int port = closedPort();
+  const std::string down = "http://127.0.0.1:" + std::to_string(port) + "/my/Invite";
+  page->webView()->loadHTMLString("<a href=\"" + down + "\">elsewhere</a>", server->baseUrl() + "/x");
+  ASSERT_TRUE(runUntil([&] { return shows(*page, "elsewhere"); }));
+  tapPage("elsewhere");
+  ASSERT_TRUE(runUntil([&] { return shows(*page, "点击重试"); }));
+  EXPECT_EQ(page->refreshUrl(), down);
+  EXPECT_EQ(page->InfoUrl(), server->baseUrl() + "/about");
+
+  server::DemoServer back(server::DemoServerOptions{port, nullptr});
+  ASSERT_TRUE(back.start());
+  tapPage("点击重试");
+  ASSERT_TRUE(runUntil([&] { return shows(*page, "分享邀请"); }));
+  EXPECT_EQ(page->webView()->URL(), down);
   back.stop();
 }
 

@@ -90,7 +90,7 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   // One line per snapshot, and both files of each.
   size_t snaps = 0;
   for (const std::string& line : lines) snaps += line.rfind("snap ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(snaps, 42u);
+  EXPECT_EQ(snaps, 43u);
   for (const char* name : {"01-splash", "02-splash-enter", "03-root", "03a-new-member-card", "03b-guide",
                            "03c-red-bag", "04-recommend", "04a-login-card", "04a2-phone-form",
                            "04a3-phone-typed", "04b-signed-in", "04c-card-closed", "04d-my-page",
@@ -102,7 +102,7 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
                            "15-detail-article", "16-video-page", "16b-video-shared", "16c-video-closed",
                            "20-photo-viewer", "21-photo-zoomed",
                            "22-photo-saved", "23-photo-closed",
-                           "31-post-written", "32-post-sent", "33-post-listed", "40-settings",
+                           "31-post-written", "32-post-sent", "33-post-listed", "40-settings", "40a-about",
                            "41-clear-cache-alert", "42-cache-cleared", "43-signed-out"}) {
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".png"))) << name;
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".json"))) << name;
@@ -188,6 +188,7 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   EXPECT_NE(myPage.find("\"演示用户小明\""), std::string::npos);
   // Last, the page's "设置" opened the settings; the cache was cleared and the member signed out.
   EXPECT_NE(kit::files::readBytes(out / "40-settings.json")->find("\"退出当前登录\""), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "40a-about.json")->find("\"title\": \"关于我们\""), std::string::npos);
   EXPECT_NE(kit::files::readBytes(out / "42-cache-cleared.json")->find("\"0.00MB\""), std::string::npos);
   EXPECT_EQ(kit::files::readBytes(out / "43-signed-out.json")->find("\"设置\""), std::string::npos);
   EXPECT_FALSE(kit::UserDefaults::standard().boolForKey("login?"));
