@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "common/AppConfiguration.h"
 #include "common/MirthlyManager.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/net/URLComponents.h"
-#include "kit/services/Configuration.h"
 
 namespace mirthly {
 
@@ -29,13 +29,11 @@ std::string BridgeOrigin::offlinePageBaseURL() {
 
 bool BridgeOrigin::isApiPage(std::string_view pageURL) {
   // The host the app's requests and pages go to.
-  std::string host = MirthlyManager::apiHost();
-  if (host.empty()) host = kit::Configuration::shared().apiHost();
-  return sameOrigin(pageURL, host);
+  return sameOrigin(pageURL, MirthlyManager::apiHost());
 }
 
 bool BridgeOrigin::isServerPage(std::string_view pageURL) {
-  return isApiPage(pageURL) || sameOrigin(pageURL, kit::Configuration::shared().webHost());
+  return isApiPage(pageURL) || sameOrigin(pageURL, AppConfiguration::webHost());
 }
 
 bool BridgeOrigin::isOfflinePage(std::string_view pageURL) {

@@ -4,8 +4,8 @@
 #include "account/PavoPopupViewController.h"
 #include "account/PhoneNumberRule.h"
 #include "account/PopupCardStyle.h"
+#include "common/AppConfiguration.h"
 #include "kit/foundation/Strings.h"
-#include "kit/services/Configuration.h"
 #include "kit/services/ShareService.h"
 #include "kit/services/Toast.h"
 #include "kit/ui/Application.h"
@@ -233,7 +233,7 @@ void PavoPopupViewController::initcopyView() {
   copyView->addSubview(closeButton);
 
   accountLabel_ = labelAt({(w - 200) / 2, 75, 200, 45},
-                          kit::Configuration::shared().customerServiceAccount(), 17, kAccountColor);
+                          AppConfiguration::customerServiceAccount(), 17, kAccountColor);
   accountLabel_->setBackgroundColor(rgb(250, 250, 250));
   accountLabel_->setUserInteractionEnabled(true);
   const kit::Rect bounds = accountLabel_->bounds();

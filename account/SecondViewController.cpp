@@ -1,6 +1,7 @@
 #include "account/SecondViewController.h"
 
 #include "account/BridgeOrigin.h"
+#include "common/AppConfiguration.h"
 #include "common/ScreenRegistry.h"
 #include "common/ShareContentTable.h"
 #include "common/WebViewPullRefresh.h"
@@ -9,7 +10,6 @@
 #include "kit/foundation/Strings.h"
 #include "kit/media/ImageDownloader.h"
 #include "kit/media/PhotoAlbum.h"
-#include "kit/services/Configuration.h"
 #include "kit/services/Toast.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Pasteboard.h"
@@ -39,7 +39,7 @@ void SecondViewController::back() {
 bool SecondViewController::refusesNavigation(const std::string& text,
                                               kit::WebViewNavigationType type) {
   // The web host's login page: this screen never shows it.
-  const std::string webHost = kit::Configuration::shared().webHost();
+  const std::string webHost = AppConfiguration::webHost();
   return type == kit::WebViewNavigationType::Other && !webHost.empty() &&
          kit::hasPrefix(text, webHost + "/login?reurl");
 }

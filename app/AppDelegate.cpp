@@ -9,6 +9,7 @@
 #include "app/ScreenOpeners.h"
 #include "app/ViewController.h"
 #include "common/ApiReply.h"
+#include "common/AppConfiguration.h"
 #include "common/CookiesUtils.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyRequest.h"
@@ -321,7 +322,7 @@ void AppDelegate::applicationDidBecomeActive(kit::Application& /*app*/) {
 }
 
 void AppDelegate::checkUpdate() {
-  const std::string address = kit::Configuration::shared().updateHost() + kUpdateManifestPath;
+  const std::string address = AppConfiguration::updateHost() + kUpdateManifestPath;
   std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
   std::shared_ptr<std::atomic<int>> pending = pendingChecks_;
   ++*pending;

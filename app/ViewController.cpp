@@ -7,6 +7,7 @@
 #include "account/UserGuideView.h"
 #include "app/ChannelTab.h"
 #include "common/ApiReply.h"
+#include "common/AppConfiguration.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
@@ -22,7 +23,6 @@
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Weakly.h"
-#include "kit/services/Configuration.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -229,7 +229,7 @@ void ViewController::bannerAnswered(const ApiReply& reply, const std::string& po
   std::vector<std::string> images;
   std::vector<std::string> urls;
   if (const kit::Json* list = reply.value("AdList"); list && list->is_array()) {
-    const std::string host = kit::Configuration::shared().imageHost();
+    const std::string host = AppConfiguration::imageHost();
     for (const kit::Json& item : *list) {
       if (!kit::boolValue(kit::lookup(item, "Ad_Switch"))) continue;
       images.push_back(kit::format("%@%@", host, kit::lookup(item, "Ad_Img")));

@@ -10,6 +10,7 @@
 #include "account/UserGuideView.h"
 #include "app/ViewController.h"
 #include "common/ApiReply.h"
+#include "common/AppConfiguration.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
@@ -21,7 +22,6 @@
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Weakly.h"
-#include "kit/services/Configuration.h"
 #include "kit/services/PopupPresenter.h"
 #include "kit/services/ShareService.h"
 #include "kit/services/Toast.h"
@@ -246,7 +246,7 @@ void ViewController::didClickOnImageIndex(long index) {
   // The name and id as they are now, not when the share answers.
   const std::string text = replaceAll(kInviteText, "昵称", MemberSession::name());
   ShareSession::Setup setup;
-  setup.fixedLink = kit::Configuration::shared().webHost() +
+  setup.fixedLink = AppConfiguration::webHost() +
                     kit::format("/Invite?memberid=%@", MemberSession::memberID());
   setup.content = [text](long target, const std::optional<std::string>& link) {
     auto content = ShareContentTable::forInvitation(target, std::string(kInviteTitle), text, link);

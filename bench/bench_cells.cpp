@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cells/MyTableViewCell.h"
+#include "common/AppConfiguration.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/layout/RowHeights.h"
 #include "kit/media/ImageLoader.h"
@@ -53,7 +54,7 @@ void useBuiltBundle() {
 // Mixed records of every type; their pictures and avatars wait in the memory cache, decoded,
 // as they do once a feed has shown them.
 std::vector<kit::Json> mixedRecords(size_t count) {
-  const std::string host = kit::Configuration::shared().imageHost();
+  const std::string host = mirthly::AppConfiguration::imageHost();
   auto& cache = kit::ImageLoader::shared().cache();
   cache.storeImageInMemory(picture({40, 40}, kit::Color::fromRGB(255, 110, 39), kit::Color::white()),
                            host + "/avatar.jpg");

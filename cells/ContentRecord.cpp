@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kit/services/Configuration.h"
+#include "common/AppConfiguration.h"
 
 namespace mirthly {
 
@@ -66,7 +66,7 @@ const kit::Json* ContentRecord::tagList(const kit::Record& record) {
 }
 
 std::string ContentRecord::imageAddress(std::string_view path) {
-  return kit::Configuration::shared().imageHost() + std::string(path);
+  return AppConfiguration::imageHost() + std::string(path);
 }
 
 std::string ContentRecord::avatarAddress(std::string_view value) {

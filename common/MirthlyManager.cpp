@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/AppConfiguration.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Dates.h"
 #include "kit/foundation/FileManager.h"
@@ -17,6 +18,7 @@
 #include "kit/foundation/SharedState.h"
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/Values.h"
+#include "kit/services/Configuration.h"
 
 namespace mirthly {
 
@@ -34,19 +36,15 @@ std::mutex& stateMutex() {
   static std::mutex mutex;
   return mutex;
 }
-std::string& apiHostValue() {
-  static std::string host;
-  return host;
-}
 std::optional<std::string>& machineOverride() {
   static std::optional<std::string> machine;
   return machine;
 }
 
-// No API host set and the real machine name, as in a new process.
+// The real machine name, as in a new process (the API host lives in the configuration, which
+// has its own reset).
 [[maybe_unused]] const bool registered = kit::SharedState::registerReset("MirthlyManager", [] {
   std::lock_guard lock(stateMutex());
-  apiHostValue().clear();
   machineOverride().reset();
 });
 
@@ -163,15 +161,15 @@ std::string MirthlyManager::imageName() {
   return formatter.stringFromDate(kit::currentTime());
 }
 
-std::string MirthlyManager::apiHost() {
-  std::lock_guard lock(stateMutex());
-  return apiHostValue();
-}
+std::string MirthlyManager::apiHost() { return AppConfiguration::apiHost(); }
 
-void MirthlyManager::setApiHost(std::string baseAddress) {
-  while (!baseAddress.empty() && baseAddress.back() == '/') baseAddress.pop_back();
-  std::lock_guard lock(stateMutex());
-  apiHostValue() = std::move(baseAddress);
+bool MirthlyManager::setApiHost(std::string_view baseAddress) {
+  AppConfiguration::registerKeys();
+  if (baseAddress.empty()) {
+    kit::Configuration::shared().unset("api_host");
+    return true;
+  }
+  return kit::Configuration::shared().set("api_host", baseAddress);
 }
 
 void MirthlyManager::setMachineNameForTesting(std::optional<std::string> machineName) {

@@ -32,10 +32,12 @@ class MirthlyManager {
   // AM/PM mark, so 01:05:09 and 13:05:09 give the same name).
   static std::string imageName();
 
-  // The API host's base address, without a trailing "/" (e.g. "http://127.0.0.1:8080"). Set once
-  // at start from the configuration; "" until then. Any thread.
+  // The API host's base address, without a trailing "/" (e.g. "http://127.0.0.1:8080"): the
+  // configuration's "api_host", its only home. setApiHost() changes that value; an empty address
+  // puts back the default; false (nothing changed) for one that is not an http(s) address. Any
+  // thread.
   static std::string apiHost();
-  static void setApiHost(std::string baseAddress);
+  static bool setApiHost(std::string_view baseAddress);
 
   // The parts of the above that do not depend on the machine, for tests.
   static std::string deviceModelName(std::string_view machineName);

@@ -1,14 +1,14 @@
 #include "common/SharePicture.h"
 
+#include "common/AppConfiguration.h"
 #include "kit/media/ImageCache.h"
 #include "kit/media/ImageData.h"
 #include "kit/net/HttpClient.h"
-#include "kit/services/Configuration.h"
 
 namespace mirthly {
 
 std::string SharePicture::address(std::string_view path) {
-  std::string host = kit::Configuration::shared().imageHost();
+  std::string host = AppConfiguration::imageHost();
   while (!host.empty() && host.back() == '/') host.pop_back();
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
   return host + "/" + std::string(path);

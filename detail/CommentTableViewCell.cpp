@@ -3,13 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "cells/ContentCell.h"
+#include "common/AppConfiguration.h"
 #include "common/StringExtension.h"
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/layout/LayoutRules.h"
 #include "kit/layout/RowHeights.h"
 #include "kit/media/WebImage.h"
-#include "kit/services/Configuration.h"
 #include "kit/ui/NamedImage.h"
 #include "kit/ui/Screen.h"
 
@@ -91,7 +91,7 @@ std::string CommentTableViewCell::avatarAddress(const kit::Json* icon) {
   if (!icon || !icon->is_string()) return {};
   const std::string& path = icon->get_ref<const std::string&>();
   if (kit::hasPrefix(path, "http")) return path;
-  return kit::Configuration::shared().imageHost() + path;
+  return AppConfiguration::imageHost() + path;
 }
 
 std::pair<std::string, kit::Range> CommentTableViewCell::replyText(const std::string& name,

@@ -1,6 +1,7 @@
 // The detail screen's item: the detail request, the header fill per type, the media, the tag
 // strip, the share thumbnail and the photo viewer's answers.
 
+#include "common/AppConfiguration.h"
 #include "detail/DetailViewController.h"
 
 #include <nlohmann/json.hpp>
@@ -23,7 +24,6 @@
 #include "kit/media/ImageData.h"
 #include "kit/media/WebImage.h"
 #include "kit/net/URLComponents.h"
-#include "kit/services/Configuration.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TapGestureRecognizer.h"
 
@@ -32,7 +32,7 @@ namespace mirthly {
 namespace {
 
 double screenWidth() { return kit::Screen::main().bounds().width(); }
-std::string imageHost() { return kit::Configuration::shared().imageHost(); }
+std::string imageHost() { return AppConfiguration::imageHost(); }
 
 kit::ImagePtr bundlePicture(const char* name, const char* type) {
   auto path = kit::Bundle::main().pathForResource(name, type);

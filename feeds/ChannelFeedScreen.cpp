@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/ApiReply.h"
+#include "common/AppConfiguration.h"
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
 #include "common/MyAdView.h"
@@ -21,7 +22,6 @@
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/media/ImageCache.h"
-#include "kit/services/Configuration.h"
 #include "kit/ui/Color.h"
 #include "kit/ui/Screen.h"
 
@@ -429,7 +429,7 @@ void ChannelFeedScreen::playVideoRow(kit::TableViewCell& cell) {
   ask.description = kit::describe(kit::lookup(record, keys.description));
   ask.shareCount = kit::describe(kit::lookup(record, keys.shareCount));
   ask.infoId = kit::describe(kit::lookup(record, keys.infoId));
-  ask.imageUrl = kit::format("%@%@", kit::Configuration::shared().imageHost(),
+  ask.imageUrl = kit::format("%@%@", AppConfiguration::imageHost(),
                              kit::describe(kit::lookup(record, keys.image)));
   ScreenRegistry::shared().openVideo(shared_from_this(), ask);
 }

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/AppDelegate.h"
-#include "common/MirthlyManager.h"
+#include "common/AppConfiguration.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
@@ -25,6 +25,7 @@ namespace mirthly::shell {
 
 int MirthlyShell::run(const std::vector<std::string>& arguments, const Console& out,
                       const Console& err) {
+  AppConfiguration::registerKeys();  // before the flags, which may name the app's keys
   kit::Configuration& config = kit::Configuration::shared();
   std::vector<std::string> errors;
   const std::optional<ShellOptions> options = ShellOptions::parse(arguments, config, errors);
@@ -77,7 +78,6 @@ int MirthlyShell::run(const std::vector<std::string>& arguments, const Console& 
     }
     DemoHosts::pointConfiguration(config, demo->baseUrl(), options->givenKeys);
   }
-  MirthlyManager::setApiHost(config.apiHost());
 
   // The desktop window opens first, so a missing display is told before the app starts.
   std::unique_ptr<DesktopWindow> desktop;

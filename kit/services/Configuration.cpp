@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <sstream>
 
@@ -65,16 +66,11 @@ bool hasControlCharacters(std::string_view text) {
   return false;
 }
 
-}  // namespace
-
-const std::vector<Configuration::Key>& Configuration::keys() {
-  using K = Kind;
-  static const std::vector<Key> all = {
-      {"api_host", kLocal, K::Host, false, "content server API base address"},
-      {"web_host", kLocal, K::Host, false, "web host of the invitation and login pages"},
-      {"image_host", kLocal, K::Host, false, "image host prefixed to picture paths"},
-      {"update_host", kLocal, K::Host, false, "host of /update/ios/versioninfo.json"},
-
+// The keys of the services kit/services stands in for, registered with the registry itself so a
+// program of kit alone knows them.
+std::vector<Configuration::Key> serviceKeys() {
+  using K = Configuration::Kind;
+  return {
       {"share_app_key", "", K::Text, true, "sharing service app key"},
       {"wechat_app_id", "wx0000000000000000", K::Text, false, "WeChat app id, also its URL scheme"},
       {"wechat_app_secret", "", K::Text, true, "WeChat app secret"},
@@ -110,17 +106,51 @@ const std::vector<Configuration::Key>& Configuration::keys() {
       {"push_access_key", "", K::Text, true, "push service access key"},
       {"analytics_app_key", "", K::Text, true, "analytics app key"},
       {"analytics_channel", "", K::Text, false, "analytics channel id"},
-      {"customer_service_account", "mirthly_kefu", K::Text, false,
-       "customer-service WeChat account shown on the contact card"},
   };
-  return all;
 }
 
-const Configuration::Key* Configuration::findKey(std::string_view name) {
-  for (const Key& k : keys()) {
-    if (k.name == name) return &k;
+// The registry: keys never leave it, and a deque keeps each where it is as others arrive.
+struct Registry {
+  std::mutex mutex;
+  std::deque<Configuration::Key> keys;
+
+  Registry() {
+    for (Configuration::Key& key : serviceKeys()) keys.push_back(std::move(key));
   }
-  return nullptr;
+  const Configuration::Key* find(std::string_view name) const {
+    for (const Configuration::Key& key : keys) {
+      if (key.name == name) return &key;
+    }
+    return nullptr;
+  }
+};
+
+Registry& registry() {
+  static Registry instance;
+  return instance;
+}
+
+}  // namespace
+
+void Configuration::registerKeys(const std::vector<Key>& keys) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  for (const Key& key : keys) {
+    if (!r.find(key.name)) r.keys.push_back(key);
+  }
+}
+
+std::vector<Configuration::Key> Configuration::keys() {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  return {r.keys.begin(), r.keys.end()};
+}
+
+std::optional<Configuration::Key> Configuration::findKey(std::string_view name) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  if (const Key* key = r.find(name)) return *key;
+  return std::nullopt;
 }
 
 std::string Configuration::flagName(std::string_view key) {
@@ -141,7 +171,11 @@ Configuration::Configuration() {
 void Configuration::reset() {
   std::lock_guard lock(mutex_);
   values_.clear();
-  for (const Key& k : keys()) values_.push_back(k.defaultValue);
+}
+
+void Configuration::unset(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
 }
 
 bool Configuration::set(std::string_view key, std::string_view value, std::string* error) {
@@ -151,17 +185,13 @@ bool Configuration::set(std::string_view key, std::string_view value, std::strin
 
 bool Configuration::setLocked(std::string_view key, std::string_view rawValue,
                               std::string* error) {
-  const auto& all = keys();
-  size_t index = all.size();
-  for (size_t i = 0; i < all.size(); ++i) {
-    if (all[i].name == key) index = i;
-  }
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
   };
-  if (index == all.size()) return fail("unknown key \"" + std::string(key) + "\"");
-  const Key& k = all[index];
+  const std::optional<Key> known = findKey(key);
+  if (!known) return fail("unknown key \"" + std::string(key) + "\"");
+  const Key& k = *known;
   std::string value = trim(rawValue);
   // The value is never quoted in an error: it may be a secret.
   if (hasControlCharacters(value)) return fail(k.name + ": control characters are not allowed");
@@ -196,7 +226,7 @@ bool Configuration::setLocked(std::string_view key, std::string_view rawValue,
     case Kind::Text:
       break;
   }
-  values_[index] = value;
+  values_.insert_or_assign(k.name, std::move(value));
   return true;
 }
 
@@ -266,14 +296,14 @@ std::vector<std::string> Configuration::applyArguments(const std::vector<std::st
       continue;
     }
     if (hasPrefix(a, "--config=")) continue;
-    const Key* match = nullptr;
+    std::optional<Key> match;
     std::optional<std::string> inlineValue;
     for (const Key& k : keys()) {
       const std::string flag = flagName(k.name);
       if (a == flag) {
-        match = &k;
+        match = k;
       } else if (hasPrefix(a, flag + "=")) {
-        match = &k;
+        match = k;
         inlineValue = a.substr(flag.size() + 1);
       }
       if (match) break;
@@ -298,12 +328,12 @@ std::vector<std::string> Configuration::applyArguments(const std::vector<std::st
 }
 
 std::string Configuration::value(std::string_view key) const {
-  std::lock_guard lock(mutex_);
-  const auto& all = keys();
-  for (size_t i = 0; i < all.size(); ++i) {
-    if (all[i].name == key) return values_[i];
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = values_.find(key); it != values_.end()) return it->second;
   }
-  return {};
+  const std::optional<Key> known = findKey(key);
+  return known ? known->defaultValue : std::string();
 }
 
 bool Configuration::boolValue(std::string_view key) const {
@@ -319,13 +349,11 @@ std::uint32_t Configuration::pushAccessId() const {
 }
 
 std::string Configuration::describe() const {
-  std::lock_guard lock(mutex_);
   std::string out;
-  const auto& all = keys();
-  for (size_t i = 0; i < all.size(); ++i) {
-    std::string shown = values_[i];
-    if (all[i].secret) shown = shown.empty() ? "(empty)" : "********";
-    out += all[i].name + " = " + shown + "\n";
+  for (const Key& key : keys()) {
+    std::string shown = value(key.name);
+    if (key.secret) shown = shown.empty() ? "(empty)" : "********";
+    out += key.name + " = " + shown + "\n";
   }
   return out;
 }

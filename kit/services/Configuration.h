@@ -1,14 +1,17 @@
 #pragma once
-// Deployment values: server addresses, the keys and ids of the sharing, ad, push and analytics
-// services, and the switches of their local stand-ins. They come from a `mirthly.conf` file
-// (lines of `key = value`, `#` starts a comment) and from command-line flags (`--api-host URL`
-// or `--api-host=URL` for the key `api_host`), flags winning over the file. A key that is not
-// given keeps its default; nothing here is a built-in secret (secret keys default to empty).
+// Deployment values, a registry of keys: kit/services registers the keys and ids of the sharing,
+// ad, push and analytics services and the switches of their local stand-ins; the app registers
+// its own (server addresses and the like) before it reads its flags. Values come from a
+// configuration file (lines of `key = value`, `#` starts a comment) and from command-line flags
+// (`--api-host URL` or `--api-host=URL` for the key `api_host`), flags winning over the file. A
+// key that is not given keeps its default; nothing here is a built-in secret (secret keys
+// default to empty).
 //
 // Secrets never reach the log: describe() masks them, and errors name the key, never the value.
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,15 +36,18 @@ class Configuration {
 
   // The process-wide configuration every part of the app reads.
   static Configuration& shared();
-  // Every known key, in the order mirthly.conf.example lists them.
-  static const std::vector<Key>& keys();
-  static const Key* findKey(std::string_view name);
+  // Adds keys to the registry (every Configuration knows them at once); a name already there
+  // keeps its first registration, so registering twice changes nothing.
+  static void registerKeys(const std::vector<Key>& keys);
+  // Every registered key: the services' first, then the others in the order they came.
+  static std::vector<Key> keys();
+  static std::optional<Key> findKey(std::string_view name);
   // "--api-host" for "api_host".
   static std::string flagName(std::string_view key);
 
   Configuration();
 
-  // Every key back to its default.
+  // Every key back to its default (the registry stays).
   void reset();
   // Reads `key = value` lines. Unknown keys and bad values are reported in `errors` (one line
   // each, naming the line and the key) and skipped; the other lines still apply. False when
@@ -54,6 +60,8 @@ class Configuration {
                                           std::vector<std::string>* errors = nullptr);
   // Sets one value; false (and nothing changed) for an unknown key or a value of the wrong kind.
   bool set(std::string_view key, std::string_view value, std::string* error = nullptr);
+  // Puts one key back to its default.
+  void unset(std::string_view key);
 
   // The raw text of a key ("" for an unknown one).
   std::string value(std::string_view key) const;
@@ -62,12 +70,6 @@ class Configuration {
 
   // One "key = value" line per key, secrets shown as "********" (or "(empty)" when unset).
   std::string describe() const;
-
-  // Server addresses, without a trailing "/" (paths are appended: imageHost() + "/images/x.png").
-  std::string apiHost() const { return value("api_host"); }
-  std::string webHost() const { return value("web_host"); }
-  std::string imageHost() const { return value("image_host"); }
-  std::string updateHost() const { return value("update_host"); }
 
   std::string shareAppKey() const { return value("share_app_key"); }
   std::string wechatAppId() const { return value("wechat_app_id"); }
@@ -86,12 +88,12 @@ class Configuration {
   std::string pushAccessKey() const { return value("push_access_key"); }
   std::string analyticsAppKey() const { return value("analytics_app_key"); }
   std::string analyticsChannel() const { return value("analytics_channel"); }
-  std::string customerServiceAccount() const { return value("customer_service_account"); }
 
  private:
   bool setLocked(std::string_view key, std::string_view value, std::string* error);
   mutable std::mutex mutex_;
-  std::vector<std::string> values_;  // parallel to keys()
+  // The values set so far; a key not in here has its default.
+  std::map<std::string, std::string, std::less<>> values_;
 };
 
 }  // namespace kit

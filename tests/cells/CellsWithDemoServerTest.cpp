@@ -22,6 +22,7 @@
 #include "cells/TagTableViewCell.h"
 #include "cells/VideoTableViewCell.h"
 #include "cells/WrenCircleProgressView.h"
+#include "common/AppConfiguration.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/layout/LayoutRules.h"
@@ -281,7 +282,7 @@ void tapTheGif(const kit::Json& gifRecord, const std::string& upKey,
 
   // On disk now (the list load stored it): a tap plays at once, with no ring.
   ASSERT_TRUE(kit::ImageLoader::shared().cache().diskImageData(
-      kit::Configuration::shared().imageHost() +
+      AppConfiguration::imageHost() +
       gifRecord.value(std::is_same_v<Cell, ImageTableViewCell> ? "Img_Url" : "bigimg", "")));
   finger.tap(*reloadedBox);
   EXPECT_TRUE(reloadedBox->image()->isAnimated());

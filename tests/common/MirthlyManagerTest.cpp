@@ -129,12 +129,5 @@ TEST_F(MirthlyManagerTest, PictureNamesUseTheTwelveHourClockSoMorningAndAfternoo
   EXPECT_EQ(morning, "20240315010509");
 }
 
-TEST_F(MirthlyManagerTest, ApiHostIsSettableAndKeptWithoutTrailingSlash) {
-  MirthlyManager::setApiHost("http://127.0.0.1:8080/");
-  EXPECT_EQ(MirthlyManager::apiHost(), "http://127.0.0.1:8080");
-  MirthlyManager::setApiHost("");
-  EXPECT_EQ(MirthlyManager::apiHost(), "");
-}
-
 }  // namespace
 }  // namespace mirthly

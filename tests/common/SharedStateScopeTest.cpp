@@ -26,7 +26,8 @@ namespace {
 
 TEST(SharedStateScopeTest, EveryProcessWideObjectComesBackAsANewProcessHasIt) {
   const auto freshHome = kit::paths::home();
-  const std::string freshApiHost = kit::Configuration::shared().apiHost();
+  const std::string freshApiHost = MirthlyManager::apiHost();
+  const std::string freshImageHost = kit::Configuration::shared().value("image_host");
   const auto firstAd = MyAdView::sharedInstance();
   const auto leftHome = std::filesystem::temp_directory_path() / "mirthly-left-behind";
 
@@ -34,7 +35,7 @@ TEST(SharedStateScopeTest, EveryProcessWideObjectComesBackAsANewProcessHasIt) {
   kit::paths::setHome(leftHome);
   kit::UserDefaults::resetStandardForTesting();
   kit::UserDefaults::standard().setString("kCookie", "left behind");
-  kit::Configuration::shared().set("api_host", "http://left.behind");
+  kit::Configuration::shared().set("image_host", "http://left.behind");
   MirthlyManager::setApiHost("http://left.behind");
   kit::CookieStorage::shared().setCookie({"sid", "1", "api.test", "/", std::nullopt, false, false});
   kit::ObserverToken observer =
@@ -57,8 +58,8 @@ TEST(SharedStateScopeTest, EveryProcessWideObjectComesBackAsANewProcessHasIt) {
     EXPECT_EQ(kit::UserDefaults::standard().file().parent_path().parent_path().parent_path(),
               freshHome)
         << "the standard defaults follow the home back";
-    EXPECT_EQ(kit::Configuration::shared().apiHost(), freshApiHost);
-    EXPECT_EQ(MirthlyManager::apiHost(), "");
+    EXPECT_EQ(MirthlyManager::apiHost(), freshApiHost);
+    EXPECT_EQ(kit::Configuration::shared().value("image_host"), freshImageHost);
     EXPECT_TRUE(kit::CookieStorage::shared().cookies().empty());
     EXPECT_EQ(kit::NotificationCenter::defaultCenter().observerCount("left"), 0u);
     EXPECT_FALSE(kit::Application::shared().isStatusBarHidden());

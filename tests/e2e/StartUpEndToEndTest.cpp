@@ -13,6 +13,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
+#include "common/AppConfiguration.h"
 #include "common/MirthlyManager.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
@@ -82,7 +83,7 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   // Every host went to the in-process server.
   EXPECT_EQ(MirthlyManager::apiHost().rfind("http://127.0.0.1:", 0), 0u);
   EXPECT_NE(MirthlyManager::apiHost(), "http://127.0.0.1:8080");
-  EXPECT_EQ(kit::Configuration::shared().updateHost(), MirthlyManager::apiHost());
+  EXPECT_EQ(AppConfiguration::updateHost(), MirthlyManager::apiHost());
   // Its start-up flags arrived.
   EXPECT_TRUE(kit::UserDefaults::standard().objectForKey("showTips").has_value());
   EXPECT_FALSE(kit::UserDefaults::standard().stringForKey("shareDomain").empty());

@@ -30,7 +30,7 @@ TEST(ShellOptionsTest, ReadsOwnFlagsAndPassesTheRestToTheConfiguration) {
   EXPECT_EQ(options->tour, "a.tour");
   EXPECT_EQ(options->out, "snaps");
   EXPECT_TRUE(options->apiHostGiven());
-  EXPECT_EQ(config.apiHost(), "http://10.0.0.2:9000");
+  EXPECT_EQ(config.value("api_host"), "http://10.0.0.2:9000");
   EXPECT_EQ(config.value("splash_duration"), "2");
 }
 
@@ -68,7 +68,7 @@ TEST(ShellOptionsTest, ApiHostNamedInTheConfigFileCounts) {
   const auto options = ShellOptions::parse({"--config", file.string()}, config, errors);
   ASSERT_TRUE(options);
   EXPECT_TRUE(options->apiHostGiven());
-  EXPECT_EQ(config.apiHost(), "http://192.168.1.5:8080");
+  EXPECT_EQ(config.value("api_host"), "http://192.168.1.5:8080");
 
   const auto bare = ShellOptions::parse({}, config, errors);
   ASSERT_TRUE(bare);
@@ -81,12 +81,12 @@ TEST(DemoHostsTest, MovesOnlyUnnamedLocalAddressesToTheDemoServer) {
   config.set("update_host", "http://127.0.0.1:8080");
   DemoHosts::pointConfiguration(config, "http://127.0.0.1:40123", {"update_host"});
 
-  EXPECT_EQ(config.apiHost(), "http://127.0.0.1:40123");
-  EXPECT_EQ(config.webHost(), "http://127.0.0.1:40123");
+  EXPECT_EQ(config.value("api_host"), "http://127.0.0.1:40123");
+  EXPECT_EQ(config.value("web_host"), "http://127.0.0.1:40123");
   EXPECT_EQ(config.value("weibo_redirect_url"), "http://127.0.0.1:40123/");
   EXPECT_EQ(config.value("wechat_demo_icon"), "http://127.0.0.1:40123/images/avatar.png");
-  EXPECT_EQ(config.imageHost(), "http://img.example.com");   // another host stays
-  EXPECT_EQ(config.updateHost(), "http://127.0.0.1:8080");  // named by the member: stays
+  EXPECT_EQ(config.value("image_host"), "http://img.example.com");   // another host stays
+  EXPECT_EQ(config.value("update_host"), "http://127.0.0.1:8080");  // named by the member: stays
 }
 
 }  // namespace

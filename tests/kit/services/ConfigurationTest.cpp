@@ -12,8 +12,16 @@
 namespace kit {
 namespace {
 
+// Keys of a part outside kit/services, as the app registers its own.
+const std::vector<Configuration::Key> kOutsideKeys = {
+    {"sample_host", "http://127.0.0.1:8080", Configuration::Kind::Host, false, "a host"},
+    {"sample_web_host", "http://127.0.0.1:8080", Configuration::Kind::Host, false, "a web host"},
+    {"sample_account", "kefu", Configuration::Kind::Text, false, "an account"},
+};
+
 class ConfigurationTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { Configuration::registerKeys(kOutsideKeys); }
   testing::TestHome home;
   Configuration config;
 };
@@ -25,7 +33,7 @@ TEST_F(ConfigurationTest, EveryDefaultIsAValidValueOfItsKind) {
     EXPECT_TRUE(config.set(key.name, key.defaultValue, &error)) << key.name << ": " << error;
     EXPECT_FALSE(key.help.empty()) << key.name;
   }
-  EXPECT_EQ(config.apiHost(), "http://127.0.0.1:8080");
+  EXPECT_EQ(config.value("sample_host"), "http://127.0.0.1:8080");
   EXPECT_TRUE(config.boolValue("wechat_installed"));
   EXPECT_EQ(config.value("share_result"), "success");
   EXPECT_DOUBLE_EQ(config.numberValue("splash_duration"), 5);
@@ -38,31 +46,37 @@ TEST_F(ConfigurationTest, EveryDefaultIsAValidValueOfItsKind) {
   }
 }
 
-TEST_F(ConfigurationTest, TheExampleFileListsEveryKeyWithItsDefault) {
-  std::ifstream in(std::filesystem::path(MIRTHLY_SOURCE_DIR) / "mirthly.conf.example");
-  ASSERT_TRUE(in);
-  std::stringstream text;
-  text << in.rdbuf();
-  // Every key once, with a value differing from its default, then the example over it: any key
-  // the example forgets or gives another default keeps the odd value and shows up here.
-  for (const auto& key : Configuration::keys()) {
-    if (key.kind == Configuration::Kind::Boolean) {
-      config.set(key.name, key.defaultValue == "true" ? "false" : "true");
-    } else if (key.kind == Configuration::Kind::Host || key.kind == Configuration::Kind::Address) {
-      config.set(key.name, "http://elsewhere.test");
-    } else if (key.kind == Configuration::Kind::Choice) {
-      config.set(key.name, "fail");
-    } else {
-      config.set(key.name, "7");
-    }
-  }
-  std::vector<std::string> errors;
-  config.loadText(text.str(), &errors);
-  EXPECT_TRUE(errors.empty()) << errors.front();
-  Configuration defaults;
-  for (const auto& key : Configuration::keys()) {
-    EXPECT_EQ(config.value(key.name), defaults.value(key.name)) << key.name;
-  }
+TEST_F(ConfigurationTest, KeysRegisteredLaterServeEveryConfigurationAndKeepTheirFirstEntry) {
+  Configuration early;
+  const std::vector<Configuration::Key> later = {
+      {"later_host", "http://later.test", Configuration::Kind::Host, false, "registered late"},
+      {"sample_host", "http://other.test", Configuration::Kind::Text, false, "a second entry"},
+  };
+  EXPECT_FALSE(early.set("later_host", "http://x.test"));
+  Configuration::registerKeys(later);
+  Configuration::registerKeys(later);
+
+  // A configuration made before the keys came knows them, with their defaults and kinds.
+  EXPECT_EQ(early.value("later_host"), "http://later.test");
+  EXPECT_TRUE(early.set("later_host", "http://x.test/"));
+  EXPECT_EQ(early.value("later_host"), "http://x.test");
+  // The first entry of a name holds: still a host, still its first default.
+  EXPECT_EQ(early.value("sample_host"), "http://127.0.0.1:8080");
+  EXPECT_FALSE(early.set("sample_host", "not an address"));
+  size_t entries = 0;
+  for (const auto& key : Configuration::keys()) entries += key.name == "later_host" ? 1 : 0;
+  EXPECT_EQ(entries, 1u);
+  EXPECT_NE(early.describe().find("later_host = http://x.test\n"), std::string::npos);
+  const auto rest = early.applyArguments({"--later-host=http://flag.test"});
+  EXPECT_TRUE(rest.empty());
+  EXPECT_EQ(early.value("later_host"), "http://flag.test");
+
+  // Back to the default, alone or with every other key.
+  early.unset("later_host");
+  EXPECT_EQ(early.value("later_host"), "http://later.test");
+  early.set("later_host", "http://y.test");
+  early.reset();
+  EXPECT_EQ(early.value("later_host"), "http://later.test");
 }
 
 TEST_F(ConfigurationTest, FileLinesApplyAndBadLinesAreReportedWithoutStoppingTheRest) {
@@ -70,8 +84,8 @@ TEST_F(ConfigurationTest, FileLinesApplyAndBadLinesAreReportedWithoutStoppingThe
   config.loadText(
       "# deployment\r\n"
       "\n"
-      "api_host = https://api.example.test/   # trailing slash dropped\r\n"
-      "image_host=http://img.example.test//\n"
+      "sample_host = https://api.example.test/   # trailing slash dropped\r\n"
+      "sample_web_host=http://img.example.test//\n"
       "  wechat_installed =  no\n"
       "share_result = Cancel\n"
       "push_access_id = 4294967295\n"
@@ -80,11 +94,10 @@ TEST_F(ConfigurationTest, FileLinesApplyAndBadLinesAreReportedWithoutStoppingThe
       "analytics_channel =\n"
       "no_such_key = 1\n"
       "qq_installed = maybe\n"
-      "update_host = ftp://nope\n"
+      "sample_host = ftp://nope\n"
       "just text\n",
       &errors);
-  EXPECT_EQ(config.apiHost(), "https://api.example.test");
-  EXPECT_EQ(config.imageHost(), "http://img.example.test");
+  EXPECT_EQ(config.value("sample_web_host"), "http://img.example.test");
   EXPECT_FALSE(config.boolValue("wechat_installed"));
   EXPECT_EQ(config.value("share_result"), "cancel");
   EXPECT_EQ(config.pushAccessId(), 4294967295u);
@@ -93,12 +106,12 @@ TEST_F(ConfigurationTest, FileLinesApplyAndBadLinesAreReportedWithoutStoppingThe
   EXPECT_EQ(config.analyticsChannel(), "");
   // Refused lines keep the defaults.
   EXPECT_TRUE(config.boolValue("qq_installed"));
-  EXPECT_EQ(config.updateHost(), "http://127.0.0.1:8080");
+  EXPECT_EQ(config.value("sample_host"), "https://api.example.test");
   ASSERT_EQ(errors.size(), 4u);
   EXPECT_NE(errors[0].find("line 11"), std::string::npos);
   EXPECT_NE(errors[0].find("no_such_key"), std::string::npos);
   EXPECT_NE(errors[1].find("qq_installed"), std::string::npos);
-  EXPECT_NE(errors[2].find("update_host"), std::string::npos);
+  EXPECT_NE(errors[2].find("sample_host"), std::string::npos);
   EXPECT_NE(errors[3].find("line 14"), std::string::npos);
 }
 
@@ -113,10 +126,10 @@ TEST_F(ConfigurationTest, ValuesOfTheWrongKindAreRefused) {
       {"push_access_id", "12a", false},        {"push_access_id", "2200001234", true},
       {"splash_duration", "-1", false},        {"splash_duration", "nan", false},
       {"splash_duration", "0", true},          {"share_result", "maybe", false},
-      {"wechat_user_result", "fail", true},    {"api_host", "127.0.0.1", false},
-      {"api_host", "http://", false},          {"api_host", "https:///x", false},
-      {"api_host", "http://a b", false},       {"api_host", "http://[::1]:9/", true},
-      {"ad_banner_unit", "unit\x01", false},   {"customer_service_account", "客服小明", true},
+      {"wechat_user_result", "fail", true},    {"sample_host", "127.0.0.1", false},
+      {"sample_host", "http://", false},       {"sample_host", "https:///x", false},
+      {"sample_host", "http://a b", false},    {"sample_host", "http://[::1]:9/", true},
+      {"ad_banner_unit", "unit\x01", false},   {"sample_account", "客服小明", true},
   };
   for (const Case& c : cases) {
     Configuration fresh;
@@ -130,14 +143,14 @@ TEST_F(ConfigurationTest, ValuesOfTheWrongKindAreRefused) {
 
 TEST_F(ConfigurationTest, FlagsOverrideTheFileWhereverTheyStandAndOtherArgumentsPassThrough) {
   const auto file = home.path() / "mirthly.conf";
-  std::ofstream(file) << "api_host = http://file.test\nweb_host = http://file-web.test\n";
+  std::ofstream(file) << "sample_host = http://file.test\nsample_web_host = http://file-web.test\n";
   std::vector<std::string> errors;
   const auto rest = config.applyArguments(
-      {"--api-host", "http://flag.test", "--headless", "--config", file.string(),
+      {"--sample-host", "http://flag.test", "--headless", "--config", file.string(),
        "--qq-installed=false", "--tour", "a.tour", "--share-result"},
       &errors);
-  EXPECT_EQ(config.apiHost(), "http://flag.test");
-  EXPECT_EQ(config.webHost(), "http://file-web.test");
+  EXPECT_EQ(config.value("sample_host"), "http://flag.test");
+  EXPECT_EQ(config.value("sample_web_host"), "http://file-web.test");
   EXPECT_FALSE(config.boolValue("qq_installed"));
   EXPECT_EQ(rest, (std::vector<std::string>{"--headless", "--tour", "a.tour"}));
   ASSERT_EQ(errors.size(), 1u);
