@@ -76,6 +76,50 @@ TEST_F(MyPageEndToEndTest, SignedOutThePageClearsTheFlagAndItsLoginCardSignsInAn
   EXPECT_TRUE(shows(*page, "ID 101"));
 }
 
+TEST_F(MyPageEndToEndTest, WeChatSignInFromThePagesCardStoresTheMemberAndReloads) {
+  kit::UserDefaults::standard().setString(MemberSession::kName, "");
+  auto page = openMy(my(), "登录");
+  const size_t pagesBefore = requestsTo(*server, "/My").size();
+  tapPage("登录");
+  tap(buttonTitled(window, "微信一键登录"));
+  ASSERT_TRUE(runUntil([&] { return MemberSession::isLoggedIn() && shows(*page, "余额（元）"); }));
+  settle(1);
+  const auto logins = requestsTo(*server, "/Login/App");
+  ASSERT_EQ(logins.size(), 1u);
+  const kit::Json& form = logins[0]["form"];
+  EXPECT_EQ(form.value("openid", ""), "oMirthlyDemoOpenId0001");
+  EXPECT_EQ(form.value("unionid", ""), "oMirthlyDemoUnionId0001");
+  EXPECT_EQ(form.value("reurl", ""), my());
+  for (const char* key : {"key", "terminalid", "nickname", "icon", "by", "TerminalType"}) {
+    EXPECT_TRUE(form.contains(key)) << key;
+  }
+  EXPECT_FALSE(kit::ShareService::shared().isWeChatAuthorized());
+  // The figures, not the name; "refresh" once; the page loaded again; the red packet offered.
+  EXPECT_FALSE(MemberSession::memberID().empty());
+  EXPECT_EQ(MemberSession::name(), "");
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_GT(requestsTo(*server, "/My").size(), pagesBefore);
+  EXPECT_TRUE(buttonTitled(window, "分享并领取"));
+}
+
+TEST_F(MyPageEndToEndTest, AWrongPasswordShowsTheServersWordsAndKeepsTheCard) {
+  auto page = openMy(my(), "登录");
+  tapPage("登录");
+  tap(buttonTitled(window, "手机号登录"));
+  settle();
+  fill(fieldWithPlaceholder(window, "输入手机号码"), "13800000001");
+  fill(fieldWithPlaceholder(window, "输入密码"), "wrong-password");
+  kit::Toast::clearHistory();
+  ASSERT_TRUE(touch->pressReturn());
+  ASSERT_TRUE(runUntil([] { return !kit::Toast::history().empty(); }));
+  settle();
+  EXPECT_EQ(kit::Toast::history().back().imageName, "picker_alert_sigh");
+  EXPECT_FALSE(kit::Toast::lastMessage().empty());
+  EXPECT_FALSE(MemberSession::isLoggedIn());
+  EXPECT_TRUE(fieldWithPlaceholder(window, "输入密码"));
+  EXPECT_EQ(refreshes, 0);
+}
+
 TEST_F(MyPageEndToEndTest, TheSignedInPagesButtonsRunTheirCommands) {
   signIn();
   setLoggedIn(false);
