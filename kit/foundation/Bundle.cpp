@@ -33,6 +33,19 @@ fs::path defaultRoot() {
   return (folder.parent_path() / "assets").lexically_normal();
 }
 
+// Whether `text` can name a folder of its own: one path component, nothing hidden.
+bool isFolderName(std::string_view text) {
+  return !text.empty() && text.find('/') == std::string_view::npos &&
+         text.find('\0') == std::string_view::npos && text.front() != '.';
+}
+
+std::string executableName() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  const std::string name = ec ? std::string() : exe.filename().string();
+  return isFolderName(name) ? name : "app";
+}
+
 }  // namespace
 
 Bundle& Bundle::main() {
@@ -111,6 +124,16 @@ std::string Bundle::infoValue(std::string_view key) const {
 
 std::string Bundle::bundleIdentifier() const {
   return infoValue("CFBundleIdentifier");
+}
+
+std::string Bundle::name() const {
+  const std::string name = infoValue("CFBundleName");
+  return isFolderName(name) ? name : executableName();
+}
+
+std::string Bundle::displayName() const {
+  const std::string name = infoValue("CFBundleDisplayName");
+  return isFolderName(name) ? name : this->name();
 }
 
 }  // namespace kit

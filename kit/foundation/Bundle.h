@@ -26,6 +26,11 @@ class Bundle {
   // An Info value ("CFBundleShortVersionString", "CFBundleIdentifier"); "" when absent.
   std::string infoValue(std::string_view key) const;
   std::string bundleIdentifier() const;
+  // The names the app's folders are called by, each usable as one file name: "CFBundleName"
+  // and "CFBundleDisplayName" (else the name), or the executable's own name when the Info values
+  // give none that is.
+  std::string name() const;
+  std::string displayName() const;
 
  private:
   Bundle();

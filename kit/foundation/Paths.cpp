@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "kit/foundation/Bundle.h"
 #include "kit/foundation/SharedState.h"
 
 namespace kit::paths {
@@ -37,6 +38,13 @@ std::filesystem::path userHome() {
     return entry->pw_dir;
   }
   return std::filesystem::temp_directory_path();
+}
+
+std::string lowered(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
 }
 
 std::filesystem::path absolutePath(const std::filesystem::path& path) {
@@ -73,7 +81,7 @@ std::filesystem::path home() {
       configured != nullptr && *configured != '\0') {
     return absolutePath(configured);
   }
-  return userHome() / ".local" / "share" / "mirthly";
+  return userHome() / ".local" / "share" / lowered(Bundle::main().name());
 }
 
 void setHome(const std::filesystem::path& home) {

@@ -1,6 +1,6 @@
 #pragma once
-// The app's home: $MIRTHLY_HOME, default ~/.local/share/mirthly, with Documents,
-// Library/Caches, Library/Preferences and tmp created (0700) on demand.
+// The app's home: $MIRTHLY_HOME, default ~/.local/share/<the bundle's name in lower case>, with
+// Documents, Library/Caches, Library/Preferences and tmp created (0700) on demand.
 
 #include <filesystem>
 

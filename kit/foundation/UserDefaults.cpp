@@ -19,14 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFallbackIdentifier = "com.mirthly.client";
 constexpr fs::perms kFileMode = fs::perms::owner_read | fs::perms::owner_write;
 
 fs::path standardFile() {
   std::string identifier = Bundle::main().bundleIdentifier();
   if (identifier.empty() || identifier.find('/') != std::string::npos || identifier == "." ||
       identifier == "..") {
-    identifier = kFallbackIdentifier;
+    identifier = Bundle::main().name();  // a bundle without an id still keeps its settings
   }
   return paths::preferences() / (identifier + ".plist");
 }

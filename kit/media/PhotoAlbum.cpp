@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "kit/foundation/Bundle.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/SharedState.h"
@@ -92,7 +93,8 @@ std::filesystem::path PhotoAlbum::folder() const {
   }
   if (const char* album = std::getenv("MIRTHLY_ALBUM"); album && *album) return album;
   const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : ".") / "Pictures" / "Mirthly";
+  return std::filesystem::path(home && *home ? home : ".") / "Pictures" /
+         Bundle::main().displayName();
 }
 
 void PhotoAlbum::setFolder(const std::filesystem::path& folder) {

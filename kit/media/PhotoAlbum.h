@@ -1,7 +1,7 @@
 #pragma once
-// The photo album: a folder of pictures (~/Pictures/Mirthly unless set otherwise) that saved
-// pictures go to and the photo picker lists. Files are named IMG_0001.JPG, IMG_0002.GIF, ...
-// and never overwritten.
+// The photo album: a folder of pictures (~/Pictures/<the bundle's display name> unless set
+// otherwise) that saved pictures go to and the photo picker lists. Files are named IMG_0001.JPG,
+// IMG_0002.GIF, ... and never overwritten.
 
 #include <filesystem>
 #include <functional>
@@ -21,7 +21,7 @@ class PhotoAlbum {
 
   static PhotoAlbum& shared();
 
-  // $MIRTHLY_ALBUM when set, else ~/Pictures/Mirthly, unless setFolder() chose another.
+  // $MIRTHLY_ALBUM when set, else ~/Pictures/<display name>, unless setFolder() chose another.
   std::filesystem::path folder() const;
   // An empty path goes back to the default (tests point the album into their temporary home).
   void setFolder(const std::filesystem::path& folder);

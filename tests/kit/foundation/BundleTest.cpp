@@ -1,5 +1,6 @@
 #include "kit/foundation/Bundle.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/Paths.h"
 #include "kit/foundation/PropertyList.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/testing/TestHome.h"
 
 namespace kit {
@@ -52,6 +55,52 @@ TEST_F(BundleTest, ResourcesAreFoundInSubfoldersAndReadOnlyAsUtf8) {
   // Without Info.json the Info values come from Info.plist.
   EXPECT_EQ(Bundle::main().infoValue("CFBundleShortVersionString"), "2.1");
   EXPECT_EQ(Bundle::main().bundleIdentifier(), "");
+}
+
+TEST_F(BundleTest, TheAppsFoldersTakeTheirNamesFromTheInfoValues) {
+  testing::TestHome home;
+  const std::string program = fs::read_symlink("/proc/self/exe").filename().string();
+  struct Case {
+    Json info;
+    const char* name;  // nullptr: the program's own name
+    const char* displayName;
+    const char* defaultsFile;
+  };
+  const Case cases[] = {
+      {{{"CFBundleIdentifier", "org.example.sample"}, {"CFBundleName", "Sample"},
+        {"CFBundleDisplayName", "Sample Show"}},
+       "Sample", "Sample Show", "org.example.sample.plist"},
+      {{{"CFBundleName", "Sample"}}, "Sample", "Sample", "Sample.plist"},
+      // Names that would leave the folder they are put in, or hide, are not taken.
+      {{{"CFBundleIdentifier", "../up"}, {"CFBundleName", "a/b"}, {"CFBundleDisplayName", ".."}},
+       nullptr, nullptr, nullptr},
+      {{{"CFBundleName", ".hidden"}}, nullptr, nullptr, nullptr},
+      {Json::object(), nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    const fs::path root = home.path() / "bundle";
+    ASSERT_TRUE(files::createDirectories(root));
+    ASSERT_TRUE(files::writeAtomically(root / "Info.json", c.info.dump()));
+    Bundle::main().setRoot(root);
+    const std::string name = c.name ? c.name : program;
+    EXPECT_EQ(Bundle::main().name(), name) << c.info.dump();
+    EXPECT_EQ(Bundle::main().displayName(), c.displayName ? c.displayName : program);
+
+    // The settings file and the default home follow.
+    UserDefaults::resetStandardForTesting();
+    EXPECT_EQ(UserDefaults::standard().file(),
+              paths::preferences() / (c.defaultsFile ? std::string(c.defaultsFile) : program + ".plist"));
+    const auto override = paths::home();
+    paths::setHome({});
+    const char* configured = std::getenv("MIRTHLY_HOME");
+    const std::string saved = configured ? configured : "";
+    ::unsetenv("MIRTHLY_HOME");
+    std::string lower = name;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(paths::home().filename(), lower);
+    if (configured) ::setenv("MIRTHLY_HOME", saved.c_str(), 1);
+    paths::setHome(override);
+  }
 }
 
 }  // namespace
