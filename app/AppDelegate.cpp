@@ -1,7 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include <cctype>
-
 #include <nlohmann/json.hpp>
 
 #include "app/DetailScreenOpener.h"
@@ -24,6 +22,7 @@
 #include "kit/foundation/Weakly.h"
 #include "kit/media/NamedImages.h"
 #include "kit/net/SyncFetch.h"
+#include "kit/net/URLComponents.h"
 #include "kit/services/Analytics.h"
 #include "kit/services/Configuration.h"
 #include "kit/services/PushService.h"
@@ -44,17 +43,6 @@ constexpr unsigned kNotificationTypes =
 float versionNumber(const std::string& text) {
   const kit::Json value = text;
   return kit::floatValue(&value);
-}
-
-bool isWebAddress(std::string_view url) {
-  auto lower = [](std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-  };
-  const std::string scheme = lower(url.substr(0, url.find(':')));
-  return (scheme == "http" || scheme == "https") && kit::hasPrefix(url.substr(scheme.size()), "://") &&
-         url.size() > scheme.size() + 3;
 }
 
 }  // namespace
@@ -364,7 +352,7 @@ void AppDelegate::clickedButtonAtIndex(kit::AlertView& /*alertView*/, long butto
 void AppDelegate::callUpdate() {
   // The manifest comes over plain HTTP: only a web address is opened, never another scheme
   // (an app's URL scheme, a file) that whoever answers for the update host might name.
-  if (!isWebAddress(updateUrl_)) {
+  if (!kit::URLComponents::isWebAddress(updateUrl_)) {
     kit::log::warning("The update address is not a web address; nothing was opened.");
     return;
   }

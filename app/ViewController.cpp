@@ -1,7 +1,5 @@
 #include "app/ViewController.h"
 
-#include <cctype>
-
 #include <nlohmann/json.hpp>
 
 #include "account/UserGuideView.h"
@@ -23,6 +21,7 @@
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Weakly.h"
+#include "kit/net/URLComponents.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -42,13 +41,6 @@ const kit::Color kThemeOrange = kit::Color::fromRGB(255, 110, 39);
 constexpr double kFirstLoadDelay = 0.1;
 // Seconds after a banner answer before the carousel gets its pictures.
 constexpr double kBannerImagesDelay = 0.3;
-
-bool isWebAddress(std::string_view url) {
-  std::string scheme(url.substr(0, url.find(':')));
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return (scheme == "http" || scheme == "https") && kit::hasPrefix(url.substr(scheme.size()), "://") &&
-         url.size() > scheme.size() + 3;
-}
 
 bool hasLastRefresh(const ChannelTab& tab) {
   return kit::UserDefaults::standard().objectForKey(tab.lastRefreshKey).has_value();
@@ -281,7 +273,7 @@ void ViewController::didSelectItemAtIndex(kit::Carousel& /*carousel*/, long inde
   if (index < 0 || index >= static_cast<long>(adUrls_.size())) return;
   const std::string& url = adUrls_[static_cast<size_t>(index)];
   // The address comes from the server: only web pages leave the app.
-  if (isWebAddress(url)) kit::Application::shared().openURL(url);
+  if (kit::URLComponents::isWebAddress(url)) kit::Application::shared().openURL(url);
 }
 
 }  // namespace mirthly

@@ -3,44 +3,19 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cctype>
 #include <thread>
 
 #include "kit/foundation/Log.h"
+#include "kit/net/URLComponents.h"
 
 extern char** environ;
 
 namespace mirthly::shell {
 
-namespace {
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 BrowserOpener::BrowserOpener() : launcher_(&BrowserOpener::spawn) {}
 
 bool BrowserOpener::isWebAddress(std::string_view url) {
-  size_t hostStart = 0;
-  if (startsWithNoCase(url, "http://")) {
-    hostStart = 7;
-  } else if (startsWithNoCase(url, "https://")) {
-    hostStart = 8;
-  } else {
-    return false;
-  }
-  if (url.size() == hostStart) return false;
-  for (char c : url) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7f) return false;
-  }
-  return true;
+  return kit::URLComponents::isWebAddress(url);
 }
 
 bool BrowserOpener::open(const std::string& url) const {

@@ -74,6 +74,20 @@ int URLComponents::refusalCode(std::string_view url) {
   return parse(url) ? 0 : URLError::BadURL;
 }
 
+bool URLComponents::isWebAddress(std::string_view url) {
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7f) return false;
+  }
+  // The host follows "//" at once: libcurl would read "https:///x" as host "x".
+  const std::string scheme = schemeOf(url);
+  if (scheme != "http" && scheme != "https") return false;
+  const size_t afterScheme = scheme.size() + 1;
+  if (url.substr(afterScheme, 2) != "//" || url.substr(afterScheme + 2, 1) == "/") return false;
+  const auto components = parse(url);
+  return components && components->isHTTP();
+}
+
 bool URLComponents::isHostIPAddress() const {
   if (!host.empty() && host.front() == '[') return true;
   in_addr v4{};

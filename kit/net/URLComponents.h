@@ -21,6 +21,9 @@ struct URLComponents {
   // 0 for an http or https address with a host; URLError::UnsupportedURL for another scheme;
   // URLError::BadURL for anything else.
   static int refusalCode(std::string_view url);
+  // Whether `url` is an http or https address with a host and no blank or control character in
+  // it: an address the app may fetch, store as a host or hand to a browser.
+  static bool isWebAddress(std::string_view url);
   bool isHTTP() const { return scheme == "http" || scheme == "https"; }
   bool isHostIPAddress() const;
 };

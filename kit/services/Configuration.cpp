@@ -8,12 +8,14 @@
 
 #include "kit/foundation/SharedState.h"
 #include "kit/foundation/Strings.h"
+#include "kit/net/URLComponents.h"
 
 namespace kit {
 
 namespace {
 
 constexpr const char* kLocal = "http://127.0.0.1:8080";
+constexpr const char* kNotAnAddress = "expected an http:// or https:// address";
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -49,14 +51,6 @@ std::optional<std::uint32_t> parseUInt32(std::string_view text) {
   }
   if (v > 0xFFFFFFFFull) return std::nullopt;
   return static_cast<std::uint32_t>(v);
-}
-
-// An http(s) address with something after the scheme.
-bool isAddress(std::string_view text) {
-  const size_t schemeEnd = text.find("://");
-  if (!hasPrefix(text, "http://") && !hasPrefix(text, "https://")) return false;
-  const std::string_view rest = text.substr(schemeEnd + 3);
-  return !rest.empty() && rest.front() != '/' && rest.find(' ') == std::string_view::npos;
 }
 
 bool hasControlCharacters(std::string_view text) {
@@ -197,10 +191,10 @@ bool Configuration::setLocked(std::string_view key, std::string_view rawValue,
   if (hasControlCharacters(value)) return fail(k.name + ": control characters are not allowed");
   switch (k.kind) {
     case Kind::Address:
-      if (!isAddress(value)) return fail(k.name + ": expected an http:// or https:// address");
+      if (!URLComponents::isWebAddress(value)) return fail(k.name + ": " + kNotAnAddress);
       break;
     case Kind::Host:
-      if (!isAddress(value)) return fail(k.name + ": expected an http:// or https:// address");
+      if (!URLComponents::isWebAddress(value)) return fail(k.name + ": " + kNotAnAddress);
       // Paths are appended to a host ("/images/x.png"), so a trailing "/" would double.
       while (value.back() == '/') value.pop_back();
       break;
