@@ -41,6 +41,8 @@ class UserGuideViewTest : public ::testing::Test {
     std::filesystem::create_directories(bundle);
     std::ofstream(bundle / "Info.json") << R"({"CFBundleShortVersionString": "2.3.0"})";
     kit::Bundle::main().setRoot(bundle);
+    // The settings file is named after the bundle: take the one of this bundle from the start.
+    kit::UserDefaults::resetStandardForTesting();
   }
   void TearDown() override {
     kit::Bundle::main().setRoot(originalBundle);
