@@ -7,6 +7,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/LayerAnimation.h"
+#include "kit/ui/Path.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
@@ -17,17 +18,7 @@ namespace {
 
 void roundedRectPath(cairo_t* cr, const Rect& r, double radius) {
   cairo_new_path(cr);
-  radius = std::min(radius, std::min(r.width(), r.height()) / 2);
-  if (radius <= 0) {
-    cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
-    return;
-  }
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, r.maxX() - radius, r.minY() + radius, radius, -M_PI / 2, 0);
-  cairo_arc(cr, r.maxX() - radius, r.maxY() - radius, radius, 0, M_PI / 2);
-  cairo_arc(cr, r.minX() + radius, r.maxY() - radius, radius, M_PI / 2, M_PI);
-  cairo_arc(cr, r.minX() + radius, r.minY() + radius, radius, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
+  Path::roundedRect(r, radius).addToCairo(cr);
 }
 
 void setColor(cairo_t* cr, const Color& c, double alpha = 1) {

@@ -1,6 +1,7 @@
 #include "kit/render/SystemOverlays.h"
 
 #include "kit/ui/AttributedString.h"
+#include "kit/ui/Path.h"
 #include "kit/ui/TextMeasurer.h"
 
 namespace kit::overlays {
@@ -16,12 +17,7 @@ void drawText(cairo_t* cr, const std::string& text, const Font& font, Point cent
 }
 
 void roundedRect(cairo_t* cr, const Rect& r, double radius) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, r.maxX() - radius, r.minY() + radius, radius, -M_PI / 2, 0);
-  cairo_arc(cr, r.maxX() - radius, r.maxY() - radius, radius, 0, M_PI / 2);
-  cairo_arc(cr, r.minX() + radius, r.maxY() - radius, radius, M_PI / 2, M_PI);
-  cairo_arc(cr, r.minX() + radius, r.minY() + radius, radius, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
+  Path::roundedRect(r, radius).addToCairo(cr);
 }
 
 }  // namespace

@@ -17,6 +17,12 @@ Path Path::ovalInRect(const Rect& r) {
   return p;
 }
 
+Path Path::roundedRect(const Rect& r, const CornerRadii& radii) {
+  Path p;
+  p.addRoundedRect(r, radii);
+  return p;
+}
+
 Path Path::roundedRect(const Rect& r, double cornerRadius) {
   Path p;
   p.addRoundedRect(r, cornerRadius);
@@ -86,21 +92,28 @@ void Path::addEllipseInRect(const Rect& r) {
 }
 
 void Path::addRoundedRect(const Rect& r, double cornerRadius) {
-  double rad = std::max(0.0, std::min(cornerRadius, std::min(std::fabs(r.width()), std::fabs(r.height())) / 2));
-  if (rad <= 0) {
+  addRoundedRect(r, CornerRadii{cornerRadius, cornerRadius, cornerRadius, cornerRadius});
+}
+
+void Path::addRoundedRect(const Rect& r, const CornerRadii& radii) {
+  const double limit = std::min(std::fabs(r.width()), std::fabs(r.height())) / 2;
+  auto held = [limit](double radius) { return radius > 0 ? std::min(radius, limit) : 0.0; };
+  const double tl = held(radii.topLeft), tr = held(radii.topRight);
+  const double br = held(radii.bottomRight), bl = held(radii.bottomLeft);
+  if (tl <= 0 && tr <= 0 && br <= 0 && bl <= 0) {
     addRect(r);
     return;
   }
-  double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
-  moveTo({x0 + rad, y0});
-  addLineTo({x1 - rad, y0});
-  addArc({x1 - rad, y0 + rad}, rad, -M_PI / 2, 0, true);
-  addLineTo({x1, y1 - rad});
-  addArc({x1 - rad, y1 - rad}, rad, 0, M_PI / 2, true);
-  addLineTo({x0 + rad, y1});
-  addArc({x0 + rad, y1 - rad}, rad, M_PI / 2, M_PI, true);
-  addLineTo({x0, y0 + rad});
-  addArc({x0 + rad, y0 + rad}, rad, M_PI, 3 * M_PI / 2, true);
+  const double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+  moveTo({x0 + tl, y0});
+  addLineTo({x1 - tr, y0});
+  if (tr > 0) addArc({x1 - tr, y0 + tr}, tr, -M_PI / 2, 0, true);
+  addLineTo({x1, y1 - br});
+  if (br > 0) addArc({x1 - br, y1 - br}, br, 0, M_PI / 2, true);
+  addLineTo({x0 + bl, y1});
+  if (bl > 0) addArc({x0 + bl, y1 - bl}, bl, M_PI / 2, M_PI, true);
+  addLineTo({x0, y0 + tl});
+  if (tl > 0) addArc({x0 + tl, y0 + tl}, tl, M_PI, 3 * M_PI / 2, true);
   closePath();
 }
 

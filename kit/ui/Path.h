@@ -14,12 +14,21 @@
 
 namespace kit {
 
+// The radius of each corner of a rounded rectangle.
+struct CornerRadii {
+  double topLeft = 0;
+  double topRight = 0;
+  double bottomRight = 0;
+  double bottomLeft = 0;
+};
+
 class Path {
  public:
   Path() = default;
   static Path rect(const Rect& r);
   static Path ovalInRect(const Rect& r);
   static Path roundedRect(const Rect& r, double cornerRadius);
+  static Path roundedRect(const Rect& r, const CornerRadii& radii);
   static Path arc(Point center, double radius, double startAngle, double endAngle, bool clockwise);
 
   void moveTo(Point p);
@@ -29,7 +38,9 @@ class Path {
   void addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise);
   void addRect(const Rect& r);
   void addEllipseInRect(const Rect& r);
+  // Each radius is held to 0 ... half the shorter side; with every corner square, a rectangle.
   void addRoundedRect(const Rect& r, double cornerRadius);
+  void addRoundedRect(const Rect& r, const CornerRadii& radii);
   void closePath();
   void append(const Path& other);
 

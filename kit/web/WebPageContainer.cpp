@@ -8,6 +8,7 @@
 
 #include "kit/foundation/Strings.h"
 #include "kit/net/URLComponents.h"
+#include "kit/ui/Path.h"
 
 namespace kit {
 
@@ -49,20 +50,10 @@ void setColor(cairo_t* cr, const litehtml::web_color& c) {
 
 void roundedRect(cairo_t* cr, const litehtml::position& p, const litehtml::border_radiuses& r) {
   cairo_new_path(cr);
-  if (r.top_left_x <= 0 && r.top_right_x <= 0 && r.bottom_left_x <= 0 && r.bottom_right_x <= 0) {
-    cairo_rectangle(cr, p.x, p.y, p.width, p.height);
-    return;
-  }
-  const double limit = std::min(p.width, p.height) / 2.0;
-  auto radius = [limit](int v) { return std::clamp(double(v), 0.0, limit); };
-  const double tl = radius(r.top_left_x), tr = radius(r.top_right_x);
-  const double br = radius(r.bottom_right_x), bl = radius(r.bottom_left_x);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, p.right() - tr, p.top() + tr, tr, -M_PI / 2, 0);
-  cairo_arc(cr, p.right() - br, p.bottom() - br, br, 0, M_PI / 2);
-  cairo_arc(cr, p.left() + bl, p.bottom() - bl, bl, M_PI / 2, M_PI);
-  cairo_arc(cr, p.left() + tl, p.top() + tl, tl, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
+  const Rect box{double(p.x), double(p.y), double(p.width), double(p.height)};
+  Path::roundedRect(box, CornerRadii{double(r.top_left_x), double(r.top_right_x),
+                                     double(r.bottom_right_x), double(r.bottom_left_x)})
+      .addToCairo(cr);
 }
 
 // Characters that break like words of their own: the CJK scripts and their punctuation.
