@@ -35,6 +35,7 @@ class MyPageEndToEndTest : public testing::WebPageEndToEndTest {
     auto page = MyViewController::create(url);
     navigation->pushViewController(page, false);
     EXPECT_TRUE(runUntil([&] { return shows(*page, text); })) << url;
+    EXPECT_TRUE(runUntil([&] { return settled(*page); })) << url;
     settle();
     return page;
   }
@@ -130,7 +131,8 @@ TEST_F(MyPageEndToEndTest, TheSignedInPagesButtonsRunTheirCommands) {
   // A pull-down loads the first page again.
   const size_t pages = requestsTo(*server, "/My").size();
   touch->drag(kit::testing::TouchDriver::centerOf(*page->webView()), {0, 150}, 0.5);
-  ASSERT_TRUE(runUntil([&] { return requestsTo(*server, "/My").size() == pages + 1; }));
+  // Asked again and loaded again: until then the finger below would land on a moving page.
+  ASSERT_TRUE(runUntil([&] { return requestsTo(*server, "/My").size() == pages + 1 && settled(*page); }));
 
   // Share values are kept; the picture is not fetched.
   tapPage("分享我的主页");

@@ -78,6 +78,7 @@ TEST_F(WebPageBridgeEndToEndTest, TheInvitationPagesButtonsRunTheirCommands) {
   // Open: a further web page pushed for the carried address.
   tapPage("活动说明");
   ASSERT_TRUE(runUntil([&] { return top() != page && top() && shows(*top(), "关于我们"); }));
+  ASSERT_TRUE(runUntil([&] { return settled(*top()); }));
   EXPECT_EQ(top()->InfoUrl(), server->baseUrl() + "/about");
   EXPECT_TRUE(top()->hidesBottomBarWhenPushed());
   settle();
@@ -220,6 +221,7 @@ TEST_F(WebPageBridgeEndToEndTest, TheOfflinePageRetriesOnceTheServerIsBack) {
   ASSERT_TRUE(back.start());
   tapPage("点击重试");
   ASSERT_TRUE(runUntil([&] { return shows(*page, "返回首页"); }));
+  ASSERT_TRUE(runUntil([&] { return settled(*page); }));
   EXPECT_EQ(page->webView()->URL(), host + "/about");
   settle();
   EXPECT_EQ(page->title(), "关于我们");

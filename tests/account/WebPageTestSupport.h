@@ -128,11 +128,20 @@ class WebPageEndToEndTest : public AccountTest {
   static bool shows(const WebPageViewController& page, const std::string& text) {
     return page.webView() && page.webView()->windowPointOfText(text).has_value();
   }
-  // Pushes the page for `url` and waits until it shows `text`.
+  // Loaded as the member sees it: the load over (its pictures too, which the title waits for),
+  // and the pull-down header that announced the load scrolled away again. Before that the page's
+  // texts still move under a finger: the header leaves half a second after the load ends.
+  static bool settled(const WebPageViewController& page) {
+    const auto& web = page.webView();
+    return web && !web->isLoading() && web->scrollView()->contentInset().top == 0;
+  }
+  // Pushes the page for `url`, waits until it shows `text` and then until it has loaded.
   std::shared_ptr<SecondViewController> open(const std::string& url, const std::string& text) {
     auto page = SecondViewController::create(url);
     navigation->pushViewController(page, false);
     EXPECT_TRUE(runUntil([&] { return shows(*page, text); })) << url;
+    // A picture arriving later may move `text` out of sight; a tap scrolls to it.
+    EXPECT_TRUE(runUntil([&] { return settled(*page); })) << url;
     settle();
     return page;
   }
