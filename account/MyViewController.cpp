@@ -2,12 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/CardSignIn.h"
 #include "account/SettingViewController.h"
 #include "common/ApiReply.h"
 #include "common/MemberSession.h"
-#include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
-#include "common/NetworkErrorTips.h"
 #include "common/WebViewPullRefresh.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/UserDefaults.h"
@@ -15,19 +14,11 @@
 #include "kit/foundation/Weakly.h"
 #include "kit/services/PopupPresenter.h"
 #include "kit/services/ProgressOverlay.h"
-#include "kit/services/ShareService.h"
-#include "kit/services/Toast.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NamedImage.h"
 #include "kit/ui/NavigationController.h"
 
 namespace mirthly {
-
-namespace {
-
-constexpr const char* kAlertImage = "picker_alert_sigh";
-
-}  // namespace
 
 MyViewController::MyViewController(const std::string& urlString)
     : WebPageViewController(urlString, Style{BridgePage::My, kTitle, -12, kit::Color::white()}) {}
@@ -136,65 +127,26 @@ void MyViewController::closeButtonClicked(PavoPopupViewController&) {
 }
 
 bool MyViewController::wexinlogin(PavoPopupViewController&) {
-  auto& sharing = kit::ShareService::shared();
-  if (!sharing.isWeChatInstalled()) return true;
-  sharing.queryWeChatUser(kit::weakly(
-      this, [](MyViewController& self, bool success, const std::optional<kit::SocialUser>& user,
-               const std::string&) {
-        if (!success) return;
-        if (user) {
-          const kit::Json* unionid = kit::lookup(user->rawData, "unionid");
-          self.wxloginWithOpenid(user->uid, unionid ? kit::describe(unionid) : std::string(),
-                                 MirthlyManager::dateString(), MirthlyManager::getUUID(),
-                                 user->nickname, user->profileImage, MirthlyManager::GetSpreadID(),
-                                 MirthlyRequest::fullAddress("/My"), MirthlyManager::deviceString());
-        }
-        kit::ShareService::shared().cancelWeChatAuthorization();
+  CardSignIn::signInWithWeChat(
+      weak_from_this(), requests_, MirthlyRequest::fullAddress("/My"),
+      kit::weakly(this, [](MyViewController& self, const ApiReply& reply) {
+        if (!reply.isSuccess()) return;
+        self.signedIn(reply);
+        if (self.webView_) self.webView_->reload();
+        kit::NotificationCenter::defaultCenter().post(MemberSession::kRefreshNotification);
       }));
   return true;
 }
 
-void MyViewController::wxloginWithOpenid(const std::string& openid, const std::string& unionid,
-                                         const std::string& key, const std::string& terminalid,
-                                         const std::string& nickName, const std::string& icon,
-                                         const std::string& by, const std::string& redictUrl,
-                                         const std::string& terminalType) {
-  requests_.add(MirthlyRequest("/Login/App")
-                    .setForm({{"openid", openid},
-                              {"unionid", unionid},
-                              {"key", key},
-                              {"terminalid", terminalid},
-                              {"nickname", nickName},
-                              {"icon", icon},
-                              {"by", by},
-                              {"reurl", redictUrl},
-                              {"TerminalType", terminalType}})
-                    .send(kit::weakly(this, [](MyViewController& self, const ApiReply& reply) {
-                      if (!reply.isSuccess()) return;
-                      self.signedIn(reply);
-                      if (self.webView_) self.webView_->reload();
-                      kit::NotificationCenter::defaultCenter().post(MemberSession::kRefreshNotification);
-                    })));
-}
-
 bool MyViewController::fastlogin(PavoPopupViewController&, const std::string& phoneNumber,
                                  const std::string& key) {
-  requests_.add(
-      MirthlyRequest("/Login/MobileLogin")
-          .setForm({{"phone", phoneNumber}, {"pwd", key}, {"key", MirthlyManager::dateString()}})
-          .send(kit::weakly(this,
-                            [](MyViewController& self, const ApiReply& reply) {
-                              kit::Toast::show(kAlertImage, reply.info());
-                              if (!reply.isSuccess()) return;
-                              self.signedIn(reply);
-                              // Reloads this page too.
-                              kit::NotificationCenter::defaultCenter().post(
-                                  MemberSession::kRefreshNotification);
-                            }),
-                [](const kit::HttpError& error) {
-                  const std::string text = NetworkErrorTips::signInTextForCode(error.code);
-                  if (!text.empty()) kit::Toast::show(kAlertImage, text);
-                }));
+  CardSignIn::signInWithPhone(
+      requests_, phoneNumber, key, kit::weakly(this, [](MyViewController& self, const ApiReply& reply) {
+        if (!reply.isSuccess()) return;
+        self.signedIn(reply);
+        // Reloads this page too.
+        kit::NotificationCenter::defaultCenter().post(MemberSession::kRefreshNotification);
+      }));
   return true;
 }
 
@@ -210,18 +162,14 @@ bool MyViewController::contact(PavoPopupViewController&) { return true; }
 bool MyViewController::fastregister(PavoPopupViewController&) {
   fadeOutCard();
   lvctrl.reset();
-  auto screen = RegisterViewController::create();
-  screen->setDelegate(std::weak_ptr<RegisterViewControllerDelegate>(self()));
-  if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
+  CardSignIn::pushRegister(*this, self());
   return true;
 }
 
 bool MyViewController::forgetKey(PavoPopupViewController&) {
   fadeOutCard();
   lvctrl.reset();
-  auto screen = ForgetKeyViewController::create();
-  screen->setDelegate(std::weak_ptr<ForgetKeyViewControllerDelegate>(self()));
-  if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
+  CardSignIn::pushForgetKey(*this, self());
   return true;
 }
 

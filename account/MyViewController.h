@@ -65,12 +65,6 @@ class MyViewController : public WebPageViewController,
   void nologin() override;
   void cancelChangePassword() override;
 
-  void wxloginWithOpenid(const std::string& openid, const std::string& unionid,
-                         const std::string& key, const std::string& terminalid,
-                         const std::string& nickName, const std::string& icon,
-                         const std::string& by, const std::string& redictUrl,
-                         const std::string& terminalType);
-
  protected:
   void back() override;
   void runCommand(const BridgeCommand& command) override;

@@ -103,11 +103,6 @@ class ViewController : public kit::ViewController,
   void nologin() override;
   void cancelChangePassword() override;
 
-  void wxloginWithOpenid(const std::string& openid, const std::string& unionid,
-                         const std::string& key, const std::string& terminalid,
-                         const std::string& nickName, const std::string& icon,
-                         const std::string& by, const std::string& redictUrl,
-                         const std::string& terminalType);
   void isGetNewUserReward();
   void isOldUser();
   void showBigRedBag();

@@ -2,11 +2,10 @@
 // new-member red packet with its invitation share, and the member refresh. The cards only report
 // taps; this screen talks to the server, writes the member's state and picks the next card.
 
-#include "account/ForgetKeyViewController.h"
-#include "account/MyViewController.h"
 #include <nlohmann/json.hpp>
 
-#include "account/RegisterViewController.h"
+#include "account/CardSignIn.h"
+#include "account/MyViewController.h"
 #include "account/UserGuideView.h"
 #include "app/ViewController.h"
 #include "common/ApiReply.h"
@@ -14,7 +13,6 @@
 #include "common/MemberSession.h"
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
-#include "common/NetworkErrorTips.h"
 #include "common/ScreenRegistry.h"
 #include "common/ShareContentTable.h"
 #include "common/SharePicture.h"
@@ -23,8 +21,6 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/services/PopupPresenter.h"
-#include "kit/services/ShareService.h"
-#include "kit/services/Toast.h"
 #include "kit/ui/NamedImage.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -32,8 +28,6 @@
 namespace mirthly {
 
 namespace {
-
-constexpr const char* kAlertImage = "picker_alert_sigh";
 
 std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -90,57 +84,21 @@ void ViewController::closeButtonClicked(PavoPopupViewController&) {
 }
 
 bool ViewController::wexinlogin(PavoPopupViewController&) {
-  auto& sharing = kit::ShareService::shared();
-  if (!sharing.isWeChatInstalled()) return true;
-  sharing.queryWeChatUser(kit::weakly(
-      this, [](ViewController& self, bool success, const std::optional<kit::SocialUser>& user,
-               const std::string&) {
-        if (!success) return;
-        if (user) {
-          const kit::Json* unionid = kit::lookup(user->rawData, "unionid");
-          self.wxloginWithOpenid(user->uid, unionid ? kit::format("%@", unionid) : "",
-                                 MirthlyManager::dateString(), MirthlyManager::getUUID(),
-                                 user->nickname, user->profileImage, MirthlyManager::GetSpreadID(),
-                                 MirthlyRequest::fullAddress("/My"), MirthlyManager::deviceString());
-        }
-        kit::ShareService::shared().cancelWeChatAuthorization();
-      }));
+  CardSignIn::signInWithWeChat(weak_from_this(), memberRequests_,
+                               MirthlyRequest::fullAddress("/My"),
+                               kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
+                                 if (reply.isSuccess()) self.signedIn(reply);
+                               }));
   return true;
-}
-
-void ViewController::wxloginWithOpenid(const std::string& openid, const std::string& unionid,
-                                       const std::string& key, const std::string& terminalid,
-                                       const std::string& nickName, const std::string& icon,
-                                       const std::string& by, const std::string& redictUrl,
-                                       const std::string& terminalType) {
-  memberRequests_.add(MirthlyRequest("/Login/App")
-                          .setForm({{"openid", openid},
-                                    {"unionid", unionid},
-                                    {"key", key},
-                                    {"terminalid", terminalid},
-                                    {"nickname", nickName},
-                                    {"icon", icon},
-                                    {"by", by},
-                                    {"reurl", redictUrl},
-                                    {"TerminalType", terminalType}})
-                          .send(kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
-                            if (reply.isSuccess()) self.signedIn(reply);
-                          })));
 }
 
 bool ViewController::fastlogin(PavoPopupViewController&, const std::string& phoneNumber,
                                const std::string& key) {
-  memberRequests_.add(
-      MirthlyRequest("/Login/MobileLogin")
-          .setForm({{"phone", phoneNumber}, {"pwd", key}, {"key", MirthlyManager::dateString()}})
-          .send(kit::weakly(this,
-                            [](ViewController& self, const ApiReply& reply) {
-                              kit::Toast::show(kAlertImage, reply.info());
-                              if (reply.isSuccess()) self.signedIn(reply);
-                            }),
-                [](const kit::HttpError& error) {
-                  kit::Toast::show(kAlertImage, NetworkErrorTips::signInTextForCode(error.code));
-                }));
+  CardSignIn::signInWithPhone(memberRequests_, phoneNumber, key,
+                              kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
+                                if (reply.isSuccess()) self.signedIn(reply);
+                              }),
+                              CardSignIn::BlankTip::Shown);
   return true;
 }
 
@@ -154,17 +112,13 @@ bool ViewController::contact(PavoPopupViewController&) { return true; }
 
 bool ViewController::fastregister(PavoPopupViewController&) {
   dismissCard();
-  auto screen = RegisterViewController::create();
-  screen->setDelegate(std::weak_ptr<RegisterViewControllerDelegate>(self()));
-  if (auto nav = navigationController()) nav->pushViewController(screen, true);
+  CardSignIn::pushRegister(*this, self());
   return true;
 }
 
 bool ViewController::forgetKey(PavoPopupViewController&) {
   dismissCard();
-  auto screen = ForgetKeyViewController::create();
-  screen->setDelegate(std::weak_ptr<ForgetKeyViewControllerDelegate>(self()));
-  if (auto nav = navigationController()) nav->pushViewController(screen, true);
+  CardSignIn::pushForgetKey(*this, self());
   return true;
 }
 

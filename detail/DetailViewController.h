@@ -138,11 +138,6 @@ class DetailViewController : public kit::ViewController,
   void nologin() override;
   // ForgetKeyViewControllerDelegate
   void cancelChangePassword() override;
-  void wxloginWithOpenid(const std::string& openid, const std::string& unionid,
-                         const std::string& key, const std::string& terminalid,
-                         const std::string& nickname, const std::string& icon,
-                         const std::string& by, const std::string& reurl,
-                         const std::string& terminalType);
 
   // --- Content and header ---
   std::shared_ptr<kit::View> tableViewHeader();
