@@ -53,7 +53,7 @@ void DetailViewController::viewDidLoad() {
   if (kit::UserDefaults::standard().boolForKey("showTips")) showTipsView();
   commentId = "0";
   pageIndex_ = 2;
-  checkReachability();
+  cellularWarning_.checkReachability(/*warns=*/_type == "3");
 }
 
 void DetailViewController::initnavigationBar() {
@@ -184,46 +184,6 @@ std::shared_ptr<kit::View> DetailViewController::tableViewFooter() {
 
 void DetailViewController::scrollViewWillBeginDragging(kit::ScrollView&) {
   if (auto window = kit::Application::shared().keyWindow()) window->endEditing(true);
-}
-
-// --- Cellular warning ---
-
-void DetailViewController::checkReachability() {
-  reachabilityObserver_ = kit::NotificationCenter::defaultCenter().addObserver(
-      kit::Reachability::kReachabilityChangedNotification,
-      kit::weakly(this, [](DetailViewController& self, const kit::Notification& note) {
-        if (auto monitor = std::static_pointer_cast<kit::Reachability>(note.object)) {
-          self.updateInterfaceWithReachability(*monitor);
-        }
-      }));
-  reachability_ = kit::Reachability::reachabilityForInternetConnection();
-  reachability_->startNotifier();
-  updateInterfaceWithReachability(*reachability_);
-}
-
-void DetailViewController::updateInterfaceWithReachability(kit::Reachability& reachability) {
-  switch (reachability.currentReachabilityStatus()) {
-    case kit::Reachability::NetworkStatus::ReachableViaWWAN:
-      if (!isShow && _type == "3") {
-        showWifiAlert();
-        isShow = true;
-      }
-      break;
-    case kit::Reachability::NetworkStatus::ReachableViaWiFi:
-      // No alert may ever have been shown.
-      if (wifiAlert) wifiAlert->dismissWithClickedButtonIndex(0, true);
-      isShow = false;
-      break;
-    case kit::Reachability::NetworkStatus::NotReachable:
-      break;
-  }
-}
-
-void DetailViewController::showWifiAlert() {
-  wifiAlert = kit::AlertView::create("您正使用移动网络",
-                                     "观看视频会产生大量流量费用，建议您连接WiFi后再观看", {},
-                                     std::string("我知道了"));
-  wifiAlert->show();
 }
 
 // --- Banner ---

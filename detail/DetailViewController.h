@@ -29,6 +29,7 @@
 #include "cells/GlimPhotoBrowserDelegate.h"
 #include "cells/TagStrip.h"
 #include "common/DetailViewControllerDelegate.h"
+#include "detail/CellularWarning.h"
 #include "detail/CommentInputBar.h"
 #include "detail/CommentMenuView.h"
 #include "detail/CommentTableViewCell.h"
@@ -42,7 +43,6 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Values.h"
 #include "kit/media/ImageDownloader.h"
-#include "kit/net/Reachability.h"
 #include "kit/net/RequestBag.h"
 #include "kit/services/AdBannerView.h"
 #include "kit/ui/AlertView.h"
@@ -101,9 +101,6 @@ class DetailViewController : public kit::ViewController,
   void createTableView();
   void initInputBar();
   void addrefreshControl();
-  void checkReachability();
-  void updateInterfaceWithReachability(kit::Reachability& reachability);
-  void showWifiAlert();
   std::shared_ptr<kit::View> tableViewFooter();
   void back();
   const std::shared_ptr<kit::TableView>& tableView() const { return _tableView; }
@@ -242,10 +239,7 @@ class DetailViewController : public kit::ViewController,
 
   std::shared_ptr<kit::TableView> _tableView;
   std::shared_ptr<CommentInputBar> inputBar_;
-  std::shared_ptr<kit::AlertView> wifiAlert;
-  bool isShow = false;
-  std::shared_ptr<kit::Reachability> reachability_;
-  kit::ObserverToken reachabilityObserver_;
+  CellularWarning cellularWarning_;
   kit::DelayedCall pullDown_;
 
   kit::Record _messagedict;

@@ -42,7 +42,7 @@ PlayVideoViewController::PlayVideoViewController(std::string urlString, std::str
 
 void PlayVideoViewController::viewDidLoad() {
   setUp();
-  checkReachability();
+  cellularWarning_.checkReachability();
   webViewLoadRequest(videoUrl);
 }
 
@@ -156,45 +156,6 @@ void PlayVideoViewController::didFailLoadWithError(kit::WebView&, const kit::Htt
     default:
       break;
   }
-}
-
-// --- Cellular warning ---
-
-void PlayVideoViewController::checkReachability() {
-  reachabilityObserver_ = kit::NotificationCenter::defaultCenter().addObserver(
-      kit::Reachability::kReachabilityChangedNotification,
-      kit::weakly(this, [](PlayVideoViewController& self, const kit::Notification& note) {
-        if (auto monitor = std::static_pointer_cast<kit::Reachability>(note.object)) {
-          self.updateInterfaceWithReachability(*monitor);
-        }
-      }));
-  _reachability = kit::Reachability::reachabilityForInternetConnection();
-  _reachability->startNotifier();
-  updateInterfaceWithReachability(*_reachability);
-}
-
-void PlayVideoViewController::updateInterfaceWithReachability(kit::Reachability& reachability) {
-  switch (reachability.currentReachabilityStatus()) {
-    case kit::Reachability::NetworkStatus::ReachableViaWWAN:
-      if (!isShow) {
-        showWifiAlert();
-        isShow = true;
-      }
-      break;
-    case kit::Reachability::NetworkStatus::ReachableViaWiFi:
-      if (wifiAlert) wifiAlert->dismissWithClickedButtonIndex(0, true);
-      isShow = false;
-      break;
-    case kit::Reachability::NetworkStatus::NotReachable:
-      break;
-  }
-}
-
-void PlayVideoViewController::showWifiAlert() {
-  wifiAlert = kit::AlertView::create("您正使用移动网络",
-                                     "观看视频会产生大量流量费用，建议您连接WiFi后再观看", {},
-                                     std::string("我知道了"));
-  wifiAlert->show();
 }
 
 // --- Actions ---

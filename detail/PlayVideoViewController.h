@@ -13,8 +13,8 @@
 #include <string>
 
 #include "common/ShareSession.h"
+#include "detail/CellularWarning.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/net/Reachability.h"
 #include "kit/net/ScopedRequest.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
@@ -47,9 +47,6 @@ class PlayVideoViewController : public kit::ViewController, public kit::WebViewD
   void setUp();
   void webViewLoadRequest(const std::string& url);
   void webViewLoadHTMLPage(const std::string& fileName);
-  void checkReachability();
-  void updateInterfaceWithReachability(kit::Reachability& reachability);
-  void showWifiAlert();
   void back();
   void share();
   void showVexActivity();
@@ -68,10 +65,7 @@ class PlayVideoViewController : public kit::ViewController, public kit::WebViewD
   // What a retry loads: the last page address that failed to load, "" before any did.
   std::string refreshUrl;
 
-  std::shared_ptr<kit::AlertView> wifiAlert;
-  bool isShow = false;
-  std::shared_ptr<kit::Reachability> _reachability;
-  kit::ObserverToken reachabilityObserver_;
+  CellularWarning cellularWarning_;
 
   std::shared_ptr<ShareSession> share_;
   kit::ScopedRequest countRequest_;
