@@ -1,10 +1,9 @@
 #include "cells/ContentRecord.h"
 
-#include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "common/AppConfiguration.h"
+#include "common/ContentKind.h"
 
 namespace mirthly {
 
@@ -14,24 +13,28 @@ const ContentKeys& ContentKeys::mixed() {
   return keys;
 }
 
+namespace {
+
+ContentKeys keysOf(const ContentKind& kind) {
+  return {"propMemberIcon",     "propMemberName",    kind.timeKey,
+          kind.textKey,         kind.upCountKey,     kind.downCountKey,
+          kind.commentCountKey, kind.shareCountKey};
+}
+
+}  // namespace
+
 const ContentKeys& ContentKeys::picture() {
-  static const ContentKeys keys{"propMemberIcon", "propMemberName",  "Img_PubTime",
-                                "Img_Content",    "Img_UpCount",     "Img_DownCount",
-                                "Img_CommentCount", "Img_ShareCount"};
+  static const ContentKeys keys = keysOf(ContentKind::of(ContentKind::Picture));
   return keys;
 }
 
 const ContentKeys& ContentKeys::joke() {
-  static const ContentKeys keys{"propMemberIcon", "propMemberName",   "Para_PubTime",
-                                "Para_Content",   "Para_UpCount",     "Para_DownCount",
-                                "Para_CommentCount", "Para_ShareCount"};
+  static const ContentKeys keys = keysOf(ContentKind::of(ContentKind::Joke));
   return keys;
 }
 
 const ContentKeys& ContentKeys::video() {
-  static const ContentKeys keys{"propMemberIcon", "propMemberName",   "Vide_CreateTime",
-                                "Vide_Title",     "Vide_UpCount",     "Vide_DownCount",
-                                "Vide_CommentCount", "Vide_ShareCount"};
+  static const ContentKeys keys = keysOf(ContentKind::of(ContentKind::Video));
   return keys;
 }
 
@@ -75,24 +78,5 @@ std::string ContentRecord::avatarAddress(std::string_view value) {
 }
 
 bool ContentRecord::isGifPath(std::string_view path) { return path.ends_with(".gif"); }
-
-namespace {
-
-bool usable(double width, double height) {
-  return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
-}
-
-}  // namespace
-
-bool ContentRecord::isLongPicture(double width, double height, kit::Size screen) {
-  if (!usable(width, height) || screen.width <= 0) return false;
-  return height / width > screen.height / screen.width;
-}
-
-double ContentRecord::proportionalHeight(double width, double height, double boxWidth) {
-  if (!usable(width, height)) return 0;
-  const double result = height * (boxWidth / width);
-  return std::isfinite(result) ? result : 0;
-}
 
 }  // namespace mirthly

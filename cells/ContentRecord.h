@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "kit/foundation/Values.h"
-#include "kit/ui/Geometry.h"
 
 namespace mirthly {
 
@@ -26,7 +25,7 @@ struct ContentKeys {
 
   // Recommend list and tag pages (records of any type).
   static const ContentKeys& mixed();
-  // "Img_", "Para_" and "Vide_" families.
+  // "Img_", "Para_" and "Vide_" families (their content kinds' keys).
   static const ContentKeys& picture();
   static const ContentKeys& joke();
   static const ContentKeys& video();
@@ -57,13 +56,6 @@ class ContentRecord {
   static std::string avatarAddress(std::string_view value);
   // A path ending in ".gif" marks an animated picture.
   static bool isGifPath(std::string_view path);
-
-  // A picture is long when height / width is strictly greater than the screen's. A picture
-  // without a usable size (zero, negative, missing or not finite) is never long.
-  static bool isLongPicture(double width, double height, kit::Size screen);
-  // The height of a box `boxWidth` wide showing a width × height picture in its own proportions;
-  // 0 for a picture without a usable size, so no frame ever becomes NaN or infinite.
-  static double proportionalHeight(double width, double height, double boxWidth);
 };
 
 }  // namespace mirthly

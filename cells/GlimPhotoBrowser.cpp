@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cells/GlimBrowserImageView.h"
+#include "common/ContentKind.h"
 #include "common/ShareContentTable.h"
 #include "common/ShareCount.h"
 #include "common/ShareLink.h"
@@ -29,6 +30,8 @@
 namespace mirthly {
 
 namespace {
+
+const ContentKind& picture() { return ContentKind::of(ContentKind::Picture); }
 
 std::string textOf(const kit::Json& record, const char* key) {
   const kit::Json* value = kit::lookup(record, key);
@@ -354,14 +357,14 @@ void GlimPhotoBrowser::share() {
   ShareSession::Setup setup;
   setup.link = [id](const std::string& domain) -> std::optional<std::string> {
     if (id.empty()) return std::nullopt;
-    return ShareLink::forMember('i', domain, id);
+    return ShareLink::forMember(picture().shareLetter, domain, id);
   };
   setup.content = [title](long index, const std::optional<std::string>& link) {
     return ShareContentTable::forItem(ShareItemKind::Picture, index, title, link);
   };
   // Counted when the share happened, not when the sheet opened.
   setup.onShared = kit::weakly(this, [id](GlimPhotoBrowser& self) {
-    if (!id.empty()) self.countRequest_ = ShareCount::send(id, "1");
+    if (!id.empty()) self.countRequest_ = ShareCount::send(id, std::string(picture().type));
   });
   share_ = ShareSession::create(std::move(setup));
   const std::string address = textOf(dict_, "imageUrl");

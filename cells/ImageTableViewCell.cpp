@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cells/PhotoBrowserOpener.h"
+#include "common/PictureProportions.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/layout/LayoutRules.h"
 #include "kit/ui/NamedImage.h"
 #include "kit/ui/Screen.h"
@@ -22,16 +24,14 @@ ImageTableViewCell::ImageTableViewCell(kit::TableViewCellStyle style,
 
 void ImageTableViewCell::setup() {
   buildHeader(15);
-  std::weak_ptr<kit::View> weak = weak_from_this();
 
   _imageView = kit::ImageView::create();
   _imageView->setUserInteractionEnabled(true);
   _imageView->setBackgroundColor(kit::Color::fromRGB(242, 242, 242));
   _imageView->setContentMode(kit::ContentMode::ScaleAspectFit);
   tap = kit::TapGestureRecognizer::create();
-  tap->addTarget([weak](kit::GestureRecognizer&) {
-    if (auto self = weak.lock()) static_cast<ImageTableViewCell&>(*self).didtap();
-  });
+  tap->addTarget(
+      kit::weakly(this, [](ImageTableViewCell& self, kit::GestureRecognizer&) { self.didtap(); }));
   _imageView->addGestureRecognizer(tap);
   contentView()->addSubview(_imageView);
   kit::LayoutRules::of(*_imageView).width(0).height(0).alignCenterX(_contentLabel).below(_contentLabel, 15);
@@ -56,7 +56,7 @@ void ImageTableViewCell::prepareForReuse() {
 }
 
 bool ImageTableViewCell::isLong() const {
-  return ContentRecord::isLongPicture(kit::floatValue(item_, "Img_Width"),
+  return PictureProportions::isLong(kit::floatValue(item_, "Img_Width"),
                                       kit::floatValue(item_, "Img_Height"),
                                       kit::Screen::main().bounds().size);
 }
@@ -79,7 +79,7 @@ void ImageTableViewCell::setItem(const kit::Record& item) {
                                          : kit::ContentMode::ScaleAspectFit);
   _imageView->setClipsToBounds(longPicture);
   const double boxHeight =
-      longPicture ? W - 30 : ContentRecord::proportionalHeight(width, height, W - 30);
+      longPicture ? W - 30 : PictureProportions::heightAt(width, height, W - 30);
   kit::LayoutRules::of(*_imageView).width(W - 30).height(boxHeight);
   _mark->setImage(gif ? kit::namedImage("gif")
                       : longPicture ? kit::namedImage("long-chart") : nullptr);

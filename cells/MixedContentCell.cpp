@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cells/PhotoBrowserOpener.h"
+#include "common/PictureProportions.h"
 #include "kit/foundation/Strings.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/layout/LayoutRules.h"
 #include "kit/ui/NamedImage.h"
 #include "kit/ui/Screen.h"
@@ -30,7 +32,6 @@ void MixedContentCell::setup() {
   _imgView->addSubview(_placeholder);
   kit::LayoutRules::of(*_placeholder).width(160).height(160).centerInSuperview();
 
-  std::weak_ptr<kit::View> weak = weak_from_this();
   readBtn = kit::Button::create(kit::ButtonType::Custom);
   readBtn->setBackgroundColor(kit::Color::black().withAlpha(0.4));
   readBtn->setTitle("阅读全文", kit::ControlStateNormal);
@@ -38,20 +39,16 @@ void MixedContentCell::setup() {
   readBtn->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
   readBtn->titleLabel()->setFont(kit::Font::systemFont(14));
   readBtn->setImage(kit::namedImage("reading"), kit::ControlStateNormal);
-  readBtn->addTarget(
-      [weak](kit::Control&) {
-        if (auto self = weak.lock()) static_cast<MixedContentCell&>(*self).comment();
-      },
-      kit::ControlEventTouchUpInside);
+  readBtn->addTarget(kit::weakly(this, [](MixedContentCell& self, kit::Control&) { self.comment(); }),
+                     kit::ControlEventTouchUpInside);
   _imgView->addSubview(readBtn);
   kit::LayoutRules::of(*readBtn).width(0).height(0).left(0).top(0);
 
   buildFooter(_imgView, 0);
 
   tap = kit::TapGestureRecognizer::create();
-  tap->addTarget([weak](kit::GestureRecognizer&) {
-    if (auto self = weak.lock()) static_cast<MixedContentCell&>(*self).didtap();
-  });
+  tap->addTarget(
+      kit::weakly(this, [](MixedContentCell& self, kit::GestureRecognizer&) { self.didtap(); }));
   _imgView->addGestureRecognizer(tap);
 
   _mark = kit::ImageView::create();
@@ -82,7 +79,7 @@ void MixedContentCell::setItem(const kit::Record& item) {
   const bool gif = picture && ContentRecord::isGifPath(bigimg);
   const double width = kit::floatValue(item_, "width");
   const double height = kit::floatValue(item_, "height");
-  const bool longPicture = picture && ContentRecord::isLongPicture(width, height, screen);
+  const bool longPicture = picture && PictureProportions::isLong(width, height, screen);
 
   // Every record sets the box's mode: a long picture's crop never carries over to the next.
   _imgView->setContentMode(longPicture ? kit::ContentMode::ScaleAspectFill
@@ -101,7 +98,7 @@ void MixedContentCell::setItem(const kit::Record& item) {
     kit::LayoutRules::of(*_placeholder).width(160).height(160);
     double boxHeight;
     if (picture) {
-      boxHeight = longPicture ? W - 30 : ContentRecord::proportionalHeight(width, height, W - 30);
+      boxHeight = longPicture ? W - 30 : PictureProportions::heightAt(width, height, W - 30);
     } else {
       boxHeight = (W - 30) * 576 / 1242;
     }
@@ -152,7 +149,7 @@ void MixedContentCell::didtap() {
   if (type == "图片") {
     const double width = kit::floatValue(item_, "width");
     const double height = kit::floatValue(item_, "height");
-    if (ContentRecord::isLongPicture(width, height, kit::Screen::main().bounds().size)) {
+    if (PictureProportions::isLong(width, height, kit::Screen::main().bounds().size)) {
       PhotoBrowserAsk ask;
       ask.sourceImagesContainerView = _imgView;
       ask.imageCount = 1;

@@ -27,14 +27,6 @@ ShareContent content(std::optional<std::string> text, std::optional<std::string>
 
 }  // namespace
 
-std::optional<ShareItemKind> ShareContentTable::kindForType(std::string_view contentType) {
-  if (contentType == "1") return ShareItemKind::Picture;
-  if (contentType == "2") return ShareItemKind::Joke;
-  if (contentType == "3") return ShareItemKind::Video;
-  if (contentType == "4") return ShareItemKind::Article;
-  return std::nullopt;
-}
-
 std::optional<std::string> ShareContentTable::fixedTitle(ShareItemKind kind) {
   switch (kind) {
     case ShareItemKind::Video: return kVideoTitle;

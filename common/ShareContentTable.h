@@ -12,19 +12,18 @@
 #include <string>
 #include <string_view>
 
+#include "common/ContentKind.h"
 #include "kit/services/ShareService.h"
 
 namespace mirthly {
 
-// The kind of the shared item, from its ContentType code.
-enum class ShareItemKind { Picture, Joke, Video, Article };
+// The kind of the shared item.
+using ShareItemKind = ContentKind::Id;
 
 class ShareContentTable {
  public:
   ShareContentTable() = delete;
 
-  // "1" Picture, "2" Joke, "3" Video, "4" Article; nullopt otherwise.
-  static std::optional<ShareItemKind> kindForType(std::string_view contentType);
   // "分享一个没节操的视频", "分享一张搞笑的图片", "分享一条好玩的段子"; nullopt for articles.
   static std::optional<std::string> fixedTitle(ShareItemKind kind);
 

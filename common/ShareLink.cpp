@@ -4,14 +4,6 @@
 
 namespace mirthly {
 
-std::optional<char> ShareLink::letterForType(std::string_view contentType) {
-  if (contentType == "1") return 'i';
-  if (contentType == "2") return 'p';
-  if (contentType == "3") return 'v';
-  if (contentType == "4") return 'a';
-  return std::nullopt;
-}
-
 std::string ShareLink::format(char letter, std::string_view domain, std::string_view itemId,
                               const std::optional<std::string>& memberId, bool isNew) {
   std::string link = "http://";

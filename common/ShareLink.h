@@ -1,6 +1,6 @@
 #pragma once
 // The address a share carries: "http://<domain>/<letter>/detail/<id>.html", the letter naming the
-// kind of item (i picture, p joke, v video, a article). A signed-in member's links end in
+// kind of item (ContentKind::shareLetter). A signed-in member's links end in
 // "?memberid=<ID>&isnew=1"; the article links of the mixed lists end in "?memberid=<ID>" only.
 //
 // The link is formatted from its parts, never made by replacing words inside a template: a share
@@ -15,10 +15,6 @@ namespace mirthly {
 class ShareLink {
  public:
   ShareLink() = delete;
-
-  // The letter of a ContentType code ("1" i, "2" p, "3" v, "4" a); nullopt for any other code,
-  // which has no link.
-  static std::optional<char> letterForType(std::string_view contentType);
 
   // `memberId` set: the member suffix; `isNew` adds "&isnew=1" to it.
   static std::string format(char letter, std::string_view domain, std::string_view itemId,

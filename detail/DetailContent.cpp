@@ -1,86 +1,34 @@
 #include "detail/DetailContent.h"
 
-#include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "kit/foundation/Strings.h"
 
 namespace mirthly {
 
-std::string DetailContent::path(const std::string& type) {
-  if (type == "4") return "/Article/Detail";
-  if (type == "2") return "/Paragraph/Detail";
-  if (type == "1") return "/Image/Detail";
-  return "/Video/Detail";
+const ContentKind& DetailContent::shownKind(const ContentKind* kind) {
+  return kind ? *kind : ContentKind::of(ContentKind::Video);
 }
 
-std::string DetailContent::recordKey(const std::string& type) {
-  if (type == "4") return "Article";
-  if (type == "2") return "Paragraph";
-  if (type == "1") return "Image";
-  return "Video";
-}
-
-std::string DetailContent::keyPrefix(const std::string& type) {
-  if (type == "4") return "Arti_";
-  if (type == "2") return "Para_";
-  if (type == "1") return "Img_";
-  return "Vide_";
-}
-
-std::string DetailContent::timeKey(const std::string& type) {
-  if (type == "4") return "Arti_CreateTime";
-  if (type == "2") return "Para_PubTime";
-  if (type == "1") return "Img_PubTime";
-  return "Vide_CreateTime";
-}
-
-std::string DetailContent::textKey(const std::string& type) {
-  if (type == "4") return "Arti_Title";
-  if (type == "2") return "Para_Content";
-  if (type == "1") return "Img_Content";
-  return "Vide_Title";
-}
-
-std::string DetailContent::thumbnailKey(const std::string& type) {
-  if (type == "4") return "Arti_Img";
-  if (type == "2") return "";
-  if (type == "1") return "Img_Url";
-  return "Vide_Img";
-}
-
-const kit::Json* DetailContent::recordOf(const kit::Json& answer, const std::string& type) {
+const kit::Json* DetailContent::recordOf(const kit::Json& answer, const ContentKind& kind) {
   const kit::Json* detail = kit::lookup(answer, "Detail");
   if (!detail || !detail->is_object()) return nullptr;
-  const kit::Json* record = kit::lookup(*detail, recordKey(type));
+  const kit::Json* record = kit::lookup(*detail, kind.recordKey);
   if (!record || !record->is_object()) return nullptr;
   return record;
 }
 
-double DetailContent::headerHeight(const std::string& type, double L, double P, double C, double W,
+double DetailContent::headerHeight(const ContentKind& kind, double L, double P, double C, double W,
                                    bool tagsShown) {
   const double tags = tagsShown ? 15 + 30 : 0;
-  if (type == "2") return L + 149 + 50 + tags;
-  if (type == "1") return P + L + 149 + 15 + 50 + tags;
-  if (type == "4") return tagsShown ? C + L + 149 + 15 + 50 + 15 + 30 : C + L + 139 + 50;
-  return L + 149 + 15 + 0.6 * (W - 30) + 50 + tags;
-}
-
-double DetailContent::pictureHeight(double imgWidth, double imgHeight, double width) {
-  if (!(imgWidth > 0) || !(imgHeight > 0) || !std::isfinite(imgWidth) || !std::isfinite(imgHeight)) {
-    return 0;
+  switch (kind.id) {
+    case ContentKind::Joke: return L + 149 + 50 + tags;
+    case ContentKind::Picture: return P + L + 149 + 15 + 50 + tags;
+    case ContentKind::Article:
+      return tagsShown ? C + L + 149 + 15 + 50 + 15 + 30 : C + L + 139 + 50;
+    case ContentKind::Video: break;
   }
-  const double h = imgHeight * width / imgWidth;
-  return std::isfinite(h) ? h : 0;
-}
-
-bool DetailContent::isLongPicture(double imgWidth, double imgHeight, double screenWidth,
-                                  double screenHeight) {
-  if (!(imgWidth > 0) || !(screenWidth > 0)) return false;
-  const double r = imgHeight / imgWidth;
-  const double s = screenHeight / screenWidth;
-  return std::isfinite(r) && r > s;
+  return L + 149 + 15 + 0.6 * (W - 30) + 50 + tags;
 }
 
 std::string DetailContent::rewriteImages(const std::string& html) {

@@ -2,6 +2,8 @@
 // strip, the share thumbnail and the photo viewer's answers.
 
 #include "common/AppConfiguration.h"
+#include "common/PictureProportions.h"
+#include "common/ScreenMetrics.h"
 #include "detail/DetailViewController.h"
 
 #include <nlohmann/json.hpp>
@@ -31,7 +33,6 @@ namespace mirthly {
 
 namespace {
 
-double screenWidth() { return kit::Screen::main().bounds().width(); }
 std::string imageHost() { return AppConfiguration::imageHost(); }
 
 kit::ImagePtr bundlePicture(const char* name, const char* type) {
@@ -42,20 +43,16 @@ kit::ImagePtr bundlePicture(const char* name, const char* type) {
 }  // namespace
 
 void DetailViewController::requestData() {
-  auto weak = std::weak_ptr<DetailViewController>(self());
-  detailRequest_ = MirthlyRequest(DetailContent::path(_type))
-                       .setForm({{"id", _contentId}})
-                       .setTimeout(MirthlyRequest::kListTimeout)
-                       .onEmptyAnswer([weak] {
-                         if (auto screen = weak.lock()) screen->detailFailed(0);
-                       })
-                       .send(
-                           [weak](const ApiReply& reply) {
-                             if (auto screen = weak.lock()) screen->detailAnswered(reply);
-                           },
-                           [weak](const kit::HttpError& error) {
-                             if (auto screen = weak.lock()) screen->detailFailed(error.code);
-                           });
+  detailRequest_ =
+      MirthlyRequest(std::string(shown_->detailPath))
+          .setForm({{"id", _contentId}})
+          .setTimeout(MirthlyRequest::kListTimeout)
+          .onEmptyAnswer(kit::weakly(this, [](DetailViewController& self) { self.detailFailed(0); }))
+          .send(kit::weakly(this, [](DetailViewController& self,
+                                     const ApiReply& reply) { self.detailAnswered(reply); }),
+                kit::weakly(this, [](DetailViewController& self, const kit::HttpError& error) {
+                  self.detailFailed(error.code);
+                }));
 }
 
 void DetailViewController::detailFailed(int code) {
@@ -63,13 +60,12 @@ void DetailViewController::detailFailed(int code) {
 }
 
 void DetailViewController::detailAnswered(const ApiReply& reply) {
-  const kit::Json* record = reply.record() ? DetailContent::recordOf(*reply.record(), _type) : nullptr;
+  const kit::Json* record = reply.record() ? DetailContent::recordOf(*reply.record(), *shown_) : nullptr;
   if (!record) {
     detailFailed(0);
     return;
   }
-  const std::string& type = _type;
-  const std::string prefix = DetailContent::keyPrefix(type);
+  const ContentKind& kind = *shown_;
 
   _tableView->setTableHeaderView(tableViewHeader());
 
@@ -90,14 +86,14 @@ void DetailViewController::detailAnswered(const ApiReply& reply) {
 
   _messagedict = kit::makeRecord(*record);
   const auto& item = _messagedict;
-  const bool article = type == "4";
-  const bool joke = type == "2";
-  const bool picture = type == "1";
+  const bool article = kind.is(ContentKind::Article);
+  const bool joke = kind.is(ContentKind::Joke);
+  const bool picture = kind.is(ContentKind::Picture);
 
   if (joke) {
     setImageShareData(imageHost() + "/images/jokeslogo.png");
   } else {
-    setImageShareData(imageHost() + kit::describe(item, DetailContent::thumbnailKey(type)));
+    setImageShareData(imageHost() + kit::describe(item, kind.thumbnailKey));
   }
   if (!article) {
     const std::string avatar = CommentTableViewCell::avatarAddress(kit::lookup(item, "propMemberIcon"));
@@ -109,7 +105,7 @@ void DetailViewController::detailAnswered(const ApiReply& reply) {
     }
     _memberName->setText(kit::describe(item, "propMemberName"));
   }
-  const std::string time = getDateFromJsonString(kit::describe(item, DetailContent::timeKey(type)));
+  const std::string time = getDateFromJsonString(kit::describe(item, kind.timeKey));
   _timeLabel->setText(article ? time + " Mirthly" : time);
 
   auto fillTags = [&] {
@@ -122,10 +118,10 @@ void DetailViewController::detailAnswered(const ApiReply& reply) {
       kit::LayoutRules::of(*_upline).below(_tagMenu, 0);
     }
   };
-  const std::string text = kit::describe(item, DetailContent::textKey(type));
+  const std::string text = kit::describe(item, kind.textKey);
   if (article) {
     contentLabelSizeTofitStr(text);
-    const kit::Json* articleId = kit::lookup(item, "Arti_ID");
+    const kit::Json* articleId = kit::lookup(item, kind.idKey);
     loadHTMLFileWithHtmlString(kit::describe(item, "Arti_Content"),
                                DetailContent::articleFileName(articleId).value_or(""));
     fillTags();
@@ -147,11 +143,11 @@ void DetailViewController::detailAnswered(const ApiReply& reply) {
   _disLikeBtn->setSelected(kit::boolValue(item, "propIsDown"));
   _shareBtn->setSelected(kit::boolValue(item, "propIsShare"));
   _commentBtn->setSelected(kit::boolValue(item, "propIsComment"));
-  _likeBtn->setTitle(kit::describe(item, prefix + "UpCount"), kit::ControlStateNormal);
-  _disLikeBtn->setTitle(kit::describe(item, prefix + "DownCount"), kit::ControlStateNormal);
-  _commentBtn->setTitle(kit::describe(item, prefix + "CommentCount"), kit::ControlStateNormal);
-  _shareBtn->setTitle(kit::describe(item, prefix + "ShareCount"), kit::ControlStateNormal);
-  inputBar_->countLab()->setText(kit::describe(item, prefix + "ShareCount"));
+  _likeBtn->setTitle(kit::describe(item, kind.upCountKey), kit::ControlStateNormal);
+  _disLikeBtn->setTitle(kit::describe(item, kind.downCountKey), kit::ControlStateNormal);
+  _commentBtn->setTitle(kit::describe(item, kind.commentCountKey), kit::ControlStateNormal);
+  _shareBtn->setTitle(kit::describe(item, kind.shareCountKey), kit::ControlStateNormal);
+  inputBar_->countLab()->setText(kit::describe(item, kind.shareCountKey));
 
   kit::LayoutRules::of(*_tableViewHeader).autoHeight(sharedAdView, 0);
   resizeHeader();
@@ -173,19 +169,18 @@ void DetailViewController::setImageShareData(const std::string& address) {
     return;
   }
   _shareImageData.reset();
-  auto weak = std::weak_ptr<DetailViewController>(self());
   shareImageTask_ = kit::ImageDownloader::shared().downloadImage(
-      address, {}, [weak](const kit::ImagePtr&, const std::string& data, const kit::HttpError* error) {
-        auto screen = weak.lock();
-        if (!screen) return;
-        if (!error) screen->_shareImageData = data;
-        screen->shareImageTask_ = nullptr;
-      });
+      address, {},
+      kit::weakly(this, [](DetailViewController& self, const kit::ImagePtr&,
+                           const std::string& data, const kit::HttpError* error) {
+        if (!error) self._shareImageData = data;
+        self.shareImageTask_ = nullptr;
+      }));
 }
 
 void DetailViewController::contentLabelSizeTofitStr(const std::string& text) {
-  const double W = screenWidth();
-  const kit::Font font = kit::Font::systemFont(_type == "4" ? 20 : 16);
+  const double W = ScreenMetrics::width();
+  const kit::Font font = kit::Font::systemFont(shown_->is(ContentKind::Article) ? 20 : 16);
   auto attributed = attributedStringFromStingWithFont(text, font, 10);
   _contentLabel->setAttributedText(attributed);
   labelHeight = _contentLabel->sizeThatFits({W - 30, 3.40282347e38}).height;
@@ -193,8 +188,8 @@ void DetailViewController::contentLabelSizeTofitStr(const std::string& text) {
 }
 
 void DetailViewController::loadImgeViewWithSize(double width, double height, const std::string& address) {
-  const double W = screenWidth();
-  pictureHeight_ = DetailContent::pictureHeight(width, height, W - 30);
+  const double W = ScreenMetrics::width();
+  pictureHeight_ = PictureProportions::heightAt(width, height, W - 30);
   kit::LayoutRules::of(*_imgView).width(W - 30).height(pictureHeight_);
   kit::setImageWithURL(_imgView, address, bundlePicture("placeholder", "jpg"));
 }
@@ -250,7 +245,7 @@ void DetailViewController::setTagsWith(const kit::Json& tags) {
   _tagMenu->setHidden(false);
   kit::LayoutRules::of(*_tagMenu).height(30);
   kit::LayoutRules::of(*_upline).below(_tagMenu, 15);
-  _tagMenu->showTags(tags, screenWidth() - 30);
+  _tagMenu->showTags(tags, ScreenMetrics::width() - 30);
 }
 
 void DetailViewController::taptag(int index) {
@@ -264,10 +259,9 @@ void DetailViewController::taptag(int index) {
 }
 
 void DetailViewController::didtap() {
-  const auto bounds = kit::Screen::main().bounds();
-  if (!DetailContent::isLongPicture(kit::floatValue(_messagedict, "Img_Width"),
-                                    kit::floatValue(_messagedict, "Img_Height"), bounds.width(),
-                                    bounds.height())) {
+  if (!PictureProportions::isLong(kit::floatValue(_messagedict, "Img_Width"),
+                                  kit::floatValue(_messagedict, "Img_Height"),
+                                  kit::Screen::main().bounds().size)) {
     return;
   }
   PhotoBrowserAsk ask;
@@ -279,9 +273,9 @@ void DetailViewController::didtap() {
 }
 
 void DetailViewController::showTipsView() {
-  const double W = screenWidth();
+  const double W = ScreenMetrics::width();
   const double H = kit::Screen::main().bounds().height();
-  auto label = kit::Label::create({0, H - 60 - 64 - 35, W, 35});
+  auto label = kit::Label::create({0, H - 60 - ScreenMetrics::kBarsHeight - 35, W, 35});
   label->setText("提示：本活动与苹果公司无关");
   label->setBackgroundColor(kit::Color::fromRGB(251, 255, 221));
   label->setFont(kit::Font::systemFont(12));

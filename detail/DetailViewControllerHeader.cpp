@@ -1,6 +1,7 @@
 // The detail screen's table header: built anew for every detail answer, with the layout
 // relations of the item's type.
 
+#include "common/Theme.h"
 #include "detail/DetailViewController.h"
 
 #include "kit/foundation/Weakly.h"
@@ -27,12 +28,9 @@ std::shared_ptr<kit::View> line(kit::Color color) {
 std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
   const double W = kit::Screen::main().bounds().width();
   const double H = kit::Screen::main().bounds().height();
-  const bool article = _type == "4";
-  auto weak = std::weak_ptr<DetailViewController>(self());
-  auto action = [weak](void (DetailViewController::*method)()) {
-    return [weak, method](kit::Control&) {
-      if (auto screen = weak.lock()) ((*screen).*method)();
-    };
+  const bool article = shown_->is(ContentKind::Article);
+  auto action = [this](void (DetailViewController::*method)()) {
+    return kit::weakly(this, [method](DetailViewController& self, kit::Control&) { (self.*method)(); });
   };
 
   // Its height starts at 0 and follows the banner's bottom once laid out: an unbounded first
@@ -79,9 +77,8 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
   _contentLabel->setNumberOfLines(0);
   header->addSubview(_contentLabel);
 
-  _tagMenu = TagStrip::create([weak](int index) {
-    if (auto screen = weak.lock()) screen->taptag(index);
-  });
+  _tagMenu = TagStrip::create(
+      kit::weakly(this, [](DetailViewController& self, int index) { self.taptag(index); }));
   header->addSubview(_tagMenu);
 
   _topline = line(kit::Color::fromRGB(232, 232, 232));
@@ -90,24 +87,23 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
   _imgView = nullptr;
   _webView = nullptr;
   std::shared_ptr<kit::View> media;
-  if (_type == "1") {
+  if (shown_->is(ContentKind::Picture)) {
     _imgView = kit::ImageView::create();
     _imgView->setContentMode(kit::ContentMode::ScaleAspectFit);
     _imgView->setBackgroundColor(kit::Color::fromRGB(242, 242, 242));
     _imgView->setUserInteractionEnabled(true);
     auto tap = kit::TapGestureRecognizer::create();
-    tap->addTarget([weak](kit::GestureRecognizer&) {
-      if (auto screen = weak.lock()) screen->didtap();
-    });
+    tap->addTarget(
+        kit::weakly(this, [](DetailViewController& self, kit::GestureRecognizer&) { self.didtap(); }));
     _imgView->addGestureRecognizer(tap);
     header->addSubview(_imgView);
     media = _imgView;
-  } else if (_type != "2") {
+  } else if (!shown_->is(ContentKind::Joke)) {
     _webView = kit::WebView::create();
     _webView->setClipsToBounds(true);
     // The table scrolls the page with the comments; the page itself never scrolls.
     _webView->scrollView()->setScrollEnabled(false);
-    if (_type == "3") {
+    if (kind_ && kind_->is(ContentKind::Video)) {
       _webView->setScalesPageToFit(true);
     } else {
       // The body is the server's HTML shown inside the app: none of its scripts run and it
@@ -127,7 +123,7 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
     auto button = kit::Button::create(kit::ButtonType::Custom);
     button->setBackgroundColor(kit::Color::fromRGB(252, 252, 252));
     button->setTitleColor(kit::Color::fromRGB(184, 184, 184), kit::ControlStateNormal);
-    button->setTitleColor(kit::Color::fromRGB(255, 110, 39), kit::ControlStateSelected);
+    button->setTitleColor(Theme::color(), kit::ControlStateSelected);
     button->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
     button->titleLabel()->setFont(kit::Font::systemFont(15));
     button->setImage(kit::namedImage(image), kit::ControlStateNormal);
@@ -178,9 +174,9 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
   // The media and the tag strip.
   if (article) {
     LayoutRules::of(*_webView).width(W).height(H).below(_topline, 15).left(0);
-  } else if (_type == "1") {
+  } else if (shown_->is(ContentKind::Picture)) {
     LayoutRules::of(*_imgView).width(W - 30).height(0).centerXInSuperview().below(_contentLabel, 15);
-  } else if (_type != "2") {
+  } else if (!shown_->is(ContentKind::Joke)) {
     if (W > 320) {
       LayoutRules::of(*_webView).width(W - 30).height(0.6 * (W - 30)).left(15);
     } else {
@@ -189,7 +185,7 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
     LayoutRules::of(*_webView).below(_contentLabel, 15);
   }
   LayoutRules::of(*_tagMenu).width(W - 30).height(30).below(media ? media : _contentLabel, 15).left(15);
-  const bool video = !article && _type != "1" && _type != "2";
+  const bool video = shown_->is(ContentKind::Video);
   if (video) {
     LayoutRules::of(*_upline).width(W).height(0.5).below(_webView, 15).left(0);
   } else {

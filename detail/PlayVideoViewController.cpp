@@ -1,5 +1,6 @@
 #include "detail/PlayVideoViewController.h"
 
+#include "common/ContentKind.h"
 #include "common/MemberSession.h"
 #include "common/ShareContentTable.h"
 #include "common/ShareCount.h"
@@ -18,6 +19,8 @@
 
 namespace mirthly {
 namespace {
+
+const ContentKind& video() { return ContentKind::of(ContentKind::Video); }
 
 // The file: address of a local folder, ending in "/" so relative addresses resolve inside it.
 std::string folderURL(const std::filesystem::path& folder) {
@@ -96,7 +99,7 @@ void PlayVideoViewController::setUp() {
   ShareSession::Setup setup;
   const std::string id = _infoId;
   setup.link = [id](const std::string& domain) -> std::optional<std::string> {
-    return ShareLink::forMember('v', domain, id);
+    return ShareLink::forMember(video().shareLetter, domain, id);
   };
   const std::string text = _descriptionStr;
   setup.content = [text](long index, const std::optional<std::string>& link) {
@@ -104,7 +107,7 @@ void PlayVideoViewController::setUp() {
   };
   setup.onShared = kit::weakly(this, [](PlayVideoViewController& self) {
     // This page counts a share only for a signed-in member, and only once it succeeded.
-    if (MemberSession::isLoggedIn()) self.shareCountWithId(self._infoId, "3");
+    if (MemberSession::isLoggedIn()) self.shareCountWithId(self._infoId, std::string(video().type));
   });
   share_ = ShareSession::create(std::move(setup));
   if (!_imageUrl.empty()) share_->fetchPicture(_imageUrl, SharePictureSource::CacheOrDownload);

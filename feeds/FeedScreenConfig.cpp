@@ -1,5 +1,7 @@
 #include "feeds/FeedScreenConfig.h"
 
+#include "common/ScreenMetrics.h"
+
 namespace mirthly {
 
 namespace {
@@ -13,6 +15,7 @@ FeedScreenConfig makeRecommend() {
   c.kind = FeedKind::Recommend;
   c.title = "推荐";
   c.listPath = "/home";
+  c.requestShape = RequestShape::ExcludedIds;
   c.idKey = "id";
   c.keepsIdTypes = true;
   c.closing = ClosingRule::Recommend;
@@ -30,16 +33,17 @@ FeedScreenConfig makeRecommend() {
 FeedScreenConfig makeVideo() {
   FeedScreenConfig c;
   c.kind = FeedKind::Video;
+  c.contentKind = &ContentKind::of(ContentKind::Video);
   c.title = "视频";
   c.listPath = "/video";
-  c.idKey = "Vide_ID";
+  c.idKey = c.contentKind->idKey;
   c.updateTimeKey = "videoupdatetime";
-  c.updateCountType = "3";
+  c.updateCountType = c.contentKind->type;
   c.cacheName = "video";
   c.pageTurnsMemoryCacheOff = false;
   c.memoryWarning = MemoryWarningAction::MemoryCacheOff;
   c.whiteBackground = true;
-  c.detailType = "3";
+  c.detailType = c.contentKind->type;
   c.playsVideo = true;
   c.videoKeys = {"Vide_Url", false, "Vide_Title", "Vide_ShareCount", "Vide_ID", "Vide_Img"};
   return c;
@@ -48,44 +52,48 @@ FeedScreenConfig makeVideo() {
 FeedScreenConfig makeImage() {
   FeedScreenConfig c;
   c.kind = FeedKind::Image;
+  c.contentKind = &ContentKind::of(ContentKind::Picture);
   c.title = "图片";
   c.listPath = "/image";
-  c.idKey = "Img_ID";
+  c.idKey = c.contentKind->idKey;
   c.updateTimeKey = "imageupdatetime";
-  c.updateCountType = "1";
+  c.updateCountType = c.contentKind->type;
   c.cacheName = "image";
   c.memoryWarning = MemoryWarningAction::ClearDiskCache;
-  c.detailType = "1";
+  c.detailType = c.contentKind->type;
   return c;
 }
 
 FeedScreenConfig makeParagraph() {
   FeedScreenConfig c;
   c.kind = FeedKind::Paragraph;
+  c.contentKind = &ContentKind::of(ContentKind::Joke);
   c.title = "段子";
   c.listPath = "/paragraph";
-  c.idKey = "Para_ID";
+  c.idKey = c.contentKind->idKey;
   c.updateTimeKey = "paragraphupdatetime";
-  c.updateCountType = "2";
+  c.updateCountType = c.contentKind->type;
   c.cacheName = "paragraph";
   c.rowGetsCopy = false;
-  c.detailType = "2";
+  c.detailType = c.contentKind->type;
+  c.detailShareFetchesDomain = true;
   return c;
 }
 
 FeedScreenConfig makeArticle() {
   FeedScreenConfig c;
   c.kind = FeedKind::Article;
+  c.contentKind = &ContentKind::of(ContentKind::Article);
   c.title = "文章";
   c.listPath = "/article";
-  c.idKey = "Arti_ID";
+  c.idKey = c.contentKind->idKey;
   c.updateTimeKey = "articleupdatetime";
-  c.updateCountType = "4";
+  c.updateCountType = c.contentKind->type;
   c.cacheName = "article";
   c.memoryWarning = MemoryWarningAction::MemoryCacheOff;
   c.rowGetsCopy = false;
   c.prefetchFromEnd = 6;
-  c.detailType = "4";
+  c.detailType = c.contentKind->type;
   c.opensComments = false;
   c.opensTags = false;
   return c;
@@ -95,13 +103,15 @@ FeedScreenConfig makeTag() {
   FeedScreenConfig c;
   c.kind = FeedKind::Tag;
   c.listPath = "/Tag";
+  c.pageRecordsIdTypes = true;
+  c.requestShape = RequestShape::Tag;
   c.idKey = "id";
   c.keepsIdTypes = true;
   c.refreshInsertsAtTop = false;
   c.closing = ClosingRule::Tag;
   c.firstPageIndex = 1;
   c.whiteBackground = true;
-  c.tableHeightLess = 64;
+  c.tableHeightLess = ScreenMetrics::kBarsHeight;
   c.registersRowClass = true;
   c.playsVideo = true;
   c.videoKeys = mixedVideoKeys();

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "common/ContentKind.h"
+#include "common/ScreenMetrics.h"
+
 namespace mirthly {
 
 // The screens in the order of the root screen's tabs, then the tag page.
@@ -18,6 +21,16 @@ enum class ClosingRule {
   Channel,
   // Always what the refresh added; the header closes before the reload.
   Tag,
+};
+
+// How a screen asks for its list.
+enum class RequestShape {
+  // The records it holds are sent as "notinids"; past 99 records a page is asked for by number.
+  ExcludedIds,
+  // The tag page: its tag id with page number, page size and "notinids".
+  Tag,
+  // A page number in the address ("?pid=N").
+  Paged,
 };
 
 // What a memory warning does after the standard handling.
@@ -36,15 +49,20 @@ struct VideoKeys {
 
 struct FeedScreenConfig {
   FeedKind kind = FeedKind::Recommend;
+  // The one kind of a channel's records; null for the mixed lists, whose records each name theirs.
+  const ContentKind* contentKind = nullptr;
   // The tab title; the tag page takes its tag's text instead.
   std::string title;
 
   // --- Loading ---
   std::string listPath;
+  RequestShape requestShape = RequestShape::Paged;
   // The key whose integer value identifies a record.
   std::string idKey;
   // Mixed records: ids and types are kept for "notinids".
   bool keepsIdTypes = false;
+  // A page's records have their ids and types kept too (else only a refresh's).
+  bool pageRecordsIdTypes = false;
   // Where a refresh puts the records it did not hold: at the top (in reverse server order) or at
   // the end.
   bool refreshInsertsAtTop = true;
@@ -63,7 +81,7 @@ struct FeedScreenConfig {
   // --- Frame and rows ---
   bool whiteBackground = false;
   // The table is the view's height less this.
-  double tableHeightLess = 64 + 40;
+  double tableHeightLess = ScreenMetrics::kBarsHeight + 40;
   // The row class is registered with the table for "cell".
   bool registersRowClass = false;
   // The row gets a copy of its record (else the list record itself).
@@ -77,6 +95,8 @@ struct FeedScreenConfig {
   bool opensTags = true;
   bool playsVideo = false;
   VideoKeys videoKeys;
+  // A share the detail screen reports fetches the share domain when none is stored.
+  bool detailShareFetchesDomain = false;
   // The screen has a banner view of its own instead of the shared one.
   bool ownBanner = false;
 

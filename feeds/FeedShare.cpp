@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/ContentKind.h"
 #include "common/ShareContentTable.h"
 #include "common/ShareLink.h"
 #include "common/StringExtension.h"
@@ -32,9 +33,11 @@ std::shared_ptr<ShareSession> FeedShare::session(const FeedScreenConfig& config,
   const std::string propType = mixed ? text(record, "propType") : "";
 
   ShareSession::Setup setup;
-  const std::optional<char> letter = mixed ? ShareLink::letterForType(type)
-                                           : std::optional<char>(keys.letter);
-  const bool isNew = !(mixed && type == "4");
+  // A mixed list's record names its own kind; one of an unknown type has no link.
+  const ContentKind* recordKind = mixed ? ContentKind::forType(type) : nullptr;
+  std::optional<char> letter(keys.letter);
+  if (mixed) letter = recordKind ? std::optional(recordKind->shareLetter) : std::nullopt;
+  const bool isNew = !(recordKind && recordKind->is(ContentKind::Article));
   setup.link = [letter, id, isNew](const std::string& domain) -> std::optional<std::string> {
     if (!letter) return std::nullopt;  // a record of an unknown type has no link
     return ShareLink::forMember(*letter, domain, id, isNew);
@@ -47,9 +50,7 @@ std::shared_ptr<ShareSession> FeedShare::session(const FeedScreenConfig& config,
       return ShareContentTable::forMixedRow(propType, index, title, articleText, link);
     };
   } else {
-    const ShareItemKind kind = config.kind == FeedKind::Video   ? ShareItemKind::Video
-                               : config.kind == FeedKind::Image ? ShareItemKind::Picture
-                                                                : ShareItemKind::Joke;
+    const ShareItemKind kind = config.contentKind->id;
     setup.content = [kind, title](long index, const std::optional<std::string>& link) {
       return ShareContentTable::forItem(kind, index, title, link);
     };

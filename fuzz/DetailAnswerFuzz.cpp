@@ -10,25 +10,29 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/PictureProportions.h"
 #include "detail/CommentTableViewCell.h"
 #include "detail/DetailContent.h"
 #include "kit/ui/TextMeasurer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using mirthly::ContentKind;
   using mirthly::DetailContent;
+  using mirthly::PictureProportions;
   const nlohmann::json answer =
       nlohmann::json::parse(std::string(reinterpret_cast<const char*>(data), size), nullptr, false);
   if (answer.is_discarded()) return 0;
   kit::TextMeasurer::setCurrent(kit::TextMeasurer::fixed());
-  for (const char* type : {"1", "2", "3", "4"}) {
-    const kit::Json* record = DetailContent::recordOf(answer, type);
+  for (auto id : {ContentKind::Picture, ContentKind::Joke, ContentKind::Video, ContentKind::Article}) {
+    const ContentKind& kind = ContentKind::of(id);
+    const kit::Json* record = DetailContent::recordOf(answer, kind);
     if (!record) continue;
-    const double P = DetailContent::pictureHeight(kit::floatValue(kit::lookup(*record, "Img_Width")),
+    const double P = PictureProportions::heightAt(kit::floatValue(kit::lookup(*record, "Img_Width")),
                                                   kit::floatValue(kit::lookup(*record, "Img_Height")), 345);
     if (!std::isfinite(P) || P < 0) __builtin_trap();
-    DetailContent::isLongPicture(kit::floatValue(kit::lookup(*record, "Img_Width")),
-                                 kit::floatValue(kit::lookup(*record, "Img_Height")), 375, 667);
-    if (!std::isfinite(DetailContent::headerHeight(type, 20, P, 667, 375, true))) __builtin_trap();
+    PictureProportions::isLong(kit::floatValue(kit::lookup(*record, "Img_Width")),
+                               kit::floatValue(kit::lookup(*record, "Img_Height")), {375, 667});
+    if (!std::isfinite(DetailContent::headerHeight(kind, 20, P, 667, 375, true))) __builtin_trap();
     if (auto name = DetailContent::articleFileName(kit::lookup(*record, "Arti_ID"))) {
       if (name->find('/') != std::string::npos || name->find("..") != std::string::npos) __builtin_trap();
     }

@@ -54,14 +54,6 @@ TEST(ContentRecordTest, AddressesSizesAndTags) {
 
   EXPECT_TRUE(ContentRecord::isGifPath("/p/1.gif"));
   EXPECT_FALSE(ContentRecord::isGifPath("/p/1.gif.jpg"));
-  const kit::Size screen{320, 568};
-  EXPECT_TRUE(ContentRecord::isLongPicture(1000, 1900, screen));
-  EXPECT_FALSE(ContentRecord::isLongPicture(320, 568, screen));
-  EXPECT_FALSE(ContentRecord::isLongPicture(0, 100, screen));
-  EXPECT_FALSE(ContentRecord::isLongPicture(0, 0, screen));
-  EXPECT_DOUBLE_EQ(ContentRecord::proportionalHeight(1000, 1500, 290), 435);
-  for (double w : {0.0, -3.0, std::nan("")}) EXPECT_EQ(ContentRecord::proportionalHeight(w, 10, 290), 0);
-  EXPECT_EQ(ContentRecord::proportionalHeight(1e-320, 1e300, 290), 0);  // would be infinite
 
   EXPECT_EQ(TagRecord::tagId({{"Tag_ID", 8}, {"Tag_Key", "萌宠"}}), "8");
   EXPECT_EQ(TagRecord::tagKey({{"Tag_ID", 8}, {"Tag_Key", "萌宠"}}), "萌宠");

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/ContentKind.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyManager.h"
 #include "common/ShareDomain.h"
@@ -43,12 +44,12 @@ TEST(ShareLinkTest, LinkTable) {
        "http://vid.test/i/detail/42.html?memberid=7&isnew=1"},
   };
   for (const Case& c : cases) {
-    const auto letter = ShareLink::letterForType(c.type);
-    ASSERT_TRUE(letter) << c.name;
-    EXPECT_EQ(ShareLink::format(*letter, c.domain, c.id, c.member, c.isNew), c.link) << c.name;
+    const ContentKind* kind = ContentKind::forType(c.type);
+    ASSERT_TRUE(kind) << c.name;
+    EXPECT_EQ(ShareLink::format(kind->shareLetter, c.domain, c.id, c.member, c.isNew), c.link) << c.name;
   }
   for (const char* type : {"", "0", "5", "3 ", "视频"}) {
-    EXPECT_FALSE(ShareLink::letterForType(type)) << "type '" << type << "' has no link";
+    EXPECT_FALSE(ContentKind::forType(type)) << "type '" << type << "' has no link";
   }
 }
 

@@ -31,7 +31,7 @@ class DetailCommentsTest : public DetailScreenTest {
   }
   void pullDown(const kit::Json& answer) {
     home.advance(3);
-    net.respondJson("POST", DetailContent::path(type_), answer);
+    net.respondJson("POST", std::string(kindOf(type_).detailPath), answer);
     TableViewPullRefresh::startPullDownAnimate(table());
     home.advance(0.8);
     home.advance(0);
@@ -156,7 +156,7 @@ TEST_F(DetailCommentsTest, ACommentIsSentOnTheItemAndItsAnswerShown) {
   home.advance(0.4);
   ASSERT_TRUE(screen->card());
   EXPECT_EQ(screen->card()->PopupViewType(), PopupViewTypeLogin);
-  screen->closeButtonClicked(*screen->card());
+  screen->card()->delegate()->closeButtonClicked(*screen->card());
   home.advance(0.4);
 
   signIn();
@@ -246,7 +246,7 @@ TEST_F(DetailCommentsTest, AMenuLeftWithoutReplyLeavesTheItemAsTarget) {
       touch.tap(*menu->panel()->subviews().back());  // "举报": the reasons card, closed unsent
       home.advance(0.4);
       ASSERT_TRUE(screen->card());
-      screen->closeButtonClicked(*screen->card());
+      screen->card()->delegate()->closeButtonClicked(*screen->card());
     } else {
       touch.tap({20, 640});  // outside the panel
     }

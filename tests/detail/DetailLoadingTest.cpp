@@ -74,7 +74,7 @@ TEST_F(DetailScreenTest, HeaderHeightsPerTypeFollowTheBanner) {
         EXPECT_LT(C, H);
         EXPECT_DOUBLE_EQ(headerPage()->frame().height(), C);
       }
-      double expected = DetailContent::headerHeight(type, L, P, C, W, tags);
+      double expected = DetailContent::headerHeight(*ContentKind::forType(type), L, P, C, W, tags);
       if (type == "4" && tags) expected -= 25;
       const auto& header = table().tableHeaderView();
       ASSERT_TRUE(header);
@@ -226,14 +226,6 @@ TEST(DetailContentRules, OnlyTheExactLowerCaseImageTagIsRewritten) {
   EXPECT_EQ(DetailContent::rewriteImages("<IMG src=a>"), "<IMG src=a>");
   EXPECT_EQ(DetailContent::rewriteImages("<img\nsrc=a>"), "<img\nsrc=a>");
   EXPECT_EQ(DetailContent::rewriteImages(""), "");
-}
-
-TEST(DetailContentRules, OnlyAPictureTallerThanTheScreenIsLong) {
-  EXPECT_FALSE(DetailContent::isLongPicture(375, 667, 375, 667));
-  EXPECT_TRUE(DetailContent::isLongPicture(375, 668, 375, 667));
-  EXPECT_FALSE(DetailContent::isLongPicture(0, 667, 375, 667));
-  EXPECT_EQ(DetailContent::pictureHeight(0, 100, 345), 0);
-  EXPECT_EQ(DetailContent::pictureHeight(300, 150, 345), 172.5);
 }
 
 }  // namespace

@@ -46,15 +46,20 @@ inline kit::Json comments(int first, int count) {
   return list;
 }
 
+// The kind the screen shows an item of `type` as.
+inline const ContentKind& kindOf(const std::string& type) {
+  return DetailContent::shownKind(ContentKind::forType(type));
+}
+
 // The item record of `type` with the keys its header reads.
 inline kit::Json record(const std::string& type, kit::Json tags = nullptr) {
-  const std::string p = DetailContent::keyPrefix(type);
+  const std::string p(kindOf(type).keyPrefix);
   kit::Json r = {{p + "UpCount", 11},   {p + "DownCount", 12}, {p + "CommentCount", 13},
                  {p + "ShareCount", 14}, {"propIsUp", 1},       {"propIsDown", 0},
                  {"propIsShare", 0},     {"propIsComment", 1},  {"propMemberName", "作者"},
                  {"propMemberIcon", "/avatars/a.png"}};
-  r[DetailContent::timeKey(type)] = "/Date(1428998400000+0800)/";
-  r[DetailContent::textKey(type)] = "正文";
+  r[std::string(kindOf(type).timeKey)] = "/Date(1428998400000+0800)/";
+  r[std::string(kindOf(type).textKey)] = "正文";
   if (type == "1") {
     r["Img_ID"] = 42;
     r["Img_Url"] = "/images/p.png";
@@ -72,7 +77,7 @@ inline kit::Json record(const std::string& type, kit::Json tags = nullptr) {
 inline kit::Json detailAnswer(const std::string& type, const kit::Json& item, const kit::Json& list) {
   return {{"Status", "y"},
           {"Info", ""},
-          {"Detail", {{DetailContent::recordKey(type), item}, {"NewCommentList", list}}}};
+          {"Detail", {{std::string(kindOf(type).recordKey), item}, {"NewCommentList", list}}}};
 }
 
 inline kit::Json pageAnswer(const kit::Json& list) { return {{"Status", "y"}, {"List", list}}; }
@@ -166,7 +171,7 @@ class DetailScreenTest : public DetailScreenBase {
  protected:
   // Lets the pull-down of an appearance run and answers its request with `answer`.
   void load(const kit::Json& answer) {
-    net.respondJson("POST", DetailContent::path(type_), answer);
+    net.respondJson("POST", std::string(kindOf(type_).detailPath), answer);
     home.advance(0.1);
     home.advance(0.8);
     home.advance(0);

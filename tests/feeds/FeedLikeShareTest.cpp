@@ -33,42 +33,6 @@
 namespace mirthly {
 namespace {
 
-// --- The toggle ---
-
-TEST(FeedLikesTest, ToggleStateMachine) {
-  const FeedActionKeys& keys = FeedActionKeys::of(FeedKind::Video);
-  struct Case {
-    const char* name;
-    kit::Json before;
-    LikeAction action;
-    kit::Json after;  // the flags and counts afterwards
-  };
-  auto rec = [](kit::Json up, kit::Json down, int isUp, int isDown) {
-    return kit::Json{{"Vide_UpCount", up}, {"Vide_DownCount", down}, {"propIsUp", isUp},
-                     {"propIsDown", isDown}};
-  };
-  const Case cases[] = {
-      {"neither, like", rec(3, 1, 0, 0), LikeAction::Like, rec(4, 1, 1, 0)},
-      {"neither, dislike", rec(3, 1, 0, 0), LikeAction::Dislike, rec(3, 2, 0, 1)},
-      {"liked, like", rec(4, 1, 1, 0), LikeAction::Like, rec(3, 1, 0, 0)},
-      {"liked, dislike", rec(4, 1, 1, 0), LikeAction::Dislike, rec(3, 2, 0, 1)},
-      {"disliked, like", rec(3, 2, 0, 1), LikeAction::Like, rec(4, 1, 1, 0)},
-      {"disliked, dislike", rec(3, 2, 0, 1), LikeAction::Dislike, rec(3, 1, 0, 0)},
-      {"count 0 with the flag set stays 0", rec(0, 0, 1, 0), LikeAction::Like, rec(0, 0, 0, 0)},
-      {"counts as decimal text (the untouched one stays as it was)", rec("12", "3", 0, 0), LikeAction::Like, rec(13, "3", 1, 0)},
-      {"absent keys", kit::Json::object(), LikeAction::Dislike,
-       kit::Json{{"Vide_DownCount", 1}, {"propIsDown", 1}}},
-  };
-  for (const Case& c : cases) {
-    kit::Json r = c.before;
-    FeedLikes::toggle(r, c.action, keys);
-    EXPECT_EQ(r, c.after) << c.name;
-  }
-  kit::Json shared = {{"Vide_ShareCount", "4"}};
-  FeedLikes::countShare(shared, keys);
-  EXPECT_EQ(shared, (kit::Json{{"Vide_ShareCount", 5}, {"propIsShare", 1}}));
-}
-
 // --- Screens with real rows ---
 
 class AppDelegate : public kit::ApplicationDelegate {
@@ -250,6 +214,23 @@ TEST_F(FeedLikeShareTest, FailedCancelledAndCopiedSharesCountNothing) {
   EXPECT_EQ(kit::Pasteboard::general().string(), "http://s.test/p/detail/9.html");
   EXPECT_TRUE(net.requestsTo("/Info/UpdateShareCount").empty());
   EXPECT_EQ(kit::intValue(record(0), "Para_ShareCount"), 0);
+}
+
+// A mixed list's record names its own kind: its link's letter, and a member's article links
+// without "&isnew=1".
+TEST_F(FeedLikeShareTest, CopiedLinksOfTheMixedListFollowEachRecordsKind) {
+  kit::UserDefaults::standard().setObject(MemberSession::kID, "88");
+  MemberSession::setLoggedIn(true);
+  show(std::make_shared<RecommendViewController>(),
+       kit::Json::array({{{"id", 4}, {"type", 4}, {"title", "文章"}, {"propType", "文章"},
+                          {"ExColumn", "/a.png|<p>正文</p>"}},
+                         {{"id", 7}, {"type", "1"}, {"title", "图"}, {"propType", "图片"},
+                          {"bigimg", "/p.png"}}}));
+  shareRow(0, 5);
+  EXPECT_EQ(kit::Pasteboard::general().string(), "http://s.test/a/detail/4.html?memberid=88");
+  shareRow(1, 5);
+  EXPECT_EQ(kit::Pasteboard::general().string(),
+            "http://s.test/i/detail/7.html?memberid=88&isnew=1");
 }
 
 TEST_F(FeedLikeShareTest, DetailReportsFindTheirRecordByIdAndSendNothing) {
