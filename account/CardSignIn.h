@@ -1,14 +1,23 @@
 #pragma once
-// The requests behind the login cards, shared by every screen that shows them: the WeChat sign-in
-// ("/Login/App" with the user WeChat hands over), the phone sign-in ("/Login/MobileLogin") and the
-// registration and password reset screens the cards lead to. Each screen keeps its own reaction to
-// the server's answer (what it stores, reloads or shows next); only the asking is shared.
+// The one sign-in flow behind the login cards, owned by each screen that shows them (the detail
+// screen, the member's page, the root screen). It holds the card on show and is its delegate, and
+// the delegate of the registration and password reset screens the phone card leads to; it runs
+// the WeChat sign-in ("/Login/App" with the user WeChat hands over) and the phone sign-in
+// ("/Login/MobileLogin"), records the member, shows the cash red packet card to a member who has
+// not taken it yet, and then tells its screen through `onSignedIn`.
+//
+// At most one card shows at a time: a new one replaces the one held. A card's close control takes
+// it off but the flow keeps holding it (it may be the card going); the sign-ins, registration and
+// the pushes of the two form screens take it off and drop it.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "account/ForgetKeyViewController.h"
+#include "account/PavoPopupViewController.h"
 #include "account/RegisterViewController.h"
 #include "kit/net/RequestBag.h"
 
@@ -20,31 +29,72 @@ namespace mirthly {
 
 class ApiReply;
 
-class CardSignIn {
+class CardSignIn : public PavoPopupViewControllerDelegate,
+                   public RegisterViewControllerDelegate,
+                   public ForgetKeyViewControllerDelegate,
+                   public std::enable_shared_from_this<CardSignIn> {
  public:
   static constexpr const char* kAlertImage = "picker_alert_sigh";
 
-  using Answer = std::function<void(const ApiReply& reply)>;
-
+  enum class Route { WeChat, Phone };
   // Whether a phone sign-in that failed on the network toasts a tip-less failure with a blank toast.
   enum class BlankTip { Skipped, Shown };
 
-  // With WeChat installed, asks it for the user and signs that user in through `bag`, returning
-  // to `reurl`; `answered` gets the server's answer. The authorisation is dropped afterwards so the
-  // next sign-in asks WeChat again. Nothing happens once `owner` (the holder of `bag`) is gone.
-  static void signInWithWeChat(std::weak_ptr<const void> owner, kit::RequestBag& bag,
-                               std::string reurl, Answer answered);
+  struct Options {
+    // The answer's "Name" is stored with the sign-in; else the next member refresh brings it.
+    bool storesName = false;
+    BlankTip blankTip = BlankTip::Skipped;
+  };
 
-  // Toasts the server's message, then hands the answer on; a network failure toasts its tip.
-  static void signInWithPhone(kit::RequestBag& bag, const std::string& phone,
-                              const std::string& password, Answer answered,
-                              BlankTip blankTip = BlankTip::Skipped);
+  // `screen` presents the cards and pushes the form screens; the flow holds it weakly.
+  static std::shared_ptr<CardSignIn> create(const std::shared_ptr<kit::ViewController>& screen,
+                                            Options options);
+  CardSignIn(std::weak_ptr<kit::ViewController> screen, Options options);
 
-  // Push the screen reached from the phone card, answering to `delegate`.
-  static void pushRegister(kit::ViewController& from,
-                           std::weak_ptr<RegisterViewControllerDelegate> delegate);
-  static void pushForgetKey(kit::ViewController& from,
-                            std::weak_ptr<ForgetKeyViewControllerDelegate> delegate);
+  // The member signed in: recorded, the card gone and the cash packet card up when due.
+  std::function<void(Route route)> onSignedIn;
+  // The registration screen reported success; sent before the card goes.
+  std::function<void()> onRegistered;
+  // Card operations that are the screen's own (see PavoPopupViewControllerDelegate); a set one
+  // handles the operation, an unset one does not.
+  std::function<void(std::int64_t reason)> onReportReason;
+  std::function<void()> onShowSmallRedBag;
+  std::function<void()> onShareAndGetRedBag;
+
+  // Drops the held card, then holds and presents a new one of `type`.
+  void presentCard(int type, std::optional<std::string> description = std::nullopt);
+  void showLogin() { presentCard(PopupViewTypeLogin); }
+  // Takes the card off and drops it.
+  void dismissCard();
+  const std::shared_ptr<PavoPopupViewController>& card() const { return card_; }
+
+  // PavoPopupViewControllerDelegate
+  void closeButtonClicked(PavoPopupViewController& card) override;
+  bool wexinlogin(PavoPopupViewController& card) override;
+  bool contact(PavoPopupViewController& card) override;
+  bool fastlogin(PavoPopupViewController& card, const std::string& phoneNumber,
+                 const std::string& key) override;
+  bool fastregister(PavoPopupViewController& card) override;
+  bool forgetKey(PavoPopupViewController& card) override;
+  bool didSelectedIndex(std::int64_t index) override;
+  bool showSmallRedBag() override;
+  bool shareAndGetRedBag() override;
+  // RegisterViewControllerDelegate
+  void registerAccountWithBalance(const std::string& balance,
+                                  const std::string& inviteCount) override;
+  void nologin() override;
+  // ForgetKeyViewControllerDelegate
+  void cancelChangePassword() override;
+
+ private:
+  void signedIn(const ApiReply& reply, Route route);
+  // The cash red packet card, for a member who has not taken the packet yet.
+  void offerCashPacket();
+
+  std::weak_ptr<kit::ViewController> screen_;
+  Options options_;
+  std::shared_ptr<PavoPopupViewController> card_;
+  kit::RequestBag requests_;
 };
 
 }  // namespace mirthly

@@ -2,9 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "account/CardSignIn.h"
 #include "account/SettingViewController.h"
-#include "common/ApiReply.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyRequest.h"
 #include "common/WebViewPullRefresh.h"
@@ -12,7 +10,6 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Values.h"
 #include "kit/foundation/Weakly.h"
-#include "kit/services/PopupPresenter.h"
 #include "kit/services/ProgressOverlay.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NamedImage.h"
@@ -108,80 +105,21 @@ void MyViewController::enterSettingViewController() {
 
 // --- Sign-in ---
 
-void MyViewController::showLoginViewController() { presentCard(PopupViewTypeLogin); }
-
-void MyViewController::presentCard(int type) {
-  lvctrl.reset();
-  lvctrl = PavoPopupViewController::create(type);
-  lvctrl->setDelegate(std::weak_ptr<PavoPopupViewControllerDelegate>(self()));
-  kit::PopupPresenter::presentPopupViewController(shared_from_this(), lvctrl);
+CardSignIn& MyViewController::signIn() {
+  if (!signIn_) {
+    signIn_ = CardSignIn::create(self(), {});
+    signIn_->onSignedIn = kit::weakly(this, [](MyViewController& self, CardSignIn::Route route) {
+      if (route == CardSignIn::Route::WeChat && self.webView_) self.webView_->reload();
+      // Reloads this page too.
+      kit::NotificationCenter::defaultCenter().post(MemberSession::kRefreshNotification);
+    });
+    signIn_->onRegistered = kit::weakly(this, [](MyViewController& self) {
+      if (self.webView_) self.webView_->reload();
+    });
+  }
+  return *signIn_;
 }
 
-void MyViewController::fadeOutCard() {
-  kit::PopupPresenter::dismissPopupViewController(shared_from_this());
-}
-
-void MyViewController::closeButtonClicked(PavoPopupViewController&) {
-  // The card stays held: it may be the one going.
-  fadeOutCard();
-}
-
-bool MyViewController::wexinlogin(PavoPopupViewController&) {
-  CardSignIn::signInWithWeChat(
-      weak_from_this(), requests_, MirthlyRequest::fullAddress("/My"),
-      kit::weakly(this, [](MyViewController& self, const ApiReply& reply) {
-        if (!reply.isSuccess()) return;
-        self.signedIn(reply);
-        if (self.webView_) self.webView_->reload();
-        kit::NotificationCenter::defaultCenter().post(MemberSession::kRefreshNotification);
-      }));
-  return true;
-}
-
-bool MyViewController::fastlogin(PavoPopupViewController&, const std::string& phoneNumber,
-                                 const std::string& key) {
-  CardSignIn::signInWithPhone(
-      requests_, phoneNumber, key, kit::weakly(this, [](MyViewController& self, const ApiReply& reply) {
-        if (!reply.isSuccess()) return;
-        self.signedIn(reply);
-        // Reloads this page too.
-        kit::NotificationCenter::defaultCenter().post(MemberSession::kRefreshNotification);
-      }));
-  return true;
-}
-
-void MyViewController::signedIn(const ApiReply& reply) {
-  fadeOutCard();
-  lvctrl.reset();
-  MemberSession::recordSignIn(reply, /*withName=*/false);
-  if (!MemberSession::isGet()) presentCard(PopupViewTypeCashPacket);
-}
-
-bool MyViewController::contact(PavoPopupViewController&) { return true; }
-
-bool MyViewController::fastregister(PavoPopupViewController&) {
-  fadeOutCard();
-  lvctrl.reset();
-  CardSignIn::pushRegister(*this, self());
-  return true;
-}
-
-bool MyViewController::forgetKey(PavoPopupViewController&) {
-  fadeOutCard();
-  lvctrl.reset();
-  CardSignIn::pushForgetKey(*this, self());
-  return true;
-}
-
-void MyViewController::registerAccountWithBalance(const std::string&, const std::string&) {
-  if (webView_) webView_->reload();
-  fadeOutCard();
-  lvctrl.reset();
-  if (!MemberSession::isGet()) presentCard(PopupViewTypeCashPacket);
-}
-
-void MyViewController::nologin() { showLoginViewController(); }
-
-void MyViewController::cancelChangePassword() { presentCard(PopupViewTypePhoneLogin); }
+void MyViewController::showLoginViewController() { signIn().showLogin(); }
 
 }  // namespace mirthly

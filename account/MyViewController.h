@@ -2,28 +2,20 @@
 // The member's own page: the API host's "/My" page with the pull-down loading, offline page and
 // retry of every web page, and its own bridge commands: open a further page, hand the client
 // share values, tell it whether the server sees the member signed in, open the settings, bind
-// WeChat, and ask for the login card. The page runs sign-in itself (WeChat or phone, registration
-// and password reset from the cards) and reloads whenever "refresh" says the member changed.
+// WeChat, and ask for the login card. The page's sign-in flow runs the cards (WeChat or phone,
+// registration and password reset); the page reloads whenever "refresh" says the member changed.
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "account/ForgetKeyViewController.h"
-#include "account/PavoPopupViewController.h"
-#include "account/RegisterViewController.h"
+#include "account/CardSignIn.h"
 #include "account/WebPageViewController.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/net/RequestBag.h"
 
 namespace mirthly {
 
-class ApiReply;
-
-class MyViewController : public WebPageViewController,
-                         public PavoPopupViewControllerDelegate,
-                         public RegisterViewControllerDelegate,
-                         public ForgetKeyViewControllerDelegate {
+class MyViewController : public WebPageViewController {
  public:
   static constexpr const char* kTitle = "我的";
   static constexpr const char* kJumpFailedTip = "跳转微信失败";
@@ -51,20 +43,6 @@ class MyViewController : public WebPageViewController,
   const std::optional<std::string>& type() const { return _type; }
   const std::optional<std::string>& shareurl() const { return _shareurl; }
 
-  // --- The cards ---
-  void closeButtonClicked(PavoPopupViewController& card) override;
-  bool wexinlogin(PavoPopupViewController& card) override;
-  bool contact(PavoPopupViewController& card) override;
-  bool fastlogin(PavoPopupViewController& card, const std::string& phoneNumber,
-                 const std::string& key) override;
-  bool fastregister(PavoPopupViewController& card) override;
-  bool forgetKey(PavoPopupViewController& card) override;
-  // --- Registration and password reset ---
-  void registerAccountWithBalance(const std::string& balance,
-                                  const std::string& inviteCount) override;
-  void nologin() override;
-  void cancelChangePassword() override;
-
  protected:
   void back() override;
   void runCommand(const BridgeCommand& command) override;
@@ -73,21 +51,17 @@ class MyViewController : public WebPageViewController,
  private:
   void getInitShareData(const BridgeShareValues& values);
   void enterSettingViewController();
-  // Drops the held card, then holds and presents a new one of `type`.
-  void presentCard(int type);
-  void fadeOutCard();
-  // The steps both sign-ins share once the server said "y".
-  void signedIn(const ApiReply& reply);
+  // The sign-in flow, made on first use: it holds the cards this page shows.
+  CardSignIn& signIn();
   std::shared_ptr<MyViewController> self();
 
-  std::shared_ptr<PavoPopupViewController> lvctrl;
+  std::shared_ptr<CardSignIn> signIn_;
   // Kept for the page; nothing in the app reads them, so the picture is never fetched.
   std::optional<std::string> _sharetitle;
   std::optional<std::string> _sharecontent;
   std::optional<std::string> _imageurl;
   std::optional<std::string> _type;
   std::optional<std::string> _shareurl;
-  kit::RequestBag requests_;
   kit::ObserverToken refreshObserver_;
 };
 

@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "account/ForgetKeyViewController.h"
-#include "account/PavoPopupViewController.h"
-#include "account/RegisterViewController.h"
+#include "account/CardSignIn.h"
 #include "app/TabboContainerViewController.h"
 #include "common/ShareSession.h"
 #include "kit/foundation/DelayedCall.h"
@@ -37,10 +35,7 @@ class ArticleViewController;
 
 class ViewController : public kit::ViewController,
                        public TabboContainerViewControllerDelegate,
-                       public kit::CarouselDelegate,
-                       public PavoPopupViewControllerDelegate,
-                       public RegisterViewControllerDelegate,
-                       public ForgetKeyViewControllerDelegate {
+                       public kit::CarouselDelegate {
  public:
   // Posted by the application delegate once the splash is over.
   static constexpr const char* kUpdateUINotification = "updateUI";
@@ -88,20 +83,10 @@ class ViewController : public kit::ViewController,
   void refresh();
   void showLoginViewController();
 
-  void closeButtonClicked(PavoPopupViewController& card) override;
-  bool wexinlogin(PavoPopupViewController& card) override;
-  bool contact(PavoPopupViewController& card) override;
-  bool fastlogin(PavoPopupViewController& card, const std::string& phoneNumber,
-                 const std::string& key) override;
-  bool fastregister(PavoPopupViewController& card) override;
-  bool forgetKey(PavoPopupViewController& card) override;
-  bool showSmallRedBag() override;
-  bool shareAndGetRedBag() override;
-
-  void registerAccountWithBalance(const std::string& balance,
-                                  const std::string& inviteCount) override;
-  void nologin() override;
-  void cancelChangePassword() override;
+  // The card on show (null when none was shown yet); its delegate is the sign-in flow.
+  const std::shared_ptr<PavoPopupViewController>& card() const;
+  // The small red packet over the lists (once only).
+  bool showSmallRedBag();
 
   void isGetNewUserReward();
   void isOldUser();
@@ -117,10 +102,8 @@ class ViewController : public kit::ViewController,
   std::shared_ptr<ChannelFeedScreen> feedAt(long index) const;
   void bannerAnswered(const ApiReply& reply, const std::string& position);
   void removeBanner();
-  // Drops the held card, then holds and presents a new one of `type`.
-  void presentCard(int type, std::optional<std::string> description = std::nullopt);
-  void dismissCard();
-  void signedIn(const ApiReply& reply);
+  // The sign-in flow, made on first use: it holds the cards this screen shows, one at a time.
+  CardSignIn& signIn();
   void removeSmallRedBag();
   std::shared_ptr<ViewController> self();
 
@@ -139,8 +122,7 @@ class ViewController : public kit::ViewController,
   std::string bannerPosition_;
   kit::ScopedRequest bannerRequest_;
 
-  // At most one card at a time; a new one replaces it.
-  std::shared_ptr<PavoPopupViewController> lvctrl;
+  std::shared_ptr<CardSignIn> signIn_;
   std::shared_ptr<kit::Button> srbView;
   std::shared_ptr<ShareSession> inviteShare_;
   kit::ScopedRequest logoRequest_;

@@ -1,6 +1,5 @@
-// The root screen's member half: the "my" and "release" buttons, sign-in from the cards, the
-// new-member red packet with its invitation share, and the member refresh. The cards only report
-// taps; this screen talks to the server, writes the member's state and picks the next card.
+// The root screen's member half: the "my" and "release" buttons, the cards of its sign-in flow,
+// the new-member red packet with its invitation share, and the member refresh.
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +12,7 @@
 #include "common/MemberSession.h"
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
+#include "common/ScreenMetrics.h"
 #include "common/ScreenRegistry.h"
 #include "common/ShareContentTable.h"
 #include "common/SharePicture.h"
@@ -20,7 +20,6 @@
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Weakly.h"
-#include "kit/services/PopupPresenter.h"
 #include "kit/ui/NamedImage.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -63,73 +62,22 @@ void ViewController::post() {
   ScreenRegistry::shared().openPost(shared_from_this(), {});
 }
 
-void ViewController::showLoginViewController() { presentCard(PopupViewTypeLogin); }
-
-void ViewController::presentCard(int type, std::optional<std::string> description) {
-  lvctrl.reset();
-  lvctrl = PavoPopupViewController::create(type, std::move(description));
-  lvctrl->setDelegate(std::weak_ptr<PavoPopupViewControllerDelegate>(self()));
-  kit::PopupPresenter::presentPopupViewController(shared_from_this(), lvctrl);
+CardSignIn& ViewController::signIn() {
+  if (!signIn_) {
+    signIn_ = CardSignIn::create(self(), {/*storesName=*/true, CardSignIn::BlankTip::Shown});
+    signIn_->onShowSmallRedBag = kit::weakly(this, [](ViewController& self) { self.showSmallRedBag(); });
+    signIn_->onShareAndGetRedBag =
+        kit::weakly(this, [](ViewController& self) { self.didClickOnImageIndex(0); });
+  }
+  return *signIn_;
 }
 
-void ViewController::dismissCard() {
-  kit::PopupPresenter::dismissPopupViewController(shared_from_this());
-  lvctrl.reset();
+const std::shared_ptr<PavoPopupViewController>& ViewController::card() const {
+  static const std::shared_ptr<PavoPopupViewController> none;
+  return signIn_ ? signIn_->card() : none;
 }
 
-void ViewController::closeButtonClicked(PavoPopupViewController&) {
-  // The card may be the one held: keep it alive until the dismissal has taken it off.
-  auto card = lvctrl;
-  kit::PopupPresenter::dismissPopupViewController(shared_from_this());
-}
-
-bool ViewController::wexinlogin(PavoPopupViewController&) {
-  CardSignIn::signInWithWeChat(weak_from_this(), memberRequests_,
-                               MirthlyRequest::fullAddress("/My"),
-                               kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
-                                 if (reply.isSuccess()) self.signedIn(reply);
-                               }));
-  return true;
-}
-
-bool ViewController::fastlogin(PavoPopupViewController&, const std::string& phoneNumber,
-                               const std::string& key) {
-  CardSignIn::signInWithPhone(memberRequests_, phoneNumber, key,
-                              kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
-                                if (reply.isSuccess()) self.signedIn(reply);
-                              }),
-                              CardSignIn::BlankTip::Shown);
-  return true;
-}
-
-void ViewController::signedIn(const ApiReply& reply) {
-  dismissCard();
-  MemberSession::recordSignIn(reply, /*withName=*/true);
-  if (!MemberSession::isGet()) presentCard(PopupViewTypeCashPacket);
-}
-
-bool ViewController::contact(PavoPopupViewController&) { return true; }
-
-bool ViewController::fastregister(PavoPopupViewController&) {
-  dismissCard();
-  CardSignIn::pushRegister(*this, self());
-  return true;
-}
-
-bool ViewController::forgetKey(PavoPopupViewController&) {
-  dismissCard();
-  CardSignIn::pushForgetKey(*this, self());
-  return true;
-}
-
-void ViewController::registerAccountWithBalance(const std::string&, const std::string&) {
-  dismissCard();
-  if (!MemberSession::isGet()) presentCard(PopupViewTypeCashPacket);
-}
-
-void ViewController::nologin() { showLoginViewController(); }
-
-void ViewController::cancelChangePassword() { presentCard(PopupViewTypePhoneLogin); }
+void ViewController::showLoginViewController() { signIn().showLogin(); }
 
 void ViewController::isGetNewUserReward() {
   memberRequests_.add(MirthlyRequest("/Info/IsGetHongbao")
@@ -165,7 +113,7 @@ void ViewController::isOldUser() {
               defaults.setBool(MemberSession::kOlder, false);
               defaults.synchronize();
             }
-            self.presentCard(PopupViewTypeNewMemberPacket);
+            self.signIn().presentCard(PopupViewTypeNewMemberPacket);
           })));
 }
 
@@ -173,7 +121,7 @@ bool ViewController::showSmallRedBag() {
   if (srbView) return true;
   const kit::Rect screen = kit::Screen::main().bounds();
   srbView = kit::Button::create(kit::ButtonType::Custom,
-                                {screen.width() - 75, screen.height() - 49 - 66 - 64, 60, 66});
+                                {screen.width() - 75, screen.height() - 49 - 66 - ScreenMetrics::kBarsHeight, 60, 66});
   srbView->setImage(kit::namedImage("redbag"));
   srbView->addTarget(kit::weakly(this, [](ViewController& self, kit::Control&) { self.showBigRedBag(); }),
                      kit::ControlEventTouchUpInside);
@@ -188,12 +136,8 @@ void ViewController::removeSmallRedBag() {
 
 void ViewController::showBigRedBag() {
   removeSmallRedBag();
-  presentCard(MemberSession::isLoggedIn() ? PopupViewTypeCashPacket : PopupViewTypeNewMemberPacket);
-}
-
-bool ViewController::shareAndGetRedBag() {
-  didClickOnImageIndex(0);
-  return true;
+  signIn().presentCard(MemberSession::isLoggedIn() ? PopupViewTypeCashPacket
+                                                   : PopupViewTypeNewMemberPacket);
 }
 
 void ViewController::didClickOnImageIndex(long index) {
@@ -232,11 +176,11 @@ void ViewController::getNewUserReward() {
             // arrived, nor mark the packet as taken.
             if (!reply.isSuccess()) return;
             self.removeSmallRedBag();
-            self.dismissCard();
+            self.signIn().dismissCard();
             auto& defaults = kit::UserDefaults::standard();
             defaults.setBool(MemberSession::kIsGet, true);
             defaults.synchronize();
-            self.presentCard(PopupViewTypeMoneyCredited,
+            self.signIn().presentCard(PopupViewTypeMoneyCredited,
                              kit::format("%@元", reply.value("InviteIncome")));
             self.GetCurrMemberInfo();
           })));

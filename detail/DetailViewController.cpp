@@ -1,5 +1,9 @@
 #include "detail/DetailViewController.h"
 
+#include "common/ScreenMetrics.h"
+#include "common/Theme.h"
+#include "detail/DetailContent.h"
+
 #include "common/StringExtension.h"
 #include "common/TableViewPullRefresh.h"
 #include "kit/foundation/DelayedCall.h"
@@ -18,20 +22,17 @@
 
 namespace mirthly {
 
-namespace {
-
-double screenWidth() { return kit::Screen::main().bounds().width(); }
-double screenHeight() { return kit::Screen::main().bounds().height(); }
-
-}  // namespace
-
 std::shared_ptr<DetailViewController> DetailViewController::create(std::string contentId,
                                                                    std::string type, int index) {
   return std::make_shared<DetailViewController>(std::move(contentId), std::move(type), index);
 }
 
 DetailViewController::DetailViewController(std::string contentId, std::string type, int index)
-    : _contentId(std::move(contentId)), _type(std::move(type)), _index(index) {}
+    : _contentId(std::move(contentId)),
+      _type(std::move(type)),
+      kind_(ContentKind::forType(_type)),
+      shown_(&DetailContent::shownKind(kind_)),
+      _index(index) {}
 
 DetailViewController::~DetailViewController() {
   if (shareImageTask_) shareImageTask_->cancel();
@@ -53,12 +54,12 @@ void DetailViewController::viewDidLoad() {
   if (kit::UserDefaults::standard().boolForKey("showTips")) showTipsView();
   commentId = "0";
   pageIndex_ = 2;
-  cellularWarning_.checkReachability(/*warns=*/_type == "3");
+  cellularWarning_.checkReachability(/*warns=*/kind_ && kind_->is(ContentKind::Video));
 }
 
 void DetailViewController::initnavigationBar() {
   setTitle(kTitle);
-  const kit::Color orange = kit::Color::fromRGB(255, 110, 39);
+  const kit::Color orange = Theme::color();
   kit::NavigationBar::appearance().barTintColor = orange;
   if (auto nav = navigationController()) {
     const auto& bar = nav->navigationBar();
@@ -88,7 +89,7 @@ void DetailViewController::initnavigationBar() {
 }
 
 void DetailViewController::createTableView() {
-  _tableView = kit::TableView::create({0, 0, screenWidth(), view()->frame().height() - 64 - 60});
+  _tableView = kit::TableView::create({0, 0, ScreenMetrics::width(), view()->frame().height() - ScreenMetrics::kBarsHeight - 60});
   _tableView->setBackgroundColor(kit::Color::fromRGB(238, 238, 238));
   _tableView->setShowsVerticalScrollIndicator(false);
   _tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
@@ -100,7 +101,7 @@ void DetailViewController::createTableView() {
 }
 
 void DetailViewController::initInputBar() {
-  inputBar_ = CommentInputBar::create({0, screenHeight() - 64 - 60, screenWidth(), 60});
+  inputBar_ = CommentInputBar::create({0, ScreenMetrics::height() - ScreenMetrics::kBarsHeight - 60, ScreenMetrics::width(), 60});
   inputBar_->setBackgroundColor(kit::Color::fromRGB(216, 216, 216));
   inputBar_->setDelegate(std::weak_ptr<CommentInputBarDelegate>(self()));
   view()->addSubview(inputBar_);
@@ -144,7 +145,7 @@ bool DetailViewController::heightForHeaderInSection(kit::TableView&, long, doubl
 }
 
 std::shared_ptr<kit::View> DetailViewController::viewForHeaderInSection(kit::TableView&, long) {
-  const double W = screenWidth();
+  const double W = ScreenMetrics::width();
   auto header = kit::View::create({0, 0, W, 50});
   header->setBackgroundColor(kit::Color::white());
   for (double y : {0.0, 49.0}) {
@@ -166,7 +167,7 @@ std::shared_ptr<kit::View> DetailViewController::viewForHeaderInSection(kit::Tab
 
 std::shared_ptr<kit::View> DetailViewController::tableViewFooter() {
   if (!_commentArray || !_commentArray->empty()) return kit::View::create({});
-  const double W = screenWidth();
+  const double W = ScreenMetrics::width();
   auto footer = kit::View::create({0, 0, W, 150});
   auto image = kit::namedImage("uncomment");
   const kit::Size size = image ? image->size() : kit::Size{};

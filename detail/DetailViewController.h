@@ -18,8 +18,8 @@
 //
 // Likes and dislikes toggle at once and are told to the opening list by row; a share is counted
 // only after it succeeded, and the list hears of it when the server counted it. Actions that need
-// a member show the login card and send nothing; the screen runs the sign-in itself
-// (DetailViewControllerSignIn.cpp). The barrage runs only while this screen lives.
+// a member show the login card and send nothing; the sign-in flow (CardSignIn) runs the
+// sign-in and the screen tells the others when it is done. The barrage runs only while this screen lives.
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +28,7 @@
 
 #include "cells/GlimPhotoBrowserDelegate.h"
 #include "cells/TagStrip.h"
+#include "common/ContentKind.h"
 #include "common/DetailViewControllerDelegate.h"
 #include "detail/CellularWarning.h"
 #include "detail/CommentInputBar.h"
@@ -35,9 +36,8 @@
 #include "detail/CommentTableViewCell.h"
 #include "detail/KeelBarrageView.h"
 #include "detail/ZoltMenu.h"
-#include "account/ForgetKeyViewController.h"
+#include "account/CardSignIn.h"
 #include "account/PavoPopupViewController.h"
-#include "account/RegisterViewController.h"
 #include "common/ShareSession.h"
 #include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -67,9 +67,6 @@ class DetailViewController : public kit::ViewController,
                              public GlimPhotoBrowserDelegate,
                              public kit::AdBannerDelegate,
                              public ZoltMenuDelegate,
-                             public PavoPopupViewControllerDelegate,
-                             public RegisterViewControllerDelegate,
-                             public ForgetKeyViewControllerDelegate,
                              public kit::WebViewDelegate {
  public:
   static constexpr const char* kTitle = "内容详情";
@@ -120,21 +117,8 @@ class DetailViewController : public kit::ViewController,
   const std::shared_ptr<KeelBarrageView>& barrageView() const { return barrageView_; }
   // Signed-out actions ask the member to sign in.
   void showLoginViewController();
-  const std::shared_ptr<PavoPopupViewController>& card() const { return lvctrl; }
-
-  // PavoPopupViewControllerDelegate
-  void closeButtonClicked(PavoPopupViewController& card) override;
-  bool wexinlogin(PavoPopupViewController& card) override;
-  bool fastlogin(PavoPopupViewController& card, const std::string& phoneNumber,
-                 const std::string& key) override;
-  bool fastregister(PavoPopupViewController& card) override;
-  bool forgetKey(PavoPopupViewController& card) override;
-  bool didSelectedIndex(std::int64_t index) override;
-  // RegisterViewControllerDelegate
-  void registerAccountWithBalance(const std::string& balance, const std::string& inviteCount) override;
-  void nologin() override;
-  // ForgetKeyViewControllerDelegate
-  void cancelChangePassword() override;
+  // The card on show (null when none was shown yet); its delegate is the sign-in flow.
+  const std::shared_ptr<PavoPopupViewController>& card() const;
 
   // --- Content and header ---
   std::shared_ptr<kit::View> tableViewHeader();
@@ -225,15 +209,18 @@ class DetailViewController : public kit::ViewController,
   void commentAnswered(const ApiReply& reply);
   void toggleLike(bool like);
   void shareCounted();
-  void presentCard(int type);
-  void dismissCard();
-  void signedIn(const ApiReply& reply);
+  // The sign-in flow, made on first use: it holds the cards this screen shows.
+  CardSignIn& signIn();
   // Sizes the header to the bottom of its banner and installs it again.
   void resizeHeader();
   std::shared_ptr<DetailViewController> self();
 
   std::string _contentId;
   std::string _type;
+  // The kind `_type` names (null for a code that names none), and the kind the screen shows the
+  // item as: the same, or a video.
+  const ContentKind* kind_;
+  const ContentKind* shown_;
   int _index;
   std::weak_ptr<DetailViewControllerDelegate> _delegate;
 
@@ -257,7 +244,7 @@ class DetailViewController : public kit::ViewController,
   bool loadingArticle_ = false;
 
   std::shared_ptr<KeelBarrageView> barrageView_;
-  std::shared_ptr<PavoPopupViewController> lvctrl;
+  std::shared_ptr<CardSignIn> signIn_;
   std::shared_ptr<ShareSession> share_;
 
   kit::RequestBag requests_;

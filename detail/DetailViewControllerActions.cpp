@@ -3,13 +3,14 @@
 #include "common/ApiReply.h"
 #include <nlohmann/json.hpp>
 
+#include "common/LikeToggle.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyRequest.h"
+#include "common/ScreenMetrics.h"
 #include "common/ShareContentTable.h"
 #include "common/ShareCount.h"
 #include "common/ShareLink.h"
 #include "common/StringExtension.h"
-#include "detail/DetailContent.h"
 #include "detail/DetailViewController.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Weakly.h"
@@ -28,31 +29,12 @@ void DetailViewController::toggleLike(bool like) {
   // The buttons exist only with a record.
   if (!_messagedict || !_likeBtn || !_disLikeBtn) return;
   kit::Json& item = *_messagedict;
-  const std::string prefix = DetailContent::keyPrefix(_type);
-  struct Side {
-    kit::Button& button;
-    std::string countKey;
-    const char* flagKey;
-  };
-  Side mine{like ? *_likeBtn : *_disLikeBtn, prefix + (like ? "UpCount" : "DownCount"),
-            like ? "propIsUp" : "propIsDown"};
-  Side other{like ? *_disLikeBtn : *_likeBtn, prefix + (like ? "DownCount" : "UpCount"),
-             like ? "propIsDown" : "propIsUp"};
-  // A count never shows below 0, even when the server's flags and counts disagree.
-  auto change = [&item](const Side& side, int by) {
-    const int count = std::max(0, kit::intValue(kit::lookup(item, side.countKey)) + by);
-    item[side.countKey] = count;
-    side.button.setTitle(std::to_string(count), kit::ControlStateNormal);
-  };
-  if (other.button.isSelected()) {
-    change(other, -1);
-    item[other.flagKey] = 0;
-    other.button.setSelected(false);
-  }
-  const bool wasOn = mine.button.isSelected();
-  change(mine, wasOn ? -1 : 1);
-  item[mine.flagKey] = wasOn ? 0 : 1;
-  mine.button.setSelected(!wasOn);
+  LikeToggle::toggle(item, like ? LikeAction::Like : LikeAction::Dislike, shown_->upCountKey,
+                     shown_->downCountKey);
+  _likeBtn->setSelected(kit::boolValue(_messagedict, "propIsUp"));
+  _disLikeBtn->setSelected(kit::boolValue(_messagedict, "propIsDown"));
+  _likeBtn->setTitle(kit::describe(_messagedict, shown_->upCountKey), kit::ControlStateNormal);
+  _disLikeBtn->setTitle(kit::describe(_messagedict, shown_->downCountKey), kit::ControlStateNormal);
 
   requests_.add(MirthlyRequest(like ? "/Info/Like" : "/Info/Bad")
                     .setForm({{"id", _contentId}, {"type", _type}})
@@ -70,19 +52,20 @@ void DetailViewController::toggleLike(bool like) {
 
 void DetailViewController::share() {
   if (!_messagedict) return;
-  const auto kind = ShareContentTable::kindForType(_type);
-  const auto letter = ShareLink::letterForType(_type);
-  if (!kind || !letter) return;
-  const std::string itemId = kit::describe(_messagedict, DetailContent::keyPrefix(_type) + "ID");
-  const std::string title = kit::describe(_messagedict, DetailContent::textKey(_type));
+  // An item of no known kind has no link and no share content.
+  if (!kind_) return;
+  const std::string itemId = kit::describe(_messagedict, kind_->idKey);
+  const std::string title = kit::describe(_messagedict, kind_->textKey);
   std::optional<std::string> description;
-  if (_type == "4") description = getText(kit::describe(_messagedict, "Arti_Content"));
+  if (kind_->is(ContentKind::Article)) {
+    description = getText(kit::describe(_messagedict, "Arti_Content"));
+  }
 
   ShareSession::Setup setup;
-  setup.link = [letter = *letter, itemId](const std::string& domain) -> std::optional<std::string> {
+  setup.link = [letter = kind_->shareLetter, itemId](const std::string& domain) -> std::optional<std::string> {
     return ShareLink::forMember(letter, domain, itemId);
   };
-  setup.content = [kind = *kind, title, description](long index, const std::optional<std::string>& link) {
+  setup.content = [kind = kind_->id, title, description](long index, const std::optional<std::string>& link) {
     return ShareContentTable::forDetail(kind, index, title, description, link);
   };
   setup.onShared = kit::weakly(this, [](DetailViewController& self) {
@@ -101,14 +84,12 @@ void DetailViewController::didShare() { share(); }
 
 void DetailViewController::shareCounted() {
   if (!_shareBtn || _shareBtn->isSelected() || !_messagedict) return;
-  const std::string key = DetailContent::keyPrefix(_type) + "ShareCount";
-  const int count = kit::intValue(_messagedict, key) + 1;
   // The record follows, so the photo viewer shows the same count as the buttons.
-  (*_messagedict)[key] = count;
-  (*_messagedict)["propIsShare"] = 1;
+  LikeToggle::countShare(*_messagedict, shown_->shareCountKey);
+  const std::string count = kit::describe(_messagedict, shown_->shareCountKey);
   _shareBtn->setSelected(true);
-  _shareBtn->setTitle(std::to_string(count), kit::ControlStateNormal);
-  inputBar_->countLab()->setText(std::to_string(count));
+  _shareBtn->setTitle(count, kit::ControlStateNormal);
+  inputBar_->countLab()->setText(count);
   if (auto delegate = _delegate.lock()) delegate->didShare(_index);
 }
 
@@ -120,7 +101,7 @@ void DetailViewController::showReportMenu() {
     showLoginViewController();
     return;
   }
-  presentCard(PopupViewTypeReport);
+  signIn().presentCard(PopupViewTypeReport);
 }
 
 void DetailViewController::reportWithReportType(const std::string& rid) {
@@ -151,7 +132,7 @@ void DetailViewController::showBarrageView() {
   // Never two at once.
   if (barrageView_) barrageView_->stop();
   const kit::Rect screen = kit::Screen::main().bounds();
-  barrageView_ = KeelBarrageView::create({0, 0, screen.width(), screen.height() - 64});
+  barrageView_ = KeelBarrageView::create({0, 0, screen.width(), screen.height() - ScreenMetrics::kBarsHeight});
   barrageView_->setUserInteractionEnabled(false);
   view()->addSubview(barrageView_);
   barrageView_->setDataArray(_commentArray);

@@ -1,5 +1,6 @@
 // The detail screen's comments: the rows, paging, writing, replying and comment likes.
 
+#include "common/ScreenMetrics.h"
 #include "detail/DetailViewController.h"
 
 #include <nlohmann/json.hpp>
@@ -129,7 +130,7 @@ void DetailViewController::reply(CommentTableViewCell& cell) {
   commentId = reportId;
   const kit::Rect frame = _tableView->convertRectTo(cell.frame(), view().get());
   auto menu = CommentMenuView::create(
-      {kit::Screen::main().bounds().width() - CommentMenuView::kPanelWidth - 15, frame.y() + 64 + 30});
+      {kit::Screen::main().bounds().width() - CommentMenuView::kPanelWidth - 15, frame.y() + ScreenMetrics::kBarsHeight + 30});
   menu->setDelegate(std::weak_ptr<CommentMenuViewDelagate>(self()));
   menu->showInWindow(view());
 }
@@ -142,7 +143,7 @@ void DetailViewController::reportCommment() {
     return;
   }
   // `reportId` is the comment's "Comm_ID", sent with the page's type.
-  presentCard(PopupViewTypeReport);
+  signIn().presentCard(PopupViewTypeReport);
 }
 
 void DetailViewController::commentMenuDidClose(bool replied) {

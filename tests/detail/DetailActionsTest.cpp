@@ -245,13 +245,13 @@ TEST_F(DetailActionsTest, EveryReasonIsSentAsItsNumberAndAFailureSaysSo) {
   net.respondJson("POST", "/Info/Report", {{"Status", "n"}, {"Info", "已举报过"}});
   for (int reason = 1; reason <= 6; ++reason) {
     tapButton(screen->_reportBtn);
-    screen->didSelectedIndex(reason);
+    screen->card()->delegate()->didSelectedIndex(reason);
     home.advance(0);
     EXPECT_EQ(net.lastRequest("/Info/Report")->formValue("rid"), std::to_string(reason));
     EXPECT_EQ(kit::Toast::lastMessage(), "已举报过");
   }
   net.fail("POST", "/Info/Report", -1009);
-  screen->didSelectedIndex(2);
+  screen->card()->delegate()->didSelectedIndex(2);
   home.advance(0);
   EXPECT_EQ(kit::Toast::lastMessage(), "举报失败");
 }
@@ -269,7 +269,7 @@ TEST_F(DetailActionsTest, ACommentReportSendsTheCommentIdWithThePageType) {
   tapButton(report);
   settleCards();
   ASSERT_EQ(cardType(), PopupViewTypeReport);
-  screen->didSelectedIndex(4);
+  screen->card()->delegate()->didSelectedIndex(4);
   home.advance(0);
   const auto sent = *net.lastRequest("/Info/Report");
   EXPECT_EQ(sent.formValue("id"), kit::describe((*screen->commentArray())[1], "Comm_ID"));
@@ -284,21 +284,24 @@ TEST_F(DetailActionsTest, TheRegistrationAndResetScreensBringTheirCards) {
   struct Case {
     const char* what;
     bool isGet;
-    std::function<void(DetailViewController&)> act;
+    // What the registration or reset screen tells the card's sign-in flow.
+    std::function<void(RegisterViewControllerDelegate&, ForgetKeyViewControllerDelegate&)> act;
     int card;
   };
   const Case cases[] = {
-      {"registered, reward not taken", false, [](DetailViewController& s) { s.registerAccountWithBalance("1", "0"); }, PopupViewTypeCashPacket},
-      {"registered, reward taken", true, [](DetailViewController& s) { s.registerAccountWithBalance("1", "0"); }, -1},
-      {"left registration", false, [](DetailViewController& s) { s.nologin(); }, PopupViewTypeLogin},
-      {"left reset", false, [](DetailViewController& s) { s.cancelChangePassword(); }, PopupViewTypePhoneLogin},
+      {"registered, reward not taken", false, [](RegisterViewControllerDelegate& s, ForgetKeyViewControllerDelegate&) { s.registerAccountWithBalance("1", "0"); }, PopupViewTypeCashPacket},
+      {"registered, reward taken", true, [](RegisterViewControllerDelegate& s, ForgetKeyViewControllerDelegate&) { s.registerAccountWithBalance("1", "0"); }, -1},
+      {"left registration", false, [](RegisterViewControllerDelegate& s, ForgetKeyViewControllerDelegate&) { s.nologin(); }, PopupViewTypeLogin},
+      {"left reset", false, [](RegisterViewControllerDelegate&, ForgetKeyViewControllerDelegate& s) { s.cancelChangePassword(); }, PopupViewTypePhoneLogin},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     screen->showLoginViewController();
     settleCards();
     kit::UserDefaults::standard().setBool(MemberSession::kIsGet, c.isGet);
-    c.act(*screen);
+    auto flow = screen->card()->delegate();
+    c.act(*std::dynamic_pointer_cast<RegisterViewControllerDelegate>(flow),
+          *std::dynamic_pointer_cast<ForgetKeyViewControllerDelegate>(flow));
     settleCards();
     EXPECT_EQ(cardType(), c.card);
   }
@@ -319,7 +322,7 @@ TEST_F(DetailActionsTest, PhoneSignInWritesTheSessionButNotTheNameAndPostsRefres
     tapButton(screen->_reportBtn);
     settleCards();
     ASSERT_EQ(cardType(), PopupViewTypeLogin);
-    screen->fastlogin(*screen->card(), "13800000000", "secret");
+    screen->card()->delegate()->fastlogin(*screen->card(), "13800000000", "secret");
     home.advance(0);
     settleCards();
     EXPECT_TRUE(MemberSession::isLoggedIn());
@@ -339,7 +342,7 @@ TEST_F(DetailActionsTest, ARefusedPhoneSignInShowsTheAnswerAndKeepsTheCard) {
   net.respondJson("POST", "/Login/MobileLogin", {{"Status", "n"}, {"Info", "密码错误"}});
   screen->showLoginViewController();
   settleCards();
-  screen->fastlogin(*screen->card(), "13800000000", "wrong");
+  screen->card()->delegate()->fastlogin(*screen->card(), "13800000000", "wrong");
   home.advance(0);
   settleCards();
   EXPECT_FALSE(MemberSession::isLoggedIn());
@@ -347,7 +350,7 @@ TEST_F(DetailActionsTest, ARefusedPhoneSignInShowsTheAnswerAndKeepsTheCard) {
   EXPECT_EQ(cardType(), PopupViewTypeLogin);
 
   net.fail("POST", "/Login/MobileLogin", -1001);
-  screen->fastlogin(*screen->card(), "13800000000", "wrong");
+  screen->card()->delegate()->fastlogin(*screen->card(), "13800000000", "wrong");
   home.advance(0);
   EXPECT_EQ(kit::Toast::lastMessage(), " >_< 登录请求超时");
 }
@@ -358,12 +361,12 @@ TEST_F(DetailActionsTest, WeChatSignInSendsTheNineFieldsAndForgetsTheAuthorisati
   kit::Configuration::shared().set("wechat_installed", "false");
   screen->showLoginViewController();
   settleCards();
-  screen->wexinlogin(*screen->card());
+  screen->card()->delegate()->wexinlogin(*screen->card());
   home.advance(0);
   EXPECT_TRUE(net.requestsTo("/Login/App").empty());
 
   kit::Configuration::shared().set("wechat_installed", "true");
-  screen->wexinlogin(*screen->card());
+  screen->card()->delegate()->wexinlogin(*screen->card());
   home.advance(0);
   home.advance(0);
   ASSERT_EQ(net.requestsTo("/Login/App").size(), 1u);
