@@ -5,7 +5,9 @@
 #include "common/ImageCustom.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyRequest.h"
+#include "common/ScreenMetrics.h"
 #include "common/ScreenRegistry.h"
+#include "common/Theme.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Paths.h"
@@ -23,14 +25,9 @@ namespace mirthly {
 namespace {
 
 const kit::Color kBackground = kit::Color::fromRGB(235, 235, 235);
-const kit::Color kTheme = kit::Color::fromRGB(255, 110, 39);
 constexpr double kRowHeight = 64;
 constexpr double kFooterHeight = 22;
 constexpr const char* kAlertTitle = "Mirthly提醒您";
-
-double screenWidth() {
-  return kit::Screen::main().bounds().width();
-}
 
 }  // namespace
 
@@ -52,7 +49,7 @@ void SettingViewController::viewDidLoad() {
   initnavigationBar();
   inittableView();
 
-  const double w = screenWidth();
+  const double w = ScreenMetrics::width();
   logoffButton_ = kit::Button::create(kit::ButtonType::Custom, {15, 172, w - 30, 44});
   logoffButton_->setBackgroundImage(imageWithColor(kit::Color::fromRGB(38, 158, 234)));
   logoffButton_->layer()->setCornerRadius(3);
@@ -78,12 +75,12 @@ void SettingViewController::viewWillAppear(bool animated) {
 
 void SettingViewController::initnavigationBar() {
   const kit::BarTextAttributes titleAttributes{kit::Font::systemFont(20), kit::Color::white()};
-  kit::NavigationBar::appearance().barTintColor = kTheme;
+  kit::NavigationBar::appearance().barTintColor = Theme::color();
   if (auto navigation = navigationController()) {
     const auto& bar = navigation->navigationBar();
     bar->setTitleTextAttributes(titleAttributes);
     bar->setTranslucent(false);
-    bar->setBarTintColor(kTheme);
+    bar->setBarTintColor(Theme::color());
   }
   setTitle("设置");
 
@@ -100,7 +97,7 @@ void SettingViewController::initnavigationBar() {
 }
 
 void SettingViewController::inittableView() {
-  tableView_ = kit::TableView::create({0, 0, screenWidth(), 2 * kRowHeight + kFooterHeight});
+  tableView_ = kit::TableView::create({0, 0, ScreenMetrics::width(), 2 * kRowHeight + kFooterHeight});
   tableView_->setBackgroundColor(kit::Color::white());
   tableView_->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
   tableView_->setSeparatorInset({0, 0, 0, 0});
@@ -132,7 +129,7 @@ std::shared_ptr<kit::TableViewCell> SettingViewController::cellForRowAtIndexPath
   const long section = indexPath.section;
   cell = kit::TableViewCell::create(kit::TableViewCellStyle::Default, "Cell");
   if (section == 1) {
-    const double w = screenWidth();
+    const double w = ScreenMetrics::width();
     const double width = (w - 30) / 3;
     cache = kit::Label::create({w - 15 - width, 0, width, kRowHeight});
     cache->setTextAlignment(kit::TextAlignment::Right);
@@ -153,7 +150,7 @@ std::shared_ptr<kit::TableViewCell> SettingViewController::cellForRowAtIndexPath
 
 std::shared_ptr<kit::View> SettingViewController::viewForFooterInSection(
     kit::TableView& /*tableView*/, long section) {
-  auto footer = kit::View::create({0, 0, screenWidth(), kFooterHeight});
+  auto footer = kit::View::create({0, 0, ScreenMetrics::width(), kFooterHeight});
   footer->setBackgroundColor(section == 1 ? kit::Color::clear() : kBackground);
   return footer;
 }

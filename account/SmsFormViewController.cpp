@@ -3,6 +3,7 @@
 #include "account/PhoneNumberRule.h"
 #include "account/PopupCardStyle.h"
 #include "common/MirthlyRequest.h"
+#include "common/Theme.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/Timer.h"
@@ -19,7 +20,6 @@ namespace mirthly {
 namespace {
 
 constexpr const char* kGetCode = "获取验证码";
-const kit::Color kTheme = kit::Color::fromRGB(255, 110, 39);
 
 }  // namespace
 
@@ -37,13 +37,13 @@ void SmsFormViewController::viewDidLoad() {
   // The navigation bar: white 19-point title on the theme colour, for this bar and every bar.
   const kit::BarTextAttributes titleAttributes{kit::Font::systemFont(19), kit::Color::white()};
   auto& appearance = kit::NavigationBar::appearance();
-  appearance.barTintColor = kTheme;
+  appearance.barTintColor = Theme::color();
   appearance.titleTextAttributes = titleAttributes;
   if (auto navigation = navigationController()) {
     const auto& bar = navigation->navigationBar();
     bar->setTitleTextAttributes(titleAttributes);
     bar->setTranslucent(false);
-    bar->setBarTintColor(kTheme);
+    bar->setBarTintColor(Theme::color());
   }
   setTitle(title_);
   auto backButton = kit::Button::create(kit::ButtonType::Custom, {0, 0, 60, 44});

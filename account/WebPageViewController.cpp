@@ -5,6 +5,8 @@
 #include "account/BridgeOrigin.h"
 #include "account/SecondViewController.h"
 #include "common/MirthlyManager.h"
+#include "common/ScreenMetrics.h"
+#include "common/Theme.h"
 #include "common/WebViewPullRefresh.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Log.h"
@@ -25,9 +27,6 @@
 namespace mirthly {
 
 namespace {
-
-const kit::Color kTheme = kit::Color::fromRGB(255, 110, 39);
-constexpr double kBarsHeight = 64;
 
 // A value the page's script receives as a literal: JSON, ASCII only (so no line separator ends
 // the string early), whatever quotes or backslashes it holds.
@@ -70,11 +69,11 @@ void WebPageViewController::initnavigationBar() {
   if (!style_.fixedTitle.empty()) setTitle(style_.fixedTitle);
   const kit::BarTextAttributes titleAttributes{kit::Font::systemFont(20), kit::Color::white()};
   auto& appearance = kit::NavigationBar::appearance();
-  appearance.barTintColor = kTheme;
+  appearance.barTintColor = Theme::color();
   if (auto navigation = navigationController()) {
     const auto& bar = navigation->navigationBar();
     bar->setTitleTextAttributes(titleAttributes);
-    bar->setBarTintColor(kTheme);
+    bar->setBarTintColor(Theme::color());
     bar->setTranslucent(false);
     bar->setBackgroundImage(nullptr);
     bar->setShadowImage(nullptr);
@@ -92,7 +91,7 @@ void WebPageViewController::initnavigationBar() {
 
 void WebPageViewController::initwebView() {
   const kit::Rect screen = kit::Screen::main().bounds();
-  webView_ = kit::WebView::create({0, 0, screen.width(), screen.height() - kBarsHeight});
+  webView_ = kit::WebView::create({0, 0, screen.width(), screen.height() - ScreenMetrics::kBarsHeight});
   webView_->setDelegate(std::static_pointer_cast<WebPageViewController>(shared_from_this()));
   webView_->setBackgroundColor(style_.webBackground);
   webView_->setOpaque(false);

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#include "common/ScreenMetrics.h"
+
 namespace mirthly {
 
 namespace {
 // The menu's height, and the heights the strip leaves for the bars around it.
 constexpr double kMenuHeight = 40;
-constexpr double kNavigationBar = 64;
 constexpr double kBottomBanner = 49;
 }  // namespace
 
@@ -45,7 +46,7 @@ void TabboContainerViewController::viewDidLoad() {
 
   const double stripTop = segmentBarlocation_ != 0 ? topBarHeight_ + kMenuHeight : 0;
   contentScrollView_ = kit::ScrollView::create(
-      {0, stripTop, v.width(), v.height() - (topBarHeight_ + kMenuHeight) - kNavigationBar});
+      {0, stripTop, v.width(), v.height() - (topBarHeight_ + kMenuHeight) - ScreenMetrics::kBarsHeight});
   contentScrollView_->setBackgroundColor(kit::Color::clear());
   contentScrollView_->setPagingEnabled(true);
   contentScrollView_->setBounces(false);
@@ -56,7 +57,7 @@ void TabboContainerViewController::viewDidLoad() {
 
   const kit::Rect strip = contentScrollView_->frame();
   const double contentHeight = segmentBarlocation_ != 0
-                                   ? strip.height() - kBottomBanner - kNavigationBar - kMenuHeight
+                                   ? strip.height() - kBottomBanner - ScreenMetrics::kBarsHeight - kMenuHeight
                                    : v.height() - kMenuHeight - kBottomBanner;
   contentScrollView_->setContentSize({strip.width() * childCount(), contentHeight});
 

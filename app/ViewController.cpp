@@ -9,8 +9,10 @@
 #include "common/MemberSession.h"
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
+#include "common/ScreenMetrics.h"
 #include "common/ScreenRegistry.h"
 #include "common/TableViewPullRefresh.h"
+#include "common/Theme.h"
 #include "feeds/ArticleViewController.h"
 #include "feeds/ImageViewController.h"
 #include "feeds/ParagraphViewController.h"
@@ -36,7 +38,6 @@ namespace mirthly {
 
 namespace {
 
-const kit::Color kThemeOrange = kit::Color::fromRGB(255, 110, 39);
 // Seconds after a tab first becomes current before its list starts refreshing.
 constexpr double kFirstLoadDelay = 0.1;
 // Seconds after a banner answer before the carousel gets its pictures.
@@ -87,10 +88,10 @@ void ViewController::initnavigationBar() {
   if (auto nav = navigationController()) {
     const auto& bar = nav->navigationBar();
     bar->setTitleTextAttributes({kit::Font::systemFont(19), kit::Color::white()});
-    bar->setBarTintColor(kThemeOrange);
+    bar->setBarTintColor(Theme::color());
     bar->setTranslucent(false);
   }
-  kit::NavigationBar::appearance().barTintColor = kThemeOrange;
+  kit::NavigationBar::appearance().barTintColor = Theme::color();
 
   std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
   auto releaseButton = kit::Button::create(kit::ButtonType::Custom);
@@ -129,7 +130,7 @@ void ViewController::initcontainerVC() {
   vvc_ = std::make_shared<VideoViewController>();
   containerVC_ = TabboContainerViewController::create({rvc_, vvc_, ivc_, pavc_, avc_}, 0,
                                                       shared_from_this(), kit::Color::gray(),
-                                                      kThemeOrange, kThemeOrange, 0);
+                                                      Theme::color(), Theme::color(), 0);
   containerVC_->setDelegate(
       std::weak_ptr<TabboContainerViewControllerDelegate>(
           std::static_pointer_cast<ViewController>(shared_from_this())));
@@ -140,7 +141,7 @@ void ViewController::initcontainerVC() {
 
 void ViewController::showTipsView() {
   const kit::Rect screen = kit::Screen::main().bounds();
-  auto label = kit::Label::create({0, screen.height() - 49 - 64 - 35, screen.width(), 35});
+  auto label = kit::Label::create({0, screen.height() - 49 - ScreenMetrics::kBarsHeight - 35, screen.width(), 35});
   label->setText(kCampaignNotice);
   label->setFont(kit::Font::systemFont(12));
   label->setTextAlignment(kit::TextAlignment::Center);
@@ -251,7 +252,7 @@ void ViewController::createAdViewWithImageUrls(std::vector<std::string> imageUrl
     }
   }
   const kit::Rect screen = kit::Screen::main().bounds();
-  cycleScrollView_->setFrame({0, screen.height() - 64 - imageHeight, screen.width(), imageHeight});
+  cycleScrollView_->setFrame({0, screen.height() - ScreenMetrics::kBarsHeight - imageHeight, screen.width(), imageHeight});
   std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
   bannerImagesCall_ = kit::DelayedCall(
       kBannerImagesDelay, [weakSelf, images = std::move(imageUrls), urls = std::move(adUrls)] {

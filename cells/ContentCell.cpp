@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "common/StringExtension.h"
+#include "common/Theme.h"
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/layout/LayoutRules.h"
 #include "kit/media/ImageData.h"
 #include "kit/media/WebImage.h"
@@ -84,17 +86,14 @@ kit::ButtonPtr ContentCell::makeBarButton(const char* image, const char* selecte
   button->setBackgroundColor(kit::Color::fromRGB(252, 252, 252));
   button->setTitleColor(kit::Color::fromRGB(184, 184, 184), kit::ControlStateNormal);
   button->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
-  button->setTitleColor(kit::Color::fromRGB(255, 110, 39), kit::ControlStateSelected);
+  button->setTitleColor(Theme::color(), kit::ControlStateSelected);
   button->titleLabel()->setFont(kit::Font::systemFont(15));
   button->setImage(kit::namedImage(image), kit::ControlStateNormal);
   button->setImage(kit::namedImage(selectedImage), kit::ControlStateSelected);
   button->setImageEdgeInsets({0, -5, 0, 0});
   button->setTitleEdgeInsets({0, 0, 0, -5});
-  std::weak_ptr<kit::View> weak = weak_from_this();
   button->addTarget(
-      [weak, action](kit::Control&) {
-        if (auto self = weak.lock()) (static_cast<ContentCell&>(*self).*action)();
-      },
+      kit::weakly(this, [action](ContentCell& self, kit::Control&) { (self.*action)(); }),
       kit::ControlEventTouchUpInside);
   return button;
 }
@@ -104,10 +103,8 @@ void ContentCell::buildFooter(const std::shared_ptr<kit::View>& above, double ga
   const double W = width_;
   stripAnchor_ = above;
 
-  std::weak_ptr<kit::View> weak = weak_from_this();
-  _tagMenu = TagStrip::create([weak](int index) {
-    if (auto self = weak.lock()) static_cast<ContentCell&>(*self).taptag(index);
-  });
+  _tagMenu = TagStrip::create(
+      kit::weakly(this, [](ContentCell& self, int index) { self.taptag(index); }));
   content->addSubview(_tagMenu);
   kit::LayoutRules::of(*_tagMenu).width(W - 30).height(30).left(15).below(above, gap);
 

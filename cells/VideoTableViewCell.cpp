@@ -1,5 +1,6 @@
 #include "cells/VideoTableViewCell.h"
 
+#include "kit/foundation/Weakly.h"
 #include "kit/layout/LayoutRules.h"
 #include "kit/ui/NamedImage.h"
 
@@ -19,15 +20,13 @@ VideoTableViewCell::VideoTableViewCell(kit::TableViewCellStyle style,
 void VideoTableViewCell::setup() {
   buildHeader(15);
   const double W = width_;
-  std::weak_ptr<kit::View> weak = weak_from_this();
 
   _imgView = kit::ImageView::create();
   _imgView->setContentMode(kit::ContentMode::ScaleAspectFit);
   _imgView->setUserInteractionEnabled(true);
   tap = kit::TapGestureRecognizer::create();
-  tap->addTarget([weak](kit::GestureRecognizer&) {
-    if (auto self = weak.lock()) static_cast<VideoTableViewCell&>(*self).didtap();
-  });
+  tap->addTarget(
+      kit::weakly(this, [](VideoTableViewCell& self, kit::GestureRecognizer&) { self.didtap(); }));
   _imgView->addGestureRecognizer(tap);
   contentView()->addSubview(_imgView);
   kit::LayoutRules::of(*_imgView)

@@ -1,16 +1,16 @@
 #include "common/PullRefreshView.h"
 
 #include "common/RefreshDot.h"
+#include "common/ScreenMetrics.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/ui/Screen.h"
 
 namespace mirthly {
 
 namespace {
-double screenWidth() { return kit::Screen::main().bounds().width(); }
 // Where the caption rests out of sight, and where it shows.
-kit::Rect captionHidden() { return {0, -30, screenWidth(), 36}; }
-kit::Rect captionShown() { return {0, 6, screenWidth(), 36}; }
+kit::Rect captionHidden() { return {0, -30, ScreenMetrics::width(), 36}; }
+kit::Rect captionShown() { return {0, 6, ScreenMetrics::width(), 36}; }
 }  // namespace
 
 PullRefreshView::PullRefreshView(const kit::Rect& frame) : kit::View(frame) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/ScreenMetrics.h"
 #include "detail/CommentTextLimit.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/services/Toast.h"
@@ -13,8 +14,6 @@
 namespace mirthly {
 
 namespace {
-
-double screenWidth() { return kit::Screen::main().bounds().width(); }
 
 // The window the bar measures the keyboard against: the application's, else its own.
 kit::Window* measuringWindow(const kit::View& bar) {
@@ -33,12 +32,12 @@ std::shared_ptr<CommentInputBar> CommentInputBar::create(const kit::Rect& frame)
 }
 
 CommentInputBar::CommentInputBar(const kit::Rect& frame) : kit::View(frame) {
-  originalFrame_ = kit::Rect(0, frame.y(), screenWidth(), frame.height());
+  originalFrame_ = kit::Rect(0, frame.y(), ScreenMetrics::width(), frame.height());
   kit::View::setFrame(originalFrame_);
 }
 
 void CommentInputBar::build() {
-  const double W = screenWidth();
+  const double W = ScreenMetrics::width();
   textView_ = kit::TextView::create({15, 10, W - 130, 40});
   textView_->setReturnKeyType(kit::ReturnKeyType::Send);
   textView_->setDelegate(std::static_pointer_cast<CommentInputBar>(shared_from_this()));
@@ -100,7 +99,7 @@ void CommentInputBar::setFrame(const kit::Rect& frame) {
 }
 
 void CommentInputBar::setOriginalFrame(const kit::Rect& frame) {
-  setFrame(kit::Rect(0, frame.y(), screenWidth(), frame.height()));
+  setFrame(kit::Rect(0, frame.y(), ScreenMetrics::width(), frame.height()));
 }
 
 void CommentInputBar::share() {
@@ -149,7 +148,7 @@ std::optional<double> CommentInputBar::liftFor(double restBottomInWindow, double
                                                const kit::Rect& keyboard, double windowHeight) {
   const float y = static_cast<float>(restBottomInWindow);
   if (y < static_cast<float>(keyboard.y())) return std::nullopt;
-  return static_cast<float>(windowHeight) - keyboard.height() - restBottom - 64;
+  return static_cast<float>(windowHeight) - keyboard.height() - restBottom - ScreenMetrics::kBarsHeight;
 }
 
 void CommentInputBar::keyboardWillShow(const kit::Json& userInfo) {

@@ -1,13 +1,12 @@
 #include "detail/CommentMenuView.h"
 
+#include "common/PopupHost.h"
+#include "common/Theme.h"
 #include "kit/foundation/Weakly.h"
-#include "kit/ui/Application.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NamedImage.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TapGestureRecognizer.h"
-#include "kit/ui/ViewController.h"
-#include "kit/ui/Window.h"
 
 namespace mirthly {
 
@@ -45,7 +44,7 @@ void CommentMenuView::build() {
     return button;
   };
   auto replyButton = makeButton("评论", "reply", 0);
-  replyButton->setTitleColor(kit::Color::fromRGB(255, 110, 39), kit::ControlStateSelected);
+  replyButton->setTitleColor(Theme::color(), kit::ControlStateSelected);
   replyButton->addTarget(kit::weakly(this, [](CommentMenuView& self, kit::Control&) { self.reply(); }),
                          kit::ControlEventTouchUpInside);
   auto line = kit::ImageView::create();
@@ -59,17 +58,7 @@ void CommentMenuView::build() {
 }
 
 void CommentMenuView::showInWindow(const std::shared_ptr<kit::View>& view) {
-  std::shared_ptr<kit::View> host;
-  if (auto delegate = kit::Application::shared().delegate()) {
-    if (auto window = delegate->window()) {
-      if (auto root = window->rootViewController()) host = root->view();
-    }
-  }
-  if (!host && view && view->window()) {
-    if (auto root = view->window()->rootViewController()) host = root->view();
-  }
-  if (!host) host = view;
-  if (host) host->addSubview(shared_from_this());
+  PopupHost::show(shared_from_this(), view);
 }
 
 void CommentMenuView::reply() {

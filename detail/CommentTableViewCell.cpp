@@ -5,6 +5,7 @@
 #include "cells/ContentCell.h"
 #include "common/AppConfiguration.h"
 #include "common/StringExtension.h"
+#include "common/Theme.h"
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/layout/LayoutRules.h"
@@ -68,7 +69,7 @@ void CommentTableViewCell::build() {
   clickBtn_ = kit::Button::create(kit::ButtonType::Custom);
   clickBtn_->titleLabel()->setFont(kit::Font::systemFont(12));
   clickBtn_->setTitleColor(kit::Color::fromRGB(184, 184, 184), kit::ControlStateNormal);
-  clickBtn_->setTitleColor(kit::Color::fromRGB(255, 110, 39), kit::ControlStateSelected);
+  clickBtn_->setTitleColor(Theme::color(), kit::ControlStateSelected);
   clickBtn_->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
   clickBtn_->setImage(kit::namedImage("praise"), kit::ControlStateNormal);
   clickBtn_->setImage(kit::namedImage("praise-hover"), kit::ControlStateSelected);

@@ -1,15 +1,13 @@
 #include "detail/ZoltMenu.h"
 
 #include "common/MemberSession.h"
+#include "common/PopupHost.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Weakly.h"
-#include "kit/ui/Application.h"
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/NamedImage.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TapGestureRecognizer.h"
-#include "kit/ui/ViewController.h"
-#include "kit/ui/Window.h"
 
 namespace mirthly {
 
@@ -99,17 +97,7 @@ void ZoltMenu::draw(kit::GraphicsContext& context, const kit::Rect& rect) {
 }
 
 void ZoltMenu::showInWindow(const std::shared_ptr<kit::View>& view) {
-  std::shared_ptr<kit::View> host;
-  if (auto delegate = kit::Application::shared().delegate()) {
-    if (auto window = delegate->window()) {
-      if (auto root = window->rootViewController()) host = root->view();
-    }
-  }
-  if (!host && view && view->window()) {
-    if (auto root = view->window()->rootViewController()) host = root->view();
-  }
-  if (!host) host = view;
-  if (host) host->addSubview(shared_from_this());
+  PopupHost::show(shared_from_this(), view);
 }
 
 void ZoltMenu::controlBarrage(kit::Button& button) {

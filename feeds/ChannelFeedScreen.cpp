@@ -8,6 +8,7 @@
 #include "common/MirthlyRequest.h"
 #include "common/MyAdView.h"
 #include "common/NetworkErrorTips.h"
+#include "common/ScreenMetrics.h"
 #include "common/ScreenRegistry.h"
 #include "common/ShareCount.h"
 #include "common/ShareDomain.h"
@@ -33,9 +34,6 @@ constexpr const char* kNoMoreContent = "暂无更多内容";
 // More records than this and the recommend list pages by number instead of by excluded ids.
 constexpr size_t kExcludedIdsLimit = 99;
 
-double screenWidth() { return kit::Screen::main().bounds().width(); }
-double screenHeight() { return kit::Screen::main().bounds().height(); }
-
 }  // namespace
 
 ChannelFeedScreen::ChannelFeedScreen(const FeedScreenConfig& config, RowClass rows)
@@ -58,7 +56,7 @@ void ChannelFeedScreen::viewDidLoad() {
 
 void ChannelFeedScreen::inittableView() {
   const double height = view()->frame().height() - config_.tableHeightLess;
-  tableView_ = kit::TableView::create({0, 0, screenWidth(), height});
+  tableView_ = kit::TableView::create({0, 0, ScreenMetrics::width(), height});
   tableView_->setBackgroundColor(kit::Color::fromRGB(238, 238, 238));
   tableView_->setShowsVerticalScrollIndicator(false);
   tableView_->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
@@ -73,22 +71,19 @@ void ChannelFeedScreen::inittableView() {
 void ChannelFeedScreen::addrefreshControl() {
   TableViewPullRefresh::setup(*tableView_);
   TableViewPullRefresh::setPullDownEnable(*tableView_, true);
-  std::weak_ptr<ChannelFeedScreen> weak =
-      std::static_pointer_cast<ChannelFeedScreen>(shared_from_this());
-  TableViewPullRefresh::setLoadingBlock(*tableView_, [weak](bool isPullDown) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (isPullDown) {
-      self->requestData();
-    } else {
-      self->loadMoreData();
-    }
-  });
+  TableViewPullRefresh::setLoadingBlock(
+      *tableView_, kit::weakly(this, [](ChannelFeedScreen& self, bool isPullDown) {
+        if (isPullDown) {
+          self.requestData();
+        } else {
+          self.loadMoreData();
+        }
+      }));
 }
 
 void ChannelFeedScreen::initAdView() {
   sharedAdView_ = MyAdView::sharedInstance()->sharedAdView();
-  sharedAdView_->setFrame({screenWidth(), screenHeight() - 49 - 35, screenWidth(), 49});
+  sharedAdView_->setFrame({ScreenMetrics::width(), ScreenMetrics::height() - 49 - 35, ScreenMetrics::width(), 49});
   view()->addSubview(sharedAdView_);
 }
 
@@ -97,26 +92,27 @@ void ChannelFeedScreen::initAdView() {
 void ChannelFeedScreen::requestData() {
   RefreshRequest request{homeUpdateCount_};
   kit::FormFields form;
-  if (config_.kind == FeedKind::Recommend) {
-    form = {{"notinids", dataArray_.notinids()}};
-  } else if (config_.kind == FeedKind::Tag) {
-    form = {{"pid", "0"}, {"psize", "0"}, {"tagid", tagId()}, {"notinids", ""}};
+  switch (config_.requestShape) {
+    case RequestShape::ExcludedIds:
+      form = {{"notinids", dataArray_.notinids()}};
+      break;
+    case RequestShape::Tag:
+      form = {{"pid", "0"}, {"psize", "0"}, {"tagid", tagId()}, {"notinids", ""}};
+      break;
+    case RequestShape::Paged:
+      break;
   }
-  std::weak_ptr<ChannelFeedScreen> weak =
-      std::static_pointer_cast<ChannelFeedScreen>(shared_from_this());
   requests_.add(MirthlyRequest(config_.listPath)
           .setForm(std::move(form))
           .setTimeout(MirthlyRequest::kListTimeout)
-          .onEmptyAnswer([weak] {
-            if (auto self = weak.lock()) self->refreshFailed(0);
-          })
-          .send(
-              [weak, request](const ApiReply& reply) {
-                if (auto self = weak.lock()) self->refreshAnswered(reply, request);
-              },
-              [weak](const kit::HttpError& error) {
-                if (auto self = weak.lock()) self->refreshFailed(error.code);
-              }));
+          .onEmptyAnswer(kit::weakly(this, [](ChannelFeedScreen& self) { self.refreshFailed(0); }))
+          .send(kit::weakly(this,
+                            [request](ChannelFeedScreen& self, const ApiReply& reply) {
+                              self.refreshAnswered(reply, request);
+                            }),
+                kit::weakly(this, [](ChannelFeedScreen& self, const kit::HttpError& error) {
+                  self.refreshFailed(error.code);
+                })));
   isFinishLoad_ = true;
 }
 
@@ -202,40 +198,41 @@ void ChannelFeedScreen::loadMoreData() {
   if (pageInFlight_) return;
   if (config_.pageTurnsMemoryCacheOff) kit::ImageCache::shared().setMemoryCacheEnabled(false);
 
-  std::weak_ptr<ChannelFeedScreen> weak =
-      std::static_pointer_cast<ChannelFeedScreen>(shared_from_this());
   bool byExcludedIds = false;
   std::optional<MirthlyRequest> request;
-  if (config_.kind == FeedKind::Recommend) {
-    if (dataArray_.size() > kExcludedIdsLimit) {
-      request.emplace(kit::format("%@?pid=%d", config_.listPath, pageIndex_));
-    } else {
-      byExcludedIds = true;
+  switch (config_.requestShape) {
+    case RequestShape::ExcludedIds:
+      if (dataArray_.size() > kExcludedIdsLimit) {
+        request.emplace(kit::format("%@?pid=%d", config_.listPath, pageIndex_));
+      } else {
+        byExcludedIds = true;
+        request.emplace(config_.listPath);
+        request->setForm({{"notinids", dataArray_.notinids()}})
+            .setTimeout(MirthlyRequest::kListTimeout);
+      }
+      break;
+    case RequestShape::Tag:
       request.emplace(config_.listPath);
-      request->setForm({{"notinids", dataArray_.notinids()}}).setTimeout(MirthlyRequest::kListTimeout);
-    }
-  } else if (config_.kind == FeedKind::Tag) {
-    request.emplace(config_.listPath);
-    request->setForm({{"pid", std::to_string(pageIndex_)},
-                      {"psize", std::to_string(dataArray_.idArray().size())},
-                      {"tagid", tagId()},
-                      {"notinids", dataArray_.notinids()}});
-  } else {
-    request.emplace(kit::format("%@?pid=%d", config_.listPath, pageIndex_));
-    request->setTimeout(MirthlyRequest::kListTimeout);
+      request->setForm({{"pid", std::to_string(pageIndex_)},
+                        {"psize", std::to_string(dataArray_.idArray().size())},
+                        {"tagid", tagId()},
+                        {"notinids", dataArray_.notinids()}});
+      break;
+    case RequestShape::Paged:
+      request.emplace(kit::format("%@?pid=%d", config_.listPath, pageIndex_));
+      request->setTimeout(MirthlyRequest::kListTimeout);
+      break;
   }
   pageInFlight_ = true;
   requests_.add(request
-          ->onEmptyAnswer([weak] {
-            if (auto self = weak.lock()) self->pageFailed(0);
-          })
-          .send(
-              [weak, byExcludedIds](const ApiReply& reply) {
-                if (auto self = weak.lock()) self->pageAnswered(reply, byExcludedIds);
-              },
-              [weak](const kit::HttpError& error) {
-                if (auto self = weak.lock()) self->pageFailed(error.code);
-              }));
+          ->onEmptyAnswer(kit::weakly(this, [](ChannelFeedScreen& self) { self.pageFailed(0); }))
+          .send(kit::weakly(this,
+                            [byExcludedIds](ChannelFeedScreen& self, const ApiReply& reply) {
+                              self.pageAnswered(reply, byExcludedIds);
+                            }),
+                kit::weakly(this, [](ChannelFeedScreen& self, const kit::HttpError& error) {
+                  self.pageFailed(error.code);
+                })));
 }
 
 void ChannelFeedScreen::pageAnswered(const ApiReply& reply, bool byExcludedIds) {
@@ -260,7 +257,7 @@ void ChannelFeedScreen::pageAnswered(const ApiReply& reply, bool byExcludedIds) 
       return;
     }
     ++pageIndex_;
-    added = dataArray_.appendPage(list, config_.kind == FeedKind::Tag);
+    added = dataArray_.appendPage(list, config_.pageRecordsIdTypes);
   }
   tableView_->reloadData();
   // The footer returns to idle when the list grows; one that brought nothing new must end too.
@@ -283,19 +280,17 @@ void ChannelFeedScreen::writeListCache() {
 
 void ChannelFeedScreen::getUpdateCount() {
   if (config_.updateCountType.empty()) return;
-  std::weak_ptr<ChannelFeedScreen> weak =
-      std::static_pointer_cast<ChannelFeedScreen>(shared_from_this());
   requests_.add(MirthlyRequest("/Info/GetUpdateCount")
           .setForm({{"lasttime", kit::UserDefaults::standard().stringForKey(config_.updateTimeKey)},
                     {"type", config_.updateCountType},
                     {"key", MirthlyManager::dateString()}})
           .send(
-              [weak](const ApiReply& reply) {
-                auto self = weak.lock();
-                if (self && reply.isSuccess()) {
-                  self->homeUpdateCount_ = kit::intValue(reply.value("Count"));
-                }
-              },
+              kit::weakly(this,
+                          [](ChannelFeedScreen& self, const ApiReply& reply) {
+                            if (reply.isSuccess()) {
+                              self.homeUpdateCount_ = kit::intValue(reply.value("Count"));
+                            }
+                          }),
               [](const kit::HttpError& error) {
                 kit::log::debug(kit::format("Error: %@", error.message));
               }));
@@ -317,7 +312,7 @@ void ChannelFeedScreen::didReceiveMemoryWarning() {
 // --- Table ---
 
 long ChannelFeedScreen::numberOfRowsInSection(kit::TableView& tableView, long /*section*/) {
-  if (rows_.startHeights) rows_.startHeights(kit::RowHeights::of(tableView), screenWidth());
+  if (rows_.startHeights) rows_.startHeights(kit::RowHeights::of(tableView), ScreenMetrics::width());
   return static_cast<long>(dataArray_.size());
 }
 
@@ -380,13 +375,13 @@ void ChannelFeedScreen::didSelectRowAtIndexPath(kit::TableView& tableView,
 
 void ChannelFeedScreen::scrollViewDidScroll(kit::ScrollView& /*scrollView*/) {
   if (!sharedAdView_ || !tableView_) return;
-  const double w = screenWidth();
+  const double w = ScreenMetrics::width();
   for (const auto& cell : tableView_->visibleCells()) {
     const int tag = cell->tag();
     if (tag == 0 || (tag + 1) % 5 != 0) continue;
     const double bottom = tableView_->convertRectTo(cell->frame(), view().get()).maxY();
     if (bottom < 50) {
-      sharedAdView_->setFrame({w, screenHeight() - 50 - 64, w, 50});
+      sharedAdView_->setFrame({w, ScreenMetrics::height() - 50 - ScreenMetrics::kBarsHeight, w, 50});
     } else {
       sharedAdView_->setFrame({0, bottom - 50, w, 50});
     }
@@ -479,7 +474,7 @@ void ChannelFeedScreen::toggleRow(kit::TableViewCell& cell, LikeAction action) {
   // counted since the row was drawn); the row's record then takes the new like state.
   const long row = rowOf(dataArray_.identity(*item), cell.tag());
   kit::Record record = row >= 0 ? dataArray_.at(static_cast<size_t>(row)) : item;
-  FeedLikes::toggle(*record, action, keys);
+  LikeToggle::toggle(*record, action, keys.up, keys.down);
   if (record != item) {
     for (const std::string& key : {keys.up, keys.down, std::string("propIsUp"),
                                    std::string("propIsDown")}) {
@@ -503,7 +498,8 @@ void ChannelFeedScreen::toggleFromDetail(int index, LikeAction action) {
   const long row = rowOf(opened->second, index);
   if (row < 0) return;
   kit::Record record = kit::mutableCopy(dataArray_.at(static_cast<size_t>(row)));
-  FeedLikes::toggle(*record, action, FeedActionKeys::of(config_.kind));
+  const FeedActionKeys& keys = FeedActionKeys::of(config_.kind);
+  LikeToggle::toggle(*record, action, keys.up, keys.down);
   dataArray_.replace(static_cast<size_t>(row), record);
   tableView_->reloadRowsAtIndexPaths({kit::IndexPath::indexPathForRow(row, 0)},
                                      kit::TableViewRowAnimation::None);
@@ -515,11 +511,11 @@ void ChannelFeedScreen::didShare(int index) {
   const long row = rowOf(opened->second, index);
   if (row < 0) return;
   kit::Record record = kit::mutableCopy(dataArray_.at(static_cast<size_t>(row)));
-  FeedLikes::countShare(*record, FeedActionKeys::of(config_.kind));
+  LikeToggle::countShare(*record, FeedActionKeys::of(config_.kind).share);
   dataArray_.replace(static_cast<size_t>(row), record);
   tableView_->reloadRowsAtIndexPaths({kit::IndexPath::indexPathForRow(row, 0)},
                                      kit::TableViewRowAnimation::None);
-  if (config_.kind == FeedKind::Paragraph && !ShareDomain::stored()) {
+  if (config_.detailShareFetchesDomain && !ShareDomain::stored()) {
     actionRequests_.add(ShareDomain::fetch());
   }
 }
@@ -549,7 +545,7 @@ void ChannelFeedScreen::shareCounted(long long id) {
   // A row already marked shared keeps its count: the member's share was counted before.
   if (kit::boolValue(current, "propIsShare")) return;
   kit::Record record = kit::mutableCopy(current);
-  FeedLikes::countShare(*record, keys);
+  LikeToggle::countShare(*record, keys.share);
   dataArray_.replace(static_cast<size_t>(row), record);
   if (auto cell = tableView_->cellForRowAtIndexPath(kit::IndexPath::indexPathForRow(row, 0))) {
     if (auto* content = dynamic_cast<ContentCell*>(cell.get())) {

@@ -1,8 +1,10 @@
 #include "feeds/RecommendViewController.h"
 
 #include "account/UserGuideView.h"
+#include "common/ScreenMetrics.h"
 #include "feeds/FeedRowClass.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/ui/Screen.h"
 
 namespace mirthly {
@@ -16,11 +18,10 @@ RecommendViewController::RecommendViewController()
 
 void RecommendViewController::viewDidLoad() {
   ChannelFeedScreen::viewDidLoad();
-  std::weak_ptr<kit::ViewController> weak = weak_from_this();
   getPointObserver_ = kit::NotificationCenter::defaultCenter().addObserver(
-      "getPoint", [weak](const kit::Notification&) {
-        if (auto self = std::static_pointer_cast<RecommendViewController>(weak.lock())) self->getPoint();
-      });
+      "getPoint", kit::weakly(this, [](RecommendViewController& self, const kit::Notification&) {
+        self.getPoint();
+      }));
 }
 
 void RecommendViewController::getPoint() {
@@ -35,7 +36,7 @@ void RecommendViewController::getPoint() {
   const kit::Rect screen = kit::Screen::main().bounds();
   const double w = screen.width();
   const double h = tableView()->convertRectTo(cells.front()->frame(), view().get()).height();
-  const double y = h - 43 + 64 + 40;
+  const double y = h - 43 + ScreenMetrics::kBarsHeight + 40;
   const double x = w * 0.25 * 3 + (w * 0.25 - 60) * 0.5;
   UserGuideView::showSecondGuidePageWithPoint({x, y < screen.height() - 120 ? y : screen.height() * 0.5});
 }

@@ -1,8 +1,10 @@
 #include "feeds/TagViewController.h"
 
 #include "common/TableViewPullRefresh.h"
+#include "common/Theme.h"
 #include "feeds/FeedRowClass.h"
 #include "kit/foundation/DelayedCall.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/services/Configuration.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -31,7 +33,7 @@ void TagViewController::viewDidLoad() {
 
 void TagViewController::initnavigationBar() {
   setTitle(tag_);
-  const kit::Color orange = kit::Color::fromRGB(255, 110, 39);
+  const kit::Color orange = Theme::color();
   if (auto nav = navigationController()) {
     const auto& bar = nav->navigationBar();
     bar->setTitleTextAttributes({kit::Font::systemFont(19), kit::Color::white()});
@@ -46,12 +48,8 @@ void TagViewController::initnavigationBar() {
   button->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
   button->setBounds({0, 0, 60, 44});
   button->setImageEdgeInsets({0, -5, 0, 0});
-  std::weak_ptr<kit::ViewController> weak = weak_from_this();
-  button->addTarget(
-      [weak](kit::Control&) {
-        if (auto self = std::static_pointer_cast<TagViewController>(weak.lock())) self->back();
-      },
-      kit::ControlEventTouchUpInside);
+  button->addTarget(kit::weakly(this, [](TagViewController& self, kit::Control&) { self.back(); }),
+                    kit::ControlEventTouchUpInside);
   // The system versions the app runs on all pull the item to the bar's edge.
   navigationItem()->setLeftBarButtonItems(
       {kit::BarButtonItem::fixedSpace(-12), kit::BarButtonItem::withCustomView(button)});

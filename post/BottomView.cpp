@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/ScreenMetrics.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/media/ImageData.h"
@@ -12,13 +13,6 @@
 
 namespace mirthly {
 
-namespace {
-
-double screenWidth() { return kit::Screen::main().bounds().width(); }
-double screenHeight() { return kit::Screen::main().bounds().height(); }
-
-}  // namespace
-
 std::shared_ptr<BottomView> BottomView::create(const kit::Rect& frame) {
   auto view = std::make_shared<BottomView>(frame);
   view->build();
@@ -26,11 +20,11 @@ std::shared_ptr<BottomView> BottomView::create(const kit::Rect& frame) {
 }
 
 BottomView::BottomView(const kit::Rect& frame) : kit::View(frame) {
-  setFrame(kit::Rect(0, frame.y(), screenWidth(), frame.height()));
+  setFrame(kit::Rect(0, frame.y(), ScreenMetrics::width(), frame.height()));
 }
 
 void BottomView::build() {
-  const double W = screenWidth();
+  const double W = ScreenMetrics::width();
 
   tips_ = kit::Label::create({W - 130, 0, 115, 15});
   tips_->setTextAlignment(kit::TextAlignment::Right);
@@ -163,7 +157,7 @@ double BottomView::convertYToWindow(double y) const {
 
 double BottomView::getHeighOfWindow() const {
   if (kit::Window* w = window()) return w->frame().height();
-  return screenHeight();
+  return ScreenMetrics::height();
 }
 
 void BottomView::keyboardWillShow(const kit::Rect& keyboard) {
@@ -186,7 +180,7 @@ void BottomView::keyboardWillShow(const kit::Rect& keyboard) {
 
 void BottomView::keyboardWillHide() {
   kit::View::animate(kMoveSeconds, [&] {
-    setFrame({0, screenHeight() - kRestingHeight, screenWidth(), kRestingHeight});
+    setFrame({0, ScreenMetrics::height() - kRestingHeight, ScreenMetrics::width(), kRestingHeight});
   });
 }
 

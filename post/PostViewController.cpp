@@ -6,6 +6,8 @@
 #include "common/MemberSession.h"
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
+#include "common/ScreenMetrics.h"
+#include "common/Theme.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
@@ -29,7 +31,6 @@ constexpr const char* kUnreadablePicture = "图片读取失败";
 
 void toast(const std::string& message) { kit::Toast::show(kWarningImage, message); }
 
-const kit::Color kThemeOrange = kit::Color::fromRGB(255, 110, 39);
 const kit::Color kPlaceholderGrey = kit::Color::fromRGB(192, 192, 192);
 const kit::Color kCountGrey = kit::Color::fromRGB(119, 119, 119);
 const kit::Color kCountRed = kit::Color::fromRGB(254, 93, 98);
@@ -62,8 +63,8 @@ void PostViewController::viewDidLoad() {
 
 void PostViewController::initnavigatonBar() {
   const double W = kit::Screen::main().bounds().width();
-  navigationBar_ = kit::ImageView::create({0, 0, W, 64});
-  navigationBar_->setBackgroundColor(kThemeOrange);
+  navigationBar_ = kit::ImageView::create({0, 0, W, ScreenMetrics::kBarsHeight});
+  navigationBar_->setBackgroundColor(Theme::color());
   navigationBar_->setUserInteractionEnabled(true);
   view()->addSubview(navigationBar_);
 
