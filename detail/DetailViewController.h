@@ -77,6 +77,26 @@ class DetailViewController : public kit::ViewController,
   static constexpr const char* kWarningImage = "picker_alert_sigh";
   static constexpr double kPullDelay = 0.1;
 
+  // The tags of the header's parts, so that a part is found through the view tree by
+  // kit::View::viewWithTag, as views are found by their ids.
+  enum HeaderPart : int {
+    kMemberIcon = 0x4450,
+    kMemberName,
+    kTimeLabel,
+    kReportButton,
+    kContentLabel,
+    kPicture,
+    // The video's page or the article's body.
+    kPage,
+    kTagStrip,
+    kUpline,
+    kLikeButton,
+    kDislikeButton,
+    kCommentButton,
+    kShareButton,
+    kBanner,
+  };
+
   // `contentId` as the server sent it for the item, `type` its ContentType, `index` the row it
   // is reported back with.
   static std::shared_ptr<DetailViewController> create(std::string contentId, std::string type,
@@ -179,6 +199,7 @@ class DetailViewController : public kit::ViewController,
   std::string publisherId() override;
   bool locationAllowed() override { return true; }
 
+ private:
   // The header's parts, made anew by every tableViewHeader().
   std::shared_ptr<kit::View> _tableViewHeader;
   std::shared_ptr<kit::ImageView> _memberIcon;
@@ -201,7 +222,6 @@ class DetailViewController : public kit::ViewController,
   std::shared_ptr<kit::View> _bottomline;
   std::shared_ptr<kit::AdBannerView> sharedAdView;
 
- private:
   void detailAnswered(const ApiReply& reply);
   void detailFailed(int code);
   void pageAnswered(const ApiReply& reply);

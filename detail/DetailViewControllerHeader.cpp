@@ -40,23 +40,27 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
   const auto& header = _tableViewHeader;
 
   _memberIcon = kit::ImageView::create();
+  _memberIcon->setTag(kMemberIcon);
   _memberIcon->layer()->setCornerRadius(20);
   _memberIcon->setClipsToBounds(true);
   header->addSubview(_memberIcon);
 
   _memberName = kit::Label::create();
+  _memberName->setTag(kMemberName);
   _memberName->setTextColor(kit::Color::fromRGB(120, 120, 120));
   _memberName->setFont(kit::Font::systemFont(15));
   _memberName->setTextAlignment(kit::TextAlignment::Left);
   header->addSubview(_memberName);
 
   _timeLabel = kit::Label::create();
+  _timeLabel->setTag(kTimeLabel);
   _timeLabel->setTextColor(kit::Color::fromRGB(172, 172, 172));
   _timeLabel->setFont(kit::Font::systemFont(12));
   _timeLabel->setTextAlignment(kit::TextAlignment::Left);
   header->addSubview(_timeLabel);
 
   _reportBtn = kit::Button::create(kit::ButtonType::Custom);
+  _reportBtn->setTag(kReportButton);
   _reportBtn->setTitle("举报", kit::ControlStateNormal);
   _reportBtn->setTitleColor(kit::Color::fromRGB(94, 137, 191), kit::ControlStateNormal);
   _reportBtn->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
@@ -67,6 +71,7 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
   header->addSubview(_reportBtn);
 
   _contentLabel = kit::Label::create();
+  _contentLabel->setTag(kContentLabel);
   if (article) {
     _contentLabel->setTextColor(kit::Color::fromRGB(34, 34, 34));
   } else {
@@ -79,6 +84,7 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
 
   _tagMenu = TagStrip::create(
       kit::weakly(this, [](DetailViewController& self, int index) { self.taptag(index); }));
+  _tagMenu->setTag(kTagStrip);
   header->addSubview(_tagMenu);
 
   _topline = line(kit::Color::fromRGB(232, 232, 232));
@@ -89,6 +95,7 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
   std::shared_ptr<kit::View> media;
   if (shown_->is(ContentKind::Picture)) {
     _imgView = kit::ImageView::create();
+    _imgView->setTag(kPicture);
     _imgView->setContentMode(kit::ContentMode::ScaleAspectFit);
     _imgView->setBackgroundColor(kit::Color::fromRGB(242, 242, 242));
     _imgView->setUserInteractionEnabled(true);
@@ -100,6 +107,7 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
     media = _imgView;
   } else if (!shown_->is(ContentKind::Joke)) {
     _webView = kit::WebView::create();
+    _webView->setTag(kPage);
     _webView->setClipsToBounds(true);
     // The table scrolls the page with the comments; the page itself never scrolls.
     _webView->scrollView()->setScrollEnabled(false);
@@ -117,10 +125,13 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
   }
 
   _upline = line(kit::Color::fromRGB(244, 244, 244));
+  _upline->setTag(kUpline);
   header->addSubview(_upline);
 
-  auto barButton = [&](const char* image, const char* selected, void (DetailViewController::*method)()) {
+  auto barButton = [&](HeaderPart part, const char* image, const char* selected,
+                       void (DetailViewController::*method)()) {
     auto button = kit::Button::create(kit::ButtonType::Custom);
+    button->setTag(part);
     button->setBackgroundColor(kit::Color::fromRGB(252, 252, 252));
     button->setTitleColor(kit::Color::fromRGB(184, 184, 184), kit::ControlStateNormal);
     button->setTitleColor(Theme::color(), kit::ControlStateSelected);
@@ -134,10 +145,10 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
     header->addSubview(button);
     return button;
   };
-  _likeBtn = barButton("praise", "praise-hover", &DetailViewController::up);
-  _disLikeBtn = barButton("tread", "tread-hover", &DetailViewController::down);
-  _commentBtn = barButton("comment", nullptr, &DetailViewController::comment);
-  _shareBtn = barButton("share", "share-hover", &DetailViewController::share);
+  _likeBtn = barButton(kLikeButton, "praise", "praise-hover", &DetailViewController::up);
+  _disLikeBtn = barButton(kDislikeButton, "tread", "tread-hover", &DetailViewController::down);
+  _commentBtn = barButton(kCommentButton, "comment", nullptr, &DetailViewController::comment);
+  _shareBtn = barButton(kShareButton, "share", "share-hover", &DetailViewController::share);
 
   _downline = line(kit::Color::fromRGB(232, 232, 232));
   header->addSubview(_downline);
@@ -148,6 +159,7 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
   header->addSubview(_bottomline);
 
   sharedAdView = kit::AdBannerView::create({0, 0, W, 50});
+  sharedAdView->setTag(kBanner);
   sharedAdView->setAdUnitTag(kit::Configuration::shared().adBannerUnit());
   sharedAdView->setAdType(0);
   sharedAdView->setDelegate(std::weak_ptr<kit::AdBannerDelegate>(self()));

@@ -10,6 +10,23 @@ VideoKeys mixedVideoKeys() {
   return {"ExColumn", true, "title", "sharecount", "id", "bigimg"};
 }
 
+// A channel of one content kind: its list is "/<name>", its cache "<name>" and its last refresh
+// time "<name>updatetime"; the kind's code asks for update counts and opens details.
+FeedScreenConfig channel(FeedKind kind, ContentKind::Id content, const char* title,
+                         const std::string& name) {
+  FeedScreenConfig c;
+  c.kind = kind;
+  c.contentKind = &ContentKind::of(content);
+  c.title = title;
+  c.listPath = "/" + name;
+  c.idKey = c.contentKind->idKey;
+  c.updateTimeKey = name + "updatetime";
+  c.updateCountType = c.contentKind->type;
+  c.cacheName = name;
+  c.detailType = c.contentKind->type;
+  return c;
+}
+
 FeedScreenConfig makeRecommend() {
   FeedScreenConfig c;
   c.kind = FeedKind::Recommend;
@@ -31,69 +48,33 @@ FeedScreenConfig makeRecommend() {
 }
 
 FeedScreenConfig makeVideo() {
-  FeedScreenConfig c;
-  c.kind = FeedKind::Video;
-  c.contentKind = &ContentKind::of(ContentKind::Video);
-  c.title = "视频";
-  c.listPath = "/video";
-  c.idKey = c.contentKind->idKey;
-  c.updateTimeKey = "videoupdatetime";
-  c.updateCountType = c.contentKind->type;
-  c.cacheName = "video";
+  FeedScreenConfig c = channel(FeedKind::Video, ContentKind::Video, "视频", "video");
   c.pageTurnsMemoryCacheOff = false;
   c.memoryWarning = MemoryWarningAction::MemoryCacheOff;
   c.whiteBackground = true;
-  c.detailType = c.contentKind->type;
   c.playsVideo = true;
   c.videoKeys = {"Vide_Url", false, "Vide_Title", "Vide_ShareCount", "Vide_ID", "Vide_Img"};
   return c;
 }
 
 FeedScreenConfig makeImage() {
-  FeedScreenConfig c;
-  c.kind = FeedKind::Image;
-  c.contentKind = &ContentKind::of(ContentKind::Picture);
-  c.title = "图片";
-  c.listPath = "/image";
-  c.idKey = c.contentKind->idKey;
-  c.updateTimeKey = "imageupdatetime";
-  c.updateCountType = c.contentKind->type;
-  c.cacheName = "image";
+  FeedScreenConfig c = channel(FeedKind::Image, ContentKind::Picture, "图片", "image");
   c.memoryWarning = MemoryWarningAction::ClearDiskCache;
-  c.detailType = c.contentKind->type;
   return c;
 }
 
 FeedScreenConfig makeParagraph() {
-  FeedScreenConfig c;
-  c.kind = FeedKind::Paragraph;
-  c.contentKind = &ContentKind::of(ContentKind::Joke);
-  c.title = "段子";
-  c.listPath = "/paragraph";
-  c.idKey = c.contentKind->idKey;
-  c.updateTimeKey = "paragraphupdatetime";
-  c.updateCountType = c.contentKind->type;
-  c.cacheName = "paragraph";
+  FeedScreenConfig c = channel(FeedKind::Paragraph, ContentKind::Joke, "段子", "paragraph");
   c.rowGetsCopy = false;
-  c.detailType = c.contentKind->type;
   c.detailShareFetchesDomain = true;
   return c;
 }
 
 FeedScreenConfig makeArticle() {
-  FeedScreenConfig c;
-  c.kind = FeedKind::Article;
-  c.contentKind = &ContentKind::of(ContentKind::Article);
-  c.title = "文章";
-  c.listPath = "/article";
-  c.idKey = c.contentKind->idKey;
-  c.updateTimeKey = "articleupdatetime";
-  c.updateCountType = c.contentKind->type;
-  c.cacheName = "article";
+  FeedScreenConfig c = channel(FeedKind::Article, ContentKind::Article, "文章", "article");
   c.memoryWarning = MemoryWarningAction::MemoryCacheOff;
   c.rowGetsCopy = false;
   c.prefetchFromEnd = 6;
-  c.detailType = c.contentKind->type;
   c.opensComments = false;
   c.opensTags = false;
   return c;

@@ -126,12 +126,12 @@ TEST_F(DetailActionsTest, LikeAndDislikeToggleCountsFlagsAndTellTheListByRow) {
     list->calls.clear();
     openJoke(item);
     net.clearRequests();
-    tapButton(c.like ? screen->_likeBtn : screen->_disLikeBtn);
+    tapButton(c.like ? part<kit::Button>(DetailViewController::kLikeButton) : part<kit::Button>(DetailViewController::kDislikeButton));
 
-    EXPECT_EQ(screen->_likeBtn->titleForState(kit::ControlStateNormal), c.up);
-    EXPECT_EQ(screen->_disLikeBtn->titleForState(kit::ControlStateNormal), c.down);
-    EXPECT_EQ(screen->_likeBtn->isSelected(), c.upOn);
-    EXPECT_EQ(screen->_disLikeBtn->isSelected(), c.downOn);
+    EXPECT_EQ(part<kit::Button>(DetailViewController::kLikeButton)->titleForState(kit::ControlStateNormal), c.up);
+    EXPECT_EQ(part<kit::Button>(DetailViewController::kDislikeButton)->titleForState(kit::ControlStateNormal), c.down);
+    EXPECT_EQ(part<kit::Button>(DetailViewController::kLikeButton)->isSelected(), c.upOn);
+    EXPECT_EQ(part<kit::Button>(DetailViewController::kDislikeButton)->isSelected(), c.downOn);
     EXPECT_EQ(kit::describe(screen->messagedict(), "Para_UpCount"), c.up);
     EXPECT_EQ(kit::describe(screen->messagedict(), "Para_DownCount"), c.down);
     EXPECT_EQ(kit::intValue(screen->messagedict(), "propIsUp"), c.upOn ? 1 : 0);
@@ -157,9 +157,9 @@ TEST_F(DetailActionsTest, AnUndoneLikeOfACountAlreadyAtZeroStaysAtZero) {
   kit::Json item = record("2");
   item["Para_UpCount"] = 0;
   openJoke(item);  // liked, yet counted 0 by the server
-  tapButton(screen->_likeBtn);
-  EXPECT_EQ(screen->_likeBtn->titleForState(kit::ControlStateNormal), "0");
-  EXPECT_FALSE(screen->_likeBtn->isSelected());
+  tapButton(part<kit::Button>(DetailViewController::kLikeButton));
+  EXPECT_EQ(part<kit::Button>(DetailViewController::kLikeButton)->titleForState(kit::ControlStateNormal), "0");
+  EXPECT_FALSE(part<kit::Button>(DetailViewController::kLikeButton)->isSelected());
 }
 
 // --- Shares ---
@@ -172,19 +172,19 @@ TEST_F(DetailActionsTest, OnlyASuccessfulShareIsCountedAndTheListHearsOfTheFirst
   net.respondJson("POST", "/Info/UpdateShareCount", {{"Status", "y"}});
 
   kit::Configuration::shared().set("share_result", "cancel");
-  tapButton(screen->_shareBtn);
+  tapButton(part<kit::Button>(DetailViewController::kShareButton));
   tapTarget(0);
   EXPECT_TRUE(net.requestsTo("/Info/UpdateShareCount").empty());
-  EXPECT_FALSE(screen->_shareBtn->isSelected());
+  EXPECT_FALSE(part<kit::Button>(DetailViewController::kShareButton)->isSelected());
 
   kit::Configuration::shared().set("share_result", "success");
-  tapButton(screen->_shareBtn);
+  tapButton(part<kit::Button>(DetailViewController::kShareButton));
   tapTarget(0);
   ASSERT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 1u);
   EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount")[0].formValue("id"), "42");
   EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount")[0].formValue("type"), "2");
-  EXPECT_TRUE(screen->_shareBtn->isSelected());
-  EXPECT_EQ(screen->_shareBtn->titleForState(kit::ControlStateNormal), "15");
+  EXPECT_TRUE(part<kit::Button>(DetailViewController::kShareButton)->isSelected());
+  EXPECT_EQ(part<kit::Button>(DetailViewController::kShareButton)->titleForState(kit::ControlStateNormal), "15");
   EXPECT_EQ(screen->inputBar()->countLab()->text(), "15");
   EXPECT_EQ(kit::intValue(screen->messagedict(), "Para_ShareCount"), 15);
   EXPECT_EQ(list->calls, std::vector<std::string>{"share 3"});
@@ -193,7 +193,7 @@ TEST_F(DetailActionsTest, OnlyASuccessfulShareIsCountedAndTheListHearsOfTheFirst
   tapButton(screen->inputBar()->shareBtn());
   tapTarget(1);
   EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 2u);
-  EXPECT_EQ(screen->_shareBtn->titleForState(kit::ControlStateNormal), "15");
+  EXPECT_EQ(part<kit::Button>(DetailViewController::kShareButton)->titleForState(kit::ControlStateNormal), "15");
   EXPECT_EQ(list->calls, std::vector<std::string>{"share 3"});
 }
 
@@ -201,10 +201,10 @@ TEST_F(DetailActionsTest, ACountAnswerOtherThanYesChangesNothing) {
   kit::UserDefaults::standard().setString("shareDomain", "share.test");
   openJoke(record("2"));
   net.respondJson("POST", "/Info/UpdateShareCount", {{"Status", "n"}});
-  tapButton(screen->_shareBtn);
+  tapButton(part<kit::Button>(DetailViewController::kShareButton));
   tapTarget(0);
   EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 1u);
-  EXPECT_FALSE(screen->_shareBtn->isSelected());
+  EXPECT_FALSE(part<kit::Button>(DetailViewController::kShareButton)->isSelected());
   EXPECT_TRUE(list->calls.empty());
 }
 
@@ -212,7 +212,7 @@ TEST_F(DetailActionsTest, ACountAnswerOtherThanYesChangesNothing) {
 
 TEST_F(DetailActionsTest, ASignedOutReportShowsTheLoginCardAndSendsNothing) {
   openJoke(record("2"));
-  tapButton(screen->_reportBtn);
+  tapButton(part<kit::Button>(DetailViewController::kReportButton));
   settleCards();
   EXPECT_EQ(cardType(), PopupViewTypeLogin);
   EXPECT_TRUE(net.requestsTo("/Info/Report").empty());
@@ -222,7 +222,7 @@ TEST_F(DetailActionsTest, TheItemReportSendsItsIdTypeAndTheFirstReasonAndShowsTh
   signIn();
   openJoke(record("2"));
   net.respondJson("POST", "/Info/Report", {{"Status", "y"}, {"Info", "举报成功"}});
-  tapButton(screen->_reportBtn);
+  tapButton(part<kit::Button>(DetailViewController::kReportButton));
   settleCards();
   ASSERT_EQ(cardType(), PopupViewTypeReport);
   auto submit = buttonTitled(screen->card()->view(), "提交");
@@ -244,7 +244,7 @@ TEST_F(DetailActionsTest, EveryReasonIsSentAsItsNumberAndAFailureSaysSo) {
   openJoke(record("2"));
   net.respondJson("POST", "/Info/Report", {{"Status", "n"}, {"Info", "已举报过"}});
   for (int reason = 1; reason <= 6; ++reason) {
-    tapButton(screen->_reportBtn);
+    tapButton(part<kit::Button>(DetailViewController::kReportButton));
     screen->card()->delegate()->didSelectedIndex(reason);
     home.advance(0);
     EXPECT_EQ(net.lastRequest("/Info/Report")->formValue("rid"), std::to_string(reason));
@@ -319,7 +319,7 @@ TEST_F(DetailActionsTest, PhoneSignInWritesTheSessionButNotTheNameAndPostsRefres
         MemberSession::kRefreshNotification, [&](const kit::Notification&) { ++refreshes; });
     net.respondJson("POST", "/Login/MobileLogin",
                     {{"Status", "y"}, {"Info", "登录成功"}, {"ID", 77}, {"Balance", "1.5"}, {"InviteCount", 2}});
-    tapButton(screen->_reportBtn);
+    tapButton(part<kit::Button>(DetailViewController::kReportButton));
     settleCards();
     ASSERT_EQ(cardType(), PopupViewTypeLogin);
     screen->card()->delegate()->fastlogin(*screen->card(), "13800000000", "secret");
@@ -443,8 +443,8 @@ TEST_F(DetailActionsTest, TapsPassThroughTheBarrageAndItEndsWithTheScreen) {
   auto barrage = screen->barrageView();
   ASSERT_TRUE(barrage);
   EXPECT_EQ(barrage->subviews().size(), 1u);
-  tapButton(screen->_disLikeBtn);
-  EXPECT_TRUE(screen->_disLikeBtn->isSelected());
+  tapButton(part<kit::Button>(DetailViewController::kDislikeButton));
+  EXPECT_TRUE(part<kit::Button>(DetailViewController::kDislikeButton)->isSelected());
 
   std::weak_ptr<KeelBarrageView> gone = barrage;
   barrage.reset();
@@ -472,7 +472,7 @@ TEST_F(DetailActionsTest, OnlyALongPictureOpensThePhotoViewerOnTheItem) {
     load(detailAnswer("1", item, comments(1, 1)));
     // The part of the picture on screen, below the navigation bar.
     const kit::Rect shown =
-        screen->_imgView->convertRectTo(screen->_imgView->bounds(), nullptr).intersection({0, 64, 375, 500});
+        part<kit::ImageView>(DetailViewController::kPicture)->convertRectTo(part<kit::ImageView>(DetailViewController::kPicture)->bounds(), nullptr).intersection({0, 64, 375, 500});
     ASSERT_FALSE(shown.isEmpty());
     touch.wait(0.5);
     touch.tap(shown.center());

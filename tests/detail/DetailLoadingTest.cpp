@@ -34,21 +34,22 @@ TEST_F(DetailScreenTest, EachTypeAsksItsEndpointWithTheIdUserAgentAndTimeOut) {
 
 TEST_F(DetailScreenTest, TheHeaderShowsTimeCountsAndStatesOfTheRecord) {
   openLoaded("4", record("4"), comments(1, 1));
-  EXPECT_EQ(screen->_timeLabel->text().substr(screen->_timeLabel->text().size() - 8), " Mirthly");
-  EXPECT_EQ(screen->_memberIcon->superview(), nullptr);
-  EXPECT_EQ(screen->_likeBtn->titleForState(kit::ControlStateNormal), "11");
-  EXPECT_EQ(screen->_disLikeBtn->titleForState(kit::ControlStateNormal), "12");
-  EXPECT_EQ(screen->_commentBtn->titleForState(kit::ControlStateNormal), "13");
-  EXPECT_EQ(screen->_shareBtn->titleForState(kit::ControlStateNormal), "14");
+  const std::string time = part<kit::Label>(DetailViewController::kTimeLabel)->text();
+  EXPECT_EQ(time.substr(time.size() - 8), " Mirthly");
+  EXPECT_EQ(part(DetailViewController::kMemberIcon), nullptr);  // an article shows no author
+  EXPECT_EQ(part<kit::Button>(DetailViewController::kLikeButton)->titleForState(kit::ControlStateNormal), "11");
+  EXPECT_EQ(part<kit::Button>(DetailViewController::kDislikeButton)->titleForState(kit::ControlStateNormal), "12");
+  EXPECT_EQ(part<kit::Button>(DetailViewController::kCommentButton)->titleForState(kit::ControlStateNormal), "13");
+  EXPECT_EQ(part<kit::Button>(DetailViewController::kShareButton)->titleForState(kit::ControlStateNormal), "14");
   EXPECT_EQ(screen->inputBar()->countLab()->text(), "14");
-  EXPECT_TRUE(screen->_likeBtn->isSelected());
-  EXPECT_FALSE(screen->_disLikeBtn->isSelected());
-  EXPECT_TRUE(screen->_commentBtn->isSelected());
+  EXPECT_TRUE(part<kit::Button>(DetailViewController::kLikeButton)->isSelected());
+  EXPECT_FALSE(part<kit::Button>(DetailViewController::kDislikeButton)->isSelected());
+  EXPECT_TRUE(part<kit::Button>(DetailViewController::kCommentButton)->isSelected());
 
   open("2");
   load(detailAnswer("2", record("2"), comments(1, 1)));
-  EXPECT_EQ(screen->_timeLabel->text().find("Mirthly"), std::string::npos);
-  EXPECT_EQ(screen->_memberName->text(), "作者");
+  EXPECT_EQ(part<kit::Label>(DetailViewController::kTimeLabel)->text().find("Mirthly"), std::string::npos);
+  EXPECT_EQ(part<kit::Label>(DetailViewController::kMemberName)->text(), "作者");
 }
 
 // The header ends at its banner's bottom; for every type but a tagged article that is the
@@ -62,7 +63,7 @@ TEST_F(DetailScreenTest, HeaderHeightsPerTypeFollowTheBanner) {
       SCOPED_TRACE(type + (tags ? " with tags" : " without tags"));
       open(type);
       load(detailAnswer(type, record(type, tags ? twoTags : kit::Json()), comments(1, 1)));
-      const double L = screen->_contentLabel->frame().height();
+      const double L = part<kit::Label>(DetailViewController::kContentLabel)->frame().height();
       EXPECT_GT(L, 0);
       const double P = type == "1" ? 150.0 * (W - 30) / 300 : 0;
       // An article's page, once loaded, is as tall as its content.
@@ -79,9 +80,9 @@ TEST_F(DetailScreenTest, HeaderHeightsPerTypeFollowTheBanner) {
       const auto& header = table().tableHeaderView();
       ASSERT_TRUE(header);
       EXPECT_DOUBLE_EQ(header->frame().height(), expected);
-      EXPECT_DOUBLE_EQ(screen->sharedAdView->frame().maxY(), expected);
-      EXPECT_DOUBLE_EQ(screen->_likeBtn->frame().width(), W / 4);
-      EXPECT_DOUBLE_EQ(screen->_shareBtn->frame().maxX(), W);
+      EXPECT_DOUBLE_EQ(part<kit::AdBannerView>(DetailViewController::kBanner)->frame().maxY(), expected);
+      EXPECT_DOUBLE_EQ(part<kit::Button>(DetailViewController::kLikeButton)->frame().width(), W / 4);
+      EXPECT_DOUBLE_EQ(part<kit::Button>(DetailViewController::kShareButton)->frame().maxX(), W);
     }
   }
 }
@@ -102,17 +103,17 @@ TEST_F(DetailScreenTest, TheTagStripShowsTwoToFiveTagsElseTheFirstOrNone) {
     SCOPED_TRACE(c.tags.dump());
     open("2");
     load(detailAnswer("2", record("2", c.tags), comments(1, 1)));
-    const auto& strip = screen->_tagMenu;
+    const auto& strip = part<TagStrip>(DetailViewController::kTagStrip);
     if (c.shown < 0) {
       EXPECT_TRUE(strip->isHidden());
-      EXPECT_DOUBLE_EQ(screen->_upline->frame().y(), strip->frame().maxY());
+      EXPECT_DOUBLE_EQ(part<kit::View>(DetailViewController::kUpline)->frame().y(), strip->frame().maxY());
       continue;
     }
     EXPECT_FALSE(strip->isHidden());
     int visible = 0;
     for (const auto& button : strip->buttons()) visible += button->isHidden() ? 0 : 1;
     EXPECT_EQ(visible, c.shown);
-    EXPECT_DOUBLE_EQ(screen->_upline->frame().y(), strip->frame().maxY() + 15);
+    EXPECT_DOUBLE_EQ(part<kit::View>(DetailViewController::kUpline)->frame().y(), strip->frame().maxY() + 15);
   }
 }
 
@@ -177,7 +178,7 @@ TEST_F(DetailScreenTest, BadRecordsNeverCrashOrMakeFramesInfinite) {
     EXPECT_TRUE(std::isfinite(view->frame().height()));
     EXPECT_TRUE(std::isfinite(view->frame().y()));
   }
-  EXPECT_DOUBLE_EQ(screen->_imgView->frame().height(), 0);
+  EXPECT_DOUBLE_EQ(part<kit::ImageView>(DetailViewController::kPicture)->frame().height(), 0);
   EXPECT_EQ(commentTexts(), std::vector<std::string>{"x"});
   ASSERT_EQ(rows().size(), 1u);
   EXPECT_EQ(rows()[0]->contentLabel()->text(), "x");

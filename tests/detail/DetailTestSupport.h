@@ -130,6 +130,12 @@ class DetailScreenBase : public ::testing::Test {
                                    kit::TableViewScrollPosition::Top, false);
     window->layoutPass();
   }
+  // A part of the screen's header, found by its tag through the view tree; null when the screen
+  // shows none (a header part that was taken off its header is not found).
+  template <typename T = kit::View>
+  std::shared_ptr<T> part(DetailViewController::HeaderPart tag) {
+    return std::dynamic_pointer_cast<T>(screen->view()->viewWithTag(tag));
+  }
   // The web page in the table's header, found in the view tree; null when it has none.
   std::shared_ptr<kit::WebView> headerPage() {
     const auto& header = table().tableHeaderView();

@@ -139,8 +139,8 @@ TEST_F(DetailWithDemoServerTest, AnArticlesBodyShowsWithItsPictureAndTheHeaderGr
   EXPECT_GT(C, 300);
   EXPECT_LE(page->scrollView()->contentSize().width, kit::Screen::main().bounds().width());
   const auto& header = table().tableHeaderView();
-  EXPECT_DOUBLE_EQ(header->frame().height(), screen->sharedAdView->frame().maxY());
-  EXPECT_GT(screen->_upline->frame().y(), page->frame().maxY());
+  EXPECT_DOUBLE_EQ(header->frame().height(), part<kit::AdBannerView>(DetailViewController::kBanner)->frame().maxY());
+  EXPECT_GT(part<kit::View>(DetailViewController::kUpline)->frame().y(), page->frame().maxY());
   EXPECT_TRUE(kit::files::exists(kit::paths::caches() / "4001.html"));
   httplib::Client client(server->baseUrl());
   auto log = client.Get("/__log");
