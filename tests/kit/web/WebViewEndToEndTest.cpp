@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -275,6 +276,29 @@ TEST_F(WebViewEndToEndTest, APageBelowTheWindowsTopTakesTapsWhereItShows) {
   ASSERT_TRUE(waitForFinish(2));
   EXPECT_EQ(delegate->asks.back().type, WebViewNavigationType::LinkClicked);
   EXPECT_EQ(web->URL(), base + "/about");
+}
+
+TEST_F(WebViewEndToEndTest, EmojiOnAPageAreDrawnInColour) {
+  web->loadHTMLString("<body style=\"margin:0\"><p style=\"margin:0;font-size:32px\">"
+                      "\xF0\x9F\xA4\xA3\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD</p></body>",
+                      base + "/");
+  ASSERT_TRUE(waitForFinish());
+  ImagePtr shot = Renderer::render(*window, {.time = 0, .scale = 2, .statusBar = false});
+  ASSERT_TRUE(shot);
+  // Both faces stand in the first 80 points of the first line: colour there, as a box would not.
+  auto colourful = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 0; y < 90; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const unsigned p = shot->pixelAt(x, y);
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        if (std::max({r, g, b}) - std::min({r, g, b}) > 60) ++n;
+      }
+    }
+    return n;
+  };
+  EXPECT_GT(colourful(0, 64), 400);
+  EXPECT_GT(colourful(64, 160), 400);
 }
 
 TEST_F(WebViewEndToEndTest, TheAboutPageRendersItsText) {
