@@ -32,8 +32,10 @@ void GlimWaitingView::draw(kit::GraphicsContext& context, const kit::Rect& rect)
   context.setLineWidth(15);
   context.setLineCap(kit::LineCap::Round);
   context.beginPath();
-  // The small overshoot draws a dot at the top before any byte has come.
-  context.addArc(center, radius, start, start + 2 * std::numbers::pi * progress_ + 0.05, false);
+  // Grows clockwise from twelve o'clock with the bytes; the small overshoot draws a dot at the
+  // top before any byte has come. (Going the other way round from the same angles would draw
+  // the rest of the circle, a ring that empties as the picture arrives.)
+  context.addArc(center, radius, start, start + 2 * std::numbers::pi * progress_ + 0.05, true);
   context.strokePath();
 }
 
