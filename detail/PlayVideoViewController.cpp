@@ -68,8 +68,6 @@ void PlayVideoViewController::setUp() {
       std::static_pointer_cast<PlayVideoViewController>(shared_from_this())));
   _webView->setBackgroundColor(kit::Color::clear());
   _webView->setOpaque(false);
-  // Video pages are laid out for a phone's width; a wider one is shrunk into the band.
-  _webView->setScalesPageToFit(true);
   view()->addSubview(_webView);
 
   const kit::Font titleFont = kit::Font::systemFont(14);

@@ -63,6 +63,8 @@ TEST_F(PlayVideoTest, TheRegistryPresentsThePageCrossDissolvingAndBackDismissesI
   // The page's band: 576/1242 of the screen height, centred.
   EXPECT_NEAR(page->webView()->frame().height(), 667.0 * 576 / 1242, 0.01);
   EXPECT_NEAR(page->webView()->frame().midY(), 667.0 / 2, 0.01);
+  // Unlike the detail header's video page, the band shows its page at its own scale.
+  EXPECT_FALSE(page->webView()->scalesPageToFit());
 
   auto back = buttonWithImage(*page->view(), "back");
   ASSERT_TRUE(back);
