@@ -119,7 +119,9 @@ TEST_F(AccountEndpointsTest, WeChatSignInFindsTheBoundMemberOrMakesOne) {
   const Json bound = api.post("/Login/App", known);
   EXPECT_EQ(bound["Status"], "y");
   EXPECT_EQ(bound["ID"], 103);
-  EXPECT_EQ(bound["Name"], "微信用户阿乐");
+  // The member the WeChat stand-in's demo user is: the same name as its nickname, so a member's
+  // own comments carry the name they signed in with.
+  EXPECT_EQ(bound["Name"], "演示用户");
 
   ApiClient fresh(server.port());
   const Json created = fresh.post("/Login/App", {{"openid", "oNew"},
