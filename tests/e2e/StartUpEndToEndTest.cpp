@@ -91,9 +91,9 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   // One line per snapshot, and both files of each.
   size_t snaps = 0;
   for (const std::string& line : lines) snaps += line.rfind("snap ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(snaps, 43u);
+  EXPECT_EQ(snaps, 44u);
   for (const char* name : {"01-splash", "02-splash-enter", "03-root", "03a-new-member-card", "03b-guide",
-                           "03c-red-bag", "04-recommend", "04a-login-card", "04a2-phone-form",
+                           "03b2-guide-share", "03c-red-bag", "04-recommend", "04a-login-card", "04a2-phone-form",
                            "04a3-phone-typed", "04b-signed-in", "04c-card-closed", "04d-my-page",
                            "05-paragraph",
                            "06-retap", "07-tag", "08-share-sheet", "09-shared-row",
@@ -126,6 +126,10 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   const std::string card = *kit::files::readBytes(out / "03a-new-member-card.json");
   EXPECT_NE(card.find("\"马上登录\""), std::string::npos);
   EXPECT_NE(kit::files::readBytes(out / "03b-guide.json")->find("\"image\": \"btn\""), std::string::npos);
+  // Its button brings the second page, over a row's share button.
+  const std::string second = *kit::files::readBytes(out / "03b2-guide-share.json");
+  EXPECT_NE(second.find("\"image\": \"img2\""), std::string::npos);
+  EXPECT_NE(second.find("\"image\": \"btn2\""), std::string::npos);
   const std::string closed = *kit::files::readBytes(out / "03c-red-bag.json");
   EXPECT_NE(closed.find("\"image\": \"redbag\""), std::string::npos);
   EXPECT_EQ(closed.find("\"马上登录\""), std::string::npos);
