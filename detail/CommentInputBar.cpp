@@ -43,6 +43,7 @@ void CommentInputBar::build() {
   textView_->setDelegate(std::static_pointer_cast<CommentInputBar>(shared_from_this()));
   textView_->setFont(kit::Font::systemFont(14));
   textView_->setScrollEnabled(true);
+  textView_->setShowsVerticalScrollIndicator(false);
   textView_->layer()->setCornerRadius(3);
   textView_->setClipsToBounds(true);
   textView_->setTag(10001);

@@ -17,18 +17,24 @@ constexpr double kInsetX = 5;
 constexpr double kInsetY = 8;
 }  // namespace
 
-TextView::TextView(const Rect& frame) : View(frame) { setBackgroundColor(Color::white()); }
+TextView::TextView(const Rect& frame) : ScrollView(frame) {
+  setBackgroundColor(Color::white());
+  setShowsHorizontalScrollIndicator(false);
+  updateContentSize();
+}
 
 std::shared_ptr<TextView> TextView::create(const Rect& frame) { return std::make_shared<TextView>(frame); }
 
 void TextView::setText(std::string text) {
   text_ = std::move(text);
   marked_.reset();
+  updateContentSize();
   setNeedsDisplay();
 }
 
 void TextView::setFont(const Font& font) {
   font_ = font;
+  updateContentSize();
   setNeedsDisplay();
 }
 
@@ -45,6 +51,7 @@ bool TextView::becomeFirstResponder() {
   if (!View::becomeFirstResponder()) return false;
   editing_ = true;
   setNeedsDisplay();
+  scrollToCaret();
   if (auto d = delegate()) d->textViewDidBeginEditing(*this);
   return true;
 }
@@ -73,11 +80,13 @@ bool TextView::replace(Range range, const std::string& replacement) {
   size_t from = utf8OffsetOfUtf16Index(text_, range.location);
   size_t to = utf8OffsetOfUtf16Index(text_, range.end());
   text_ = text_.substr(0, from) + replacement + text_.substr(to);
+  updateContentSize();
   setNeedsDisplay();
   return true;
 }
 
 void TextView::didChange() {
+  scrollToCaret();
   if (auto d = delegate()) d->textViewDidChange(*this);
   NotificationCenter::defaultCenter().post(TextViewTextDidChangeNotification, shared_from_this());
 }
@@ -120,33 +129,67 @@ void TextView::unmarkText() {
   didChange();
 }
 
-void TextView::draw(GraphicsContext& context, const Rect&) {
-  Rect b = bounds();
-  Rect area{b.x() + kInsetX, b.y() + kInsetY, b.width() - 2 * kInsetX, b.height() - 2 * kInsetY};
-  context.saveState();
-  context.clipToRect(b);
+TextLayoutParams TextView::layoutParams() const {
   TextLayoutParams params;
   params.defaultFont = font_;
-  params.maxWidth = area.width();
+  params.maxWidth = std::max(1.0, bounds().width() - 2 * kInsetX);
+  return params;
+}
+
+void TextView::updateContentSize() {
+  const double width = bounds().width();
+  double height = 0;
+  if (!text_.empty()) height = TextMeasurer::current().measure(AttributedString(text_), layoutParams()).height;
+  height = std::max(height, font_.lineHeight()) + 2 * kInsetY;
+  // Never less than the view: a short text rests at the top, and deleting lines brings the
+  // offset back into the range.
+  setContentSize({width, height});
+}
+
+void TextView::boundsSizeDidChange(Size oldSize) {
+  ScrollView::boundsSizeDidChange(oldSize);
+  updateContentSize();
+}
+
+Rect TextView::caretRect() const {
+  // After the text: on the last line, after the last paragraph's widest line (exact for a
+  // last paragraph of one line, at the right edge for a longer one).
+  const TextLayoutParams params = layoutParams();
+  const double h = font_.lineHeight();
+  double height = 0;
+  if (!text_.empty()) height = TextMeasurer::current().measure(AttributedString(text_), params).height;
+  const size_t nl = text_.rfind('\n');
+  const std::string lastParagraph = nl == std::string::npos ? text_ : text_.substr(nl + 1);
+  const double lastWidth =
+      lastParagraph.empty()
+          ? 0
+          : TextMeasurer::current().measure(AttributedString(lastParagraph), params).width;
+  return {kInsetX + std::min(lastWidth, params.maxWidth) + 1, kInsetY + std::max(0.0, height - h),
+          2, h};
+}
+
+void TextView::scrollToCaret() {
+  Rect caret = caretRect();
+  caret.size.height += kInsetY;  // with the margin below the last line
+  scrollRectToVisible(caret, false);
+}
+
+void TextView::draw(GraphicsContext& context, const Rect&) {
+  // The text lies in the content: the bounds' origin is how far it has scrolled.
+  const TextLayoutParams params = layoutParams();
+  context.saveState();
+  context.clipToRect(bounds());
   auto layout = TextMeasurer::current().layout(AttributedString(text_), params);
-  layout->draw(context.cairo(), area.origin, area.width(), textColor_);
+  layout->draw(context.cairo(), {kInsetX, kInsetY}, params.maxWidth, textColor_);
   if (editing_) {
-    // The caret after the text: on the last line, after the last paragraph's widest line (an
-    // approximation good enough for screenshots).
-    Size s = layout->size();
-    double h = font_.lineHeight();
-    size_t nl = text_.rfind('\n');
-    std::string lastParagraph = nl == std::string::npos ? text_ : text_.substr(nl + 1);
-    double lastWidth = TextMeasurer::current().layout(AttributedString(lastParagraph), params)->size().width;
-    double x = area.x() + std::min(lastWidth, area.width());
-    double y = area.y() + std::max(0.0, s.height - h);
     context.setFillColor(Color{0, 122 / 255.0, 1, 1});
-    context.fillRect({x + 1, y, 2, h});
+    context.fillRect(caretRect());
   }
   context.restoreState();
 }
 
 void TextView::dumpProperties(Json& entry) const {
+  ScrollView::dumpProperties(entry);
   entry["text"] = text_;
   entry["editing"] = editing_;
 }

@@ -2,7 +2,8 @@
 // A multi-line text input. Like TextField it takes typed text while first responder and offers
 // each edit to its delegate first (UTF-16 ranges); textViewDidChange follows member edits only,
 // never programmatic setText. An input method's composition shows as marked text until it is
-// committed or cancelled.
+// committed or cancelled. Like the original it is a scroll view: its content is the text, a
+// finger drags it, and while the member types the caret is scrolled into view.
 
 #include <memory>
 #include <optional>
@@ -10,7 +11,8 @@
 
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/TextInputTraits.h"
-#include "kit/ui/View.h"
+#include "kit/ui/TextMeasurer.h"
+#include "kit/ui/ScrollView.h"
 
 namespace kit {
 
@@ -33,7 +35,7 @@ class TextViewDelegate {
   virtual void textViewDidChange(TextView& /*view*/) {}
 };
 
-class TextView : public View {
+class TextView : public ScrollView {
  public:
   explicit TextView(const Rect& frame = {});
   static std::shared_ptr<TextView> create(const Rect& frame = {});
@@ -49,13 +51,14 @@ class TextView : public View {
   void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
   KeyboardType keyboardType() const { return keyboardType_; }
   void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
-  bool isScrollEnabled() const { return scrollEnabled_; }
-  void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
   bool isEditable() const { return editable_; }
   void setEditable(bool editable) { editable_ = editable; }
 
   std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  // Where the caret stands after the text, in content coordinates.
+  Rect caretRect() const;
 
   // --- Typing (while first responder) ---
   void insertText(const std::string& text);
@@ -78,15 +81,21 @@ class TextView : public View {
   void draw(GraphicsContext& context, const Rect& rect) override;
   void dumpProperties(Json& entry) const override;
 
+ protected:
+  void boundsSizeDidChange(Size oldSize) override;
+
  private:
+  TextLayoutParams layoutParams() const;
   bool replace(Range range, const std::string& replacement);
   void didChange();
+  // The content is as tall as the text and its margins, never less than the view.
+  void updateContentSize();
+  void scrollToCaret();
   std::string text_;
   Font font_ = Font::systemFont(12);
   Color textColor_ = Color::black();
   ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
   KeyboardType keyboardType_ = KeyboardType::Default;
-  bool scrollEnabled_ = true;
   bool editable_ = true;
   bool editing_ = false;
   std::optional<Range> marked_;
