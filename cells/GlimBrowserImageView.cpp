@@ -1,5 +1,6 @@
 #include "cells/GlimBrowserImageView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cells/GlimWaitingView.h"
@@ -8,6 +9,7 @@
 #include "kit/media/ImageCache.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Layer.h"
+#include "kit/ui/Screen.h"
 
 namespace mirthly {
 
@@ -18,7 +20,10 @@ class GlimBrowserImageView::Zoom : public kit::ScrollViewDelegate {
   std::shared_ptr<kit::View> viewForZoomingInScrollView(kit::ScrollView&) override {
     return page_->imageView_;
   }
-  void scrollViewDidZoom(kit::ScrollView&) override { page_->setNeedsLayout(); }
+  void scrollViewDidZoom(kit::ScrollView&) override {
+    page_->placeZoomedPicture();
+    page_->setNeedsLayout();
+  }
 
  private:
   GlimBrowserImageView* page_;
@@ -33,6 +38,8 @@ GlimBrowserImageView::GlimBrowserImageView(const kit::Rect& frame)
   setShowsHorizontalScrollIndicator(false);
   setShowsVerticalScrollIndicator(false);
   setClipsToBounds(true);
+  // What the viewer's opening flight shows the picture as.
+  setContentMode(kit::ContentMode::ScaleAspectFit);
 }
 
 GlimBrowserImageView::~GlimBrowserImageView() {
@@ -106,7 +113,42 @@ void GlimBrowserImageView::finishDownload(const kit::ImagePtr& image, const std:
 
 bool GlimBrowserImageView::isScaled() const { return std::abs(zoomScale() - 1) > 1e-6; }
 
-void GlimBrowserImageView::doubleTapToZoomWithScale(double scale) { setZoomScale(scale, true); }
+double GlimBrowserImageView::clampScale(double scale) const {
+  const double current = zoomScale();
+  if (!(scale == scale)) return current;
+  if (current < kMinimumScale && scale < current) return current;
+  if (current > kMaximumScale && scale > current) return current;
+  return scale;
+}
+
+void GlimBrowserImageView::doubleTapToZoomWithScale(double scale) {
+  kit::View::animate(kDoubleTapZoomSeconds, [&] { setZoomScale(scale, false); });
+}
+
+void GlimBrowserImageView::placeZoomedPicture() {
+  if (!isScaled()) return;  // the plain layout places it at 1
+  const kit::Size page = bounds().size;
+  const kit::Rect drawn = imageView_->frame();
+  if (drawn.size.width <= 0 || page.width <= 0) return;
+  const double width = drawn.size.width;
+  const double height = std::max(drawn.size.height, page.height);
+  setContentSize({width, height});
+  if (zoomScale() > 1) {
+    imageView_->setCenter({width / 2, height / 2});
+  } else {
+    const kit::Size screen = kit::Screen::main().bounds().size;
+    if (drawn.size.height / width > screen.height / screen.width) {
+      // A tall picture: in the middle across, from the top down.
+      imageView_->setCenter({page.width / 2, drawn.size.height / 2});
+    } else {
+      imageView_->setCenter({page.width / 2, page.height / 2});
+    }
+  }
+  const kit::Point low = minimumContentOffset();
+  const kit::Point high = maximumContentOffset();
+  setContentOffset({std::clamp(contentOffset().x, low.x, std::max(low.x, high.x)),
+                    std::clamp(contentOffset().y, low.y, std::max(low.y, high.y))});
+}
 
 void GlimBrowserImageView::eliminateScale() { setZoomScale(1, false); }
 

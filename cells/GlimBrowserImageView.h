@@ -20,6 +20,7 @@ class GlimBrowserImageView : public kit::ScrollView {
  public:
   static constexpr double kMinimumScale = 0.5;
   static constexpr double kMaximumScale = 2;
+  static constexpr double kDoubleTapZoomSeconds = 0.5;
   static constexpr const char* kLoadFailed = "图片加载失败";
 
   explicit GlimBrowserImageView(const kit::Rect& frame);
@@ -34,6 +35,7 @@ class GlimBrowserImageView : public kit::ScrollView {
 
   // Whether the page is zoomed away from 1 (within a hair, as animations land on 1 exactly).
   bool isScaled() const;
+  // Zooms to `scale` over 0.5 s, the middle of what is visible staying in the middle.
   void doubleTapToZoomWithScale(double scale);
   // Back to scale 1 at once.
   void eliminateScale();
@@ -44,8 +46,15 @@ class GlimBrowserImageView : public kit::ScrollView {
 
   void layoutSubviews() override;
 
+ protected:
+  // A pinch moves freely until it has passed 0.5 or 2; from there only back towards them.
+  double clampScale(double scale) const override;
+
  private:
   class Zoom;
+  // Where a zoomed picture rests: a picture smaller than the page in the middle of it (a tall
+  // one at the top), a larger one from the content's top left.
+  void placeZoomedPicture();
   void finishDownload(const kit::ImagePtr& image, const std::string& data, bool failed);
 
   std::shared_ptr<kit::ImageView> imageView_;

@@ -12,6 +12,7 @@
 #include "common/ShareLink.h"
 #include "common/ShareSession.h"
 #include "common/StringExtension.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/media/ImageCache.h"
@@ -23,6 +24,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NamedImage.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
@@ -36,6 +38,12 @@ const ContentKind& picture() { return ContentKind::of(ContentKind::Picture); }
 std::string textOf(const kit::Json& record, const char* key) {
   const kit::Json* value = kit::lookup(record, key);
   return kit::describe(value);
+}
+
+// What a flying stand-in shows: a still picture, the first frame of an animated one.
+kit::ImagePtr firstFrameOf(const kit::ImagePtr& image) {
+  if (image && image->isAnimated() && !image->images().empty()) return image->images().front();
+  return image;
 }
 
 bool isGifAddress(const std::string& address) {
@@ -72,6 +80,19 @@ void GlimPhotoBrowser::show() {
   std::shared_ptr<kit::View> host = root ? root->view() : nullptr;
   if (!host) host = window;
   setFrame(host->convertRectFrom(window->bounds(), window.get()));
+  // A window that changes its frame takes the viewer along, and the page's zoom is dropped.
+  std::weak_ptr<kit::Window> weakWindow = window;
+  std::weak_ptr<kit::View> weakHost = host;
+  windowFrame_ = kit::NotificationCenter::defaultCenter().addObserver(
+      kit::WindowFrameDidChangeNotification,
+      kit::weakly(this, [weakWindow, weakHost](GlimPhotoBrowser& self, const kit::Notification&) {
+        auto w = weakWindow.lock();
+        auto h = weakHost.lock();
+        if (!w || !h) return;
+        self.setFrame(h->convertRectFrom(w->bounds(), w.get()));
+        if (auto current = self.page(self.currentImageIndex_)) current->eliminateScale();
+      }),
+      static_cast<const kit::View*>(window.get()));
   // The host holds the viewer while it is on screen.
   host->addSubview(shared_from_this());
 }
@@ -116,6 +137,7 @@ void GlimPhotoBrowser::setupScrollView() {
     scrollView_->addSubview(imageView);
     pages_.push_back(imageView);
     loaded_.push_back(false);
+    resetting_.push_back(false);
   }
   currentImageIndex_ = std::clamp<long>(currentImageIndex_, 0, imageCount_ - 1);
   setupImageOfImageViewForIndex(currentImageIndex_);
@@ -163,8 +185,10 @@ void GlimPhotoBrowser::setupToolbars() {
   shareButton_ = kit::Button::create(
       kit::ButtonType::Custom, {size.width - (countWidth + 35), size.height - 40, countWidth + 20, 20});
   shareButton_->setImage(kit::namedImage("share_1"));
+  shareButton_->setImageEdgeInsets({0, -5, 0, 0});
   shareButton_->setTitle(count);
   shareButton_->setTitleColor(kit::Color::white());
+  shareButton_->titleLabel()->setFont(kit::Font::systemFont(15));
   shareButton_->addTarget(
       kit::weakly(this, [](GlimPhotoBrowser& self, kit::Control&) { self.share(); }),
       kit::ControlEventTouchUpInside);
@@ -202,23 +226,30 @@ void GlimPhotoBrowser::showFirstImage() {
   hasShowedFirstView_ = true;
   auto current = page(currentImageIndex_);
   if (!current) return;
-  const kit::ImagePtr picture = current->image();
   const kit::Rect from = sourceRectInSelf();
   const kit::Size size = bounds().size;
-  kit::Rect to{{0, 0}, size};
-  if (picture && picture->size().width > 0) {
-    const double height = size.width * picture->size().height / picture->size().width;
-    to = height > size.height ? kit::Rect{0, 0, size.width, height}
-                              : kit::Rect{0, (size.height - height) / 2, size.width, height};
+  // A source shape that, at the viewer's width, is taller than the viewer grows to the screen's
+  // width and its own proportional height; any other grows to the page.
+  kit::Size target = current->bounds().size;
+  if (from.size.width > 0 && from.size.height / from.size.width * size.width > size.height) {
+    const double screenWidth = kit::Screen::main().bounds().width();
+    target = {screenWidth, from.size.height * screenWidth / from.size.width};
   }
-  // A stand-in picture flies from the row to the page, then the page shows.
+  // A stand-in picture flies from the row to the page, shown as the page shows it, then the
+  // page shows.
   auto flying = kit::ImageView::create(from);
-  flying->setImage(picture);
+  flying->setImage(firstFrameOf(current->image()));
+  flying->setContentMode(current->contentMode());
   flying->setClipsToBounds(true);
   addSubview(flying);
   scrollView_->setHidden(true);
+  const kit::Point middle = bounds().center();
   kit::View::animate(
-      kAnimationSeconds, [&] { flying->setFrame(to); },
+      kAnimationSeconds,
+      [&] {
+        flying->setBounds({{0, 0}, target});
+        flying->setCenter(middle);
+      },
       [weakSelf = weak_from_this(), flying](bool) {
         flying->removeFromSuperview();
         if (auto self = std::static_pointer_cast<GlimPhotoBrowser>(weakSelf.lock())) {
@@ -235,12 +266,19 @@ void GlimPhotoBrowser::scrollViewDidScroll(kit::ScrollView& scrollView) {
   const long index = std::clamp<long>(
       long(std::floor((scrollView.contentOffset().x + width * 0.5) / width)), 0,
       long(pages_.size()) - 1);
-  for (size_t i = 0; i < pages_.size(); ++i) {
-    const auto& p = pages_[i];
-    if (p->isScaled() &&
-        std::abs(scrollView.contentOffset().x - double(i) * width) > 150) {
-      p->eliminateScale();
-    }
+  // The page at the index, once the pages have moved well away from it, goes back to 1 after
+  // the reset time (it is off screen by then).
+  const auto& arrived = pages_[size_t(index)];
+  if (arrived->isScaled() && !resetting_[size_t(index)] &&
+      std::abs(scrollView.contentOffset().x - double(index) * bounds().size.width) > 150) {
+    resetting_[size_t(index)] = true;
+    std::weak_ptr<GlimBrowserImageView> weakPage = arrived;
+    kit::View::animate(
+        kPageResetSeconds, [&] { arrived->setTransform(kit::AffineTransform::identity()); },
+        kit::weakly(this, [weakPage, index](GlimPhotoBrowser& self, bool) {
+          self.resetting_[size_t(index)] = false;
+          if (auto p = weakPage.lock()) p->eliminateScale();
+        }));
   }
   if (index != currentImageIndex_) {
     currentImageIndex_ = index;
@@ -253,13 +291,23 @@ void GlimPhotoBrowser::tapClose(GlimBrowserImageView& tapped) {
   closing_ = true;
   kit::Application::shared().setStatusBarHidden(false, kit::StatusBarAnimation::None);
   scrollView_->setHidden(true);
-  saveButton_->setHidden(true);
-  const kit::Rect from = tapped.imageView()->convertRectTo(tapped.imageView()->bounds(), this);
-  auto flying = kit::ImageView::create(from);
-  flying->setImage(tapped.image());
+  const kit::Rect to = sourceRectInSelf();
+  // The picture at the viewer's width, in the middle, flies into the row's picture and is cut
+  // there as the row cuts it (aspect fill for a long picture), so it is never squashed.
+  auto source = source_.lock();
+  const kit::ImagePtr picture = firstFrameOf(tapped.image());
+  const kit::Size size = bounds().size;
+  double height = size.height;
+  if (picture && picture->size().width > 0) {
+    height = size.width / picture->size().width * picture->size().height;
+  }
+  auto flying = kit::ImageView::create({0, 0, size.width, height});
+  flying->setCenter(bounds().center());
+  flying->setContentMode(source ? source->contentMode() : kit::ContentMode::ScaleToFill);
+  flying->setImage(picture);
   flying->setClipsToBounds(true);
   addSubview(flying);
-  const kit::Rect to = sourceRectInSelf();
+  saveButton_->setHidden(true);
   kit::View::animate(
       kAnimationSeconds,
       [&] {

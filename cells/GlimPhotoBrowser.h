@@ -19,6 +19,7 @@
 
 #include "cells/GlimPhotoBrowserDelegate.h"
 #include "cells/PhotoBrowserOpener.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Values.h"
 #include "kit/net/ScopedRequest.h"
 #include "kit/ui/ScrollView.h"
@@ -91,6 +92,7 @@ class GlimPhotoBrowser : public kit::View, public kit::ScrollViewDelegate {
   std::shared_ptr<kit::ScrollView> scrollView_;
   std::vector<std::shared_ptr<GlimBrowserImageView>> pages_;
   std::vector<bool> loaded_;
+  std::vector<bool> resetting_;
   std::shared_ptr<kit::Button> saveButton_;
   std::shared_ptr<kit::Button> shareButton_;
   std::shared_ptr<kit::Button> backButton_;
@@ -98,6 +100,7 @@ class GlimPhotoBrowser : public kit::View, public kit::ScrollViewDelegate {
   std::shared_ptr<kit::View> spinner_;
   std::shared_ptr<ShareSession> share_;
   kit::ScopedRequest countRequest_;
+  kit::ObserverToken windowFrame_;
 };
 
 }  // namespace mirthly

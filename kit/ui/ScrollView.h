@@ -142,6 +142,9 @@ class ScrollView : public View {
  protected:
   // Called after every change of the offset, before the delegate and the observers hear of it.
   virtual void contentOffsetDidChange() {}
+  // The scale a pinch or a zoom call asks for, as it is taken: held within the minimum and
+  // maximum zoom scales here (a NaN keeps the current one).
+  virtual double clampScale(double scale) const;
   // Whether a finger may drag the content along x / y.
   bool canScrollHorizontally() const;
   bool canScrollVertically() const;
@@ -169,7 +172,6 @@ class ScrollView : public View {
   bool canZoom();
   // Sets the scale and the offset at once (the offset is kept in range).
   void applyZoom(double scale, Point offset);
-  double clampScale(double scale) const;
   void beginDrag();
   void moveDrag(PanGestureRecognizer& pan);
   void endDrag(Point velocity);

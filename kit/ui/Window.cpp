@@ -57,6 +57,13 @@ void Window::makeKeyAndVisible() {
   layoutPass();
 }
 
+void Window::setFrame(const Rect& frame) {
+  const Rect old = this->frame();
+  View::setFrame(frame);
+  if (old == this->frame() || weak_from_this().expired()) return;
+  NotificationCenter::defaultCenter().post(WindowFrameDidChangeNotification, shared_from_this());
+}
+
 void Window::makeKeyWindow() {
   Application::shared().setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
 }

@@ -20,6 +20,9 @@ inline constexpr const char* KeyboardWillShowNotification = "KeyboardWillShowNot
 inline constexpr const char* KeyboardDidShowNotification = "KeyboardDidShowNotification";
 inline constexpr const char* KeyboardWillHideNotification = "KeyboardWillHideNotification";
 inline constexpr const char* KeyboardDidHideNotification = "KeyboardDidHideNotification";
+// Posted with the window as object after its frame changed (the original's observation of a
+// window's "frame" key path).
+inline constexpr const char* WindowFrameDidChangeNotification = "WindowFrameDidChangeNotification";
 // Reads "frameEnd" / "frameBegin" / "animationDuration" of a keyboard notification's userInfo.
 Rect keyboardFrameEnd(const Record& userInfo);
 Rect keyboardFrameBegin(const Record& userInfo);
@@ -30,6 +33,8 @@ class Window : public View {
   explicit Window(const Rect& frame = Screen::main().bounds());
   ~Window() override;
   static std::shared_ptr<Window> create(const Rect& frame = Screen::main().bounds());
+
+  void setFrame(const Rect& frame) override;
 
   // Loads the root controller's view (synchronously), fills the window with it, shows the window
   // and makes it the application's key window.

@@ -158,6 +158,12 @@ TEST_F(GlimPhotoBrowserTest, LongRowOpensFromItsPictureSavesAndCloses) {
   const auto drawn = flying->layer()->presentation(kit::RunLoop::main().now());
   EXPECT_EQ(drawn.position, rowPicture.center());
   EXPECT_EQ(drawn.bounds.size, rowPicture.size);
+  // Shown as the page shows it, it grows to the page in the middle (the row's picture is not
+  // so tall that, at the screen's width, it would pass the screen's height).
+  ASSERT_LT(rowPicture.size.height / rowPicture.size.width * 320, 568);
+  EXPECT_EQ(flying->contentMode(), kit::ContentMode::ScaleAspectFit);
+  EXPECT_EQ(flying->bounds().size, (kit::Size{320, 568}));
+  EXPECT_EQ(flying->center(), (kit::Point{160, 284}));
   finger.wait(0.5);
   EXPECT_FALSE(flying->superview());
   EXPECT_FALSE(page->superview()->isHidden());
@@ -198,28 +204,44 @@ TEST_F(GlimPhotoBrowserTest, DoubleTapAndPinchZoomThePageAndATapClosesIntoTheRow
   ASSERT_TRUE(page);
   const kit::Point middle{160, 300};
 
-  // A double tap zooms in, the next one back out; neither closes the viewer.
+  // A double tap zooms in over half a second, the next one back out; neither closes the viewer.
+  auto drawnScale = [&] {
+    return page->imageView()->layer()->presentation(kit::RunLoop::main().now()).transform.a;
+  };
   finger.doubleTap(middle);
-  finger.wait(0.4);
+  finger.wait(0.25);
+  EXPECT_GT(drawnScale(), 1.2);
+  EXPECT_LT(drawnScale(), 1.9);
+  finger.wait(0.3);
+  EXPECT_DOUBLE_EQ(drawnScale(), 2);
   EXPECT_DOUBLE_EQ(page->zoomScale(), 2);
   EXPECT_EQ(page->imageView()->frame().size.width, 640);
   finger.doubleTap(middle);
-  finger.wait(0.4);
+  finger.wait(0.6);
   EXPECT_DOUBLE_EQ(page->zoomScale(), 1);
   EXPECT_EQ(page->imageView()->frame(), (kit::Rect{0, 0, 320, 1280}));
   EXPECT_TRUE(browser->superview());
 
-  // Two fingers zoom within 0.5…2; a double tap brings a pinched page back to 1.
+  // Two fingers zoom freely until they pass 0.5 or 2 and stop at the first value beyond; a
+  // picture made smaller than the page stays in its middle (this tall one from the top down).
   struct Pinch {
     double fingers;
-    double scale;
+    double low, high;
   };
-  for (const Pinch& p : {Pinch{1.5, 1.5}, Pinch{4, 2}, Pinch{0.2, 0.5}}) {
+  // (Open bounds: past the limits, not on them.)
+  for (const Pinch& p : {Pinch{1.5, 1.4999, 1.5001}, Pinch{4, 2, 2.25}, Pinch{0.2, 0.4, 0.5}}) {
     finger.pinch(middle, p.fingers);
-    EXPECT_NEAR(page->zoomScale(), p.scale, 1e-9) << "fingers spread to " << p.fingers;
-    finger.wait(0.4);
+    EXPECT_GT(page->zoomScale(), p.low) << "fingers spread to " << p.fingers;
+    EXPECT_LT(page->zoomScale(), p.high) << "fingers spread to " << p.fingers;
+    if (p.fingers < 1) {
+      const kit::Rect picture = page->imageView()->frame();
+      EXPECT_NEAR(picture.midX() - page->contentOffset().x, 160, 1e-6);
+      EXPECT_NEAR(picture.minY(), 0, 1e-6);
+      EXPECT_NEAR(picture.size.width, 320 * page->zoomScale(), 1e-6);
+    }
+    finger.wait(0.6);
     finger.doubleTap(middle);
-    finger.wait(0.4);
+    finger.wait(0.6);
     EXPECT_NEAR(page->zoomScale(), 1, 1e-9) << "after the pinch to " << p.fingers;
   }
   EXPECT_TRUE(browser->superview());
@@ -237,6 +259,11 @@ TEST_F(GlimPhotoBrowserTest, DoubleTapAndPinchZoomThePageAndATapClosesIntoTheRow
   }
   ASSERT_TRUE(flying);
   EXPECT_EQ(flying->frame(), rowPicture);
+  // It leaves the middle at the page's width, and is cut as the row cuts its long picture
+  // instead of being squashed into the row's shape.
+  EXPECT_EQ(flying->contentMode(), media->contentMode());
+  EXPECT_EQ(flying->contentMode(), kit::ContentMode::ScaleAspectFill);
+  EXPECT_TRUE(flying->clipsToBounds());
   finger.wait(0.5);
   EXPECT_FALSE(browser->superview());
   EXPECT_FALSE(kit::Application::shared().isStatusBarHidden());
@@ -256,6 +283,81 @@ class GifRow : public GlimPhotoBrowserDelegate {
     return address;
   }
 };
+
+// Two still pages straight from their placeholders.
+class TwoPictures : public GlimPhotoBrowserDelegate {
+ public:
+  kit::ImagePtr placeholder = blankImage(100, 60);
+  kit::ImagePtr placeholderImageForIndex(GlimPhotoBrowser*, long) override { return placeholder; }
+  kit::Json setShareData() override { return kit::Json{{"title", "两张"}, {"id", 8}}; }
+  kit::Json setShareCount() override { return 1234; }
+};
+
+TEST_F(GlimPhotoBrowserTest, PagingAwayResetsTheLeftPageAfterHalfASecondAndNoOther) {
+  auto window = kit::Window::create({0, 0, 320, 568});
+  window->makeKeyAndVisible();
+  auto source = std::make_shared<kit::View>(kit::Rect{10, 100, 100, 60});
+  window->addSubview(source);
+  auto pictures = std::make_shared<TwoPictures>();
+  PhotoBrowserAsk ask;
+  ask.sourceImagesContainerView = source;
+  ask.delegate = pictures;
+  ask.imageCount = 2;
+  auto browser = GlimPhotoBrowser::open(ask);
+  window->layoutPass();
+  TouchDriver finger(*window);
+  finger.wait(0.5);
+  std::vector<std::shared_ptr<GlimBrowserImageView>> pages;
+  std::shared_ptr<kit::ScrollView> strip;
+  for (const auto& child : browser->subviews()) {
+    if (auto scroll = std::dynamic_pointer_cast<kit::ScrollView>(child)) strip = scroll;
+  }
+  ASSERT_TRUE(strip);
+  for (const auto& child : strip->subviews()) {
+    if (auto p = std::dynamic_pointer_cast<GlimBrowserImageView>(child)) pages.push_back(p);
+  }
+  ASSERT_EQ(pages.size(), 2u);
+  const double stride = strip->bounds().size.width;  // a page and its gap
+
+  // The share button: the count's width plus 20, 15 from the right edge, its image 5 left.
+  std::shared_ptr<kit::Button> share;
+  for (const auto& child : browser->subviews()) {
+    auto b = std::dynamic_pointer_cast<kit::Button>(child);
+    if (b && b->titleForState(kit::ControlStateNormal) == "1234") share = b;
+  }
+  ASSERT_TRUE(share);
+  EXPECT_NEAR(share->frame().maxX(), 320 - 15, 1e-9);
+  EXPECT_EQ(share->imageEdgeInsets(), (kit::EdgeInsets{0, -5, 0, 0}));
+
+  // The second page zoomed, then the first; back on the first, the second keeps its zoom.
+  strip->setContentOffset({stride, 0});
+  finger.doubleTap({160, 284});
+  finger.wait(0.6);
+  ASSERT_TRUE(pages[1]->isScaled());
+  strip->setContentOffset({0, 0});
+  finger.doubleTap({160, 284});
+  finger.wait(0.6);
+  ASSERT_TRUE(pages[0]->isScaled());
+  EXPECT_TRUE(pages[1]->isScaled());
+
+  // Pulled more than 150 points away while still the nearest, the first page goes back to 1
+  // once half a second is over.
+  strip->setContentOffset({160, 0});
+  finger.wait(0.4);
+  EXPECT_TRUE(pages[0]->isScaled());
+  finger.wait(0.2);
+  EXPECT_FALSE(pages[0]->isScaled());
+  EXPECT_TRUE(pages[1]->isScaled());
+
+  // The window changes its frame: the viewer follows and the current page drops its zoom.
+  strip->setContentOffset({0, 0});
+  finger.doubleTap({160, 284});
+  finger.wait(0.6);
+  ASSERT_TRUE(pages[0]->isScaled());
+  window->setFrame({0, 0, 400, 600});
+  EXPECT_EQ(browser->frame(), (kit::Rect{0, 0, 400, 600}));
+  EXPECT_FALSE(pages[0]->isScaled());
+}
 
 TEST_F(GlimPhotoBrowserTest, FailedDownloadKeepsThePlaceholderAndAGifSavesItsBytes) {
   auto window = kit::Window::create({0, 0, 320, 568});
