@@ -253,6 +253,30 @@ TEST_F(RootScreenTest, TheBottomBannerFollowsTheAnswersOfItsTabAndOpensOnlyWebAd
     EXPECT_FALSE(root->cycleScrollView());
     EXPECT_FALSE(shown->superview());
   }
+
+  // A request that fails leaves the banner as it was.
+  banner("1", bannerReply("y", true, items));
+  home.advance(0.5);
+  const auto shown = root->cycleScrollView();
+  ASSERT_TRUE(shown);
+  kit::testing::FakeTransport::Answer failure;
+  failure.errorCode = kit::URLError::NotConnectedToInternet;
+  net.respondOnce("POST", "/Ad/AdSwitch", failure);
+  root->isShowBottomAdViewWithPosition("1");
+  home.advance(0.5);
+  EXPECT_EQ(root->cycleScrollView(), shown);
+  EXPECT_EQ(shown->superview(), root->view());
+}
+
+TEST_F(RootScreenTest, TheCampaignNoticeStaysHiddenWhenTheServerSaidNo) {
+  kit::UserDefaults::standard().setBool("showTips", false);
+  build();
+  home.advance(1);
+  ASSERT_TRUE(root->containerVC());
+  for (const auto& v : root->view()->subviews()) {
+    auto label = std::dynamic_pointer_cast<kit::Label>(v);
+    EXPECT_FALSE(label && label->text() == ViewController::kCampaignNotice);
+  }
 }
 
 }  // namespace
