@@ -1,6 +1,8 @@
 #include "kit/ui/TextView.h"
 
 #include <algorithm>
+#include <cctype>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -151,19 +153,52 @@ void TextView::boundsSizeDidChange(Size oldSize) {
   updateContentSize();
 }
 
+namespace {
+
+bool isWordCharacter(const std::string& cluster) {
+  return cluster.size() == 1 && (std::isalnum(static_cast<unsigned char>(cluster[0])) != 0);
+}
+
+// The width of the last line `paragraph` wraps into: the last line starts at the first
+// character whose text so far needs as many lines as the whole (moved back to the start of a
+// word that wrapped whole).
+double lastLineWidth(const std::string& paragraph, const TextLayoutParams& params) {
+  const TextMeasurer& measurer = TextMeasurer::current();
+  const int lines = measurer.layout(AttributedString(paragraph), params)->lineCount();
+  if (lines <= 1) return measurer.measure(AttributedString(paragraph), params).width;
+  const std::vector<std::string> clusters = graphemeClusters(paragraph);
+  auto prefixLines = [&](size_t count) {
+    std::string prefix;
+    for (size_t i = 0; i < count; ++i) prefix += clusters[i];
+    return measurer.layout(AttributedString(prefix), params)->lineCount();
+  };
+  size_t low = 1, high = clusters.size();
+  while (low < high) {
+    const size_t middle = (low + high) / 2;
+    if (prefixLines(middle) >= lines) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  size_t start = low - 1;
+  while (start > 0 && isWordCharacter(clusters[start]) && isWordCharacter(clusters[start - 1])) --start;
+  std::string tail;
+  for (size_t i = start; i < clusters.size(); ++i) tail += clusters[i];
+  return measurer.measure(AttributedString(tail), params).width;
+}
+
+}  // namespace
+
 Rect TextView::caretRect() const {
-  // After the text: on the last line, after the last paragraph's widest line (exact for a
-  // last paragraph of one line, at the right edge for a longer one).
+  // After the text: on the last line, after its last character.
   const TextLayoutParams params = layoutParams();
   const double h = font_.lineHeight();
   double height = 0;
   if (!text_.empty()) height = TextMeasurer::current().measure(AttributedString(text_), params).height;
   const size_t nl = text_.rfind('\n');
   const std::string lastParagraph = nl == std::string::npos ? text_ : text_.substr(nl + 1);
-  const double lastWidth =
-      lastParagraph.empty()
-          ? 0
-          : TextMeasurer::current().measure(AttributedString(lastParagraph), params).width;
+  const double lastWidth = lastParagraph.empty() ? 0 : lastLineWidth(lastParagraph, params);
   return {kInsetX + std::min(lastWidth, params.maxWidth) + 1, kInsetY + std::max(0.0, height - h),
           2, h};
 }

@@ -54,6 +54,11 @@ TEST(CommentInputBarScrollTest, TypingPastTheSecondLineKeepsTheCaretInView) {
     EXPECT_GT(text->contentSize().height, text->bounds().height() * 2);
     EXPECT_GT(lastOffset, 0);
     EXPECT_NEAR(text->contentOffset().y, text->contentSize().height - text->bounds().height(), 1e-6);
+    if (!pango) {
+      // 75 characters 14 points wide, 16 to a 235-point line: the caret stands after the 11 of
+      // the last line, not at its right edge.
+      EXPECT_NEAR(text->caretRect().minX(), 5 + 11 * 14 + 1, 1e-6);
+    }
 
     // A finger drags it back to the first line, and the next letter brings the caret back.
     finger.drag(text->convertPointTo({text->bounds().midX(), text->bounds().midY()}, window.get()),
