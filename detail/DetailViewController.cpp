@@ -1,5 +1,6 @@
 #include "detail/DetailViewController.h"
 
+#include "common/MemberSession.h"
 #include "common/ScreenMetrics.h"
 #include "common/Theme.h"
 #include "detail/DetailContent.h"
@@ -94,10 +95,28 @@ void DetailViewController::createTableView() {
   _tableView->setShowsVerticalScrollIndicator(false);
   _tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
   _tableView->setSeparatorInset({});
-  _tableView->registerClass<CommentTableViewCell>("cell");
-  _tableView->setDelegate(std::weak_ptr<kit::TableViewDelegate>(self()));
-  _tableView->setDataSource(std::weak_ptr<kit::TableViewDataSource>(self()));
   view()->addSubview(_tableView);
+  commentList_ = DetailCommentList::create(_tableView);
+  commentList_->onReplyTarget = kit::weakly(
+      this, [](DetailViewController& self, const std::string& infoId, const std::string& commentId) {
+        self.infoId = infoId;
+        self.reportId = commentId;
+        self.commentId = commentId;
+      });
+  commentList_->onReplyChosen =
+      kit::weakly(this, [](DetailViewController& self) { self.inputBar_->popUp(); });
+  commentList_->onReportChosen = kit::weakly(this, [](DetailViewController& self) {
+    if (!MemberSession::isLoggedIn()) {
+      self.showLoginViewController();
+      return;
+    }
+    // `reportId` is the comment's "Comm_ID", sent with the page's type.
+    self.signIn().presentCard(PopupViewTypeReport);
+  });
+  commentList_->onMenuClosed = kit::weakly(this, [](DetailViewController& self, bool replied) {
+    // A menu left without "评论" must not make the next comment a reply.
+    if (!replied) self.commentId = "0";
+  });
 }
 
 void DetailViewController::initInputBar() {
@@ -137,33 +156,7 @@ void DetailViewController::back() {
   if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 
-// --- Table sections ---
-
-bool DetailViewController::heightForHeaderInSection(kit::TableView&, long, double& height) {
-  height = _commentArray ? 50 : 0;
-  return true;
-}
-
-std::shared_ptr<kit::View> DetailViewController::viewForHeaderInSection(kit::TableView&, long) {
-  const double W = ScreenMetrics::width();
-  auto header = kit::View::create({0, 0, W, 50});
-  header->setBackgroundColor(kit::Color::white());
-  for (double y : {0.0, 49.0}) {
-    auto line = kit::View::create({0, y, W, 1});
-    line->setBackgroundColor(kit::Color::fromRGB(232, 232, 232));
-    header->addSubview(line);
-  }
-  auto mark = kit::ImageView::create({15, 14, 6, 22});
-  mark->setImage(kit::namedImage("title"));
-  header->addSubview(mark);
-  auto label = kit::Label::create({27, 15, 40, 20});
-  label->setText("评论");
-  label->setFont(kit::Font::systemFont(17));
-  label->setTextColor(kit::Color::fromRGB(51, 51, 51));
-  label->setTextAlignment(kit::TextAlignment::Center);
-  header->addSubview(label);
-  return header;
-}
+// --- Table footer ---
 
 std::shared_ptr<kit::View> DetailViewController::tableViewFooter() {
   if (!_commentArray || !_commentArray->empty()) return kit::View::create({});
@@ -181,16 +174,6 @@ std::shared_ptr<kit::View> DetailViewController::tableViewFooter() {
   label->setTextColor(kit::Color::fromRGB(202, 202, 202));
   footer->addSubview(label);
   return footer;
-}
-
-void DetailViewController::scrollViewWillBeginDragging(kit::ScrollView&) {
-  if (auto window = kit::Application::shared().keyWindow()) window->endEditing(true);
-}
-
-// --- Banner ---
-
-std::string DetailViewController::publisherId() {
-  return kit::Configuration::shared().adPublisherId();
 }
 
 }  // namespace mirthly

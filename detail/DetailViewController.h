@@ -32,6 +32,7 @@
 #include "common/DetailViewControllerDelegate.h"
 #include "detail/CellularWarning.h"
 #include "detail/CommentInputBar.h"
+#include "detail/DetailCommentList.h"
 #include "detail/CommentMenuView.h"
 #include "detail/CommentTableViewCell.h"
 #include "detail/KeelBarrageView.h"
@@ -59,13 +60,8 @@ namespace mirthly {
 class ApiReply;
 
 class DetailViewController : public kit::ViewController,
-                             public kit::TableViewDataSource,
-                             public kit::TableViewDelegate,
                              public CommentInputBarDelegate,
-                             public CommentTableViewCellDelegate,
-                             public CommentMenuViewDelagate,
                              public GlimPhotoBrowserDelegate,
-                             public kit::AdBannerDelegate,
                              public ZoltMenuDelegate,
                              public kit::WebViewDelegate {
  public:
@@ -163,41 +159,20 @@ class DetailViewController : public kit::ViewController,
   // --- Comments ---
   void loadMoreComment();
   void comment();
-  void upCommentWithUrl(const std::string& path, const std::string& commentId);
   int pageIndex() const { return pageIndex_; }
   // The comments shown; null before the first detail answer.
   const std::shared_ptr<std::vector<kit::Record>>& commentArray() const { return _commentArray; }
-
-  // kit::TableViewDataSource / kit::TableViewDelegate
-  long numberOfRowsInSection(kit::TableView& tableView, long section) override;
-  std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView& tableView,
-                                                            const kit::IndexPath& indexPath) override;
-  bool heightForRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& indexPath,
-                               double& height) override;
-  std::shared_ptr<kit::View> viewForHeaderInSection(kit::TableView& tableView, long section) override;
-  bool heightForHeaderInSection(kit::TableView& tableView, long section, double& height) override;
-  void scrollViewWillBeginDragging(kit::ScrollView& scrollView) override;
 
   // CommentInputBarDelegate
   void commentWithContent(const std::string& content) override;
   void didShare() override;
   void defaultComment() override;
   void scrollToFirstCell() override;
-  // CommentTableViewCellDelegate
-  void reply(CommentTableViewCell& cell) override;
-  void isUp(CommentTableViewCell& cell) override;
-  // CommentMenuViewDelagate
-  void reportCommment() override;
-  void replyCommment() override;
-  void commentMenuDidClose(bool replied) override;
   // GlimPhotoBrowserDelegate
   kit::ImagePtr placeholderImageForIndex(GlimPhotoBrowser* browser, long index) override;
   std::optional<std::string> highQualityImageURLForIndex(GlimPhotoBrowser* browser, long index) override;
   kit::Json setShareData() override;
   kit::Json setShareCount() override;
-  // kit::AdBannerDelegate
-  std::string publisherId() override;
-  bool locationAllowed() override { return true; }
 
  private:
   // The header's parts, made anew by every tableViewHeader().
@@ -245,6 +220,8 @@ class DetailViewController : public kit::ViewController,
   std::weak_ptr<DetailViewControllerDelegate> _delegate;
 
   std::shared_ptr<kit::TableView> _tableView;
+  // The table's rows: the comments, their bar and their reply menus.
+  std::shared_ptr<DetailCommentList> commentList_;
   std::shared_ptr<CommentInputBar> inputBar_;
   CellularWarning cellularWarning_;
   kit::DelayedCall pullDown_;

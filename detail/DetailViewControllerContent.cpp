@@ -77,6 +77,7 @@ void DetailViewController::detailAnswered(const ApiReply& reply) {
     }
   }
   _commentArray = comments;
+  commentList_->setComments(comments);
   // A page of the old list must not land in the new one.
   pageRequest_ = {};
   pageIndex_ = 2;

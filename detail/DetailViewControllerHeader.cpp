@@ -1,6 +1,7 @@
 // The detail screen's table header: built anew for every detail answer, with the layout
 // relations of the item's type.
 
+#include "common/BannerDelegate.h"
 #include "common/Theme.h"
 #include "detail/DetailViewController.h"
 
@@ -162,7 +163,7 @@ std::shared_ptr<kit::View> DetailViewController::tableViewHeader() {
   sharedAdView->setTag(kBanner);
   sharedAdView->setAdUnitTag(kit::Configuration::shared().adBannerUnit());
   sharedAdView->setAdType(0);
-  sharedAdView->setDelegate(std::weak_ptr<kit::AdBannerDelegate>(self()));
+  sharedAdView->setDelegate(BannerDelegate::shared());
   header->addSubview(sharedAdView);
   sharedAdView->start();
 

@@ -1,5 +1,6 @@
 #include "feeds/TagViewController.h"
 
+#include "common/BannerDelegate.h"
 #include "common/TableViewPullRefresh.h"
 #include "common/Theme.h"
 #include "feeds/FeedRowClass.h"
@@ -77,13 +78,10 @@ void TagViewController::initAdView() {
   auto banner = kit::AdBannerView::create({0, screen.height() - 50, screen.width(), 50});
   banner->setAdUnitTag(kit::Configuration::shared().adBannerUnit());
   banner->setAdType(0);
-  banner->setDelegate(std::weak_ptr<kit::AdBannerDelegate>(
-      std::static_pointer_cast<TagViewController>(shared_from_this())));
+  banner->setDelegate(BannerDelegate::shared());
   view()->addSubview(banner);
   banner->start();
   setSharedAdView(std::move(banner));
 }
-
-std::string TagViewController::publisherId() { return kit::Configuration::shared().adPublisherId(); }
 
 }  // namespace mirthly

@@ -13,9 +13,7 @@
 
 namespace mirthly {
 
-class TagViewController : public ChannelFeedScreen,
-                          public TagTableViewCellDelegate,
-                          public kit::AdBannerDelegate {
+class TagViewController : public ChannelFeedScreen, public TagTableViewCellDelegate {
  public:
   // Seconds after each appearance before the refresh starts.
   static constexpr double kRefreshDelay = 0.1;
@@ -41,10 +39,6 @@ class TagViewController : public ChannelFeedScreen,
   void playVideo(TagTableViewCell& cell) override { playVideoRow(cell); }
   void reloadCellAtIndex(long index) override { ChannelFeedScreen::reloadCellAtIndex(index); }
   void enterTagPage(const kit::Json& tagRecord) override { ChannelFeedScreen::enterTagPage(tagRecord); }
-
-  // The banner's questions: the same publisher as the shared banner, and the location may be used.
-  std::string publisherId() override;
-  bool locationAllowed() override { return true; }
 
  protected:
   std::string tagId() const override { return tagId_; }

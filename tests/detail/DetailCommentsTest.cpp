@@ -58,11 +58,11 @@ class DetailCommentsTest : public DetailScreenTest {
 TEST_F(DetailCommentsTest, SectionHeaderAndFooterFollowTheFirstPage) {
   open("2");
   double height = -1;
-  screen->heightForHeaderInSection(table(), 0, height);
+  table().tableDelegate()->heightForHeaderInSection(table(), 0, height);
   EXPECT_EQ(height, 0);
 
   load(detailAnswer("2", record("2"), kit::Json::array()));
-  screen->heightForHeaderInSection(table(), 0, height);
+  table().tableDelegate()->heightForHeaderInSection(table(), 0, height);
   EXPECT_EQ(height, 50);
   ASSERT_TRUE(table().tableFooterView());
   EXPECT_EQ(table().tableFooterView()->frame().height(), 150);
