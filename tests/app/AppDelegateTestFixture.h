@@ -29,7 +29,6 @@ namespace mirthly::testing {
 class AppDelegateTestFixture : public ::testing::Test {
  protected:
   AppDelegateTestFixture() {
-    resetAll();
     MirthlyManager::setApiHost("http://api.test");
     kit::Configuration::shared().set("update_host", "http://update.test");
     net.respondJson("POST", "/Info/IsShowInfo", {{"Status", "y"}, {"IsShow", true}});
@@ -47,16 +46,6 @@ class AppDelegateTestFixture : public ::testing::Test {
       alert->dismissWithClickedButtonIndex(0, false);
     }
     delegate.reset();
-    resetAll();
-  }
-
-  static void resetAll() {
-    kit::Application::shared().resetForTesting();
-    kit::Configuration::shared().reset();
-    kit::ShareService::shared().resetForTesting();
-    kit::PushService::shared().resetForTesting();
-    kit::Analytics::shared().resetForTesting();
-    kit::Screen::main().reset();
   }
 
   // Runs the application with `d` (a fresh AppDelegate by default) and lets the main loop turn

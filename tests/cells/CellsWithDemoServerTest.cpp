@@ -241,7 +241,12 @@ void tapTheGif(const kit::Json& gifRecord, const std::string& upKey,
   // Not on disk: a tap reloads the other rows, clears the badge and downloads under the ring.
   kit::ImageLoader::shared().cache().clearDisk();
   delay({{"action", "delay"}, {"path", "*"}, {"seconds", 0.5}, {"times", 2}});
+  const size_t before = requestsFor(path);
   finger.tap(*box);
+  ASSERT_TRUE(ringIn(*mark));
+  // The server logs a request as it arrives: once this one is in, no late arrival of the
+  // download cancelled below can be counted against the second tap.
+  ASSERT_TRUE(waitFor([&] { return requestsFor(path) == before + 1; }));
   ASSERT_TRUE(ringIn(*mark));
   // Filled again meanwhile (a reload, a reuse): the ring and its download are gone.
   cell->setItem(rows->records[0]);

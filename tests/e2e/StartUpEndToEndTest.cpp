@@ -20,14 +20,10 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/media/PhotoAlbum.h"
-#include "kit/services/Analytics.h"
 #include "kit/services/Configuration.h"
-#include "kit/services/PushService.h"
-#include "kit/services/ShareService.h"
 #include "kit/testing/TestHome.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
-#include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
 #include "server/DemoServer.h"
 #include "shell/MirthlyShell.h"
@@ -35,26 +31,12 @@
 namespace mirthly {
 namespace {
 
-void resetApp() {
-  for (const auto& alert : kit::AlertView::visibleAlerts()) {
-    alert->dismissWithClickedButtonIndex(0, false);
-  }
-  kit::Application::shared().resetForTesting();
-  kit::Configuration::shared().reset();
-  kit::ShareService::shared().resetForTesting();
-  kit::PushService::shared().resetForTesting();
-  kit::Analytics::shared().resetForTesting();
-  kit::Screen::main().reset();
-}
-
 class StartUpEndToEndTest : public ::testing::Test {
  protected:
   StartUpEndToEndTest() {
-    resetApp();
     updateUIObserver = kit::NotificationCenter::defaultCenter().addObserver(
         "updateUI", [this](const kit::Notification&) { ++updateUICount; });
   }
-  ~StartUpEndToEndTest() override { resetApp(); }
 
   kit::testing::TestHome home;
   int updateUICount = 0;

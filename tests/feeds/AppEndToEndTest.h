@@ -47,23 +47,9 @@
 
 namespace mirthly {
 
-inline void resetApp() {
-  for (const auto& alert : kit::AlertView::visibleAlerts()) {
-    alert->dismissWithClickedButtonIndex(0, false);
-  }
-  kit::Application::shared().resetForTesting();
-  kit::Configuration::shared().reset();
-  kit::ShareService::shared().resetForTesting();
-  kit::PushService::shared().resetForTesting();
-  kit::Analytics::shared().resetForTesting();
-  kit::Screen::main().reset();
-  ScreenRegistry::shared().reset();
-}
-
 class AppEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetApp();
     server::DemoServerOptions options;
     options.console = nullptr;
     server = std::make_unique<server::DemoServer>(options);
@@ -76,7 +62,6 @@ class AppEndToEndTest : public ::testing::Test {
   void TearDown() override {
     kit::Application::shared().setDelegate(nullptr);
     delegate.reset();
-    resetApp();
     server->stop();
   }
 

@@ -52,7 +52,10 @@ using kit::testing::TouchDriver;
 constexpr const char* kDemoPhone = "13800000001";
 constexpr const char* kDemoPassword = "demo1234";
 
-inline void resetApp() {
+// What the end of the app's process forgets while its home (defaults, cookies, files) stays: a
+// relaunch within one test cannot use the per-test reset of every shared object, which would
+// also take the home away.
+inline void endTheRunningApp() {
   for (const auto& alert : kit::AlertView::visibleAlerts()) {
     alert->dismissWithClickedButtonIndex(0, false);
   }
@@ -113,7 +116,6 @@ inline std::optional<bool> storedBool(const char* key) {
 class RootScreenMemberTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetApp();
     server::DemoServerOptions options;
     options.console = nullptr;
     server = std::make_unique<server::DemoServer>(options);
@@ -123,7 +125,6 @@ class RootScreenMemberTest : public ::testing::Test {
   void TearDown() override {
     kit::Application::shared().setDelegate(nullptr);
     delegate.reset();
-    resetApp();
     server->stop();
   }
   void pointAtServer() {
@@ -162,7 +163,7 @@ class RootScreenMemberTest : public ::testing::Test {
     window.reset();
     kit::Application::shared().setDelegate(nullptr);
     delegate.reset();
-    resetApp();
+    endTheRunningApp();
     pointAtServer();
     launch();
   }

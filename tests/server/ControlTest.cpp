@@ -218,10 +218,22 @@ TEST(DemoServerLifecycle, StartsOnFreePortsAndStopsPromptly) {
   ApiClient(a.port()).control({{"action", "delay"}, {"path", "/video"}, {"seconds", 30}});
   std::thread slow(
       [&] { httplib::Client("127.0.0.1", a.port()).Post("/video", "", "text/plain"); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Stop only once the request is inside its delay (the log takes a request as it arrives).
+  ApiClient watcher(a.port());
+  const auto arrived = [&] {
+    for (const Json& entry : watcher.log()) {
+      if (entry.value("path", "") == "/video") return true;
+    }
+    return false;
+  };
+  for (int tries = 0; tries < 1000 && !arrived(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool inside = arrived();
   const auto start = Clock::now();
   a.stop();
   slow.join();
+  EXPECT_TRUE(inside) << "the slow request never reached the server";
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
   EXPECT_FALSE(httplib::Client("127.0.0.1", a.port()).Post("/home", "", "text/plain"));
   a.stop();  // a second stop is harmless

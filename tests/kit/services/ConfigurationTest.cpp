@@ -47,36 +47,41 @@ TEST_F(ConfigurationTest, EveryDefaultIsAValidValueOfItsKind) {
 }
 
 TEST_F(ConfigurationTest, KeysRegisteredLaterServeEveryConfigurationAndKeepTheirFirstEntry) {
+  // The registry lives as long as the process, so a run repeated in the same process
+  // (--gtest_repeat) registers a name of its own each time.
+  static int run = 0;
+  const std::string name = "later_host_" + std::to_string(++run);
   Configuration early;
   const std::vector<Configuration::Key> later = {
-      {"later_host", "http://later.test", Configuration::Kind::Host, false, "registered late"},
+      {name, "http://later.test", Configuration::Kind::Host, false, "registered late"},
       {"sample_host", "http://other.test", Configuration::Kind::Text, false, "a second entry"},
   };
-  EXPECT_FALSE(early.set("later_host", "http://x.test"));
+  EXPECT_FALSE(early.set(name, "http://x.test"));
   Configuration::registerKeys(later);
   Configuration::registerKeys(later);
 
   // A configuration made before the keys came knows them, with their defaults and kinds.
-  EXPECT_EQ(early.value("later_host"), "http://later.test");
-  EXPECT_TRUE(early.set("later_host", "http://x.test/"));
-  EXPECT_EQ(early.value("later_host"), "http://x.test");
+  EXPECT_EQ(early.value(name), "http://later.test");
+  EXPECT_TRUE(early.set(name, "http://x.test/"));
+  EXPECT_EQ(early.value(name), "http://x.test");
   // The first entry of a name holds: still a host, still its first default.
   EXPECT_EQ(early.value("sample_host"), "http://127.0.0.1:8080");
   EXPECT_FALSE(early.set("sample_host", "not an address"));
   size_t entries = 0;
-  for (const auto& key : Configuration::keys()) entries += key.name == "later_host" ? 1 : 0;
+  for (const auto& key : Configuration::keys()) entries += key.name == name ? 1 : 0;
   EXPECT_EQ(entries, 1u);
-  EXPECT_NE(early.describe().find("later_host = http://x.test\n"), std::string::npos);
-  const auto rest = early.applyArguments({"--later-host=http://flag.test"});
+  EXPECT_NE(early.describe().find(name + " = http://x.test\n"), std::string::npos);
+  const auto rest =
+      early.applyArguments({"--later-host-" + std::to_string(run) + "=http://flag.test"});
   EXPECT_TRUE(rest.empty());
-  EXPECT_EQ(early.value("later_host"), "http://flag.test");
+  EXPECT_EQ(early.value(name), "http://flag.test");
 
   // Back to the default, alone or with every other key.
-  early.unset("later_host");
-  EXPECT_EQ(early.value("later_host"), "http://later.test");
-  early.set("later_host", "http://y.test");
+  early.unset(name);
+  EXPECT_EQ(early.value(name), "http://later.test");
+  early.set(name, "http://y.test");
   early.reset();
-  EXPECT_EQ(early.value("later_host"), "http://later.test");
+  EXPECT_EQ(early.value(name), "http://later.test");
 }
 
 TEST_F(ConfigurationTest, FileLinesApplyAndBadLinesAreReportedWithoutStoppingTheRest) {

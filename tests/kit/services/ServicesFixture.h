@@ -1,6 +1,6 @@
 #pragma once
-// A fresh home, a manual clock and default configuration for each service test; the shared
-// services are reset before and after.
+// A fresh home and a manual clock for each service test (the test main resets the shared
+// services around every test).
 
 #include <gtest/gtest.h>
 
@@ -20,16 +20,6 @@ namespace kit {
 
 class ServicesFixture : public ::testing::Test {
  protected:
-  ServicesFixture() { resetAll(); }
-  ~ServicesFixture() override { resetAll(); }
-
-  static void resetAll() {
-    Configuration::shared().reset();
-    ShareService::shared().resetForTesting();
-    PushService::shared().resetForTesting();
-    Analytics::shared().resetForTesting();
-  }
-
   static std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
