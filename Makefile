@@ -2,6 +2,7 @@
 SAN_DIR     := build/asan
 REL_DIR     := build/release
 BENCH_DIR   := build/bench
+LINT_DIR    := build/lint
 # -Werror in CI for the test build; optimised builds keep warnings as warnings, since g++ 12
 # reports false restrict/overflow warnings inside the standard library at -O2 and above.
 WERROR      := $(if $(CI),ON,OFF)
@@ -12,7 +13,7 @@ FUZZ_QUICK_SECONDS ?= 5
 # fault within seconds, until the fault is mended.
 FUZZ_QUICK_REPLAY  ?=
 
-.PHONY: setup build test fuzz bench demo format lint clean
+.PHONY: setup build test fuzz bench demo format format-check lint clean
 
 setup:
 	@scripts/setup
@@ -21,7 +22,7 @@ build: setup
 	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRTHLY_WERROR=OFF >/dev/null
 	@cmake --build $(REL_DIR) -j $(JOBS)
 
-test: setup
+test: setup format-check
 	@cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	    -DMIRTHLY_SANITIZE=ON -DMIRTHLY_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(SAN_DIR) -j $(JOBS)
@@ -42,12 +43,18 @@ bench: setup
 demo: build
 	@scripts/demo $(REL_DIR)
 
-format:
-	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+# The style of .clang-format (scripts/format tells which files it leaves as they are).
+format: setup
+	@scripts/format
 
+format-check: setup
+	@scripts/format --check
+
+# clang-tidy over every source file, headers included, JOBS at a time. It needs only a
+# configured build (its compile commands), one without precompiled headers.
 lint: setup
-	@cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-	@git ls-files '*.cpp' | xargs clang-tidy -p $(SAN_DIR) --quiet
+	@cmake -S . -B $(LINT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIRTHLY_PCH=OFF >/dev/null
+	@JOBS=$(JOBS) scripts/lint $(LINT_DIR)
 
 clean:
 	rm -rf build
