@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cells/RowPart.h"
 #include "common/StringExtension.h"
 #include "common/Theme.h"
 #include "kit/foundation/Bundle.h"
@@ -43,17 +44,20 @@ void ContentCell::buildHeader(double nameGap) {
   const double W = width_;
 
   _spacerbar = kit::ImageView::create();
+  _spacerbar->setTag(kRowSpacerbar);
   _spacerbar->setBackgroundColor(kit::Color::fromRGB(244, 244, 244));
   content->addSubview(_spacerbar);
   kit::LayoutRules::of(*_spacerbar).left(0).top(0).width(W).height(8);
 
   _memberIcon = kit::ImageView::create();
+  _memberIcon->setTag(kRowMemberIcon);
   _memberIcon->layer()->setCornerRadius(20);
   _memberIcon->setClipsToBounds(true);
   content->addSubview(_memberIcon);
   kit::LayoutRules::of(*_memberIcon).width(40).height(40).left(15).top(23);
 
   _memberName = kit::Label::create();
+  _memberName->setTag(kRowMemberName);
   _memberName->setFont(kit::Font::systemFont(15));
   _memberName->setTextColor(kit::Color::fromRGB(120, 120, 120));
   _memberName->setTextAlignment(kit::TextAlignment::Left);
@@ -65,6 +69,7 @@ void ContentCell::buildHeader(double nameGap) {
       .rightOf(_memberIcon, nameGap);
 
   _timeLabel = kit::Label::create();
+  _timeLabel->setTag(kRowTimeLabel);
   _timeLabel->setFont(kit::Font::systemFont(12));
   _timeLabel->setTextColor(kit::Color::fromRGB(172, 172, 172));
   _timeLabel->setTextAlignment(kit::TextAlignment::Right);
@@ -72,6 +77,7 @@ void ContentCell::buildHeader(double nameGap) {
   kit::LayoutRules::of(*_timeLabel).width(75).height(40).alignTop(_memberName).rightOf(_memberName, 15);
 
   _contentLabel = kit::Label::create();
+  _contentLabel->setTag(kRowContentLabel);
   _contentLabel->setFont(kit::Font::systemFont(16));
   _contentLabel->setTextColor(kit::Color::fromRGB(61, 60, 60));
   _contentLabel->setTextAlignment(kit::TextAlignment::Left);
@@ -105,10 +111,12 @@ void ContentCell::buildFooter(const std::shared_ptr<kit::View>& above, double ga
 
   _tagMenu = TagStrip::create(
       kit::weakly(this, [](ContentCell& self, int index) { self.taptag(index); }));
+  _tagMenu->setTag(kRowTagStrip);
   content->addSubview(_tagMenu);
   kit::LayoutRules::of(*_tagMenu).width(W - 30).height(30).left(15).below(above, gap);
 
   _upline = kit::View::create();
+  _upline->setTag(kRowUpline);
   _upline->setBackgroundColor(kit::Color::fromRGB(244, 244, 244));
   content->addSubview(_upline);
   kit::LayoutRules::of(*_upline).width(W).height(0.5).left(0).below(_tagMenu, 15);
@@ -117,6 +125,10 @@ void ContentCell::buildFooter(const std::shared_ptr<kit::View>& above, double ga
   _disLikeBtn = makeBarButton("tread", "tread-hover", &ContentCell::dislike);
   _commentBtn = makeBarButton("comment", "comment-hover", &ContentCell::comment);
   _shareBtn = makeBarButton("share", "share-hover", &ContentCell::share);
+  _likeBtn->setTag(kRowLikeButton);
+  _disLikeBtn->setTag(kRowDislikeButton);
+  _commentBtn->setTag(kRowCommentButton);
+  _shareBtn->setTag(kRowShareButton);
   kit::ButtonPtr previous;
   for (const auto& button : {_likeBtn, _disLikeBtn, _commentBtn, _shareBtn}) {
     content->addSubview(button);
@@ -130,6 +142,7 @@ void ContentCell::buildFooter(const std::shared_ptr<kit::View>& above, double ga
   }
 
   _downline = kit::View::create();
+  _downline->setTag(kRowDownline);
   _downline->setBackgroundColor(kit::Color::fromRGB(232, 232, 232));
   content->addSubview(_downline);
   kit::LayoutRules::of(*_downline).width(W).height(0.5).left(0).below(_likeBtn, 0);

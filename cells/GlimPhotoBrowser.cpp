@@ -159,14 +159,14 @@ void GlimPhotoBrowser::setupImageOfImageViewForIndex(long index) {
 
 void GlimPhotoBrowser::setupToolbars() {
   auto delegate = delegate_.lock();
-  if (delegate) dict_ = delegate->setShareData();
+  if (delegate) dict_ = kit::makeRecord(delegate->setShareData());
   const kit::Size size = bounds().size;
 
   caption_ = kit::Label::create();
   caption_->setFont(kit::Font::systemFont(14));
   caption_->setTextColor(kit::Color::white());
   caption_->setNumberOfLines(3);
-  const std::string title = textOf(dict_, "title");
+  const std::string title = textOf(*dict_, "title");
   caption_->setText(title);
   const double height =
       std::min(60.0, sizeWithFont(title, kit::Font::systemFont(14), {size.width - 30, 60}).height);
@@ -344,7 +344,7 @@ void GlimPhotoBrowser::dismissed() {
 }
 
 void GlimPhotoBrowser::save() {
-  const std::string address = textOf(dict_, "imageUrl");
+  const std::string address = textOf(*dict_, "imageUrl");
   std::optional<std::string> data;
   if (!address.empty()) data = kit::ImageCache::shared().diskImageData(address);
   // A picture only this viewer downloaded is saved from the bytes it came as.
@@ -400,8 +400,8 @@ void GlimPhotoBrowser::showNotice(const std::string& text) {
 }
 
 void GlimPhotoBrowser::share() {
-  const std::string id = textOf(dict_, "id");
-  const std::string title = textOf(dict_, "title");
+  const std::string id = textOf(*dict_, "id");
+  const std::string title = textOf(*dict_, "title");
   ShareSession::Setup setup;
   setup.link = [id](const std::string& domain) -> std::optional<std::string> {
     if (id.empty()) return std::nullopt;
@@ -415,7 +415,7 @@ void GlimPhotoBrowser::share() {
     if (!id.empty()) self.countRequest_ = ShareCount::send(id, std::string(picture().type));
   });
   share_ = ShareSession::create(std::move(setup));
-  const std::string address = textOf(dict_, "imageUrl");
+  const std::string address = textOf(*dict_, "imageUrl");
   if (!address.empty()) share_->fetchPicture(address, SharePictureSource::CacheOrDownload);
   share_->fetchDomainIfMissing();
   share_->showInView(std::static_pointer_cast<kit::View>(shared_from_this()));

@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "cells/GlimPhotoBrowserDelegate.h"
 #include "cells/PhotoBrowserOpener.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -88,7 +86,8 @@ class GlimPhotoBrowser : public kit::View, public kit::ScrollViewDelegate {
   bool hasShowedFirstView_ = false;
   bool closing_ = false;
 
-  kit::Json dict_;
+  // The delegate's share data, held by reference so this header needs no JSON definition.
+  kit::Record dict_ = kit::makeRecord();
   std::shared_ptr<kit::ScrollView> scrollView_;
   std::vector<std::shared_ptr<GlimBrowserImageView>> pages_;
   std::vector<bool> loaded_;

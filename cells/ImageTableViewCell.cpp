@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cells/PhotoBrowserOpener.h"
+#include "cells/RowPart.h"
 #include "common/PictureProportions.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/layout/LayoutRules.h"
@@ -26,6 +27,7 @@ void ImageTableViewCell::setup() {
   buildHeader(15);
 
   _imageView = kit::ImageView::create();
+  _imageView->setTag(kRowMedia);
   _imageView->setUserInteractionEnabled(true);
   _imageView->setBackgroundColor(kit::Color::fromRGB(242, 242, 242));
   _imageView->setContentMode(kit::ContentMode::ScaleAspectFit);
@@ -40,9 +42,11 @@ void ImageTableViewCell::setup() {
 
   // The badge first: the waiting picture lies above it.
   _mark = kit::ImageView::create();
+  _mark->setTag(kRowMark);
   _imageView->addSubview(_mark);
   kit::LayoutRules::of(*_mark).width(30).height(30).centerInSuperview();
   _placeholder = kit::ImageView::create();
+  _placeholder->setTag(kRowPlaceholder);
   _placeholder->setImage(kit::namedImage("placeHolderImage"));
   _imageView->addSubview(_placeholder);
   kit::LayoutRules::of(*_placeholder).width(160).height(160).centerInSuperview();

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cells/PhotoBrowserOpener.h"
+#include "cells/RowPart.h"
 #include "common/PictureProportions.h"
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/Weakly.h"
@@ -21,6 +22,7 @@ void MixedContentCell::setup() {
   const auto& content = contentView();
 
   _imgView = kit::ImageView::create();
+  _imgView->setTag(kRowMedia);
   _imgView->setUserInteractionEnabled(true);
   _imgView->setBackgroundColor(kit::Color::fromRGB(242, 242, 242));
   _imgView->setContentMode(kit::ContentMode::ScaleAspectFit);
@@ -28,11 +30,13 @@ void MixedContentCell::setup() {
   kit::LayoutRules::of(*_imgView).width(0).height(0).alignCenterX(_contentLabel).below(_contentLabel, 15);
 
   _placeholder = kit::ImageView::create();
+  _placeholder->setTag(kRowPlaceholder);
   _placeholder->setImage(kit::namedImage("placeHolderImage"));
   _imgView->addSubview(_placeholder);
   kit::LayoutRules::of(*_placeholder).width(160).height(160).centerInSuperview();
 
   readBtn = kit::Button::create(kit::ButtonType::Custom);
+  readBtn->setTag(kRowReadButton);
   readBtn->setBackgroundColor(kit::Color::black().withAlpha(0.4));
   readBtn->setTitle("阅读全文", kit::ControlStateNormal);
   readBtn->setTitleColor(kit::Color::fromRGB(248, 248, 248), kit::ControlStateNormal);
@@ -52,6 +56,7 @@ void MixedContentCell::setup() {
   _imgView->addGestureRecognizer(tap);
 
   _mark = kit::ImageView::create();
+  _mark->setTag(kRowMark);
   _imgView->addSubview(_mark);
   kit::LayoutRules::of(*_mark).width(30).height(30).centerInSuperview();
 

@@ -1,5 +1,6 @@
 #include "cells/VideoTableViewCell.h"
 
+#include "cells/RowPart.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/layout/LayoutRules.h"
 #include "kit/ui/NamedImage.h"
@@ -22,6 +23,7 @@ void VideoTableViewCell::setup() {
   const double W = width_;
 
   _imgView = kit::ImageView::create();
+  _imgView->setTag(kRowMedia);
   _imgView->setContentMode(kit::ContentMode::ScaleAspectFit);
   _imgView->setUserInteractionEnabled(true);
   tap = kit::TapGestureRecognizer::create();
@@ -37,10 +39,12 @@ void VideoTableViewCell::setup() {
 
   // Not clipped: on narrow screens the waiting picture overhangs the cover.
   _placeholder = kit::ImageView::create();
+  _placeholder->setTag(kRowPlaceholder);
   _placeholder->setImage(kit::namedImage("placeHolderImage"));
   _imgView->addSubview(_placeholder);
   kit::LayoutRules::of(*_placeholder).width(160).height(160).centerInSuperview();
   _mark = kit::ImageView::create();
+  _mark->setTag(kRowMark);
   _mark->setUserInteractionEnabled(false);
   _imgView->addSubview(_mark);
   kit::LayoutRules::of(*_mark).width(30).height(30).centerInSuperview();

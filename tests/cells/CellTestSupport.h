@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cells/PhotoBrowserOpener.h"
+#include "cells/RowPart.h"
 #include "kit/foundation/Values.h"
 #include "kit/layout/LayoutRules.h"
 #include "kit/services/Configuration.h"
@@ -78,27 +79,26 @@ struct RowParts {
 };
 
 inline RowParts partsOf(kit::TableViewCell& cell) {
-  const auto& views = cell.contentView()->subviews();
+  const auto& content = cell.contentView();
   RowParts parts;
-  if (views.size() < 12) {
-    ADD_FAILURE() << "a row of " << views.size() << " parts";
-    return parts;
+  parts.spacerbar = content->viewWithTag(kRowSpacerbar);
+  parts.memberIcon = content->viewWithTag(kRowMemberIcon);
+  parts.memberName = content->viewWithTag(kRowMemberName);
+  parts.timeLabel = content->viewWithTag(kRowTimeLabel);
+  parts.contentLabel = content->viewWithTag(kRowContentLabel);
+  parts.media = content->viewWithTag(kRowMedia);  // null for a row without one
+  parts.tagMenu = content->viewWithTag(kRowTagStrip);
+  parts.upline = content->viewWithTag(kRowUpline);
+  parts.likeBtn = content->viewWithTag(kRowLikeButton);
+  parts.disLikeBtn = content->viewWithTag(kRowDislikeButton);
+  parts.commentBtn = content->viewWithTag(kRowCommentButton);
+  parts.shareBtn = content->viewWithTag(kRowShareButton);
+  parts.downline = content->viewWithTag(kRowDownline);
+  for (const auto& part : {parts.spacerbar, parts.memberIcon, parts.memberName, parts.timeLabel,
+                           parts.contentLabel, parts.tagMenu, parts.upline, parts.likeBtn,
+                           parts.disLikeBtn, parts.commentBtn, parts.shareBtn, parts.downline}) {
+    if (!part) ADD_FAILURE() << "a row without one of its parts";
   }
-  const bool media = views.size() >= 13;
-  size_t i = 0;
-  parts.spacerbar = views[i++];
-  parts.memberIcon = views[i++];
-  parts.memberName = views[i++];
-  parts.timeLabel = views[i++];
-  parts.contentLabel = views[i++];
-  if (media) parts.media = views[i++];
-  parts.tagMenu = views[i++];
-  parts.upline = views[i++];
-  parts.likeBtn = views[i++];
-  parts.disLikeBtn = views[i++];
-  parts.commentBtn = views[i++];
-  parts.shareBtn = views[i++];
-  parts.downline = views[i++];
   return parts;
 }
 

@@ -18,6 +18,7 @@
 #include "cells/ArticleTableViewCell.h"
 #include "cells/ImageTableViewCell.h"
 #include "cells/MyTableViewCell.h"
+#include "cells/RowPart.h"
 #include "cells/ParagraphTableViewCell.h"
 #include "cells/TagTableViewCell.h"
 #include "cells/VideoTableViewCell.h"
@@ -227,7 +228,7 @@ void tapTheGif(const kit::Json& gifRecord, const std::string& upKey,
   TouchDriver finger(*rows->window);
   auto cell = rows->row(1);
   ASSERT_TRUE(cell);
-  auto box = std::dynamic_pointer_cast<kit::ImageView>(cell->contentView()->subviews()[5]);
+  auto box = std::dynamic_pointer_cast<kit::ImageView>(cell->contentView()->viewWithTag(kRowMedia));
   // The mixed row's badge is the box's last subview; the picture row's its first.
   auto mark = std::dynamic_pointer_cast<kit::ImageView>(
       std::is_same_v<Cell, ImageTableViewCell> ? box->subviews().front() : box->subviews().back());
@@ -279,7 +280,7 @@ void tapTheGif(const kit::Json& gifRecord, const std::string& upKey,
   finger.tap(*box);
   EXPECT_EQ(rows->reports.calls.back(), "reload 0");
   auto reloaded = rows->row(1);
-  auto reloadedBox = std::dynamic_pointer_cast<kit::ImageView>(reloaded->contentView()->subviews()[5]);
+  auto reloadedBox = std::dynamic_pointer_cast<kit::ImageView>(reloaded->contentView()->viewWithTag(kRowMedia));
   ASSERT_TRUE(waitFor([&] {
     return !kit::ImageLoader::shared().isLoading(reloadedBox.get(), "image") &&
            reloadedBox->image() && !reloadedBox->image()->isAnimated();
@@ -298,7 +299,7 @@ void tapTheGif(const kit::Json& gifRecord, const std::string& upKey,
   // Nothing left running when the server goes.
   EXPECT_TRUE(waitFor([&] {
     for (const auto& row : rows->table->visibleCells()) {
-      if (kit::ImageLoader::shared().isLoading(row->contentView()->subviews()[5].get(), "image")) return false;
+      if (kit::ImageLoader::shared().isLoading(row->contentView()->viewWithTag(kRowMedia).get(), "image")) return false;
     }
     return true;
   }));
@@ -332,7 +333,7 @@ TEST_F(CellsWithDemoServerTest, ALateDownloadNeverLandsInAReusedRowAndAFailedOne
   window->addSubview(cell);
   cell->setItem(kit::makeRecord(gif));
   window->layoutPass();
-  auto box = std::dynamic_pointer_cast<kit::ImageView>(cell->contentView()->subviews()[5]);
+  auto box = std::dynamic_pointer_cast<kit::ImageView>(cell->contentView()->viewWithTag(kRowMedia));
   auto mark = std::dynamic_pointer_cast<kit::ImageView>(box->subviews().front());
   ASSERT_TRUE(waitFor([&] { return !kit::ImageLoader::shared().isLoading(box.get(), "image"); }));
   kit::ImageLoader::shared().cache().clearDisk();

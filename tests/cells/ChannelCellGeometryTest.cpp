@@ -63,9 +63,11 @@ TEST_F(ChannelGeometryTest, PictureBoxFollowsTheFirstRuleThatApplies) {
                                                    : kit::ContentMode::ScaleAspectFit);
     EXPECT_EQ(p.media->clipsToBounds(), c.aspectFill);
     // The badge first, the waiting picture above it.
-    ASSERT_EQ(p.media->subviews().size(), 2u);
-    EXPECT_EQ(imageName(p.media->subviews()[0]), c.badge);
-    EXPECT_EQ(imageName(p.media->subviews()[1]), "placeHolderImage");
+    const auto mark = p.media->viewWithTag(kRowMark);
+    const auto placeholder = p.media->viewWithTag(kRowPlaceholder);
+    EXPECT_EQ(imageName(mark), c.badge);
+    EXPECT_EQ(imageName(placeholder), "placeHolderImage");
+    EXPECT_EQ(p.media->subviews(), (std::vector<std::shared_ptr<kit::View>>{mark, placeholder}));
     // Without tags the upper hairline lies 15 under the box.
     EXPECT_TRUE(p.tagMenu->isHidden());
     EXPECT_DOUBLE_EQ(p.upline->frame().y(), box.maxY() + 15);
@@ -140,8 +142,8 @@ TEST_F(ChannelGeometryTest, ArticleRowIsFixedAndTheBannerRowFiftyHigher) {
   // A long title is cut by the fixed height: the row does not grow.
   auto longTitle = article({{"Arti_Title", std::string(400, 'x')}, {"Arti_IPCount", "88"}});
   EXPECT_DOUBLE_EQ(rowHeight(*longTitle), 109);
-  EXPECT_EQ(longTitle->contentView()->subviews()[4]->frame().height(), 50);
-  EXPECT_EQ(std::dynamic_pointer_cast<kit::Button>(longTitle->contentView()->subviews()[6])
+  EXPECT_EQ(longTitle->contentView()->viewWithTag(kRowContentLabel)->frame().height(), 50);
+  EXPECT_EQ(std::dynamic_pointer_cast<kit::Button>(longTitle->contentView()->viewWithTag(kRowBrowseButton))
                 ->titleForState(0),
             "88");
 }

@@ -56,7 +56,7 @@ TEST_F(ChannelTouchTest, VideoCoverAlwaysAsksToPlayAndTheRowReadsTheVideoKeys) {
   const RowParts p = partsOf(*cell);
   // Nothing has loaded (the loader is held back): the cover still answers, badge and all.
   finger.tap(*p.media);
-  finger.tap(*p.media->subviews()[1]);
+  finger.tap(*p.media->viewWithTag(kRowMark));
   finger.tap(*p.disLikeBtn);
   EXPECT_EQ(rows->reports.calls,
             (std::vector<std::string>{"playVideo 0", "playVideo 0", "dislike 0"}));

@@ -211,7 +211,7 @@ TEST_F(MixedGeometryTest, AReusedRowTakesEveryValueFromTheNewRecord) {
   // The long picture's crop does not carry over to the cover.
   EXPECT_EQ(p.media->contentMode(), kit::ContentMode::ScaleAspectFit);
   EXPECT_FALSE(p.media->clipsToBounds());
-  EXPECT_EQ(imageName(p.media->subviews()[2]), "play");
+  EXPECT_EQ(imageName(p.media->viewWithTag(kRowMark)), "play");
   EXPECT_FALSE(p.button(p.likeBtn)->isSelected());
   EXPECT_TRUE(p.tagMenu->isHidden());
   EXPECT_DOUBLE_EQ(rowHeight(*cell), 133 + T + 290.0 * 576 / 1242 + 15);

@@ -84,7 +84,7 @@ TEST_F(MixedTouchTest, TheMediaBoxTapDependsOnTheType) {
   finger.tap(*partsOf(*rows->row(0)).media);
   finger.tap(*partsOf(*rows->row(1)).media);
   // The "阅读全文" strip over the article's foot opens the item too.
-  finger.tap(*partsOf(*rows->row(1)).media->subviews()[1]);
+  finger.tap(*partsOf(*rows->row(1)).media->viewWithTag(kRowReadButton));
   EXPECT_EQ(rows->reports.calls,
             (std::vector<std::string>{"playVideo 0", "comment 1", "comment 1"}));
   // A picture that is not long: nothing.
