@@ -1,5 +1,7 @@
 #include "server/ImageProbe.h"
 
+#include <semaphore>
+
 #include "kit/codec/Gif.h"
 #include "kit/codec/ImageFormat.h"
 #include "kit/codec/Jpeg.h"
@@ -8,6 +10,12 @@
 namespace mirthly::server {
 
 namespace {
+
+std::counting_semaphore<ImageProbe::kConcurrentDecodes>& decodes() {
+  static std::counting_semaphore<ImageProbe::kConcurrentDecodes> slots(
+      ImageProbe::kConcurrentDecodes);
+  return slots;
+}
 
 kit::codec::Surface decode(kit::ImageFormat format, std::string_view bytes) {
   switch (format) {
@@ -31,19 +39,32 @@ std::optional<ImageInfo> ImageProbe::probe(std::string_view bytes) {
   const kit::ImageFormat format = kit::sniffImageFormat(bytes);
   const auto header = kit::readImageHeader(bytes);
   // A GIF may leave its logical screen empty; its first frame then gives the size.
-  if (header && !kit::decodableSize(header->width, header->height))
+  if (header && !kit::acceptedSize(format, header->width, header->height))
     return std::nullopt;
   if (!header && format != kit::ImageFormat::GIF)
     return std::nullopt;
-  const kit::codec::Surface picture = decode(format, bytes);
-  if (!picture)
-    return std::nullopt;
+  int width = 0;
+  int height = 0;
+  {
+    // Each decode may hold a picture of the decoders' bound: only a few run at once, however
+    // many uploads arrive together.
+    decodes().acquire();
+    const kit::codec::Surface picture = decode(format, bytes);
+    decodes().release();
+    if (!picture)
+      return std::nullopt;
+    width = cairo_image_surface_get_width(picture.get());
+    height = cairo_image_surface_get_height(picture.get());
+  }
+  // A large JPEG decodes scaled down; the picture keeps the size it declares.
+  if (header) {
+    width = static_cast<int>(header->width);
+    height = static_cast<int>(header->height);
+  }
   const std::string extension = format == kit::ImageFormat::JPEG  ? "jpg"
                                 : format == kit::ImageFormat::PNG ? "png"
                                                                   : "gif";
-  return ImageInfo{extension, kit::imageFormatMimeType(format),
-                   cairo_image_surface_get_width(picture.get()),
-                   cairo_image_surface_get_height(picture.get())};
+  return ImageInfo{extension, kit::imageFormatMimeType(format), width, height};
 }
 
 }  // namespace mirthly::server

@@ -118,7 +118,10 @@ class Decoder {
         DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     hasControl_ = false;
     std::vector<std::uint32_t> before;
-    if (control.DisposalMode == DISPOSE_PREVIOUS) before = canvas_;
+    // The canvas to restore is only kept when a later frame may be read onto it.
+    if (control.DisposalMode == DISPOSE_PREVIOUS && frames_.size() + 1 < maxFrames_) {
+      before = canvas_;
+    }
 
     const int left = desc.Left, top = desc.Top;
     for (int y = 0; y < fh; ++y) {
@@ -145,7 +148,7 @@ class Decoder {
           canvas_[static_cast<size_t>(y) * width_ + x] = 0;
         }
       }
-    } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
+    } else if (control.DisposalMode == DISPOSE_PREVIOUS && !before.empty()) {
       canvas_ = std::move(before);
     }
     return true;

@@ -101,4 +101,17 @@ bool decodableSize(long long width, long long height) {
          width * height <= kMaxDecodedPixels;
 }
 
+int jpegScaleEighths(long long width, long long height) {
+  if (width <= 0 || height <= 0) return 0;
+  for (int n = 8; n >= 1; --n) {
+    if (decodableSize((width * n + 7) / 8, (height * n + 7) / 8)) return n;
+  }
+  return 0;
+}
+
+bool acceptedSize(ImageFormat format, long long width, long long height) {
+  if (format == ImageFormat::JPEG) return jpegScaleEighths(width, height) > 0;
+  return decodableSize(width, height);
+}
+
 }  // namespace kit

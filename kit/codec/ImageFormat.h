@@ -26,15 +26,26 @@ struct ImageHeader {
 };
 std::optional<ImageHeader> readImageHeader(std::string_view bytes);
 
-// Decoding limits: a picture whose declared size goes beyond them is refused rather than
-// allocated (a few bytes can declare a 65535 x 65535 canvas).
-inline constexpr long long kMaxDecodedPixels = 50'000'000;
+// Decoding limits, fit for a phone: a decoded picture holds at most kMaxDecodedPixels pixels
+// (64 MiB at 4 bytes a pixel), whatever its shape, so a long strip keeps its full width. A JPEG
+// beyond it is decoded at the largest of 1/8, 2/8 ... 7/8 of its size that fits; a PNG or GIF
+// beyond it is refused rather than allocated (a few bytes can declare a 65535 x 65535 canvas).
+inline constexpr long long kMaxDecodedPixels = 16LL * 1024 * 1024;
 inline constexpr int kMaxDecodedSide = 32767;  // cairo's limit
+// The JPEG library's own working memory (a progressive file keeps every coefficient of the
+// whole picture, even when decoding at a smaller scale); a file that needs more is refused.
+inline constexpr long long kMaxJpegWorkingBytes = 64LL * 1024 * 1024;
 // Bytes of decoded frames an animated GIF may hold; later frames are dropped.
 inline constexpr long long kMaxAnimationBytes = 256LL * 1024 * 1024;
 inline constexpr size_t kMaxAnimationFrames = 4096;
 
 // Whether a picture of `width` x `height` pixels may be decoded.
 bool decodableSize(long long width, long long height);
+// For a JPEG of `width` x `height`: the largest n from 1 to 8 for which the picture decoded at
+// n/8 of its size (sides rounded up, as libjpeg scales) is decodableSize(); 0 when none is.
+int jpegScaleEighths(long long width, long long height);
+// Whether the decoders take a picture of this format and declared size: a JPEG at some scale,
+// anything else within decodableSize().
+bool acceptedSize(ImageFormat format, long long width, long long height);
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 
 #include <jpeglib.h>
@@ -32,9 +33,7 @@ void ignoreMessage(j_common_ptr) {}
 struct DecodeState {
   jpeg_decompress_struct cinfo;
   JpegErrorManager error;
-  unsigned char* pixels;  // malloc'ed, 4 bytes a pixel
-  int width;
-  int height;
+  cairo_surface_t* surface;  // ARGB32, decoded into in place
   bool cmyk;
   bool adobeInverted;
 };
@@ -42,40 +41,53 @@ struct DecodeState {
 constexpr J_COLOR_SPACE kDecodeOrder = pixels::kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 constexpr J_COLOR_SPACE kEncodeOrder = pixels::kLittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
-// Plain C data only in this frame: libjpeg may longjmp back into it.
+// Plain C data only in this frame: libjpeg may longjmp back into it. The rows go straight into
+// the surface (4 bytes a pixel either way), so a picture is held once while it decodes.
 bool decodeInto(DecodeState* s, const unsigned char* data, unsigned long size) {
-  s->pixels = nullptr;
+  s->surface = nullptr;
   s->cinfo.err = jpeg_std_error(&s->error.pub);
   s->error.pub.error_exit = jumpOnError;
   s->error.pub.output_message = ignoreMessage;
   if (setjmp(s->error.jump)) {
     jpeg_destroy_decompress(&s->cinfo);
-    std::free(s->pixels);
-    s->pixels = nullptr;
+    cairo_surface_destroy(s->surface);
+    s->surface = nullptr;
     return false;
   }
   jpeg_create_decompress(&s->cinfo);
+  // Beyond this the memory manager, having no backing store, fails with an error jump.
+  s->cinfo.mem->max_memory_to_use = kMaxJpegWorkingBytes;
   jpeg_mem_src(&s->cinfo, data, size);
   jpeg_read_header(&s->cinfo, TRUE);
   s->cmyk = s->cinfo.jpeg_color_space == JCS_CMYK || s->cinfo.jpeg_color_space == JCS_YCCK;
   s->adobeInverted = s->cinfo.saw_Adobe_marker;
   s->cinfo.out_color_space = s->cmyk ? JCS_CMYK : kDecodeOrder;
-  jpeg_start_decompress(&s->cinfo);
-  s->width = static_cast<int>(s->cinfo.output_width);
-  s->height = static_cast<int>(s->cinfo.output_height);
+  // A picture beyond the pixel bound is scaled down while it decodes, not after.
+  s->cinfo.scale_num = static_cast<unsigned>(
+      jpegScaleEighths(s->cinfo.image_width, s->cinfo.image_height));
+  s->cinfo.scale_denom = 8;
+  if (s->cinfo.scale_num == 0) {
+    jpeg_destroy_decompress(&s->cinfo);
+    return false;
+  }
+  jpeg_calc_output_dimensions(&s->cinfo);
   if (!decodableSize(s->cinfo.output_width, s->cinfo.output_height) ||
       s->cinfo.output_components != 4) {
     jpeg_destroy_decompress(&s->cinfo);
     return false;
   }
-  const size_t rowBytes = static_cast<size_t>(s->width) * 4;
-  s->pixels = static_cast<unsigned char*>(std::malloc(rowBytes * s->height));
-  if (!s->pixels) {
+  s->surface = pixels::newSurface(static_cast<int>(s->cinfo.output_width),
+                                  static_cast<int>(s->cinfo.output_height));
+  if (!s->surface) {
     jpeg_destroy_decompress(&s->cinfo);
     return false;
   }
+  cairo_surface_flush(s->surface);
+  unsigned char* pixels = cairo_image_surface_get_data(s->surface);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(s->surface));
+  jpeg_start_decompress(&s->cinfo);
   while (s->cinfo.output_scanline < s->cinfo.output_height) {
-    JSAMPROW row = s->pixels + rowBytes * s->cinfo.output_scanline;
+    JSAMPROW row = pixels + stride * s->cinfo.output_scanline;
     if (jpeg_read_scanlines(&s->cinfo, &row, 1) != 1) break;
   }
   jpeg_finish_decompress(&s->cinfo);
@@ -124,19 +136,25 @@ bool encodeFrom(EncodeState* s, const unsigned char* data, int width, int height
 }
 
 // CMYK as Adobe writes it (inverted) or plain, to cairo's pixel words, in place.
-void cmykToArgb(unsigned char* pixels, size_t count, bool inverted) {
-  for (size_t i = 0; i < count; ++i) {
-    unsigned char* p = pixels + i * 4;
-    std::uint32_t c = p[0], m = p[1], y = p[2], k = p[3];
-    if (!inverted) {
-      c = 255 - c;
-      m = 255 - m;
-      y = 255 - y;
-      k = 255 - k;
+void cmykToArgb(cairo_surface_t* surface, bool inverted) {
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      unsigned char* p = data + stride * y + static_cast<size_t>(x) * 4;
+      std::uint32_t c = p[0], m = p[1], yellow = p[2], k = p[3];
+      if (!inverted) {
+        c = 255 - c;
+        m = 255 - m;
+        yellow = 255 - yellow;
+        k = 255 - k;
+      }
+      const std::uint32_t r = c * k / 255, g = m * k / 255, b = yellow * k / 255;
+      const std::uint32_t word = 0xff000000u | (r << 16) | (g << 8) | b;
+      std::memcpy(p, &word, 4);
     }
-    const std::uint32_t r = c * k / 255, g = m * k / 255, b = y * k / 255;
-    const std::uint32_t word = 0xff000000u | (r << 16) | (g << 8) | b;
-    std::memcpy(p, &word, 4);
   }
 }
 
@@ -148,21 +166,9 @@ Surface Jpeg::decode(std::string_view bytes) {
   if (!decodeInto(&state, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
     return nullptr;
   }
-  if (state.cmyk) {
-    cmykToArgb(state.pixels, static_cast<size_t>(state.width) * state.height, state.adobeInverted);
-  }
-  Surface surface(pixels::newSurface(state.width, state.height));
-  if (surface) {
-    cairo_surface_flush(surface.get());
-    unsigned char* dst = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    const size_t rowBytes = static_cast<size_t>(state.width) * 4;
-    for (int y = 0; y < state.height; ++y) {
-      std::memcpy(dst + static_cast<size_t>(y) * stride, state.pixels + rowBytes * y, rowBytes);
-    }
-    cairo_surface_mark_dirty(surface.get());
-  }
-  std::free(state.pixels);
+  Surface surface(state.surface);
+  if (state.cmyk) cmykToArgb(surface.get(), state.adobeInverted);
+  cairo_surface_mark_dirty(surface.get());
   return surface;
 }
 

@@ -13,9 +13,10 @@ namespace kit::codec {
 
 class Jpeg {
  public:
-  // An opaque ARGB32 surface; nullptr for data that is not a decodable JPEG or that declares a
-  // size beyond decodableSize(). A file cut short decodes with its missing rows grey, as
-  // libjpeg fills them.
+  // An opaque ARGB32 surface, scaled down while decoding by the largest of 1/8 ... 8/8 that
+  // brings it within decodableSize(); nullptr for data that is not a decodable JPEG, that is
+  // too large even at 1/8, or whose decoding needs more than kMaxJpegWorkingBytes. A file cut
+  // short decodes with its missing rows grey, as libjpeg fills them.
   static Surface decode(std::string_view bytes);
   // Baseline JPEG of an ARGB32 or RGB24 surface at `quality` from 0 (smallest) to 100 (best).
   // Transparent pixels come out black, as JPEG has no alpha.

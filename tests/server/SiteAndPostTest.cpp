@@ -1,6 +1,11 @@
 // Start-up flags, banners, the update manifest, uploads and posts.
 
+#include <cairo.h>
+
 #include "ServerTestSupport.h"
+#include "kit/codec/Jpeg.h"
+#include "kit/testing/SolidPng.h"
+#include "server/ImageProbe.h"
 
 namespace mirthly::server::testing {
 namespace {
@@ -104,6 +109,9 @@ TEST_F(SiteAndPostTest, UploadsThatDoNotDecodeAreRefused) {
   };
   const Case cases[] = {
       {"65535 x 65535 PNG", huge},
+      // 200 KB that would decode to 196 MB: beyond the client's 16 Mi pixels, and a PNG cannot
+      // be decoded smaller.
+      {"7000 x 7000 PNG", kit::testing::SolidPng::rgba(7000, 7000)},
       {"PNG cut after its header", png.substr(0, 40)},
       {"GIF with a screen and no frame", gifScreen},
       {"JPEG start only", std::string("\xff\xd8\xff\xe0\x00\x10JFIF", 10)},
@@ -121,6 +129,25 @@ TEST_F(SiteAndPostTest, UploadsThatDoNotDecodeAreRefused) {
       Json::parse(api.postMultipart("/Upload", {{"file", png, "a.png", "image/png"}})->body);
   ASSERT_EQ(good["Status"], "y");
   EXPECT_EQ(good["imgPath"], "/upload/posts/u1.png");
+}
+
+TEST_F(SiteAndPostTest, ALargeJpegIsKeptAtTheSizeItDeclares) {
+  // A JPEG beyond the pixel bound decodes at a smaller scale on the client, so the server takes
+  // it, and the post keeps the picture's own size for the list's layout.
+  cairo_surface_t* red = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 16, 16);
+  std::string jpeg = *kit::codec::Jpeg::encode(red, 80);
+  cairo_surface_destroy(red);
+  const size_t sof = jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  for (size_t at : {sof + 5, sof + 7}) {
+    jpeg[at] = static_cast<char>(7000 >> 8);
+    jpeg[at + 1] = static_cast<char>(7000 & 0xff);
+  }
+  const auto info = ImageProbe::probe(jpeg);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->extension, "jpg");
+  EXPECT_EQ(info->width, 7000);
+  EXPECT_EQ(info->height, 7000);
 }
 
 TEST_F(SiteAndPostTest, PostsJoinTheirChannelAtTheHead) {

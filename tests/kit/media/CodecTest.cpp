@@ -15,6 +15,7 @@
 #include "TestPictures.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/media/ImageData.h"
+#include "kit/testing/SolidPng.h"
 #include "kit/testing/TestHome.h"
 #include "kit/ui/GraphicsContext.h"
 
@@ -267,6 +268,67 @@ TEST(ImageData, AChunkLongerThanThePngIsRefusedBeforeAllocating) {
   EXPECT_LT(largestAllocation.load(), size_t{64} << 20);
 }
 
+// `jpeg` with the size in its first frame header replaced (its data then runs short and the
+// missing rows decode grey).
+std::string withJpegSize(std::string jpeg, std::uint16_t width, std::uint16_t height) {
+  const size_t sof = jpeg.find("\xFF\xC0");
+  if (sof == std::string::npos) return {};
+  jpeg[sof + 5] = static_cast<char>(height >> 8);
+  jpeg[sof + 6] = static_cast<char>(height & 0xff);
+  jpeg[sof + 7] = static_cast<char>(width >> 8);
+  jpeg[sof + 8] = static_cast<char>(width & 0xff);
+  return jpeg;
+}
+
+TEST(ImageData, PicturesBeyondThePixelBoundAreScaledOrRefusedAndStripsKeepTheirWidth) {
+  // A 7000 x 7000 RGBA PNG of one colour, some 200 KB that would decode to
+  // 196 MB. PNG cannot be decoded smaller: it is refused before its pixels are allocated.
+  const std::string bigPng = kit::testing::SolidPng::rgba(7000, 7000);
+  EXPECT_LT(bigPng.size(), 256u * 1024);
+  const bool watching = startWatchingAllocations();
+  EXPECT_FALSE(kit::imageWithData(bigPng));
+  watchingAllocations = false;
+  if (watching) {
+    EXPECT_LT(largestAllocation.load(), size_t{1} << 20);
+  }
+
+  // A JPEG declaring the same size decodes at 4/8, the largest eighth within 16 Mi pixels,
+  // without ever holding the whole picture.
+  const std::string jpeg = *kit::JPEGRepresentation(mediatest::makePatternImage(16, 16), 0.8);
+  startWatchingAllocations();
+  const kit::ImagePtr scaled = kit::imageWithData(withJpegSize(jpeg, 7000, 7000));
+  watchingAllocations = false;
+  ASSERT_TRUE(scaled);
+  EXPECT_EQ(scaled->pixelWidth(), 3500);
+  EXPECT_EQ(scaled->pixelHeight(), 3500);
+  if (watching) {
+    EXPECT_LE(largestAllocation.load(), size_t{3500} * 3500 * 4);
+  }
+
+  // A long strip of 690 x 12000 (8.3 M pixels) is within the bound at its full width, whatever
+  // its height, in either format.
+  const kit::ImagePtr pngStrip = kit::imageWithData(kit::testing::SolidPng::rgba(690, 12000));
+  ASSERT_TRUE(pngStrip);
+  EXPECT_EQ(pngStrip->pixelWidth(), 690);
+  EXPECT_EQ(pngStrip->pixelHeight(), 12000);
+  const kit::ImagePtr jpegStrip = kit::imageWithData(
+      *kit::JPEGRepresentation(mediatest::makePatternImage(690, 12000), 0.5));
+  ASSERT_TRUE(jpegStrip);
+  EXPECT_EQ(jpegStrip->pixelWidth(), 690);
+  EXPECT_EQ(jpegStrip->pixelHeight(), 12000);
+
+  // The bound is on pixels: 4096 x 4096 is exactly 16 Mi and decodes whole; with one row more
+  // a JPEG decodes at 7/8 and a PNG is refused.
+  const kit::ImagePtr atBound = kit::imageWithData(withJpegSize(jpeg, 4096, 4096));
+  ASSERT_TRUE(atBound);
+  EXPECT_EQ(atBound->pixelWidth(), 4096);
+  const kit::ImagePtr beyond = kit::imageWithData(withJpegSize(jpeg, 4096, 4097));
+  ASSERT_TRUE(beyond);
+  EXPECT_EQ(beyond->pixelWidth(), 3584);
+  EXPECT_EQ(beyond->pixelHeight(), 3585);
+  EXPECT_FALSE(kit::imageWithData(kit::testing::SolidPng::rgba(4096, 4097)));
+}
+
 TEST(ImageData, GiantDeclaredSizesAreRefusedBeforeAllocating) {
   // PNG: an IHDR (with a valid CRC) of 30000 x 30000, which is 900 M pixels.
   std::string ihdr = "IHDR" + bigEndian32(30000) + bigEndian32(30000) + std::string("\x08\x06\0\0\0", 5);
@@ -276,18 +338,10 @@ TEST(ImageData, GiantDeclaredSizesAreRefusedBeforeAllocating) {
                           bigEndian32(0) + "IEND" + bigEndian32(0xAE426082);
   EXPECT_FALSE(kit::imageWithData(png));
 
-  // JPEG: a real one whose frame header is patched to 30000 x 30000 and to 65000 x 65000.
+  // JPEG: a real one whose frame header declares 65000 x 65000, beyond the pixel bound even
+  // at 1/8 of its size.
   const std::string jpeg = *kit::JPEGRepresentation(mediatest::makePatternImage(8, 8), 0.8);
-  const size_t sof = jpeg.find("\xFF\xC0");
-  ASSERT_NE(sof, std::string::npos);
-  for (std::uint16_t side : {30000, 65000}) {
-    std::string patched = jpeg;
-    for (size_t at : {sof + 5, sof + 7}) {
-      patched[at] = static_cast<char>(side >> 8);
-      patched[at + 1] = static_cast<char>(side & 0xff);
-    }
-    EXPECT_FALSE(kit::imageWithData(patched)) << side;
-  }
+  EXPECT_FALSE(kit::imageWithData(withJpegSize(jpeg, 65000, 65000)));
 
   // GIF: a giant logical screen with a small frame, and a small screen with a giant frame.
   auto gifWith = [](const std::string& screenSide, const std::string& frameSide) {
