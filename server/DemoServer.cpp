@@ -1,8 +1,12 @@
 #include "server/DemoServer.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
+#include <mutex>
+#include <set>
 
+#include <malloc.h>
 #include <sys/socket.h>
 
 #include <httplib.h>
@@ -32,10 +36,30 @@ bool isControlPath(const std::string& path) {
   return path.rfind("/__", 0) == 0;
 }
 
+// A request at least this large hands the memory it took back to the system when it ends.
+constexpr size_t kLargeBody = size_t{1} << 20;
+
+// How long a connection must have sent nothing before it may be closed to make room.
+constexpr int kMinIdleToCloseMs = 200;
+
 // The HTTP library's connection queue, served by a pool that grows while every thread is busy.
 class GrowingTaskQueue : public httplib::TaskQueue {
  public:
-  void enqueue(std::function<void()> job) override { pool_.enqueue(std::move(job)); }
+  GrowingTaskQueue(size_t maxThreads, std::function<void(size_t)> stalled)
+      : pool_(maxThreads, std::move(stalled)) {}
+  // Set on a connection's thread when a large request has come in on it.
+  static inline thread_local bool trimWanted_ = false;
+  void enqueue(std::function<void()> job) override {
+    pool_.enqueue([this, job = std::move(job)] {
+      job();
+      // A large body and the fields parsed from it were copied several times over; the malloc
+      // pool they came from keeps that memory unless it is handed back once the connection
+      // (and its request) is gone.
+      if (trimWanted_)
+        malloc_trim(0);
+      trimWanted_ = false;
+    });
+  }
   void shutdown() override { pool_.shutdown(); }
 
  private:
@@ -76,6 +100,21 @@ void DemoServer::installHooks() {
         return httplib::Server::HandlerResponse::Unhandled;
       }));
 
+  // A connection whose request head has arrived is never closed as idle, however long its
+  // answer takes (a delay fault, a large picture).
+  http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+    // (The body is read after this, by the route.)
+    if (std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) >= kLargeBody)
+      GrowingTaskQueue::trimWanted_ = true;
+    std::lock_guard lock(answeringMutex_);
+    answering_.insert(req.remote_port);
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  http.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+    std::lock_guard lock(answeringMutex_);
+    answering_.erase(req.remote_port);
+  });
+
   http.set_exception_handler(
       [](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
         res.status = 500;
@@ -89,7 +128,18 @@ bool DemoServer::start() {
     return false;
   started_ = true;
   http_->set_tcp_nodelay(true);  // keep-alive requests stall ~40 ms without it
-  http_->new_task_queue = [] { return new GrowingTaskQueue; };
+  // With every thread taken (by slow clients, say), the connections idle longest are closed,
+  // as many as wait, so a request arriving meanwhile is still answered.
+  http_->new_task_queue = [this] {
+    return new GrowingTaskQueue(options_.connectionThreads, [this](size_t waiting) {
+      std::set<int> answering;
+      {
+        std::lock_guard lock(answeringMutex_);
+        answering = answering_;
+      }
+      ConnectionCloser::closeIdlest(port_, waiting, kMinIdleToCloseMs, answering);
+    });
+  };
   http_->set_payload_max_length(kMaxRequestBytes);
   // Address reuse only: the library's default also shares the port with any other process
   // that asks (SO_REUSEPORT), so a second server on a taken port would start and split the

@@ -5,9 +5,12 @@
 // when no API host is given, and in-process by end-to-end tests, which also drive its
 // test-control endpoints ("/__control", "/__log", "/__publish", "/__sms").
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -25,6 +28,8 @@ struct DemoServerOptions {
   // Receives the console lines: the address once started, and each SMS code sent (the demo's
   // only SMS channel). Null keeps the server quiet. By default the lines go to standard output.
   std::function<void(const std::string&)> console = printLine;
+  // Connections served at once, each on a thread of its own (tests ask for fewer).
+  size_t connectionThreads = 512;
 
   static void printLine(const std::string& line);
 };
@@ -57,6 +62,9 @@ class DemoServer {
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
   int port_ = 0;
+  // Peer ports of the connections whose request is being answered.
+  std::mutex answeringMutex_;
+  std::set<int> answering_;
   bool started_ = false;
   bool stopped_ = false;
 };

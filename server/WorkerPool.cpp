@@ -1,6 +1,7 @@
 #include "server/WorkerPool.h"
 
 #include <chrono>
+#include <utility>
 
 namespace mirthly::server {
 
@@ -11,10 +12,13 @@ constexpr auto kIdleEnd = std::chrono::seconds(30);
 
 }  // namespace
 
-WorkerPool::WorkerPool() {
+WorkerPool::WorkerPool(size_t maxThreads, std::function<void(size_t waiting)> stalled)
+    : maxThreads_(maxThreads < kMinThreads ? kMinThreads : maxThreads), stalled_(std::move(stalled)) {
   std::lock_guard lock(mutex_);
   for (size_t i = 0; i < kMinThreads; ++i)
     startThread();
+  if (stalled_)
+    watcher_ = std::thread([this] { watch(); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -43,7 +47,7 @@ void WorkerPool::enqueue(std::function<void()> job) {
     if (stopping_)
       return;
     jobs_.push_back(std::move(job));
-    if (idle_ < jobs_.size() && running_ < kMaxThreads)
+    if (idle_ < jobs_.size() && running_ < maxThreads_)
       startThread();
   }
   wake_.notify_one();
@@ -56,6 +60,9 @@ void WorkerPool::shutdown() {
     stopping_ = true;
   }
   wake_.notify_all();
+  watchWake_.notify_all();
+  if (watcher_.joinable())
+    watcher_.join();
   // Threads that ended on their own are joined here too; none is started once stopping.
   {
     std::lock_guard lock(mutex_);
@@ -70,6 +77,19 @@ void WorkerPool::shutdown() {
 size_t WorkerPool::threadCount() const {
   std::lock_guard lock(mutex_);
   return running_;
+}
+
+void WorkerPool::watch() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    watchWake_.wait_for(lock, kStallCheck, [this] { return stopping_; });
+    const size_t waiting = jobs_.size() > idle_ ? jobs_.size() - idle_ : 0;
+    if (stopping_ || waiting == 0 || running_ < maxThreads_)
+      continue;
+    lock.unlock();
+    stalled_(waiting);
+    lock.lock();
+  }
 }
 
 void WorkerPool::work() {

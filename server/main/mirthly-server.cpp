@@ -1,5 +1,7 @@
 // mirthly-server: the demo content server as a program of its own.
 
+#include <malloc.h>
+
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -22,6 +24,13 @@ int main(int argc, char** argv) {
     std::cout << ServerCommandLine::usage();
     return 0;
   }
+
+  // Each connection has a thread, and glibc gives threads malloc pools of their own (up to eight
+  // a core) that keep what they once held: a burst of concurrent requests with 10 MiB forms left
+  // some 20 MiB in each of dozens of pools, gigabytes in all, for the rest of the run. With a
+  // few pools, and what a large request freed handed back when it ends (DemoServer), the
+  // process stays at what it uses.
+  mallopt(M_ARENA_MAX, 4);
 
   // Wait for Ctrl-C or a termination request with the signals blocked in every thread.
   sigset_t signals;

@@ -1,9 +1,18 @@
 // What one client may cost the server: big forms, a big request log, deep control commands,
-// slow connections and pictures that declare more pixels than they hold.
+// slow connections (more of them than it has threads) and pictures that declare more pixels
+// than they hold.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ServerTestSupport.h"
 #include "server/RequestLog.h"
@@ -122,6 +131,50 @@ TEST_F(LimitsTest, SlowRequestsStallNeitherOtherPagesNorControl) {
   server.stop();  // ends the delays
   for (auto& request : slow)
     request.wait();
+}
+
+TEST(LimitsOfThreadsTest, SlowClientsBeyondTheThreadCapAreClosedSoOthersAreServed) {
+  DemoServerOptions options;
+  options.console = nullptr;
+  options.connectionThreads = 16;
+  DemoServer server(options);
+  ASSERT_TRUE(server.start());
+  // More slow clients than the server has threads, each sending part of a request head and
+  // then a byte a second, so none ever times out on its own.
+  constexpr size_t kSlowClients = 16 + 24;
+  std::vector<int> sockets;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(server.port()));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (size_t i = 0; i < kSlowClients; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string head = "GET /paragraph HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+    sockets.push_back(fd);
+  }
+  std::atomic<bool> done{false};
+  std::thread trickle([&] {
+    while (!done) {
+      for (int fd : sockets)
+        send(fd, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      for (int i = 0; i < 10 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+
+  // A normal request is answered, where before it waited behind the slow clients for good.
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_read_timeout(60);
+  const auto answer = client.Post("/paragraph");
+  done = true;
+  trickle.join();
+  for (int fd : sockets)
+    close(fd);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
 }
 
 }  // namespace
