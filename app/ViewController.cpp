@@ -1,5 +1,7 @@
 #include "app/ViewController.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "account/UserGuideView.h"
@@ -229,12 +231,14 @@ void ViewController::bannerAnswered(const ApiReply& reply, const std::string& po
       urls.push_back(kit::describe(kit::lookup(item, "Ad_Url")));
     }
   }
-  if (urls.empty()) {
+  // A height beyond a float's range reads as infinite and would put the banner nowhere (its
+  // top at NaN): no banner then, as for a negative one.
+  const double height = kit::floatValue(kit::lookup(*ad, "Ad_Height"));
+  if (urls.empty() || !std::isfinite(height) || height < 0) {
     removeBanner();
     return;
   }
-  createAdViewWithImageUrls(std::move(images), kit::floatValue(kit::lookup(*ad, "Ad_Height")),
-                            std::move(urls));
+  createAdViewWithImageUrls(std::move(images), height, std::move(urls));
 }
 
 void ViewController::createAdViewWithImageUrls(std::vector<std::string> imageUrls,

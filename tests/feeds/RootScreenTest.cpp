@@ -241,6 +241,9 @@ TEST_F(RootScreenTest, TheBottomBannerFollowsTheAnswersOfItsTabAndOpensOnlyWebAd
       {"every item off", bannerReply("y", true, {{{"Ad_Switch", false}, {"Ad_Img", "/b.jpg"}}})},
       {"banner off", bannerReply("y", false, items)},
       {"nulls", {{"Status", "y"}, {"Ad", {{"Ad_Switch", true}, {"Ad_Height", nullptr}}}, {"AdList", nullptr}}},
+      // Beyond a float, the height reads infinite: the banner's top would be NaN.
+      {"height beyond a float", bannerReply("y", true, items, 1e300)},
+      {"negative height", bannerReply("y", true, items, -60)},
   };
   for (const Case& c : removing) {
     SCOPED_TRACE(c.name);
