@@ -6,7 +6,25 @@
 namespace mirthly {
 namespace {
 
-class RootScreenSignInEndToEndTest : public RootScreenMemberTest {};
+class RootScreenSignInEndToEndTest : public RootScreenMemberTest {
+ protected:
+  // On the registration screen: the form filled with the code the server sent, and sent.
+  void registerOnTheForm(const std::string& phone, const std::string& nickname) {
+    fill("输入手机号码", phone);
+    tap("获取验证码");
+    ASSERT_TRUE(runUntil([&] { return kit::Toast::lastMessage() == "验证码已发送"; }));
+    httplib::Client client("127.0.0.1", server->port());
+    auto sms = client.Get("/__sms?phone=" + phone);
+    ASSERT_TRUE(sms && sms->status == 200);
+    fill("短信验证码", kit::Json::parse(sms->body).value("code", ""));
+    fill("设置密码6-10位", "secret1");
+    fill("确认密码", "secret1");
+    fill("设置昵称", nickname);
+    tap("注册账号");
+    ASSERT_TRUE(runUntil([&] { return MemberSession::isLoggedIn(); }));
+    settle(1);
+  }
+};
 
 TEST_F(RootScreenSignInEndToEndTest, SignedOutButtonsAskForSignInAndAPhoneSignInOpensThemUp) {
   launch();
@@ -175,24 +193,41 @@ TEST_F(RootScreenSignInEndToEndTest, RegistrationAndResetScreensComeBackToTheRoo
   tap("快速注册");
   settle();
   ASSERT_EQ(nav->viewControllers().size(), 2u);
-  const std::string phone = "13912345678";
-  fill("输入手机号码", phone);
-  tap("获取验证码");
-  ASSERT_TRUE(runUntil([&] { return kit::Toast::lastMessage() == "验证码已发送"; }));
-  httplib::Client client("127.0.0.1", server->port());
-  auto sms = client.Get("/__sms?phone=" + phone);
-  ASSERT_TRUE(sms && sms->status == 200);
-  fill("短信验证码", kit::Json::parse(sms->body).value("code", ""));
-  fill("设置密码6-10位", "secret1");
-  fill("确认密码", "secret1");
-  fill("设置昵称", "新来的");
-  tap("注册账号");
-  ASSERT_TRUE(runUntil([&] { return MemberSession::isLoggedIn(); }));
-  settle(1);
+  registerOnTheForm("13912345678", "新来的");
   EXPECT_EQ(nav->viewControllers().size(), 1u);
   EXPECT_EQ(MemberSession::name(), "新来的");
   EXPECT_TRUE(cashCardShows());
   EXPECT_FALSE(loginCardShows());
+}
+
+// On a phone where the new-member packet was taken before ("IsGet" YES), a registration from the
+// root screen signs the new member in and offers no cash card.
+TEST_F(RootScreenSignInEndToEndTest, ARegistrationWithThePacketTakenOpensNoCashCard) {
+  launch();
+  closeStartUpCard();
+  kit::UserDefaults::standard().setBool(MemberSession::kIsGet, true);
+  kit::UserDefaults::standard().synchronize();
+  relaunch();
+  settle(1);
+  dismissGuide();
+  ASSERT_FALSE(newMemberCardShows());
+  ASSERT_TRUE(MemberSession::isGet());
+
+  tapImage("my");
+  ASSERT_TRUE(loginCardShows());
+  tap("手机号登录");
+  tap("快速注册");
+  auto nav = root->navigationController();
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  registerOnTheForm("13912345679", "又来的");
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_EQ(MemberSession::name(), "又来的");
+  EXPECT_TRUE(MemberSession::isGet());
+  EXPECT_FALSE(cashCardShows());
+  EXPECT_FALSE(newMemberCardShows());
+  EXPECT_FALSE(loginCardShows());
+  // No card of any kind is up over the root screen.
+  EXPECT_FALSE(kit::PopupPresenter::popupViewController(root));
 }
 
 }  // namespace
