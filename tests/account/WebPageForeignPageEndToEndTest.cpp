@@ -80,10 +80,10 @@ class WebPageForeignPageEndToEndTest : public testing::WebPageEndToEndTest {
   }
   // The server's article whose body leads outside in the three ways, and carries the buttons too.
   void publishArticle() {
-    const std::string body = "<p><a href=\"" + outsidePage() + "\">外站链接</a></p><p><a href=\"" +
-                             webHost.url("/hop") + "\">活动链接</a></p><button onclick=\"openPage('" +
-                             outsidePage() + "')\">打开外站</button>" +
-                             commandButtons(server->baseUrl() + "/about");
+    const std::string body =
+        "<p><a href=\"" + outsidePage() + "\">外站链接</a></p><p><a href=\"" + webHost.url("/hop") +
+        "\">活动链接</a></p><button onclick=\"openPage('" + outsidePage() +
+        "')\">打开外站</button>" + commandButtons(server->baseUrl() + "/about");
     const kit::Json command = {
         {"channel", "article"},
         {"items", {{{"id", kArticleId}, {"title", "外面的世界"}, {"body", body}}}}};
