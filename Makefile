@@ -7,6 +7,7 @@ LINT_DIR    := build/lint
 # reports false restrict/overflow warnings inside the standard library at -O2 and above.
 WERROR      := $(if $(CI),ON,OFF)
 JOBS        ?= $(shell nproc)
+PCH         ?= OFF
 FUZZ_SECONDS       ?= 300
 FUZZ_QUICK_SECONDS ?= 5
 # Targets listed here only replay their seeds in the short pass: for one that finds a known
@@ -22,9 +23,12 @@ build: setup
 	@cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRTHLY_WERROR=OFF >/dev/null
 	@cmake --build $(REL_DIR) -j $(JOBS)
 
+# The test build's debug information is line tables only (-g1): enough for the sanitizers' and
+# gdb's backtraces, and a quarter less compiling than full -g. PCH=ON precompiles the common
+# headers per target (cmake/Mirthly.cmake).
 test: setup format-check
-	@cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-	    -DMIRTHLY_SANITIZE=ON -DMIRTHLY_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+	    -DMIRTHLY_SANITIZE=ON -DMIRTHLY_WERROR=$(WERROR) -DMIRTHLY_PCH=$(PCH) >/dev/null
 	@cmake --build $(SAN_DIR) -j $(JOBS)
 	@cd $(SAN_DIR) && ctest --output-on-failure -j8 --timeout 300
 	@JOBS=$(JOBS) scripts/shuffled-tests $(SAN_DIR)

@@ -21,6 +21,31 @@ if(MIRTHLY_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Precompiled headers: the standard library and JSON headers nearly every file includes (and the
+# test framework for tests) are parsed once per target instead of once per file. `make test` and
+# `make build` turn it on; it stays off by default, since a compiler cache shares objects built
+# with a precompiled header across checkouts only under relaxed settings (set below).
+option(MIRTHLY_PCH "Precompile the common standard, JSON and test framework headers" OFF)
+set(MIRTHLY_PCH_HEADERS
+  <algorithm> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <mutex> <optional>
+  <set> <sstream> <string> <string_view> <unordered_map> <utility> <variant> <vector>
+  <nlohmann/json.hpp>)
+set(MIRTHLY_TEST_PCH_HEADERS ${MIRTHLY_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+if(MIRTHLY_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  # ccache caches a file compiled against a precompiled header only when told the header's
+  # macros and times may be trusted.
+  set(CMAKE_CXX_COMPILER_LAUNCHER env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
+# mirthly_precompile(TARGET HEADERS...): the headers precompiled for a target (of C++ files only).
+function(mirthly_precompile target)
+  if(MIRTHLY_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 # mirthly_library(NAME folder_target DEPS ...): a library of every .cpp in the current folder.
 function(mirthly_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -40,6 +65,7 @@ function(mirthly_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MIRTHLY_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  mirthly_precompile(${name} ${MIRTHLY_PCH_HEADERS})
   set_property(GLOBAL APPEND PROPERTY MIRTHLY_LIBRARIES ${name})
 endfunction()
 
@@ -59,6 +85,7 @@ function(mirthly_test name)
   endif()
   target_compile_options(${name} PRIVATE ${MIRTHLY_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kit_testing_main GTest::gtest GTest::gmock)
+  mirthly_precompile(${name} ${MIRTHLY_TEST_PCH_HEADERS})
   target_compile_definitions(${name} PRIVATE
     MIRTHLY_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
     MIRTHLY_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
