@@ -31,10 +31,16 @@ void checkFrames(const kit::View& view) {
   for (const auto& sub : view.subviews()) checkFrames(*sub);
 }
 
+// One row of each class for the whole run, filled again for every record as a table fills the
+// rows it reuses: making six rows afresh cost more than filling them.
 template <typename Cell>
 void fill(const kit::Record& record) {
-  auto cell = Cell::create(kit::TableViewCellStyle::Default, "cell");
-  cell->setFrame({0, 0, 375, 600});
+  static const std::shared_ptr<Cell> cell = [] {
+    auto made = Cell::create(kit::TableViewCellStyle::Default, "cell");
+    made->setFrame({0, 0, 375, 600});
+    return made;
+  }();
+  cell->prepareForReuse();
   cell->setItem(record);
   kit::LayoutRules::layout(*cell->contentView());
   const double height = kit::LayoutRules::autoHeightOf(*cell).value_or(0);

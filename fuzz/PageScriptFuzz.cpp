@@ -1,7 +1,10 @@
-// A page's script (inline, onclick, or a "javascript:" link) run in the page's engine.
+// A page's script (inline, onclick, or a "javascript:" link) run in the page's engine. As a page
+// runs all its scripts in one engine, one engine takes a hundred inputs before a fresh one
+// starts: starting the engine costs several times more than most scripts.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "kit/web/PageScript.h"
@@ -22,10 +25,18 @@ class Host : public kit::PageScriptHost {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Host host;
-  kit::PageScript script(host);
+  constexpr int kInputsPerEngine = 100;
+  static Host host;
+  static std::unique_ptr<kit::PageScript> script;
+  static int served = 0;
+  if (!script || ++served >= kInputsPerEngine) {
+    script.reset();
+    host.title.clear();
+    script = std::make_unique<kit::PageScript>(host);
+    served = 0;
+  }
   const std::string source(reinterpret_cast<const char*>(data), size);
-  (void)script.evaluate(source, "fuzz");
-  (void)script.evaluate("document.title", "fuzz");
+  (void)script->evaluate(source, "fuzz");
+  (void)script->evaluate("document.title", "fuzz");
   return 0;
 }

@@ -1,8 +1,6 @@
 // The settings file as the app meets it at launch: any bytes (XML, binary or broken property
 // lists) in the defaults file. Whatever is there, the defaults read as a dictionary, answer every
 // typed getter, and take a change that writes a file the next launch reads back.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,19 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz/FuzzHome.h"
 #include "kit/foundation/UserDefaults.h"
 
 namespace {
 
+// In a memory folder: the defaults flush the file on every change, which on a disk made each
+// run wait for the disk.
 const std::filesystem::path& scratchFile() {
-  static const std::filesystem::path file = [] {
-    char pattern[] = "/tmp/mirthly-defaults-fuzz-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (dir == nullptr) std::abort();
-    static const std::string folder = dir;
-    std::atexit([] { std::filesystem::remove_all(folder); });
-    return std::filesystem::path(folder) / "com.mirthly.client.plist";
-  }();
+  static const std::filesystem::path file =
+      fuzzing::memoryFolder("defaults-fuzz") / "com.mirthly.client.plist";
   return file;
 }
 

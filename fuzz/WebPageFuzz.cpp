@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string html(reinterpret_cast<const char*>(data), size);
   kit::WebDocument document(html, "http://example.test/dir/page.html", &pictures);
   document.layout(375, 667);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 375, 300);
+  // One canvas for every run: a new one each time cost more than most pages' drawing.
+  static cairo_surface_t* const surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 375, 300);
   cairo_t* cr = cairo_create(surface);
   document.draw(cr, {0, 0, 375, 300});
   cairo_destroy(cr);
-  cairo_surface_destroy(surface);
   for (const auto& clickable : document.clickables()) {
     (void)document.resolve(clickable.action.href);
     (void)document.clickableAt({clickable.frame.x() + 1, clickable.frame.y() + 1});
