@@ -53,6 +53,8 @@ AppDelegate::~AppDelegate() = default;
 
 bool AppDelegate::didFinishLaunchingWithOptions(kit::Application& /*app*/,
                                                 const kit::Json& options) {
+  // Before the first request: every answer is taken up to its configured length only.
+  kit::Configuration::shared().applyBodyLimits();
   ScreenOpeners::registerAll();
   registerDetailScreenOpener();
   registerPostScreenOpener();

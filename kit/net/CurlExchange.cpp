@@ -1,7 +1,9 @@
 #include "kit/net/CurlExchange.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 
 #include "kit/net/AsciiCase.h"
 #include "kit/net/CookieStorage.h"
@@ -104,6 +106,7 @@ bool CurlExchange::prepare() {
   errorBuffer_[0] = '\0';
   lastDownloaded_ = lastUploaded_ = -1;
   timedOutInCallback_ = false;
+  bodyTooLong_ = false;
   touch();
 
   curl_easy_setopt(easy_, CURLOPT_URL, request_.url.c_str());
@@ -200,6 +203,14 @@ CurlExchange::Next CurlExchange::finishHop(CURLcode code) {
     int mapped = urlErrorCode(code, osErrno);
     if (code == CURLE_ABORTED_BY_CALLBACK && timedOutInCallback_) mapped = URLError::TimedOut;
     if (isCancelled()) mapped = URLError::Cancelled;
+    if (bodyTooLong_ && !isCancelled()) {
+      // Nothing of a cut answer is handed on.
+      result_.response.body.clear();
+      result_.response.body.shrink_to_fit();
+      fail(URLError::DataLengthExceedsMaximum,
+           "The answer is longer than " + std::to_string(request_.maximumBodyBytes) + " bytes");
+      return Next::Done;
+    }
     fail(mapped, errorBuffer_[0] != '\0' ? std::string(errorBuffer_.data())
                                          : std::string(curl_easy_strerror(code)));
     return Next::Done;
@@ -235,7 +246,19 @@ size_t CurlExchange::onWrite(char* data, size_t size, size_t count, void* self) 
   auto* exchange = static_cast<CurlExchange*>(self);
   const size_t bytes = size * count;
   exchange->touch();
-  exchange->result_.response.body.append(data, bytes);
+  // A body longer than the request takes stops the transfer (returning less than was handed over
+  // makes libcurl end it), as does a length announced beyond it; a redirect's body is dropped
+  // anyway.
+  std::string& body = exchange->result_.response.body;
+  const std::size_t limit = exchange->request_.maximumBodyBytes;
+  curl_off_t announced = -1;
+  curl_easy_getinfo(exchange->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  if (bytes > limit - std::min(limit, body.size()) ||
+      (announced > 0 && static_cast<std::uint64_t>(announced) > limit)) {
+    exchange->bodyTooLong_ = true;
+    return 0;
+  }
+  body.append(data, bytes);
   if (exchange->progress_ && !exchange->isCancelled()) {
     long status = 0;
     curl_easy_getinfo(exchange->easy_, CURLINFO_RESPONSE_CODE, &status);

@@ -65,6 +65,7 @@ class CurlExchange {
   curl_off_t lastDownloaded_ = -1;
   curl_off_t lastUploaded_ = -1;
   bool timedOutInCallback_ = false;
+  bool bodyTooLong_ = false;
   int redirects_ = 0;
   TransportResult result_;
 };

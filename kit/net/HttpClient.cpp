@@ -37,6 +37,9 @@ HttpRequest HttpClient::makeRequest(std::string method, const std::string& url) 
   request.url = url;
   request.headers = headers_;
   request.timeoutInterval = timeoutInterval_;
+  // A POST's answer is the API's JSON; a GET fetches a picture or another file.
+  request.maximumBodyBytes =
+      request.method == "POST" ? BodyLimits::apiAnswerBytes() : BodyLimits::downloadBytes();
   return request;
 }
 

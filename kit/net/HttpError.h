@@ -20,6 +20,7 @@ struct URLError {
     NotConnectedToInternet = -1009,
     BadServerResponse = -1011,        // an HTTP status of 400 or more
     CannotDecodeContentData = -1016,  // an answer label the reader does not accept, bad encoding
+    DataLengthExceedsMaximum = -1103,  // an answer body longer than its limit (BodyLimits)
     SecureConnectionFailed = -1200,
     ServerCertificateUntrusted = -1202,
   };

@@ -2,10 +2,13 @@
 // One HTTP request as the client hands it to the transport (and as the fake transport records
 // it). Header names compare case-insensitively; form fields and parts keep their order.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "kit/net/BodyLimits.h"
 
 namespace kit {
 
@@ -35,6 +38,9 @@ struct HttpRequest {
   // Seconds without any progress (connecting, sending or receiving) before the request fails
   // with URLError::TimedOut.
   double timeoutInterval = 60.0;
+  // The longest answer body taken; a longer one ends the request with
+  // URLError::DataLengthExceedsMaximum (see BodyLimits for the limits the app's requests get).
+  std::size_t maximumBodyBytes = BodyLimits::kDefaultDownloadBytes;
   Body body = Body::None;
   FormFields form;                   // Body::Form
   std::vector<MultipartPart> parts;  // Body::Multipart

@@ -1,5 +1,6 @@
 #include "kit/net/SyncFetch.h"
 
+#include "kit/net/BodyLimits.h"
 #include "kit/net/URLComponents.h"
 
 namespace kit {
@@ -17,6 +18,7 @@ TransportResult SyncFetch::fetch(const std::string& url, double timeoutSeconds,
   request.url = url;
   request.headers = headers;
   request.timeoutInterval = timeoutSeconds;
+  request.maximumBodyBytes = BodyLimits::downloadBytes();
   TransportResult result = HttpTransport::shared()->perform(request);
   const int status = result.response.statusCode;
   if (!result.error && (status < 200 || status >= 300)) {

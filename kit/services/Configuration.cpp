@@ -8,6 +8,7 @@
 
 #include "kit/foundation/SharedState.h"
 #include "kit/foundation/Strings.h"
+#include "kit/net/BodyLimits.h"
 #include "kit/net/URLComponents.h"
 
 namespace kit {
@@ -100,6 +101,13 @@ std::vector<Configuration::Key> serviceKeys() {
       {"push_access_key", "", K::Text, true, "push service access key"},
       {"analytics_app_key", "", K::Text, true, "analytics app key"},
       {"analytics_channel", "", K::Text, false, "analytics channel id"},
+
+      {"max_web_page_bytes", std::to_string(BodyLimits::kDefaultWebPageBytes), K::UInt32, false,
+       "longest web page taken, in bytes (a longer one fails to load)"},
+      {"max_api_answer_bytes", std::to_string(BodyLimits::kDefaultApiAnswerBytes), K::UInt32,
+       false, "longest API answer taken, in bytes (a longer one fails the request)"},
+      {"max_download_bytes", std::to_string(BodyLimits::kDefaultDownloadBytes), K::UInt32, false,
+       "longest picture or other download taken, in bytes"},
   };
 }
 
@@ -340,6 +348,12 @@ double Configuration::numberValue(std::string_view key) const {
 
 std::uint32_t Configuration::pushAccessId() const {
   return parseUInt32(value("push_access_id")).value_or(0);
+}
+
+void Configuration::applyBodyLimits() const {
+  auto bytes = [this](const char* key) -> std::size_t { return parseUInt32(value(key)).value_or(0); };
+  BodyLimits::set(bytes("max_web_page_bytes"), bytes("max_api_answer_bytes"),
+                  bytes("max_download_bytes"));
 }
 
 std::string Configuration::describe() const {

@@ -89,6 +89,9 @@ class Configuration {
   std::string analyticsAppKey() const { return value("analytics_app_key"); }
   std::string analyticsChannel() const { return value("analytics_channel"); }
 
+  // Hands the body limits (max_web_page_bytes and the others) to the transport (BodyLimits).
+  void applyBodyLimits() const;
+
  private:
   bool setLocked(std::string_view key, std::string_view value, std::string* error);
   mutable std::mutex mutex_;

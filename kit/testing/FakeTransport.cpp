@@ -187,6 +187,7 @@ class FakeTransport::Impl final : public HttpTransport,
     r.form = request.form;
     r.parts = request.parts;
     r.timeoutInterval = request.timeoutInterval;
+    r.maximumBodyBytes = request.maximumBodyBytes;
     r.cookieHeader = CookieStorage::shared().cookieHeaderForURL(request.url);
     records_.push_back(std::move(r));
   }
@@ -199,6 +200,12 @@ class FakeTransport::Impl final : public HttpTransport,
       return result;
     }
     result.response.statusCode = answer.status;
+    if (answer.body.size() > request.maximumBodyBytes) {
+      // As the real transport does: the answer is cut off and nothing of it is handed on.
+      result.error = HttpError{URLError::DataLengthExceedsMaximum, request.url,
+                               "The answer is longer than its limit", answer.status};
+      return result;
+    }
     result.response.body = answer.body;
     if (!answer.contentType.empty()) {
       result.response.headers.emplace_back("Content-Type", answer.contentType);

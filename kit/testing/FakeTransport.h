@@ -16,7 +16,9 @@
 // clock reaches the delay. A delay longer than the request's time-out ends it with -1001 at the
 // time-out instead. Set-Cookie headers of an answer go into CookieStorage::shared(), and each
 // record notes the Cookie header the real transport would have sent. A request with no script
-// answers 404 with an empty body. Destroying the fake drops what is still pending.
+// answers 404 with an empty body. A body longer than the request's maximumBodyBytes fails with
+// URLError::DataLengthExceedsMaximum, as it does on the network. Destroying the fake drops what
+// is still pending.
 
 #include <cstdint>
 #include <deque>
@@ -54,6 +56,7 @@ class FakeTransport {
     FormFields form;
     std::vector<MultipartPart> parts;
     double timeoutInterval = 0;
+    std::size_t maximumBodyBytes = 0;
     std::string cookieHeader;  // the cookies the real transport would have sent
 
     std::string header(std::string_view name) const;

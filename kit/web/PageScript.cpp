@@ -3,32 +3,85 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "duktape.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/SharedState.h"
 
 namespace kit {
 
-using Clock = std::chrono::steady_clock;
+namespace {
+
+// Work (about one unit per byte handled or cheap step) between two looks at the clock from inside
+// built-ins and the allocator; a few hundred microseconds at most.
+constexpr unsigned long kWorkPerCheck = 1UL << 16;
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+PageScript::Clock& clockSlot() {
+  static PageScript::Clock clock;
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("PageScript clock", [] { clockSlot() = nullptr; });
+  return clock;
+}
+
+double now() {
+  const PageScript::Clock& clock = clockSlot();
+  return clock ? clock() : steadySeconds();
+}
+
+}  // namespace
 
 struct PageScript::Heap {
   PageScriptHost* host = nullptr;
   duk_context* ctx = nullptr;
   std::size_t used = 0;
+  // The run in progress: its deadline on the budget clock; once `expired` is set it stays set
+  // until the run has unwound, so no catch or finally of the page's runs on past it.
   bool timing = false;
-  Clock::time_point deadline;
+  bool expired = false;
+  double deadline = 0;
+  unsigned long work = 0;
+  std::uint64_t checks = 0;
+  Outcome outcome = Outcome::NotRun;
   // Text handed back to the interpreter from the host; kept here, not on the stack of a native
   // function, because an interpreter error unwinds with longjmp and would skip a destructor.
   std::string scratch;
+
+  void begin(double until) {
+    timing = true;
+    expired = false;
+    deadline = until;
+    work = 0;
+  }
+  bool checkClock() {
+    ++checks;
+    work = 0;
+    if (now() > deadline) expired = true;
+    return expired;
+  }
 };
 
 }  // namespace kit
 
-// Asked by the interpreter every few thousand instructions; once true it stays true until the
-// run has unwound (the run's deadline is only reset by the next run).
+// Asked by the interpreter on every interrupt (about every thousand instructions).
 extern "C" int mirthly_duk_timed_out(void* udata) {
   auto* heap = static_cast<kit::PageScript::Heap*>(udata);
-  return heap != nullptr && heap->timing && std::chrono::steady_clock::now() > heap->deadline ? 1 : 0;
+  if (heap == nullptr || !heap->timing) return 0;
+  return heap->expired || heap->checkClock() ? 1 : 0;
+}
+
+// Asked from inside built-ins with the work they did since.
+extern "C" int mirthly_duk_poll(void* udata, unsigned long work) {
+  auto* heap = static_cast<kit::PageScript::Heap*>(udata);
+  if (heap == nullptr || !heap->timing) return 0;
+  if (heap->expired) return 1;
+  heap->work += work;
+  if (heap->work < kit::kWorkPerCheck) return 0;
+  return heap->checkClock() ? 1 : 0;
 }
 
 namespace kit {
@@ -42,6 +95,9 @@ void* heapAlloc(void* udata, duk_size_t size) {
   auto* heap = static_cast<PageScript::Heap*>(udata);
   if (size == 0) return nullptr;
   if (heap->used + size > PageScript::kHeapCapBytes) return nullptr;
+  // A run past its budget gets no more memory: building a long string or array ends there, as
+  // it does at the heap cap.
+  if (mirthly_duk_poll(udata, size + kHeader) != 0) return nullptr;
   auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
   if (block == nullptr) return nullptr;
   std::memcpy(block, &size, sizeof size);
@@ -70,6 +126,7 @@ void* heapRealloc(void* udata, void* ptr, duk_size_t size) {
   std::size_t old = 0;
   std::memcpy(&old, block, sizeof old);
   if (size > old && heap->used + (size - old) > PageScript::kHeapCapBytes) return nullptr;
+  if (size > old && mirthly_duk_poll(udata, size - old) != 0) return nullptr;
   auto* grown = static_cast<unsigned char*>(std::realloc(block, size + kHeader));
   if (grown == nullptr) return nullptr;
   std::memcpy(grown, &size, sizeof size);
@@ -216,6 +273,8 @@ duk_ret_t setUp(duk_context* ctx, void* /*udata*/) {
 
 }  // namespace
 
+void PageScript::setClock(Clock clock) { clockSlot() = std::move(clock); }
+
 PageScript::PageScript(PageScriptHost& host) : heap_(std::make_unique<Heap>()) {
   heap_->host = &host;
   heap_->ctx = duk_create_heap(heapAlloc, heapRealloc, heapFree, heap_.get(), fatal);
@@ -223,7 +282,7 @@ PageScript::PageScript(PageScriptHost& host) : heap_(std::make_unique<Heap>()) {
     log::error("Page scripts are off: the script engine could not start");
     return;
   }
-  startClock();
+  heap_->begin(now() + kTimeLimitSeconds);
   if (duk_safe_call(heap_->ctx, setUp, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
     log::error(std::string("Page scripts are off: ") + duk_safe_to_string(heap_->ctx, -1));
     duk_destroy_heap(heap_->ctx);
@@ -240,23 +299,34 @@ PageScript::~PageScript() {
 
 std::size_t PageScript::heapBytes() const { return heap_->used; }
 
-void PageScript::startClock() {
-  heap_->timing = true;
-  heap_->deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(kTimeLimitSeconds));
-}
+PageScript::Outcome PageScript::lastOutcome() const { return heap_->outcome; }
+
+std::uint64_t PageScript::clockChecks() const { return heap_->checks; }
 
 std::optional<std::string> PageScript::evaluate(std::string_view source, std::string_view origin) {
+  Budget budget(kTimeLimitSeconds);
+  return evaluate(source, origin, budget);
+}
+
+std::optional<std::string> PageScript::evaluate(std::string_view source, std::string_view origin,
+                                                Budget& budget) {
+  heap_->outcome = Outcome::NotRun;
   duk_context* ctx = heap_->ctx;
   if (ctx == nullptr) return std::nullopt;
-  startClock();
+  if (budget.spent()) {
+    log::warning("Page script " + std::string(origin) + " not run: its time is used up");
+    return std::nullopt;
+  }
+  const double start = now();
+  heap_->begin(start + budget.remaining_);
   const duk_int_t rc = duk_peval_lstring(ctx, source.data(), source.size());
-  // Making text of the result or the error may run page code (a toString of its own): it gets
-  // a time limit of its own.
-  startClock();
+  // Making text of the result or the error may run page code (a toString of its own): it runs
+  // on what is left of the budget, and not at all once the budget stopped the run.
   std::optional<std::string> result;
   std::string text;
-  if (rc != DUK_EXEC_SUCCESS) {
+  if (heap_->expired) {
+    log::warning("Page script " + std::string(origin) + " stopped: its time ran out");
+  } else if (rc != DUK_EXEC_SUCCESS) {
     if (!textOf(ctx, text)) text = "(an error that cannot be shown)";
     log::warning("Page script error in " + std::string(origin) + ": " + text);
   } else if (duk_is_undefined(ctx, -1) || duk_is_null(ctx, -1)) {
@@ -266,8 +336,12 @@ std::optional<std::string> PageScript::evaluate(std::string_view source, std::st
   } else {
     log::warning("Page script error in " + std::string(origin) + ": its result cannot be shown");
   }
+  const bool expired = heap_->expired;
   heap_->timing = false;
+  heap_->expired = false;
   duk_pop(ctx);
+  budget.remaining_ = expired ? 0 : budget.remaining_ - (now() - start);
+  heap_->outcome = expired ? Outcome::TimedOut : result ? Outcome::Completed : Outcome::Failed;
   // A page that filled its heap gets what garbage collection can give back.
   if (heap_->used > kHeapCapBytes / 2) duk_gc(ctx, 0);
   return result;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +15,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/media/ImageData.h"
 #include "kit/media/ImageLoader.h"
+#include "kit/net/BodyLimits.h"
 #include "kit/net/HttpTransport.h"
 #include "kit/net/URLComponents.h"
 #include "kit/ui/Screen.h"
@@ -196,7 +199,12 @@ void WebView::fetch(const Navigation& navigation, unsigned generation) {
     dispatch::main().async([weak, navigation, generation, url, scheme] {
       auto self = weak.lock();
       if (!self || generation != self->generation_) return;
+      const std::size_t limit = BodyLimits::webPageBytes();
       if (navigation.html) {
+        if (navigation.html->size() > limit) {
+          self->failTooLarge(url, navigation.html->size());
+          return;
+        }
         self->commit(navigation, *navigation.html, "text/html", url);
         return;
       }
@@ -205,6 +213,12 @@ void WebView::fetch(const Navigation& navigation, unsigned generation) {
         return;
       }
       const auto path = filePath(url);
+      std::error_code sizeError;
+      const auto size = path ? std::filesystem::file_size(*path, sizeError) : 0;
+      if (path && !sizeError && size > limit) {
+        self->failTooLarge(url, size);
+        return;
+      }
       std::ifstream in;
       if (path) in.open(*path, std::ios::binary);
       std::ostringstream body;
@@ -221,6 +235,7 @@ void WebView::fetch(const Navigation& navigation, unsigned generation) {
   HttpRequest request;
   request.method = "GET";
   request.url = url;
+  request.maximumBodyBytes = BodyLimits::webPageBytes();
   const std::string userAgent = UserDefaults::standard().stringForKey("UserAgent");
   if (!userAgent.empty()) request.setHeader("User-Agent", userAgent);
   task_ = HttpTransport::shared()->start(
@@ -231,6 +246,11 @@ void WebView::fetch(const Navigation& navigation, unsigned generation) {
         if (result.error) {
           HttpError error = *result.error;
           if (error.failingURL.empty()) error.failingURL = url;
+          if (error.code == URLError::DataLengthExceedsMaximum) {
+            error.code = kPageTooLargeErrorCode;
+            log::warning("Web view: the page is longer than " +
+                         std::to_string(BodyLimits::webPageBytes()) + " bytes; not shown");
+          }
           self->fail(error);
           return;
         }
@@ -254,6 +274,8 @@ void WebView::commit(const Navigation& navigation, const std::string& body,
   ++page_;
   script_.reset();
   scriptNavigation_.reset();
+  loadBudget_ = PageScript::Budget(PageScript::kTimeLimitSeconds);
+  pageScriptsStopped_ = false;
   images_.clear();
   for (const auto& [url, token] : imageLoads_) ImageLoader::shared().cancelLoad(token.get());
   imageLoads_.clear();
@@ -293,8 +315,9 @@ void WebView::commit(const Navigation& navigation, const std::string& body,
   if (scriptsEnabled_) {
     const unsigned page = page_;
     const std::vector<std::string> scripts = document_->scripts();
-    for (size_t i = 0; i < scripts.size() && page == page_; ++i) {
-      runScript(scripts[i], "inline script " + std::to_string(i + 1) + " of " + finalURL);
+    for (size_t i = 0; i < scripts.size() && page == page_ && !pageScriptsStopped_; ++i) {
+      runPageScript(scripts[i], "inline script " + std::to_string(i + 1) + " of " + finalURL,
+                    loadBudget_);
     }
     if (page != page_) return;
   }
@@ -307,6 +330,12 @@ void WebView::finishIfReady() {
   loading_ = false;
   committed_ = false;
   if (auto delegate = delegate_.lock()) delegate->didFinishLoad(*this);
+}
+
+void WebView::failTooLarge(const std::string& url, std::uintmax_t bytes) {
+  log::warning("Web view: the page of " + std::to_string(bytes) + " bytes is longer than " +
+               std::to_string(BodyLimits::webPageBytes()) + "; not shown");
+  fail(HttpError{kPageTooLargeErrorCode, url, "The page is longer than the page limit"});
 }
 
 void WebView::fail(const HttpError& error) {
@@ -344,8 +373,15 @@ PageScript& WebView::script() {
   return *script_;
 }
 
-std::optional<std::string> WebView::runScript(const std::string& source, const std::string& origin) {
-  auto result = script().evaluate(source, origin);
+std::optional<std::string> WebView::runPageScript(const std::string& source,
+                                                  const std::string& origin,
+                                                  PageScript::Budget& budget) {
+  if (pageScriptsStopped_) return std::nullopt;
+  auto result = script().evaluate(source, origin, budget);
+  if (budget.spent()) {
+    pageScriptsStopped_ = true;
+    log::warning("Web view: the page used up its script time; its scripts stay off until it loads again");
+  }
   flushScriptNavigation();
   return result;
 }
@@ -368,7 +404,10 @@ void WebView::flushScriptNavigation() {
 }
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& source) {
-  return runScript(source, "evaluation").value_or(std::string());
+  PageScript::Budget budget(PageScript::kAppEvaluationSeconds);
+  auto result = script().evaluate(source, "evaluation", budget);
+  flushScriptNavigation();
+  return result.value_or(std::string());
 }
 
 std::string WebView::scriptPageTitle() { return pageTitle(); }
@@ -482,8 +521,9 @@ void WebView::handleTap(Point contentPoint) {
   if (clickable == nullptr) return;
   const WebDocument::Action action = clickable->action;
   const unsigned page = page_;
-  if (!action.script.empty() && scriptsEnabled_) {
-    const auto result = runScript(action.script, "a click on " + pageURL_);
+  if (!action.script.empty() && scriptsEnabled_ && !pageScriptsStopped_) {
+    PageScript::Budget budget(PageScript::kTimeLimitSeconds);
+    const auto result = runPageScript(action.script, "a click on " + pageURL_, budget);
     if (result && *result == "false") return;
     if (page != page_) return;
   }

@@ -17,11 +17,18 @@
 // Scripts (see PageScript): inline scripts run when the page arrives, onclick attributes and
 // "javascript:" links on a tap, and stringByEvaluatingJavaScriptFromString on the app's
 // request. A script's change of `location` is a navigation of type Other, started right after
-// the script has run, from the main loop.
+// the script has run, from the main loop. Time: the inline scripts of one load share one budget
+// of PageScript::kTimeLimitSeconds, and the scripts of one tap another; once a budget of the page
+// is spent, the page runs none of its own scripts until the next load. Each evaluation of the
+// app has a short budget of its own (PageScript::kAppEvaluationSeconds) and runs on any page.
+//
+// Size: a page longer than the page limit of BodyLimits (the transport's answer, a file or a
+// string) fails with kPageTooLargeErrorCode before any of it is parsed.
 //
 // The page is drawn in a content view inside scrollView(), whose content size is the page's
 // laid-out size; a tap on a link, a button or an element with an onclick fires it.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +53,8 @@ class WebView : public View, private PageScriptHost, private PageImageSource {
  public:
   // The error code of a file: address with no readable file behind it.
   static constexpr int kFileDoesNotExistErrorCode = -1100;
+  // The error code of a page longer than the page limit.
+  static constexpr int kPageTooLargeErrorCode = URLError::DataLengthExceedsMaximum;
 
   explicit WebView(const Rect& frame = {});
   ~WebView() override;
@@ -72,6 +81,9 @@ class WebView : public View, private PageScriptHost, private PageImageSource {
   std::string URL() const;
   // The page's title as its scripts see it ("" without a page).
   std::string pageTitle() const;
+  // Counts the pages shown so far: a value kept across an asynchronous step tells whether the
+  // page that started it is still the one shown.
+  unsigned pageSerial() const { return page_; }
 
   // --- Scripts ---
   // Runs `script` in the page and returns its result as text; "" when it fails or gives
@@ -132,11 +144,15 @@ class WebView : public View, private PageScriptHost, private PageImageSource {
   void commit(const Navigation& navigation, const std::string& body, const std::string& mimeType,
               const std::string& finalURL);
   void fail(const HttpError& error);
+  void failTooLarge(const std::string& url, std::uintmax_t bytes);
   void finishIfReady();
   void cancelLoad(bool report);
   void layoutPage();
   void handleTap(Point contentPoint);
-  std::optional<std::string> runScript(const std::string& script, const std::string& origin);
+  // A script of the page's own on `budget`: not run once the page's scripts are stopped, and
+  // stops them when it spends the budget.
+  std::optional<std::string> runPageScript(const std::string& script, const std::string& origin,
+                                           PageScript::Budget& budget);
   void flushScriptNavigation();
   bool pageIsFile() const;
   PageScript& script();
@@ -178,6 +194,8 @@ class WebView : public View, private PageScriptHost, private PageImageSource {
   std::set<std::string> pendingImages_;
 
   std::optional<Navigation> scriptNavigation_;
+  PageScript::Budget loadBudget_{PageScript::kTimeLimitSeconds};
+  bool pageScriptsStopped_ = false;
 
   bool scriptsEnabled_ = true;
   bool allowsFileAccess_ = true;

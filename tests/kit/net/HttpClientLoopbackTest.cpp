@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 
+#include "kit/net/BodyLimits.h"
 #include "kit/net/CookieStorage.h"
 #include "kit/net/HttpClient.h"
 #include "tests/kit/net/LoopbackPeers.h"
@@ -290,6 +291,69 @@ TEST_F(HttpClientLoopbackTest, GetDeliversBytesWithProgressAndFailsOnErrorStatus
   EXPECT_EQ(error->code, URLError::BadServerResponse);
   EXPECT_EQ(error->statusCode, 404);
   EXPECT_EQ(body, "not here");
+}
+
+TEST_F(HttpClientLoopbackTest, AnAnswerLongerThanItsLimitEndsTheRequestWithTheLengthFailure) {
+  // Small limits, so the answers stay small: 2000 bytes for API answers, 3000 for downloads.
+  BodyLimits::set(1000, 2000, 3000);
+  auto json = [](std::size_t size) {
+    std::string text = "{\"Status\":\"y\",\"Pad\":\"";
+    text.append(size - text.size() - 2, 'p');
+    return text + "\"}";
+  };
+  LoopbackServer server;
+  server.routes().Post("/answer", [&](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(json(std::stoul(req.get_param_value("size"))), "application/json");
+  });
+  // No length announced: the limit is found while the body arrives.
+  server.routes().Post("/stream", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/json", [](size_t offset, httplib::DataSink& sink) {
+      const std::string chunk(500, ' ');
+      sink.write(chunk.data(), chunk.size());
+      if (offset > 1000000) sink.done();
+      return true;
+    });
+  });
+  server.routes().Get("/file", [&](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(std::string(std::stoul(req.get_param_value("size")), 'g'), "image/gif");
+  });
+  server.start();
+
+  struct Case {
+    std::string method;
+    std::string path;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"POST", "/answer?size=2000", false}, {"POST", "/answer?size=2001", true},
+      {"POST", "/stream", true},            {"GET", "/file?size=3000", false},
+      {"GET", "/file?size=3001", true},     {"GET", "/file?size=2500", false},
+  };
+  HttpClient client;
+  for (const Case& c : cases) {
+    std::optional<HttpError> error;
+    std::string body;
+    bool done = false;
+    if (c.method == "POST") {
+      JsonOutcome out;
+      postJson(client, server.url(c.path), {}, out);
+      ASSERT_TRUE(waitFor([&] { return out.done; })) << c.path;
+      error = out.error;
+    } else {
+      client.GET(server.url(c.path), {}, [&](const HttpResponse& response, const HttpError* e) {
+        if (e) error = *e;
+        body = response.body;
+        done = true;
+      });
+      ASSERT_TRUE(waitFor([&] { return done; })) << c.path;
+    }
+    EXPECT_EQ(error.has_value(), c.fails) << c.path;
+    if (error && c.fails) {
+      EXPECT_EQ(error->code, URLError::DataLengthExceedsMaximum) << c.path;
+      EXPECT_EQ(error->failingURL, server.url(c.path)) << c.path;
+      EXPECT_TRUE(body.empty()) << c.path;
+    }
+  }
 }
 
 TEST_F(HttpClientLoopbackTest, CookiesOfAnAnswerGoWithLaterRequestsAndEveryRedirectHop) {

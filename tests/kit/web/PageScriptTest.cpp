@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "WebTestSupport.h"
 
 namespace kit {
 namespace {
@@ -71,13 +74,91 @@ TEST(PageScriptTest, ResultsAreTextAndFailuresGiveNothing) {
   EXPECT_EQ(script.evaluate("2 * 3", "t"), "6");
 }
 
-TEST(PageScriptTest, RunawayCodeStopsAtTheTimeLimitEvenInsideItsOwnToString) {
+// Each of these runs far longer than a second on its own; most spend that time inside one
+// built-in call (a join, a regular expression, a search, a property walk), between two
+// instructions of the page.
+const char* const kHostileScripts[] = {
+    "while (true) {}",
+    "/(a|a)*b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaa')",
+    "for (;;) { new Array(10000).join('x') }",
+    "for (;;) { new Array(100000).join('x') }",
+    "try { while (true) {} } catch (e) { for (;;) {} } finally { for (;;) {} }",
+    "Array.prototype.indexOf.call({ length: 2000000 }, 1)",
+    "var s = new Array(1 << 16).join('a'); s.indexOf(s.slice(0, 1 << 15) + 'b')",
+    "var s = new Array(1 << 16).join('a'); s.split(s.slice(0, 1 << 15) + 'b').length",
+    "var t = new Array(1 << 22).join('ab'); t.toUpperCase().length",
+    "({ toString: function () { for (;;) {} } })",
+};
+
+TEST(PageScriptTest, EveryHostileScriptStopsAtTheFirstLookAtTheClockPastItsBudget) {
+  kit::testing::TickingScriptClock clock(0.01);  // a budget of 1 s is 100 looks at the clock
   Host host;
   PageScript script(host);
-  EXPECT_EQ(script.evaluate("while (true) {}", "t"), std::nullopt);
-  EXPECT_EQ(script.evaluate("try { while (true) {} } catch (e) { 'caught' }", "t"), std::nullopt);
-  EXPECT_EQ(script.evaluate("({ toString: function () { for (;;) {} } })", "t"), std::nullopt);
-  EXPECT_EQ(script.evaluate("'alive'", "t"), "alive");
+  for (const char* source : kHostileScripts) {
+    PageScript::Budget budget(PageScript::kTimeLimitSeconds);
+    const std::uint64_t before = script.clockChecks();
+    EXPECT_EQ(script.evaluate(source, "t", budget), std::nullopt) << source;
+    EXPECT_EQ(script.lastOutcome(), PageScript::Outcome::TimedOut) << source;
+    EXPECT_TRUE(budget.spent()) << source;
+    // The budget ends at the 100th look; the run ends at the next one.
+    const std::uint64_t used = script.clockChecks() - before;
+    EXPECT_GE(used, 99u) << source;
+    EXPECT_LE(used, 102u) << source;
+    EXPECT_EQ(script.evaluate("'alive'", "t"), "alive") << "after " << source;
+  }
+}
+
+TEST(PageScriptTest, BuiltInsLookAtTheClockWhileTheyWorkAndOrdinaryCodeRarely) {
+  kit::testing::TickingScriptClock clock(1e-9);  // never runs out
+  Host host;
+  PageScript script(host);
+  struct Case {
+    const char* setUp;
+    const char* source;
+    std::uint64_t atLeast;
+    std::uint64_t atMost;
+  };
+  const Case cases[] = {
+      // One call each, allocating nothing: 2^19 property reads; 2^20 regexp steps; 2^22 bytes
+      // compared.
+      {"var dense = []; for (var i = 0; i < (1 << 19); i++) dense.push(0);", "dense.indexOf(1)", 20,
+       2000},
+      {"", "/(?:a|a)*b/.test('aaaaaaaaaaaaaaaaaa')", 20, 2000},
+      {"var s = new Array(1 << 12).join('a'); var n = s.slice(0, 1 << 11) + 'b';", "s.indexOf(n)",
+       20, 2000},
+      // A thousand instructions between two looks at the clock.
+      {"", "for (var i = 0; i < 100000; i++) {} i", 20, 2000},
+      {"", "1 + 1", 0, 3},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(script.evaluate(c.setUp, "t").has_value()) << c.setUp;
+    const std::uint64_t before = script.clockChecks();
+    EXPECT_TRUE(script.evaluate(c.source, "t").has_value()) << c.source;
+    EXPECT_EQ(script.lastOutcome(), PageScript::Outcome::Completed) << c.source;
+    const std::uint64_t used = script.clockChecks() - before;
+    EXPECT_GE(used, c.atLeast) << c.source;
+    EXPECT_LE(used, c.atMost) << c.source;
+  }
+}
+
+TEST(PageScriptTest, RunsShareTheirBudgetAndASpentBudgetRunsNothing) {
+  kit::testing::TickingScriptClock clock(0.01);
+  Host host;
+  PageScript script(host);
+  PageScript::Budget budget(PageScript::kTimeLimitSeconds);
+  // Quick runs take only the little they use.
+  EXPECT_EQ(script.evaluate("document.title = 'one'", "t", budget), "one");
+  EXPECT_EQ(script.evaluate("document.title = 'two'", "t", budget), "two");
+  EXPECT_FALSE(budget.spent());
+  EXPECT_GT(budget.remaining(), 0.9);
+  EXPECT_EQ(script.evaluate("while (true) {}", "t", budget), std::nullopt);
+  EXPECT_TRUE(budget.spent());
+  EXPECT_EQ(script.evaluate("document.title = 'three'", "t", budget), std::nullopt);
+  EXPECT_EQ(script.lastOutcome(), PageScript::Outcome::NotRun);
+  EXPECT_EQ(host.title, "two");
+  // Another budget still runs on the same page.
+  PageScript::Budget other(PageScript::kAppEvaluationSeconds);
+  EXPECT_EQ(script.evaluate("document.title = 'four'", "t", other), "four");
 }
 
 TEST(PageScriptTest, ThePageHeapIsCappedAndTheEngineSurvivesReachingTheCap) {

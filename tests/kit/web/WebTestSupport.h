@@ -45,6 +45,23 @@ class RecordingWebDelegate : public WebViewDelegate {
   void didFailLoadWithError(WebView&, const HttpError& error) override { failures.push_back(error); }
 };
 
+// The clock page-script budgets are measured on, moving `step` seconds each time the engine
+// reads it: a budget of one second lasts 1 / step looks at the clock, however fast the machine.
+class TickingScriptClock {
+ public:
+  explicit TickingScriptClock(double step = 0.01) {
+    PageScript::setClock([this, step] { return now_ += step; });
+  }
+  ~TickingScriptClock() { PageScript::setClock(nullptr); }
+  TickingScriptClock(const TickingScriptClock&) = delete;
+  TickingScriptClock& operator=(const TickingScriptClock&) = delete;
+  // Reads so far, at the step given.
+  double now() const { return now_; }
+
+ private:
+  double now_ = 0;
+};
+
 class WebViewFixture : public ::testing::Test {
  protected:
   WebViewFixture() {

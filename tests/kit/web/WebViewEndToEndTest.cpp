@@ -13,6 +13,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/media/ImageData.h"
+#include "kit/net/BodyLimits.h"
 #include "kit/net/CookieStorage.h"
 #include "kit/net/HttpClient.h"
 #include "kit/net/SyncFetch.h"
@@ -194,17 +195,111 @@ TEST_F(WebViewEndToEndTest, AnAddressNobodyAnswersFailsWithCannotConnectAndThatA
   EXPECT_EQ(delegate->finishes, 0);
 }
 
-TEST_F(WebViewEndToEndTest, ARunawayScriptEndsByTheTimeLimitAndTheAppKeepsEvaluating) {
-  web->loadHTMLString("<title>Still here</title><script>var n = 0; while (true) { n++; }</script>"
-                      "<p>Text after the loop</p>",
+TEST_F(WebViewEndToEndTest, AllInlineScriptsOfALoadShareOneBudgetAndASpentPageRunsNoneOfItsOwn) {
+  TickingScriptClock clock(0.01);  // a second of budget is 100 looks at the clock
+  const std::string hostile =
+      "<script>var n = 0; while (true) { n++; }</script>"
+      "<script>/(a|a)*b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaa')</script>"
+      "<script>for (;;) { new Array(10000).join('x') }</script>"
+      "<script>for (;;) { new Array(100000).join('x') }</script>"
+      "<script>document.title = 'ran on';</script>";
+  web->loadHTMLString("<title>Still here</title>" + hostile +
+                          "<p><button onclick=\"document.title = 'tapped'\">Tap</button></p>",
                       base + "/");
   ASSERT_TRUE(waitForFinish());
-  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1 + 1"), "2");
+  // One budget for the load: the first script spent it, the others never started.
+  EXPECT_LT(clock.now(), 1.2);
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "Still here");
   EXPECT_NE(web->stringByEvaluatingJavaScriptFromString("n"), "0");
-  // An evaluation by the app is held to the same limit.
+  // The page's handlers stay off; the app's evaluations work.
+  tapText("Tap");
+  EXPECT_EQ(web->pageTitle(), "Still here");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1 + 1"), "2");
+  // An evaluation by the app has a short budget of its own and leaves the next one working.
+  const double before = clock.now();
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("for (;;) {}"), "");
+  EXPECT_LT(clock.now() - before, PageScript::kAppEvaluationSeconds + 0.05);
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("'ok'"), "ok");
+  // The next load runs its scripts again.
+  web->loadHTMLString("<title>Fresh</title><script>document.title = 'ran';</script>", base + "/");
+  ASSERT_TRUE(waitForFinish(2));
+  EXPECT_EQ(web->pageTitle(), "ran");
+}
+
+TEST_F(WebViewEndToEndTest, EachTapHasABudgetAndOneThatSpendsItStopsThePagesHandlers) {
+  TickingScriptClock clock(0.01);
+  web->loadHTMLString(
+      "<title>Page</title><script>function SetOpenID() { for (;;) {} }</script>"
+      "<p><button onclick=\"document.title = 'first'\">First</button></p>"
+      "<p><button onclick=\"for (;;) { new Array(100000).join('x') }\">Spin</button></p>"
+      "<p><button onclick=\"document.title = 'second'\">Second</button></p>",
+      base + "/");
+  ASSERT_TRUE(waitForFinish());
+  // The app's evaluation that runs into the page's own loop spends only its own budget.
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("SetOpenID('o', 'u', 1)"), "");
+  tapText("First");
+  EXPECT_EQ(web->pageTitle(), "first");
+  tapText("First");
+  tapText("First");
+  const double before = clock.now();
+  tapText("Spin");
+  EXPECT_LT(clock.now() - before, PageScript::kTimeLimitSeconds + 0.05);
+  tapText("Second");
+  EXPECT_EQ(web->pageTitle(), "first");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title = 'app'"), "app");
+}
+
+TEST_F(WebViewEndToEndTest, APageOverTheLimitFailsWithItsOwnCodeAndIsNeverParsed) {
+  constexpr std::size_t kLimit = 4096;
+  BodyLimits::set(kLimit, 0, 0);
+  // A page exactly at the limit, the same page one byte longer, and a long one sent in chunks
+  // with no length announced; each would set the title if it were parsed.
+  auto page = [](std::size_t size) {
+    std::string html = "<title>Parsed</title><script>document.title = 'ran';</script><p>";
+    html.append(size - html.size(), 'x');
+    return html;
+  };
+  LoopbackServer pages;
+  pages.routes().Get("/fits", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(page(kLimit), "text/html");
+  });
+  pages.routes().Get("/long", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(page(kLimit + 1), "text/html");
+  });
+  pages.routes().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/html", [&](size_t offset, httplib::DataSink& sink) {
+      const std::string chunk = offset == 0 ? page(1000) : std::string(1000, 'y');
+      sink.write(chunk.data(), chunk.size());
+      if (offset > 100000) sink.done();
+      return true;
+    });
+  });
+  pages.start();
+
+  web->loadRequest(URLRequest{pages.url("/fits")});
+  ASSERT_TRUE(waitForFinish());
+  EXPECT_EQ(web->pageTitle(), "ran");
+  web->loadHTMLString("<title>Shown</title>", "");
+  ASSERT_TRUE(waitForFinish(2));
+
+  const std::string tooLong[] = {pages.url("/long"), pages.url("/chunked")};
+  for (const std::string& url : tooLong) {
+    delegate->failures.clear();
+    web->loadRequest(URLRequest{url});
+    ASSERT_TRUE(waitFor([&] { return !delegate->failures.empty(); })) << url;
+    EXPECT_EQ(delegate->failures[0].code, WebView::kPageTooLargeErrorCode) << url;
+    EXPECT_EQ(delegate->failures[0].failingURL, url);
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(web->pageTitle(), "Shown") << url;
+    EXPECT_EQ(web->URL(), "about:blank") << url;
+  }
+  // A page handed over as a string is held to the same limit.
+  delegate->failures.clear();
+  web->loadHTMLString(page(kLimit + 1), base + "/");
+  ASSERT_TRUE(waitFor([&] { return !delegate->failures.empty(); }));
+  EXPECT_EQ(delegate->failures[0].code, WebView::kPageTooLargeErrorCode);
+  EXPECT_EQ(web->pageTitle(), "Shown");
+  EXPECT_EQ(delegate->finishes, 2);
 }
 
 TEST_F(WebViewEndToEndTest, APictureFromTheImageHostIsDrawnWhereItsTagStands) {
