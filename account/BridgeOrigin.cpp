@@ -40,9 +40,6 @@ bool BridgeOrigin::isOfflinePage(std::string_view pageURL) {
   return pageURL == offlinePageBaseURL();
 }
 
-bool BridgeOrigin::isWebAddress(std::string_view url) {
-  const std::optional<kit::URLComponents> components = kit::URLComponents::parse(url);
-  return components && components->isHTTP();
-}
+bool BridgeOrigin::isWebAddress(std::string_view url) { return kit::URLComponents::isWebAddress(url); }
 
 }  // namespace mirthly

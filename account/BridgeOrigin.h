@@ -19,7 +19,8 @@ class BridgeOrigin {
   static bool isApiPage(std::string_view pageURL);
   static bool isServerPage(std::string_view pageURL);
   static bool isOfflinePage(std::string_view pageURL);
-  // An http or https address (the only pictures the pages may have fetched).
+  // An http or https address with a host (the only pictures the pages may have fetched): kit's
+  // one test, URLComponents::isWebAddress.
   static bool isWebAddress(std::string_view url);
 };
 

@@ -144,14 +144,18 @@ void WebPageViewController::linkToWeixin() {
     bindingFailed(true);
     return;
   }
+  // The identity is for the page that asked: once another page has come, it is not handed on.
+  const unsigned askingPage = webView_ ? webView_->pageSerial() : 0;
   sharing.queryWeChatUser(kit::weakly(
-      this, [](WebPageViewController& self, bool success, const std::optional<kit::SocialUser>& user,
-               const std::string&) {
+      this, [askingPage](WebPageViewController& self, bool success,
+                         const std::optional<kit::SocialUser>& user, const std::string&) {
         if (!success) {
           self.bindingFailed(false);
           return;
         }
-        if (user && self.webView_) {
+        if (self.webView_ && self.webView_->pageSerial() != askingPage) {
+          kit::log::warning("Web page: dropped the WeChat identity; another page came since it was asked");
+        } else if (user && self.webView_) {
           const kit::Json* unionid = kit::lookup(user->rawData, "unionid");
           const std::string unionText = unionid ? kit::describe(unionid) : std::string();
           self.webView_->stringByEvaluatingJavaScriptFromString(

@@ -72,7 +72,8 @@ endfunction()
 # mirthly_test(NAME LABEL label SOURCES ... DEPS ...): one gtest binary whose cases are ctest tests.
 include(GoogleTest)
 function(mirthly_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  # LABEL: one label or more ("account;web"); each test of the binary gets them all.
+  cmake_parse_arguments(ARG "" "" "LABEL;SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -89,16 +90,17 @@ function(mirthly_test name)
   target_compile_definitions(${name} PRIVATE
     MIRTHLY_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
     MIRTHLY_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  list(GET ARG_LABEL 0 ARG_LABEL_FIRST)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL})
-  # gtest_discover_tests passes each ENVIRONMENT item as its own property argument, losing all
-  # but the first; set the whole list on every discovered test instead.
+    PROPERTIES LABELS ${ARG_LABEL_FIRST})
+  # gtest_discover_tests passes each ENVIRONMENT (and LABELS) item as its own property argument,
+  # losing all but the first; set the whole lists on every discovered test instead.
   set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake)
   file(WRITE ${env_script}
     "foreach(test IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${MIRTHLY_TEST_ENV}\")\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${MIRTHLY_TEST_ENV}\" LABELS \"${ARG_LABEL}\")\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()
