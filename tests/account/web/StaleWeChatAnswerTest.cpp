@@ -24,7 +24,7 @@ TEST_F(StaleWeChatAnswerTest, AnAnswerThatFindsAnotherPageIsNotGivenToIt) {
       "<title>Other</title><script>function SetOpenID(o) { document.title = 'got ' + o; }</script>"
       "<p>Another page</p>";
   page->webView()->loadHTMLString(asking, server->baseUrl() + "/asking");
-  settle(1);
+  ASSERT_TRUE(runUntil([&] { return settled(*page) && shows(*page, "Bind here"); }));
   auto point = page->webView()->windowPointOfText("Bind here");
   ASSERT_TRUE(point);
   // A tap whose finger lifts now: the page's navigation asks WeChat on the next turn of the main
@@ -33,16 +33,16 @@ TEST_F(StaleWeChatAnswerTest, AnAnswerThatFindsAnotherPageIsNotGivenToIt) {
   settle(kit::TouchDriver::kTapDuration);
   window->sendTouch(kit::TouchPhase::Ended, *point, 1);
   page->webView()->loadHTMLString(other, server->baseUrl() + "/other");
+  ASSERT_TRUE(runUntil([&] { return settled(*page) && shows(*page, "Another page"); }));
   settle(1);
   EXPECT_EQ(page->webView()->pageTitle(), "Other");
   EXPECT_FALSE(kit::ShareService::shared().isWeChatAuthorized());
 
   // The page that asks and is still there gets its answer.
   page->webView()->loadHTMLString(asking, server->baseUrl() + "/asking");
-  settle(1);
+  ASSERT_TRUE(runUntil([&] { return settled(*page) && shows(*page, "Bind here"); }));
   tapPage("Bind here");
-  settle(1);
-  EXPECT_EQ(page->webView()->pageTitle(), "got oStaleOpenId");
+  EXPECT_TRUE(runUntil([&] { return page->webView()->pageTitle() == "got oStaleOpenId"; }));
   EXPECT_TRUE(requestsTo(*server, "/my/BindWeixin").empty());
 }
 
