@@ -1,0 +1,206 @@
+// Hostile pages in a web view, on the real clock: how long the main thread is held by a page
+// whose scripts never end (its load, and a tap on a button whose handler never ends), and how
+// much memory a page far over the page limit adds while it is refused.
+//
+// Aims: each page and each tap ends under 1.5 s (the scripts' one-second budget and the rest);
+// a 30 MB page adds under 100 MB at its peak.
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/foundation/RunLoop.h"
+#include "kit/testing/TestHome.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/TouchDriver.h"
+#include "kit/ui/Window.h"
+#include "kit/web/WebView.h"
+#include "kit/web/WebViewDelegate.h"
+
+namespace {
+
+// The scripts an audit measured freezing the app for 1 s to 403 s each.
+const std::vector<std::string>& hostileScripts() {
+  static const std::vector<std::string> scripts = {
+      "while (true) {}",
+      "/(a|a)*b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaa')",
+      "for (;;) { new Array(10000).join('x') }",
+      "for (;;) { new Array(100000).join('x') }",
+      "var s = new Array(1 << 20).join('a'); s.indexOf(s.slice(0, 1 << 19) + 'b')",
+  };
+  return scripts;
+}
+
+class Recorder : public kit::WebViewDelegate {
+ public:
+  int finishes = 0;
+  int failures = 0;
+  int lastCode = 0;
+  void didFinishLoad(kit::WebView&) override { ++finishes; }
+  void didFailLoadWithError(kit::WebView&, const kit::HttpError& error) override {
+    ++failures;
+    lastCode = error.code;
+  }
+};
+
+struct Stage {
+  kit::testing::TestHome home;
+  std::shared_ptr<kit::Window> window;
+  std::shared_ptr<kit::WebView> web;
+  std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+
+  Stage() {
+    kit::Application::shared().resetForTesting();
+    window = kit::Window::create({0, 0, 375, 667});
+    window->makeKeyAndVisible();
+    web = kit::WebView::create({0, 0, 375, 667});
+    window->addSubview(web);
+    web->setDelegate(recorder);
+  }
+  ~Stage() {
+    web.reset();
+    window.reset();
+    kit::Application::shared().resetForTesting();
+  }
+  bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 100000 && !done(); ++i) {
+      kit::RunLoop::main().runUntil(done, 0.001);
+      home.advance(0);
+    }
+    return done();
+  }
+};
+
+std::string pageOf(const std::vector<std::string>& scripts) {
+  std::string html = "<html><head><title>Hostile</title></head><body><p>A page</p>";
+  for (const std::string& script : scripts) html += "<script>" + script + "</script>";
+  return html + "<p><button onclick=\"document.title = 'tapped'\">Tap</button></p></body></html>";
+}
+
+// Loading a page with one hostile inline script (0-4), or all of them (5), until it has finished.
+void BM_LoadHostilePage(benchmark::State& state) {
+  const auto index = static_cast<size_t>(state.range(0));
+  const std::vector<std::string> scripts =
+      index < hostileScripts().size() ? std::vector<std::string>{hostileScripts()[index]} : hostileScripts();
+  const std::string html = pageOf(scripts);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto stage = std::make_unique<Stage>();
+    state.ResumeTiming();
+    stage->web->loadHTMLString(html, "http://hostile.example.test/");
+    if (!stage->waitFor([&] { return stage->recorder->finishes > 0; })) state.SkipWithError("no finish");
+    // The page answers at once afterwards.
+    if (stage->web->stringByEvaluatingJavaScriptFromString("1 + 1") != "2") {
+      state.SkipWithError("the app's evaluation failed");
+    }
+    state.PauseTiming();
+    stage.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadHostilePage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A tap on a button whose handler is one of the hostile scripts, until the tap returns.
+void BM_TapHostileButton(benchmark::State& state) {
+  const std::string& script = hostileScripts()[static_cast<size_t>(state.range(0))];
+  std::string escaped;
+  for (char c : script) escaped += c == '\'' ? std::string("&#39;") : std::string(1, c);
+  const std::string html = "<html><body><p><button onclick='" + escaped + "'>Spin</button></p></body></html>";
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto stage = std::make_unique<Stage>();
+    stage->web->loadHTMLString(html, "http://hostile.example.test/");
+    if (!stage->waitFor([&] { return stage->recorder->finishes > 0; })) state.SkipWithError("no finish");
+    stage->window->layoutPass();
+    const auto point = stage->web->windowPointOfText("Spin");
+    if (!point) {
+      state.SkipWithError("no button");
+      state.ResumeTiming();
+      break;
+    }
+    kit::TouchDriver touch(*stage->window);
+    state.ResumeTiming();
+    touch.tap(*point);
+    state.PauseTiming();
+    stage.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TapHostileButton)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Peak resident memory, in bytes; reset() starts a new peak from what the process holds now.
+struct PeakMemory {
+  static void reset() { std::ofstream("/proc/self/clear_refs") << "5"; }
+  static long long peak() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    }
+    return -1;
+  }
+  static long long now() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    }
+    return -1;
+  }
+};
+
+// A page of plain paragraphs of `megabytes` MB from a server on loopback: the time until the web
+// view gave up on it or finished, and the peak memory it added (counter peak_added_MB).
+void BM_LoadLongPage(benchmark::State& state) {
+  const auto bytes = static_cast<size_t>(state.range(0)) * 1000 * 1000 / 10;  // tenths of MB
+  std::string html = "<html><body>";
+  const std::string paragraph = "<p>A paragraph of plain text that goes on and on, as a long page has.</p>\n";
+  while (html.size() + paragraph.size() < bytes) html += paragraph;
+  html += "</body></html>";
+  httplib::Server server;
+  // Streamed from the one copy, so the server side adds nothing to the figure.
+  server.Get("/long", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(html.size(), "text/html",
+                             [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                               sink.write(html.data() + offset, std::min<size_t>(length, 1 << 16));
+                               return true;
+                             });
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/long";
+
+  double added = 0;
+  bool refused = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto stage = std::make_unique<Stage>();
+    PeakMemory::reset();
+    const long long before = PeakMemory::now();
+    state.ResumeTiming();
+    stage->web->loadRequest(kit::URLRequest{url});
+    if (!stage->waitFor([&] { return stage->recorder->finishes + stage->recorder->failures > 0; })) {
+      state.SkipWithError("the load did not end");
+    }
+    state.PauseTiming();
+    added = static_cast<double>(PeakMemory::peak() - before) / 1e6;
+    refused = stage->recorder->lastCode == kit::WebView::kPageTooLargeErrorCode;
+    stage.reset();
+    state.ResumeTiming();
+  }
+  state.counters["peak_added_MB"] = added;
+  state.counters["refused"] = refused ? 1 : 0;
+  server.stop();
+  thread.join();
+}
+// 1 MB, 4 MB (just under the 4 MiB page limit), 5 MB and 30 MB.
+BENCHMARK(BM_LoadLongPage)->Arg(10)->Arg(40)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
