@@ -40,6 +40,8 @@ bool BridgeOrigin::isOfflinePage(std::string_view pageURL) {
   return pageURL == offlinePageBaseURL();
 }
 
-bool BridgeOrigin::isWebAddress(std::string_view url) { return kit::URLComponents::isWebAddress(url); }
+bool BridgeOrigin::isWebAddress(std::string_view url) {
+  return kit::URLComponents::isWebAddress(url);
+}
 
 }  // namespace mirthly

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -88,15 +88,17 @@ std::string pageOf(const std::vector<std::string>& scripts) {
 // Loading a page with one hostile inline script (0-4), or all of them (5), until it has finished.
 void BM_LoadHostilePage(benchmark::State& state) {
   const auto index = static_cast<size_t>(state.range(0));
-  const std::vector<std::string> scripts =
-      index < hostileScripts().size() ? std::vector<std::string>{hostileScripts()[index]} : hostileScripts();
+  const std::vector<std::string> scripts = index < hostileScripts().size()
+                                               ? std::vector<std::string>{hostileScripts()[index]}
+                                               : hostileScripts();
   const std::string html = pageOf(scripts);
   for (auto _ : state) {
     state.PauseTiming();
     auto stage = std::make_unique<Stage>();
     state.ResumeTiming();
     stage->web->loadHTMLString(html, "http://hostile.example.test/");
-    if (!stage->waitFor([&] { return stage->recorder->finishes > 0; })) state.SkipWithError("no finish");
+    if (!stage->waitFor([&] { return stage->recorder->finishes > 0; }))
+      state.SkipWithError("no finish");
     // The page answers at once afterwards.
     if (stage->web->stringByEvaluatingJavaScriptFromString("1 + 1") != "2") {
       state.SkipWithError("the app's evaluation failed");
@@ -106,19 +108,25 @@ void BM_LoadHostilePage(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LoadHostilePage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LoadHostilePage)
+    ->DenseRange(0, 5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // A tap on a button whose handler is one of the hostile scripts, until the tap returns.
 void BM_TapHostileButton(benchmark::State& state) {
   const std::string& script = hostileScripts()[static_cast<size_t>(state.range(0))];
   std::string escaped;
   for (char c : script) escaped += c == '\'' ? std::string("&#39;") : std::string(1, c);
-  const std::string html = "<html><body><p><button onclick='" + escaped + "'>Spin</button></p></body></html>";
+  const std::string html =
+      "<html><body><p><button onclick='" + escaped + "'>Spin</button></p></body></html>";
   for (auto _ : state) {
     state.PauseTiming();
     auto stage = std::make_unique<Stage>();
     stage->web->loadHTMLString(html, "http://hostile.example.test/");
-    if (!stage->waitFor([&] { return stage->recorder->finishes > 0; })) state.SkipWithError("no finish");
+    if (!stage->waitFor([&] { return stage->recorder->finishes > 0; }))
+      state.SkipWithError("no finish");
     stage->window->layoutPass();
     const auto point = stage->web->windowPointOfText("Spin");
     if (!point) {
@@ -134,7 +142,11 @@ void BM_TapHostileButton(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_TapHostileButton)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TapHostileButton)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // Peak resident memory, in bytes; reset() starts a new peak from what the process holds now.
 struct PeakMemory {
@@ -160,7 +172,8 @@ struct PeakMemory {
 void BM_LoadLongPage(benchmark::State& state) {
   const auto bytes = static_cast<size_t>(state.range(0)) * 1000 * 1000 / 10;  // tenths of MB
   std::string html = "<html><body>";
-  const std::string paragraph = "<p>A paragraph of plain text that goes on and on, as a long page has.</p>\n";
+  const std::string paragraph =
+      "<p>A paragraph of plain text that goes on and on, as a long page has.</p>\n";
   while (html.size() + paragraph.size() < bytes) html += paragraph;
   html += "</body></html>";
   httplib::Server server;
@@ -186,7 +199,8 @@ void BM_LoadLongPage(benchmark::State& state) {
     const long long before = PeakMemory::now();
     state.ResumeTiming();
     stage->web->loadRequest(kit::URLRequest{url});
-    if (!stage->waitFor([&] { return stage->recorder->finishes + stage->recorder->failures > 0; })) {
+    if (!stage->waitFor(
+            [&] { return stage->recorder->finishes + stage->recorder->failures > 0; })) {
       state.SkipWithError("the load did not end");
     }
     state.PauseTiming();
@@ -201,6 +215,13 @@ void BM_LoadLongPage(benchmark::State& state) {
   thread.join();
 }
 // 1 MB, 4 MB (just under the 4 MiB page limit), 5 MB and 30 MB.
-BENCHMARK(BM_LoadLongPage)->Arg(10)->Arg(40)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LoadLongPage)
+    ->Arg(10)
+    ->Arg(40)
+    ->Arg(50)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

@@ -18,8 +18,8 @@ struct URLError {
     NetworkConnectionLost = -1005,
     HTTPTooManyRedirects = -1007,
     NotConnectedToInternet = -1009,
-    BadServerResponse = -1011,        // an HTTP status of 400 or more
-    CannotDecodeContentData = -1016,  // an answer label the reader does not accept, bad encoding
+    BadServerResponse = -1011,         // an HTTP status of 400 or more
+    CannotDecodeContentData = -1016,   // an answer label the reader does not accept, bad encoding
     DataLengthExceedsMaximum = -1103,  // an answer body longer than its limit (BodyLimits)
     SecureConnectionFailed = -1200,
     ServerCertificateUntrusted = -1202,
