@@ -36,6 +36,17 @@ std::string MirthlyRequest::fullAddress(const std::string& path) {
 }
 
 kit::ScopedRequest MirthlyRequest::send(Success success, Failure failure) {
+  auto [task, life] = start(std::move(success), std::move(failure));
+  return kit::ScopedRequest(std::move(task), std::move(life));
+}
+
+kit::WriteRequest MirthlyRequest::sendWrite(Success success, Failure failure) {
+  auto [task, life] = start(std::move(success), std::move(failure));
+  return kit::WriteRequest(std::move(task), std::move(life));
+}
+
+std::pair<std::shared_ptr<kit::HttpTask>, kit::ScopedRequest::Lifeline> MirthlyRequest::start(
+    Success success, Failure failure) {
   kit::HttpClient client;
   if (userAgent_) client.setValueForHTTPHeaderField(MirthlyManager::setUserAgent(), "User-Agent");
   client.setTimeoutInterval(timeout_);
@@ -56,7 +67,7 @@ kit::ScopedRequest MirthlyRequest::send(Success success, Failure failure) {
                                         life.guard(std::move(onFailure)))
                  : client.POST(url, form_, life.guard(std::move(onAnswer)),
                                life.guard(std::move(onFailure)));
-  return kit::ScopedRequest(std::move(task), std::move(life));
+  return {std::move(task), std::move(life)};
 }
 
 }  // namespace mirthly

@@ -11,6 +11,9 @@
 //
 // send() returns the request's kit::ScopedRequest: the screen keeps it (or adds it to its
 // kit::RequestBag), and when the screen goes the request is cancelled and neither handler runs.
+// That is for reads. A request that changes something on the server goes with sendWrite(): it
+// runs to its end and its handlers run also after the screen is gone, so they write stored state
+// directly and reach the screen's views only through a weak pointer (kit::WriteRequest).
 //
 // An empty answer does not reach the success handler; screens that must end a state either way
 // add onEmptyAnswer().
@@ -18,11 +21,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/ApiReply.h"
 #include "kit/net/HttpClient.h"
 #include "kit/net/ScopedRequest.h"
+#include "kit/net/WriteRequest.h"
 
 namespace mirthly {
 
@@ -49,11 +54,17 @@ class MirthlyRequest {
   // Starts the request. Handlers run on the main run loop while the returned handle lives;
   // either may be empty.
   kit::ScopedRequest send(Success success, Failure failure = {});
+  // Starts a request that changes something on the server; it is never cancelled, and its
+  // handlers run whether or not the screen that sent it still exists.
+  kit::WriteRequest sendWrite(Success success, Failure failure = {});
 
   // The API host's base address followed by `path`.
   static std::string fullAddress(const std::string& path);
 
  private:
+  std::pair<std::shared_ptr<kit::HttpTask>, kit::ScopedRequest::Lifeline> start(Success success,
+                                                                              Failure failure);
+
   std::string path_;
   kit::FormFields form_;
   std::vector<kit::MultipartPart> parts_;

@@ -18,7 +18,8 @@
 //   return kit::ScopedRequest(std::move(task), std::move(life));
 //
 // A request meant to outlive everything that started it (an app-wide check at launch) is let go
-// with detach(). Main thread only.
+// with detach(). A request that changes something on the server is a kit::WriteRequest instead:
+// it runs to its end whoever goes. Main thread only.
 
 #include <atomic>
 #include <memory>
@@ -27,6 +28,8 @@
 #include "kit/net/HttpTask.h"
 
 namespace kit {
+
+class WriteRequest;
 
 class [[nodiscard]] ScopedRequest {
  public:
@@ -47,6 +50,7 @@ class [[nodiscard]] ScopedRequest {
 
    private:
     friend class ScopedRequest;
+    friend class WriteRequest;
     struct State {
       std::atomic<bool> live{true};
       std::atomic<bool> done{false};

@@ -72,7 +72,7 @@ class FakeTransport::Impl final : public HttpTransport,
       answer.errorCode = URLError::TimedOut;
     }
     Pending pending{std::move(request), std::move(answer), std::move(progress),
-                    std::move(completion), task, 0};
+                    std::move(completion), task, 0, cleared_ + records_.size() - 1};
     std::weak_ptr<Impl> weak = weak_from_this();
     auto deliver = [weak, id] {
       if (auto self = weak.lock()) self->deliver(id);
@@ -108,6 +108,7 @@ class FakeTransport::Impl final : public HttpTransport,
       if (it == pending_.end()) return;
       pending = std::move(it->second);
       pending_.erase(it);
+      if (pending.record >= cleared_) records_[pending.record - cleared_].cancelled = true;
     }
     if (pending.timer) RunLoop::main().removeTimer(pending.timer);
     if (auto task = pending.task.lock()) task->finished.store(true);
@@ -135,6 +136,7 @@ class FakeTransport::Impl final : public HttpTransport,
   }
   void clearRequests() {
     std::lock_guard lock(mutex_);
+    cleared_ += records_.size();
     records_.clear();
   }
   size_t pendingCount() const {
@@ -150,6 +152,7 @@ class FakeTransport::Impl final : public HttpTransport,
     Completion completion;
     std::weak_ptr<FakeTask> task;
     RunLoop::TimerId timer = 0;
+    size_t record = 0;  // its index in records_, counting those cleared
   };
 
   Answer takeAnswer(const HttpRequest& request) {
@@ -243,6 +246,7 @@ class FakeTransport::Impl final : public HttpTransport,
   std::map<std::string, std::deque<Answer>> onceAnswers_;
   std::map<std::uint64_t, Pending> pending_;
   std::vector<Recorded> records_;
+  size_t cleared_ = 0;  // records dropped by clearRequests(), so a pending one finds its own
 };
 
 namespace {

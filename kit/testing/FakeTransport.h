@@ -58,6 +58,9 @@ class FakeTransport {
     double timeoutInterval = 0;
     std::size_t maximumBodyBytes = 0;
     std::string cookieHeader;  // the cookies the real transport would have sent
+    // Cancelled before its answer came: on a real network such a request may never have reached
+    // the server, or its answer was thrown away.
+    bool cancelled = false;
 
     std::string header(std::string_view name) const;
     // The value of form field `name`; nullopt when the form has none.

@@ -8,6 +8,7 @@
 #include "kit/net/HttpClient.h"
 #include "kit/net/RequestBag.h"
 #include "kit/net/ScopedRequest.h"
+#include "kit/net/WriteRequest.h"
 #include "kit/testing/FakeTransport.h"
 #include "kit/testing/TestHome.h"
 
@@ -19,11 +20,19 @@ class ScopedRequestTest : public ::testing::Test {
   // A POST whose handlers count their calls, held by the returned handle.
   ScopedRequest post(const std::string& path) {
     ScopedRequest::Lifeline life;
-    HttpClient client;
-    auto task = client.POST("http://api.test" + path, {},
-                            life.guard([this](const Record&) { ++answers; }),
-                            life.guard([this](const HttpError& e) { errors.push_back(e.code); }));
+    auto task = start(path, life);
     return ScopedRequest(std::move(task), std::move(life));
+  }
+  WriteRequest write(const std::string& path) {
+    ScopedRequest::Lifeline life;
+    auto task = start(path, life);
+    return WriteRequest(std::move(task), std::move(life));
+  }
+  std::shared_ptr<HttpTask> start(const std::string& path, const ScopedRequest::Lifeline& life) {
+    HttpClient client;
+    return client.POST("http://api.test" + path, {},
+                       life.guard([this](const Record&) { ++answers; }),
+                       life.guard([this](const HttpError& e) { errors.push_back(e.code); }));
   }
 
   testing::TestHome home;
@@ -45,6 +54,8 @@ TEST_F(ScopedRequestTest, ADroppedHandleCancelsWithoutCallingEitherHandler) {
   home.advance(10);
   EXPECT_EQ(answers, 0);
   EXPECT_TRUE(errors.empty()) << "not even URLError::Cancelled";
+  ASSERT_EQ(net.requests().size(), 2u);
+  for (const auto& request : net.requests()) EXPECT_TRUE(request.cancelled) << request.path;
 
   ScopedRequest kept = post("/slow");
   ScopedRequest moved = std::move(kept);  // the moved-from handle cancels nothing
@@ -52,6 +63,7 @@ TEST_F(ScopedRequestTest, ADroppedHandleCancelsWithoutCallingEitherHandler) {
   home.advance(5);
   EXPECT_EQ(answers, 2);
   EXPECT_FALSE(moved.isActive());
+  EXPECT_FALSE(net.requests().back().cancelled) << "answered after its handle let it go";
 }
 
 TEST_F(ScopedRequestTest, ABagKeepsWhatRunsAndCancelsItWhenItGoes) {
@@ -70,6 +82,27 @@ TEST_F(ScopedRequestTest, ABagKeepsWhatRunsAndCancelsItWhenItGoes) {
   home.advance(10);
   EXPECT_EQ(answers, 1);
   EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ScopedRequestTest, AWriteRunsToItsEndAndAnswersWhenItsHandleIsGone) {
+  net.respondJson("POST", "/like", {{"Status", "y"}}, /*delay=*/5);
+  net.fail("POST", "/post", URLError::TimedOut, /*delay=*/3);
+  {
+    WriteRequest like = write("/like");
+    WriteRequest post = write("/post");
+    EXPECT_TRUE(like.isActive());
+  }
+  EXPECT_EQ(net.pendingCount(), 2u) << "letting go of a write stops nothing";
+  home.advance(3);
+  EXPECT_EQ(errors, std::vector<int>{URLError::TimedOut});
+  WriteRequest kept = write("/like");
+  home.advance(2);
+  EXPECT_EQ(answers, 1);
+  EXPECT_TRUE(kept.isActive());
+  home.advance(5);
+  EXPECT_EQ(answers, 2);
+  EXPECT_FALSE(kept.isActive());
+  for (const auto& request : net.requests()) EXPECT_FALSE(request.cancelled) << request.path;
 }
 
 }  // namespace
