@@ -112,22 +112,10 @@ BridgeCommand enterDetail(std::string_view text) {
 }
 
 BridgeCommand loginStatus(std::string_view text) {
-  // Only the two forms the page sends: "=nologin" signs the client out, "=" and a plain token
-  // (letters and digits) in. Anything else would let any text flip the member's state.
-  std::string_view rest = text.substr(kLoginStatus.size());
-  if (!kit::hasPrefix(rest, "=")) return malformed();
-  rest.remove_prefix(1);
+  // Only pages of the API host reach here: "=nologin" (with anything after it) signs the client
+  // out, any other text in.
   BridgeCommand command = make(Kind::LoginStatus);
-  if (rest == "nologin") {
-    command.signedIn = false;
-    return command;
-  }
-  // "nologin" with more after it is neither form.
-  if (rest.empty() || kit::hasPrefix(rest, "nologin")) return malformed();
-  for (char c : rest) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return malformed();
-  }
-  command.signedIn = true;
+  command.signedIn = !kit::hasPrefix(text.substr(kLoginStatus.size()), "=nologin");
   return command;
 }
 

@@ -81,20 +81,17 @@ bool CardSignIn::wexinlogin(PavoPopupViewController&) {
     if (!success) return;
     if (user) {
       const kit::Json* unionid = kit::lookup(user->rawData, "unionid");
-      self.requests_.add(
-          MirthlyRequest("/Login/App")
-              .setForm({{"openid", user->uid},
-                        {"unionid", unionid ? kit::describe(*unionid) : std::string()},
-                        {"key", MirthlyManager::dateString()},
-                        {"terminalid", MirthlyManager::getUUID()},
-                        {"nickname", user->nickname},
-                        {"icon", user->profileImage},
-                        {"by", MirthlyManager::GetSpreadID()},
-                        {"reurl", MirthlyRequest::fullAddress("/My")},
-                        {"TerminalType", MirthlyManager::deviceString()}})
-              .send(kit::weakly(&self, [](CardSignIn& flow, const ApiReply& reply) {
-                if (reply.isSuccess()) flow.signedIn(reply, Route::WeChat);
-              })));
+      MirthlyRequest("/Login/App")
+          .setForm({{"openid", user->uid},
+                    {"unionid", unionid ? kit::describe(*unionid) : std::string()},
+                    {"key", MirthlyManager::dateString()},
+                    {"terminalid", MirthlyManager::getUUID()},
+                    {"nickname", user->nickname},
+                    {"icon", user->profileImage},
+                    {"by", MirthlyManager::GetSpreadID()},
+                    {"reurl", MirthlyRequest::fullAddress("/My")},
+                    {"TerminalType", MirthlyManager::deviceString()}})
+          .sendWrite(answer(self.weak_from_this(), self.options_, Route::WeChat));
     }
     // The next sign-in asks WeChat again.
     kit::ShareService::shared().cancelWeChatAuthorization();
@@ -107,26 +104,34 @@ bool CardSignIn::wexinlogin(PavoPopupViewController&) {
 bool CardSignIn::fastlogin(PavoPopupViewController&, const std::string& phoneNumber,
                            const std::string& key) {
   const BlankTip blankTip = options_.blankTip;
-  requests_.add(
-      MirthlyRequest("/Login/MobileLogin")
-          .setForm({{"phone", phoneNumber}, {"pwd", key}, {"key", MirthlyManager::dateString()}})
-          .send(kit::weakly(this,
-                            [](CardSignIn& self, const ApiReply& reply) {
-                              kit::Toast::show(kAlertImage, reply.info());
-                              if (reply.isSuccess()) self.signedIn(reply, Route::Phone);
-                            }),
-                [blankTip](const kit::HttpError& error) {
-                  const std::string text = NetworkErrorTips::signInTextForCode(error.code);
-                  if (!text.empty() || blankTip == BlankTip::Shown) {
-                    kit::Toast::show(kAlertImage, text);
-                  }
-                }));
+  MirthlyRequest("/Login/MobileLogin")
+      .setForm({{"phone", phoneNumber}, {"pwd", key}, {"key", MirthlyManager::dateString()}})
+      .sendWrite(
+          [answered = answer(weak_from_this(), options_, Route::Phone)](const ApiReply& reply) {
+            kit::Toast::show(kAlertImage, reply.info());
+            answered(reply);
+          },
+          [blankTip](const kit::HttpError& error) {
+            const std::string text = NetworkErrorTips::signInTextForCode(error.code);
+            if (!text.empty() || blankTip == BlankTip::Shown) kit::Toast::show(kAlertImage, text);
+          });
   return true;
 }
 
-void CardSignIn::signedIn(const ApiReply& reply, Route route) {
+std::function<void(const ApiReply&)> CardSignIn::answer(std::weak_ptr<CardSignIn> flow,
+                                                        Options options, Route route) {
+  // A sign-in changes the server's session, so it runs to its end even when the screen that
+  // asked is gone; the member is then signed in (session and cookies stored) all the same, and
+  // only the cards and the screen are left alone.
+  return [flow = std::move(flow), options, route](const ApiReply& reply) {
+    if (!reply.isSuccess()) return;
+    MemberSession::recordSignIn(reply, options.storesName);
+    if (auto self = flow.lock()) self->signedIn(route);
+  };
+}
+
+void CardSignIn::signedIn(Route route) {
   dismissCard();
-  MemberSession::recordSignIn(reply, options_.storesName);
   offerCashPacket();
   if (onSignedIn) onSignedIn(route);
 }

@@ -4,7 +4,8 @@
 // the delegate of the registration and password reset screens the phone card leads to; it runs
 // the WeChat sign-in ("/Login/App" with the user WeChat hands over) and the phone sign-in
 // ("/Login/MobileLogin"), records the member, shows the cash red packet card to a member who has
-// not taken it yet, and then tells its screen through `onSignedIn`.
+// not taken it yet, and then tells its screen through `onSignedIn`. The sign-in requests run to
+// their end even when the screen goes: an accepted one still records the member.
 //
 // At most one card shows at a time: a new one replaces the one held. A card's close control takes
 // it off but the flow keeps holding it (it may be the card going); the sign-ins, registration and
@@ -19,7 +20,7 @@
 #include "account/ForgetKeyViewController.h"
 #include "account/PavoPopupViewController.h"
 #include "account/RegisterViewController.h"
-#include "kit/net/RequestBag.h"
+#include "kit/net/WriteRequest.h"
 
 namespace kit {
 class ViewController;
@@ -87,14 +88,16 @@ class CardSignIn : public PavoPopupViewControllerDelegate,
   void cancelChangePassword() override;
 
  private:
-  void signedIn(const ApiReply& reply, Route route);
+  // What an answer to a sign-in does: the stored part always, the rest while `flow` exists.
+  static std::function<void(const ApiReply&)> answer(std::weak_ptr<CardSignIn> flow,
+                                                     Options options, Route route);
+  void signedIn(Route route);
   // The cash red packet card, for a member who has not taken the packet yet.
   void offerCashPacket();
 
   std::weak_ptr<kit::ViewController> screen_;
   Options options_;
   std::shared_ptr<PavoPopupViewController> card_;
-  kit::RequestBag requests_;
 };
 
 }  // namespace mirthly

@@ -53,20 +53,19 @@ void ForgetKeyViewController::forgotYourPasswordWithPhoneNumber(const std::strin
                                                                 const std::string& validCode) {
   std::weak_ptr<ForgetKeyViewController> weak =
       std::static_pointer_cast<ForgetKeyViewController>(shared_from_this());
-  requests_.add(MirthlyRequest("/Login/ForgetPassword")
-                    .setForm({{"phone", kit::toAsciiDigits(phone)},
-                              {"password", password},
-                              {"validcode", validCode}})
-                    .send([weak](const ApiReply& reply) {
-                      auto screen = weak.lock();
-                      if (!screen)
-                        return;
-                      warn(reply.info());
-                      if (!reply.isSuccess())
-                        return;
-                      screen->isForgetKey = true;
-                      screen->popToRoot();
-                    }));
+  // The new password is set on the server even when the member leaves the screen meanwhile; its
+  // "Info" shows then too.
+  MirthlyRequest("/Login/ForgetPassword")
+      .setForm({{"phone", phone}, {"password", password}, {"validcode", validCode}})
+      .sendWrite([weak](const ApiReply& reply) {
+        warn(reply.info());
+        if (!reply.isSuccess())
+          return;
+        if (auto screen = weak.lock()) {
+          screen->isForgetKey = true;
+          screen->popToRoot();
+        }
+      });
 }
 
 void ForgetKeyViewController::leftWithoutSuccess() {

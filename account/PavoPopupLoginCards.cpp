@@ -195,7 +195,7 @@ void PavoPopupViewController::fastlogin() {
   } else if (!PhoneNumberRule::isValid(P)) {
     kit::Toast::show(card::kWarningImage, "手机号码格式不正确");
   } else if (auto d = delegate()) {
-    d->fastlogin(*this, kit::toAsciiDigits(P), K);
+    d->fastlogin(*this, P, K);
   }
 }
 

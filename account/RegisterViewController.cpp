@@ -64,30 +64,31 @@ void RegisterViewController::registerWithNickName(const std::string& nickName,
                                                   const std::string& validCode) {
   std::weak_ptr<RegisterViewController> weak =
       std::static_pointer_cast<RegisterViewController>(shared_from_this());
-  requests_.add(MirthlyRequest("/Login/GoRegister")
-                    .setForm({{"nickname", nickName},
-                              {"password", password},
-                              {"phone", kit::toAsciiDigits(phone)},
-                              {"validcode", validCode}})
-                    .send([weak](const ApiReply& reply) {
-                      auto screen = weak.lock();
-                      if (!screen)
-                        return;
-                      warn(reply.info());
-                      if (!reply.isSuccess())
-                        return;
-                      MemberSession::recordRegistration(reply);
-                      if (auto d = screen->delegate()) {
-                        d->registerAccountWithBalance(
-                            kit::describe(reply.value(MemberSession::kBalance)),
-                            kit::describe(reply.value(MemberSession::kInviteCount)));
-                      }
-                      // The member is signed in now, whoever listens: the session cookies must
-                      // survive a restart even when the screen that opened this one is gone.
-                      CookiesUtils::sharedCookiesUtils().saveCookies();
-                      screen->isregister = true;
-                      screen->popToRoot();
-                    }));
+  // The registration runs to its end even when the member leaves the screen meanwhile: an
+  // accepted one signs the member in (stored session and cookies) whether or not the screen is
+  // still there; the delegate and the navigation hear of it only while it is.
+  MirthlyRequest("/Login/GoRegister")
+      .setForm({{"nickname", nickName}, {"password", password}, {"phone", phone}, {"validcode", validCode}})
+      .sendWrite([weak](const ApiReply& reply) {
+        warn(reply.info());
+        if (!reply.isSuccess())
+          return;
+        MemberSession::recordRegistration(reply);
+        auto screen = weak.lock();
+        if (screen) {
+          if (auto d = screen->delegate()) {
+            d->registerAccountWithBalance(kit::describe(reply.value(MemberSession::kBalance)),
+                                          kit::describe(reply.value(MemberSession::kInviteCount)));
+          }
+        }
+        // The member is signed in now, whoever listens: the session cookies must survive a
+        // restart even when the screens that asked are gone.
+        CookiesUtils::sharedCookiesUtils().saveCookies();
+        if (screen) {
+          screen->isregister = true;
+          screen->popToRoot();
+        }
+      });
 }
 
 void RegisterViewController::leftWithoutSuccess() {

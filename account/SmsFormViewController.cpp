@@ -161,7 +161,7 @@ void SmsFormViewController::getMessageNumber() {
   }
   std::weak_ptr<SmsFormViewController> weak = self();
   requests_.add(MirthlyRequest("/Login/SendValidCode")
-                    .setForm({{"phone", kit::toAsciiDigits(phone)}, {"type", smsType_}})
+                    .setForm({{"phone", phone}, {"type", smsType_}})
                     .send([weak](const ApiReply& reply) {
                       auto screen = weak.lock();
                       if (!screen)

@@ -72,9 +72,9 @@ TEST(BridgeCommandTest, ReadsEachCommandOfEachPageAndRefusesWhatCannotRun) {
       {"login card", M, Nav::Other, "ioscallback://login", Kind::Login},
       {"login with a suffix", M, Nav::Other, "ioscallback://loginX", std::nullopt},
       {"signed out", M, Nav::Other, "ioscallback://login?status=nologin", Kind::LoginStatus},
-      {"status, no value", M, Nav::Other, "ioscallback://login?status=", Kind::Malformed},
-      {"status, no =", M, Nav::Other, "ioscallback://login?statusXYZ", Kind::Malformed},
-      {"status, a second key", M, Nav::Other, "ioscallback://login?status=1&a=b", Kind::Malformed},
+      {"status, no value", M, Nav::Other, "ioscallback://login?status=", Kind::LoginStatus},
+      {"status, no =", M, Nav::Other, "ioscallback://login?statusXYZ", Kind::LoginStatus},
+      {"status, a second key", M, Nav::Other, "ioscallback://login?status=1&a=b", Kind::LoginStatus},
       {"bind on the my page", M, Nav::Other, "ioscallback://LinkToweixin", Kind::LinkToweixin},
       // Navigation types: commands come from script; only the retry is a link.
       {"copy as a link", W, Nav::LinkClicked, "ioscallback://copy?str=abc&tips=Done", std::nullopt},
@@ -104,15 +104,21 @@ TEST(BridgeCommandTest, ReadsEachCommandOfEachPageAndRefusesWhatCannotRun) {
   }
 }
 
-TEST(BridgeCommandTest, TheSignedInFlagFollowsOnlyThePagesTwoForms) {
-  const auto status = [](const std::string& url) {
-    return BridgeCommand::parse(BridgePage::My, url, Nav::Other);
+TEST(BridgeCommandTest, NologinSignsOutAndAnyOtherStatusSignsIn) {
+  const auto signedIn = [](const std::string& url) {
+    const auto command = BridgeCommand::parse(BridgePage::My, url, Nav::Other);
+    EXPECT_EQ(command->kind, Kind::LoginStatus) << url;
+    return command->signedIn;
   };
-  EXPECT_FALSE(status("ioscallback://login?status=nologin")->signedIn);
-  EXPECT_TRUE(status("ioscallback://login?status=1")->signedIn);
-  EXPECT_TRUE(status("ioscallback://login?status=yes")->signedIn);
-  // A value the page does not send leaves the flag alone.
-  EXPECT_EQ(status("ioscallback://login?status=nologinX")->kind, Kind::Malformed);
+  EXPECT_FALSE(signedIn("ioscallback://login?status=nologin"));
+  EXPECT_FALSE(signedIn("ioscallback://login?status=nologinX"));
+  EXPECT_FALSE(signedIn("ioscallback://login?status=nologin&x=1"));
+  EXPECT_TRUE(signedIn("ioscallback://login?status=1"));
+  EXPECT_TRUE(signedIn("ioscallback://login?status=yes"));
+  EXPECT_TRUE(signedIn("ioscallback://login?status="));
+  EXPECT_TRUE(signedIn("ioscallback://login?status"));
+  EXPECT_TRUE(signedIn("ioscallback://login?statusnologin"));
+  EXPECT_TRUE(signedIn("ioscallback://login?status=NOLOGIN"));
 }
 
 TEST(BridgeCommandTest, ShareValuesKeepWhatEachCommandCarries) {

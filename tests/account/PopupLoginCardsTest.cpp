@@ -102,7 +102,7 @@ TEST_F(PopupLoginCardsTest, PhoneFormChecksItsFieldsBeforeTellingThePresenter) {
       {"leading 2", "23800000001", "pw", "手机号码格式不正确", ""},
       {"a letter", "1380000000a", "pw", "手机号码格式不正确", ""},
       {"11 digits", "13800000001", "demo1234", "", "13800000001"},
-      {"full-width digits", fullWidth, "pw", "", "13800000001"},
+      {"full-width digits go out unchanged", fullWidth, "pw", "", fullWidth},
       {"a full-width first digit", "\xEF\xBC\x91" + fullWidth.substr(1), "pw", "手机号码格式不正确",
        ""},
       {"a blank password", "13800000001", " ", "", "13800000001"},

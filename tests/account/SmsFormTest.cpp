@@ -176,7 +176,7 @@ TEST_F(SmsFormTest, TheCodeButtonChecksThePhoneWithItsOwnMessages) {
   EXPECT_TRUE(net.requests().empty());
 }
 
-TEST_F(SmsFormTest, FullWidthDigitsPassAndTravelAsAsciiWithEachScreensCodeType) {
+TEST_F(SmsFormTest, FullWidthDigitsPassAndTravelUnchangedWithEachScreensCodeType) {
   answerSms("n", "发送太频繁");
   pushRegister();
   fill(field("输入手机号码"), kFullWidthPhone);
@@ -186,9 +186,9 @@ TEST_F(SmsFormTest, FullWidthDigitsPassAndTravelAsAsciiWithEachScreensCodeType) 
   tap(getBtn());
   const auto sent = net.requestsTo("/Login/SendValidCode");
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].formValue("phone"), "13800000009");
+  EXPECT_EQ(sent[0].formValue("phone"), kFullWidthPhone);
   EXPECT_EQ(sent[0].formValue("type"), "1");
-  EXPECT_EQ(sent[1].formValue("phone"), "13800000009");
+  EXPECT_EQ(sent[1].formValue("phone"), kFullWidthPhone);
   EXPECT_EQ(sent[1].formValue("type"), "2");
 }
 
@@ -307,7 +307,7 @@ TEST_F(SmsFormTest, ARegistrationSignsInSavesTheCookiesAndReturnsToTheRoot) {
 
   const auto sent = net.lastRequest("/Login/GoRegister");
   ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->formValue("phone"), "13800000009");
+  EXPECT_EQ(sent->formValue("phone"), kFullWidthPhone);
   EXPECT_EQ(sent->formValue("password"), "p");
   EXPECT_EQ(sent->formValue("nickname"), "新人");
   EXPECT_EQ(sent->formValue("validcode"), "4321");
@@ -337,6 +337,35 @@ TEST_F(SmsFormTest, ARegistrationWithoutAnOpenerStillArchivesTheCookies) {
   home.advance(0);
   EXPECT_TRUE(MemberSession::isLoggedIn());
   EXPECT_TRUE(kit::UserDefaults::standard().objectForKey(MemberSession::kCookie));
+}
+
+TEST_F(SmsFormTest, ARegistrationAnsweredAfterTheMemberLeftStillSignsTheMemberIn) {
+  FakeTransport::Answer answer;
+  answer.body =
+      R"({"Status":"y","Info":"注册成功","ID":207,"Balance":"1.00","InviteCount":2,"Name":"迟到"})";
+  answer.headers = {{"Set-Cookie", "sid=late; Path=/"}};
+  answer.delay = 5;
+  net.respond("POST", "/Login/GoRegister", answer);
+  std::weak_ptr<RegisterViewController> weak = pushRegister();
+  fillRegistration("13900000004", "pw", "pw", "迟到", "2222");
+  tap(buttonTitled(form(), "注册账号"));
+  tap(buttonTitled(navigation->navigationBar(), "返回"));
+  home.advance(1);
+  ASSERT_TRUE(weak.expired()) << "the screen is gone before the answer";
+  EXPECT_EQ(opener->calls, (std::vector<std::string>{"nologin"}));
+  EXPECT_FALSE(MemberSession::isLoggedIn());
+
+  home.advance(5);
+  ASSERT_EQ(net.requestsTo("/Login/GoRegister").size(), 1u);
+  EXPECT_FALSE(net.requestsTo("/Login/GoRegister")[0].cancelled);
+  EXPECT_EQ(lastToast(), "注册成功");
+  EXPECT_TRUE(MemberSession::isLoggedIn());
+  EXPECT_EQ(MemberSession::memberID(), "207");
+  EXPECT_EQ(kit::UserDefaults::standard().stringForKey(MemberSession::kBalance), "1.00");
+  EXPECT_TRUE(kit::UserDefaults::standard().objectForKey(MemberSession::kCookie))
+      << "the session cookie is archived";
+  EXPECT_EQ(opener->calls, (std::vector<std::string>{"nologin"})) << "the opener is not told";
+  EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
 TEST_F(SmsFormTest, ARefusedRegistrationShowsTheServersTextAndStays) {
@@ -396,7 +425,7 @@ TEST_F(SmsFormTest, ResetChecksItsFieldsThenPopsWithoutSigningIn) {
   home.advance(1);
   const auto sent = net.lastRequest("/Login/ForgetPassword");
   ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->formValue("phone"), "13800000009");
+  EXPECT_EQ(sent->formValue("phone"), kFullWidthPhone);
   EXPECT_EQ(sent->formValue("password"), "new");
   EXPECT_EQ(sent->formValue("validcode"), "5678");
   EXPECT_EQ(lastToast(), "密码修改成功，请重新登录");
