@@ -117,11 +117,7 @@ void ChannelFeedScreen::requestData() {
 }
 
 void ChannelFeedScreen::refreshAnswered(const ApiReply& reply, const RefreshRequest& request) {
-  // An error answer is no list: it must not store a refresh time or rewrite the cache.
-  if (!reply.isSuccess()) {
-    refreshFailed(0);
-    return;
-  }
+  // A list answer is used whatever its "Status": a busy server may still send rows.
   const kit::Json& list = FeedList::listOf(reply.value("List"));
   auto& defaults = kit::UserDefaults::standard();
   const bool keyExisted =
@@ -236,10 +232,7 @@ void ChannelFeedScreen::loadMoreData() {
 }
 
 void ChannelFeedScreen::pageAnswered(const ApiReply& reply, bool byExcludedIds) {
-  if (!reply.isSuccess()) {
-    pageFailed(0);
-    return;
-  }
+  // As with a refresh, "Status" is not tested: no "List" is an empty page.
   pageInFlight_ = false;
   const kit::Json& list = FeedList::listOf(reply.value("List"));
   int added = 0;
@@ -360,7 +353,14 @@ bool ChannelFeedScreen::heightForRowAtIndexPath(kit::TableView& tableView,
 void ChannelFeedScreen::willDisplayCell(kit::TableView& /*tableView*/, kit::TableViewCell& /*cell*/,
                                         const kit::IndexPath& indexPath) {
   const long trigger = static_cast<long>(dataArray_.size()) - config_.prefetchFromEnd;
-  if (indexPath.row == trigger) loadMoreData();
+  if (indexPath.row != trigger) return;
+  // Once per list length: every reload shows the trigger row again, and a page that added
+  // nothing (a server that sends the same records for every page) would otherwise ask for the
+  // next page at once, and again after that, for as long as the screen lives. The footer's own
+  // trigger, on the member's drag, still asks each time.
+  if (prefetchedAtCount_ == dataArray_.size()) return;
+  prefetchedAtCount_ = dataArray_.size();
+  loadMoreData();
 }
 
 void ChannelFeedScreen::didSelectRowAtIndexPath(kit::TableView& tableView,
@@ -481,11 +481,11 @@ void ChannelFeedScreen::toggleRow(kit::TableViewCell& cell, LikeAction action) {
       (*item)[key] = (*record)[key];
     }
   }
-  actionRequests_.add(
-      MirthlyRequest(action == LikeAction::Like ? "/Info/Like" : "/Info/Bad")
-          .setForm({{"id", kit::describe(kit::lookup(record, config_.idKey))},
-                    {"type", keys.typeFor(*record)}})
-          .send({}));
+  // It changes the server's count: it goes out even when the screen is popped at once.
+  MirthlyRequest(action == LikeAction::Like ? "/Info/Like" : "/Info/Bad")
+      .setForm({{"id", kit::describe(kit::lookup(record, config_.idKey))},
+                {"type", keys.typeFor(*record)}})
+      .sendWrite({});
 }
 
 void ChannelFeedScreen::didUp(int index) { toggleFromDetail(index, LikeAction::Like); }
@@ -523,30 +523,29 @@ void ChannelFeedScreen::didShare(int index) {
 void ChannelFeedScreen::shareRow(kit::TableViewCell& cell) {
   kit::Record item = rows_.item(cell);
   if (!item) return;
+  share_ = FeedShare::session(config_, *item, {});
+  if (!share_) return;
+  share_->showInWindow();
+  // The server counts the share as the sheet opens, whatever the member then picks. Whether the
+  // answer may add one is read from the row's record as it was now: a row not drawn again since
+  // an earlier counted share still reads as not shared, and takes one more.
   const long long id = dataArray_.identity(*item);
-  const std::string idText = kit::describe(kit::lookup(item, config_.idKey));
-  const std::string type = FeedActionKeys::of(config_.kind).typeFor(*item);
-  // Only a successful share is counted: the count goes out from the share's result.
-  share_ = FeedShare::session(
-      config_, *item, kit::weakly(this, [id, idText, type](ChannelFeedScreen& self) {
-        self.actionRequests_.add(ShareCount::send(
-            idText, type, kit::weakly(&self, [id](ChannelFeedScreen& screen) {
-              screen.shareCounted(id);
-            })));
-      }));
-  if (share_) share_->showInWindow();
+  const bool wasShared = kit::boolValue(item, "propIsShare");
+  ShareCount::send(kit::describe(kit::lookup(item, config_.idKey)),
+                   FeedActionKeys::of(config_.kind).typeFor(*item),
+                   kit::weakly(this, [id, wasShared](ChannelFeedScreen& self) {
+                     if (!wasShared) self.shareCounted(id);
+                   }));
 }
 
 void ChannelFeedScreen::shareCounted(long long id) {
   const long row = rowOf(id, -1);
   if (row < 0) return;
   const FeedActionKeys& keys = FeedActionKeys::of(config_.kind);
-  const kit::Record& current = dataArray_.at(static_cast<size_t>(row));
-  // A row already marked shared keeps its count: the member's share was counted before.
-  if (kit::boolValue(current, "propIsShare")) return;
-  kit::Record record = kit::mutableCopy(current);
+  kit::Record record = kit::mutableCopy(dataArray_.at(static_cast<size_t>(row)));
   LikeToggle::countShare(*record, keys.share);
   dataArray_.replace(static_cast<size_t>(row), record);
+  // The row's own record stays as it is; the row shows the list's record when drawn again.
   if (auto cell = tableView_->cellForRowAtIndexPath(kit::IndexPath::indexPathForRow(row, 0))) {
     if (auto* content = dynamic_cast<ContentCell*>(cell.get())) {
       content->setShareCount(kit::describe(kit::lookup(record, keys.share)));

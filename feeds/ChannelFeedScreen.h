@@ -7,11 +7,16 @@
 // Loading: a refresh (requestData) merges the answer by id (at the top, or at the end on the tag
 // page), writes the list cache file, closes the header with the count text and stores the time
 // of the refresh; a page (loadMoreData) appends the records not held yet. One page request is in
-// flight at a time. A failed refresh or page (any code, no answer object, a "Status" other than
-// "y") closes the header or footer and changes nothing else.
+// flight at a time, and the row prefetch asks once per list length. List answers are used
+// whatever their "Status" (a missing "List" is an empty one). A failed refresh or page (any code,
+// no answer object) closes the header or footer and changes nothing else.
+//
+// Likes, dislikes and share counts change the server: they run to their end when the screen goes
+// (a tag page popped at once), and their answers then find no screen to update.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -108,8 +113,8 @@ class ChannelFeedScreen : public kit::ViewController,
   // sends one "/Info/Like" or "/Info/Bad".
   void likeRow(kit::TableViewCell& cell);
   void dislikeRow(kit::TableViewCell& cell);
-  // Opens the share sheet for the row; a successful share is counted, and the server's "y" adds
-  // one to the row's share count.
+  // Opens the share sheet for the row and counts the share at once; the server's "y" adds one to
+  // the row's share count unless the row's record was already marked shared.
   void shareRow(kit::TableViewCell& cell);
   // The detail screen's reports: the record it was opened with is found by its id (an index
   // that now names another item, or none, changes nothing); no request is sent.
@@ -147,6 +152,8 @@ class ChannelFeedScreen : public kit::ViewController,
   bool isFinishLoad_ = false;
   bool isTapRefresh_ = false;
   bool pageInFlight_ = false;
+  // The list length at which the row prefetch last asked for a page.
+  std::optional<size_t> prefetchedAtCount_;
   // The list, page and count requests out; they end with the screen.
   kit::RequestBag requests_;
   // Row heights by record: a record keeps its identity while its row flag stays, so a reload
@@ -164,7 +171,7 @@ class ChannelFeedScreen : public kit::ViewController,
   long rowOf(long long id, long hint) const;
   void shareCounted(long long id);
   std::shared_ptr<ShareSession> share_;
-  // The like, dislike, count and domain requests; they end with the screen.
+  // The share domain requests; they end with the screen.
   kit::RequestBag actionRequests_;
   // The id of the record each detail screen was opened with, by the row index it carries.
   std::unordered_map<int, long long> detailIds_;

@@ -66,6 +66,7 @@ std::optional<FaultRule> FaultInjector::parse(const Json& command, std::string& 
     rule.kind = FaultKind::Status;
     rule.status = fields::text(command, "status", "n");
     rule.info = fields::text(command, "info", "服务器繁忙，请稍后再试");
+    rule.keepPayload = fields::boolean(command, "keep");
   } else if (action == "notJson") {
     rule.kind = FaultKind::NotJson;
     rule.body = fields::text(command, "body", "<html><body>502 Bad Gateway</body></html>");
@@ -104,9 +105,12 @@ void FaultInjector::applyToAnswer(const std::vector<FaultRule>& rules,
                                   std::string& contentType) {
   const bool isJson = contentType.rfind("application/json", 0) == 0;
   for (const FaultRule& rule : rules) {
-    if (rule.kind == FaultKind::Status && isJson) {
-      body = fields::dump(Json{{"Status", rule.status}, {"Info", rule.info}});
-    }
+    if (rule.kind != FaultKind::Status || !isJson) continue;
+    Json answer = rule.keepPayload ? Json::parse(body, nullptr, false) : Json();
+    if (!answer.is_object()) answer = Json::object();
+    answer["Status"] = rule.status;
+    answer["Info"] = rule.info;
+    body = fields::dump(answer);
   }
   for (const FaultRule& rule : rules) {
     if (!isJson || (rule.kind != FaultKind::Nulls && rule.kind != FaultKind::Duplicate))

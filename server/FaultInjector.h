@@ -1,6 +1,6 @@
 #pragma once
 // Faults that tests ask for through "POST /__control": per path (or "*" for every path), a delay,
-// an answer with another "Status", a body that is not JSON, a "text/html" label, nulls in
+// an answer with another "Status" (with or without the rest of the answer), a body that is not JSON, a "text/html" label, nulls in
 // records, duplicate records, or a closed connection. A rule may be limited to its next N uses.
 // Thread-safe.
 
@@ -21,6 +21,7 @@ struct FaultRule {
   double seconds = 0;             // Delay
   std::string status = "n";       // Status
   std::string info;               // Status
+  bool keepPayload = false;       // Status: only "Status" and "Info" change, the rest stays
   std::string body;               // NotJson: the body sent instead
   std::vector<std::string> keys;  // Nulls: keys set to null; empty: every key but the ids
   int remaining = -1;             // uses left; -1: until cleared

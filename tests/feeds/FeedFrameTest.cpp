@@ -66,6 +66,58 @@ TEST_F(FeedScreenTest, OnlyTheRowFourFromTheEndAsksForTheNextPageSixOnTheArticle
   }
 }
 
+// A server that answers every page with the records the list already holds: the rows do not
+// change, so nothing the member does not do may ask again, while a drag on the footer still does.
+TEST_F(FeedScreenTest, AShortListWhosePagesBringNothingNewAsksOnceUntilTheMemberDragsTheFooter) {
+  struct Case {
+    FeedKind kind;
+    const char* firstPage;  // how a page request differs from the refresh
+  };
+  for (const Case& c : {Case{FeedKind::Paragraph, "pid=2"}, Case{FeedKind::Tag, "1"},
+                        Case{FeedKind::Recommend, ""}}) {
+    SCOPED_TRACE(FeedScreenConfig::of(c.kind).listPath);
+    kit::testing::TestHome caseHome;
+    make(c.kind);
+    net.clearRequests();
+    // The standing answer serves the refresh and every page, whatever its number.
+    net.respond("POST", path(), body(answer(records(c.kind, {1, 2, 3, 4, 5})).dump()));
+    TableViewPullRefresh::startPullDownAnimate(table());
+    auto idle = [&](int seconds) {
+      for (int i = 0; i < seconds * 4; ++i) {
+        caseHome.advance(0.25);
+        window->layoutPass();
+      }
+    };
+    idle(20);
+    ASSERT_EQ(screen->dataArray().size(), 5u);
+    auto pages = [&] { return net.requestsTo(path()).size() - 1; };
+    EXPECT_GE(pages(), 1u) << "the row four from the end asks once";
+    EXPECT_LE(pages(), 2u);
+    const auto firstPage = net.requestsTo(path())[1];
+    if (c.kind == FeedKind::Paragraph) {
+      EXPECT_EQ(firstPage.query, c.firstPage);
+    } else if (c.kind == FeedKind::Tag) {
+      EXPECT_EQ(firstPage.formValue("pid"), c.firstPage);
+    } else {
+      EXPECT_EQ(firstPage.formValue("notinids"), "1:1,2:1,3:1,4:1,5:1");
+    }
+
+    // The member drags past the end: the footer asks again (its rest under the list may ask
+    // once more while the list still bounces), and again on the next drag; then it is quiet.
+    kit::testing::TouchDriver driver(*window);
+    for (int drag = 0; drag < 2; ++drag) {
+      const size_t before = pages();
+      driver.drag({187, 500}, {0, -200}, 0.3);
+      idle(3);
+      EXPECT_GE(pages(), before + 1) << "drag " << drag;
+      const size_t afterDrag = pages();
+      idle(10);
+      EXPECT_EQ(pages(), afterDrag) << "drag " << drag;
+    }
+    window->setRootViewController(nullptr);
+  }
+}
+
 TEST_F(FeedScreenTest, TheBannerRidesOnTheLowestVisibleBannerRowAndParksNearTheTop) {
   make(FeedKind::Video);
   screen->initAdView();

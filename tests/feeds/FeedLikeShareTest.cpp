@@ -17,6 +17,7 @@
 #include "feeds/ImageViewController.h"
 #include "feeds/ParagraphViewController.h"
 #include "feeds/RecommendViewController.h"
+#include "feeds/TagViewController.h"
 #include "feeds/VideoViewController.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/media/ImageLoader.h"
@@ -27,6 +28,7 @@
 #include "kit/testing/TouchDriver.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/Pasteboard.h"
 #include "kit/ui/Window.h"
 
@@ -97,16 +99,20 @@ class FeedLikeShareTest : public ::testing::Test {
     touch.tap(*button);
     home.advance(0);
   }
-  // Opens the sheet from row `index` and picks `target`.
+  // Opens the sheet from row `index` and picks `target` (-1: the sheet's "取消").
   void shareRow(long index, long target) {
     tap(barButton(*row(index), "share"));
     home.advance(VexActivity::slideSeconds);
-    std::shared_ptr<VexActivityItem> item;
-    for (const auto& v : screen->view()->subviews()) {
+    std::shared_ptr<kit::View> item;
+    for (const auto& v : window->rootViewController()->view()->subviews()) {
       if (auto sheet = std::dynamic_pointer_cast<VexActivity>(v)) {
         for (const auto& b : sheet->backGroundView()->subviews()) {
           auto candidate = std::dynamic_pointer_cast<VexActivityItem>(b);
           if (candidate && candidate->tag() == target) item = candidate;
+          auto button = std::dynamic_pointer_cast<kit::Button>(b);
+          if (target < 0 && button && button->titleForState(kit::ControlStateNormal) == "取消") {
+            item = button;
+          }
         }
       }
     }
@@ -203,17 +209,91 @@ TEST_F(FeedLikeShareTest, ACountedShareFollowedByALikeKeepsTheShareCountAndFlag)
   EXPECT_EQ(kit::intValue(record(0), "Vide_ShareCount"), 8);
 }
 
-TEST_F(FeedLikeShareTest, FailedCancelledAndCopiedSharesCountNothing) {
+TEST_F(FeedLikeShareTest, EverySheetThatOpensCountsOnceWhateverTheMemberThenDoes) {
+  net.respond("POST", "/Info/UpdateShareCount", answer({{"Status", "n"}}));
   show(std::make_shared<ParagraphViewController>(),
        kit::Json::array({{{"Para_ID", 9}, {"Para_Content", "段子"}, {"Para_ShareCount", 0}}}));
-  for (const char* result : {"fail", "cancel"}) {
+  shareRow(0, -1);
+  EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 1u) << "cancelled";
+  for (const char* result : {"fail", "cancel", "success"}) {
     kit::Configuration::shared().set("share_result", result);
     shareRow(0, 0);
   }
+  EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 4u) << "one per sheet, none per result";
   shareRow(0, 5);
   EXPECT_EQ(kit::Pasteboard::general().string(), "http://s.test/p/detail/9.html");
-  EXPECT_TRUE(net.requestsTo("/Info/UpdateShareCount").empty());
+  const auto counts = net.requestsTo("/Info/UpdateShareCount");
+  ASSERT_EQ(counts.size(), 5u) << "copying the link sends nothing more";
+  EXPECT_EQ(counts[0].formValue("id"), "9");
+  EXPECT_EQ(counts[0].formValue("type"), "2");
+  // The server said "n" every time: nothing changes on the row.
   EXPECT_EQ(kit::intValue(record(0), "Para_ShareCount"), 0);
+  EXPECT_FALSE(barButton(*row(0), "share")->isSelected());
+}
+
+// The answer tests the row's record as it was when the sheet opened: a row not drawn again since
+// its first counted share still reads as not shared.
+TEST_F(FeedLikeShareTest, TwoCountedSharesOfARowNotDrawnAgainAddTwo) {
+  net.respond("POST", "/Info/UpdateShareCount", answer({{"Status", "y"}}));
+  show(std::make_shared<ImageViewController>(),
+       kit::Json::array({{{"Img_ID", 3}, {"Img_Content", "图"}, {"Img_ShareCount", 4}}}));
+  shareRow(0, -1);
+  shareRow(0, -1);
+  EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 2u);
+  EXPECT_EQ(kit::intValue(record(0), "Img_ShareCount"), 6);
+  EXPECT_EQ(barButton(*row(0), "share")->titleForState(kit::ControlStateNormal), "6");
+  // Drawn again, the row shows the list's record, which is marked shared: a further count adds
+  // nothing.
+  screen->tableView()->reloadData();
+  window->layoutPass();
+  shareRow(0, -1);
+  EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 3u);
+  EXPECT_EQ(kit::intValue(record(0), "Img_ShareCount"), 6);
+  EXPECT_TRUE(barButton(*row(0), "share")->isSelected());
+}
+
+// A like or a share count changes the server: popping the page at once must not stop it.
+TEST_F(FeedLikeShareTest, TheLikeAndShareCountOfAPoppedTagPageStillReachTheServer) {
+  auto nav = kit::NavigationController::create(std::make_shared<kit::ViewController>());
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  net.respond("POST", "/Tag",
+              answer({{"Status", "y"},
+                      {"List", {{{"id", 31}, {"type", 2}, {"propType", "段子"}, {"title", "t"},
+                                 {"upcount", 1}, {"sharecount", 2}}}}}));
+  kit::testing::FakeTransport::Answer slow = answer({{"Status", "y"}});
+  slow.delay = 3;
+  net.respond("POST", "/Info/Like", slow);
+  net.respond("POST", "/Info/UpdateShareCount", slow);
+  auto page = std::make_shared<TagViewController>("7", "冷笑话");
+  std::weak_ptr<TagViewController> weak = page;
+  nav->pushViewController(page, false);
+  page.reset();
+  screen = weak.lock();
+  home.advance(TagViewController::kRefreshDelay);
+  home.advance(0.6);
+  home.advance(0);
+  home.advance(2);
+  window->layoutPass();
+  ASSERT_EQ(screen->dataArray().size(), 1u);
+  tap(barButton(*row(0), "praise"));
+  shareRow(0, -1);
+  screen.reset();
+  nav->popViewControllerAnimated(false);
+  home.advance(1);
+  window->layoutPass();
+  ASSERT_TRUE(weak.expired()) << "the page is gone while both requests run";
+
+  home.advance(3);
+  EXPECT_EQ(net.pendingCount(), 0u);
+  const auto likes = net.requestsTo("/Info/Like");
+  const auto counts = net.requestsTo("/Info/UpdateShareCount");
+  ASSERT_EQ(likes.size(), 1u);
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_FALSE(likes[0].cancelled) << "the like ran to its end";
+  EXPECT_FALSE(counts[0].cancelled) << "the share count ran to its end";
+  EXPECT_EQ(likes[0].formValue("id"), "31");
+  EXPECT_EQ(likes[0].formValue("type"), "2");
 }
 
 // A mixed list's record names its own kind: its link's letter, and a member's article links

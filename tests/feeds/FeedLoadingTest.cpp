@@ -197,7 +197,6 @@ TEST_F(FeedScreenTest, AFailedRefreshClosesTheHeaderAndChangesNothingElse) {
       {"other code", failing(kit::URLError::BadServerResponse), ""},
       {"not JSON", body("<html>oops</html>", 0, "text/html"), ""},
       {"no answer", body("null"), ""},
-      {"status n", body(kit::Json({{"Status", "n"}, {"Info", "x"}, {"List", records(FeedKind::Video, {9})}}).dump()), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,6 +230,41 @@ TEST_F(FeedScreenTest, AFailedRefreshClosesTheHeaderAndChangesNothingElse) {
     EXPECT_EQ(ids(), (Ids{3, 1, 2}));
     window->setRootViewController(nullptr);
   }
+}
+
+// List answers are used whatever their "Status": a busy server may still send its rows, and an
+// answer without "List" is an empty list.
+TEST_F(FeedScreenTest, ListAnswersAreUsedWhateverTheirStatus) {
+  make(FeedKind::Video);
+  const auto busy = [](const kit::Json& list) {
+    kit::Json a = {{"Status", "n"}, {"Info", "busy"}};
+    if (!list.is_null()) a["List"] = list;
+    return body(a.dump());
+  };
+  net.respondOnce("POST", path(), busy(records(FeedKind::Video, {1, 2})));
+  refresh();
+  EXPECT_EQ(ids(), (Ids{1, 2}));
+  EXPECT_EQ(headerText(), "更新2条内容");
+  EXPECT_EQ(table().numberOfRowsInSection(0), 2);
+  EXPECT_FALSE(kit::UserDefaults::standard().stringForKey("videoupdatetime").empty());
+  settle();
+
+  net.respondOnce("POST", "/video?pid=2", busy(records(FeedKind::Video, {3})));
+  page();
+  EXPECT_EQ(ids(), (Ids{1, 2, 3}));
+  EXPECT_EQ(screen->pageIndex(), 3);
+  net.respondOnce("POST", "/video?pid=3", busy(nullptr));
+  page();
+  EXPECT_EQ(footerText(), "暂无更多内容");
+  EXPECT_EQ(screen->pageIndex(), 3);
+
+  // No "List" on a refresh: nothing new, closed with the count text like any refresh.
+  kit::UserDefaults::standard().setString("videoupdatetime", "2000-01-01 00:00:00");
+  net.respondOnce("POST", path(), busy(nullptr));
+  refresh(/*tap=*/true);
+  EXPECT_EQ(headerText(), "已更新至最新内容");
+  EXPECT_EQ(ids(), (Ids{1, 2, 3}));
+  EXPECT_NE(kit::UserDefaults::standard().stringForKey("videoupdatetime"), "2000-01-01 00:00:00");
 }
 
 TEST_F(FeedScreenTest, PagesAskForTheNextNumberAndAnEmptyPageForTheSameAgain) {

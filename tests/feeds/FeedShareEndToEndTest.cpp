@@ -81,7 +81,9 @@ size_t outboxLines() {
   return n;
 }
 
-TEST_F(FeedShareEndToEndTest, ASuccessfulShareIsCountedOnceAndRaisesTheRowFailuresCountNothing) {
+// Every sheet that opens is counted, whatever the share then does; the row, not drawn again in
+// between, takes one more for each count the server accepts.
+TEST_F(FeedShareEndToEndTest, EverySheetIsCountedAsItOpensAndRaisesTheRow) {
   launch();
   auto recommend = feed(0);
   ASSERT_TRUE(runUntil([&] { return !recommend->dataArray().empty(); }));
@@ -116,9 +118,9 @@ TEST_F(FeedShareEndToEndTest, ASuccessfulShareIsCountedOnceAndRaisesTheRowFailur
     int shareCount;
   };
   const Case cases[] = {
-      {"fail", 0, 1, 0, before},
-      {"cancel", 3, 2, 0, before},
-      {"success", 0, 3, 1, before + 1},
+      {"fail", 0, 1, 1, before + 1},
+      {"cancel", 3, 2, 2, before + 2},
+      {"success", 0, 3, 3, before + 3},
   };
   for (const Case& c : cases) {
     kit::Configuration::shared().set("share_result", c.result);
@@ -128,13 +130,15 @@ TEST_F(FeedShareEndToEndTest, ASuccessfulShareIsCountedOnceAndRaisesTheRowFailur
     EXPECT_EQ(outboxLines(), c.lines) << c.result;
     const auto counts = requestsTo("/Info/UpdateShareCount");
     EXPECT_EQ(counts.size(), c.counts) << c.result;
-    EXPECT_EQ(kit::intValue(recommend->dataArray().at(0), "sharecount"), c.shareCount) << c.result;
+    ASSERT_TRUE(runUntil([&] {
+      return kit::intValue(recommend->dataArray().at(0), "sharecount") == c.shareCount;
+    }, 5)) << c.result;
   }
   EXPECT_EQ(barButton(*row(), "share")->titleForState(kit::ControlStateNormal),
-            std::to_string(before + 1));
+            std::to_string(before + 3));
   EXPECT_TRUE(barButton(*row(), "share")->isSelected());
 
-  // Copy link: the link on the pasteboard with its toast, nothing shared or counted.
+  // Copy link: the link on the pasteboard with its toast; nothing shared, only the sheet counted.
   shareTo(5);
   const std::string domain = kit::UserDefaults::standard().stringForKey("shareDomain");
   ASSERT_TRUE(kit::Pasteboard::general().string());
@@ -142,12 +146,15 @@ TEST_F(FeedShareEndToEndTest, ASuccessfulShareIsCountedOnceAndRaisesTheRowFailur
   EXPECT_NE(kit::Pasteboard::general().string()->find("/detail/" + id + ".html"), std::string::npos);
   EXPECT_EQ(kit::Toast::lastMessage(), " ^_^ 链接已复制到剪切板 ");
   EXPECT_EQ(outboxLines(), 3u);
-  EXPECT_EQ(requestsTo("/Info/UpdateShareCount").size(), 1u);
+  ASSERT_TRUE(runUntil([&] {
+    return kit::intValue(recommend->dataArray().at(0), "sharecount") == before + 4;
+  }, 5));
+  EXPECT_EQ(requestsTo("/Info/UpdateShareCount").size(), 4u);
 
-  // A like after the counted share keeps it, and reaches the server once.
+  // A like after the counted shares keeps them, and reaches the server once.
   finger.tap(*barButton(*row(), "praise"));
   ASSERT_TRUE(runUntil([&] { return requestsTo("/Info/Like").size() == 1; }, 5));
-  EXPECT_EQ(kit::intValue(recommend->dataArray().at(0), "sharecount"), before + 1);
+  EXPECT_EQ(kit::intValue(recommend->dataArray().at(0), "sharecount"), before + 4);
   EXPECT_EQ(kit::intValue(recommend->dataArray().at(0), "propIsShare"), 1);
 }
 

@@ -217,7 +217,6 @@ TEST_F(FeedsEndToEndTest, FailedRefreshesCloseTheHeaderAndLeaveTheListAsItWas) {
     const char* text;
   };
   const Case cases[] = {
-      {"status n", {{"action", "status"}, {"path", "/article"}, {"times", 1}}, ""},
       {"not JSON", {{"action", "notJson"}, {"path", "/article"}, {"times", 1}}, ""},
       // The HTTP client tries again on a kept-alive connection that was dropped; the rule is
       // cleared after the case.
@@ -244,11 +243,42 @@ TEST_F(FeedsEndToEndTest, FailedRefreshesCloseTheHeaderAndLeaveTheListAsItWas) {
   pull(*articles);
   ASSERT_TRUE(runUntil([&] { return headerText(*articles) == " >_< 连不上主机"; }));
   EXPECT_EQ(ids(*articles), before);
-  // Back to the server: the next refresh brings all three.
+  // Back to the server: the next refresh brings both.
   MirthlyManager::setApiHost(server->baseUrl());
   settle(2);
   pull(*articles);
-  ASSERT_TRUE(runUntil([&] { return articles->dataArray().size() == 18; }));
+  ASSERT_TRUE(runUntil([&] { return articles->dataArray().size() == 17; }));
+}
+
+TEST_F(FeedsEndToEndTest, AListAnswerIsUsedWhateverItsStatusAndOneWithoutAListIsEmpty) {
+  launch();
+  tapTab(4);
+  auto articles = feed(4);
+  ASSERT_TRUE(runUntil([&] { return articles->dataArray().size() == 15; }));
+  settle(2);
+  const auto before = ids(*articles);
+
+  // A busy server that still sends its rows: {"Status":"n","Info":"busy","List":[...]}.
+  publish("article", {{{"title", "忙时文章"}, {"body", "<p>正文</p>"}}});
+  control("/__control",
+          {{"action", "status"}, {"path", "/article"}, {"info", "busy"}, {"keep", true}, {"times", 1}});
+  tapTab(4);
+  ASSERT_TRUE(runUntil([&] { return articles->dataArray().size() == 16; }));
+  settle(0.1);
+  EXPECT_EQ(headerText(*articles), "更新1条内容");
+  const auto after = ids(*articles);
+  EXPECT_EQ(std::vector<long long>(after.begin() + 1, after.end()), before);
+  EXPECT_EQ(kit::describe(articles->dataArray().at(0), "Arti_Title"), "忙时文章");
+  EXPECT_EQ(articles->tableView()->numberOfRowsInSection(0), 16);
+  settle(2);
+
+  // "n" without a "List": an empty list, and a refresh like any other.
+  kit::UserDefaults::standard().setString("articleupdatetime", "2000-01-01 00:00:00");
+  control("/__control", {{"action", "status"}, {"path", "/article"}, {"times", 1}});
+  tapTab(4);
+  ASSERT_TRUE(runUntil([&] { return headerText(*articles) == "已更新至最新内容"; }));
+  EXPECT_EQ(articles->dataArray().size(), 16u);
+  EXPECT_NE(kit::UserDefaults::standard().stringForKey("articleupdatetime"), "2000-01-01 00:00:00");
 }
 
 TEST_F(FeedsEndToEndTest, ATagOnARowOpensItsTagPageWhichAppendsWhatItLacksOnEveryReturn) {

@@ -28,6 +28,14 @@ TEST_F(ControlTest, BodyFaultsRewriteTheAnswerOfOnePath) {
          EXPECT_EQ(j["Info"], "出错了");
          EXPECT_FALSE(j.contains("List"));
        }},
+      {"status keeping the answer",
+       {{"action", "status"}, {"info", "busy"}, {"keep", true}},
+       [](const httplib::Response& r) {
+         const Json j = Json::parse(r.body);
+         EXPECT_EQ(j["Status"], "n");
+         EXPECT_EQ(j["Info"], "busy");
+         EXPECT_EQ(j["List"].size(), 10u);
+       }},
       {"notJson",
        {{"action", "notJson"}},
        [](const httplib::Response& r) {
