@@ -410,15 +410,14 @@ void GlimPhotoBrowser::share() {
   setup.content = [title](long index, const std::optional<std::string>& link) {
     return ShareContentTable::forItem(ShareItemKind::Picture, index, title, link);
   };
-  // Counted when the share happened, not when the sheet opened.
-  setup.onShared = kit::weakly(this, [id](GlimPhotoBrowser& self) {
-    if (!id.empty()) self.countRequest_ = ShareCount::send(id, std::string(picture().type));
-  });
   share_ = ShareSession::create(std::move(setup));
   const std::string address = textOf(*dict_, "imageUrl");
   if (!address.empty()) share_->fetchPicture(address, SharePictureSource::CacheOrDownload);
   share_->fetchDomainIfMissing();
   share_->showInView(std::static_pointer_cast<kit::View>(shared_from_this()));
+  // Counted at once, whatever the member then does; the answer is not used and the button keeps
+  // its count.
+  if (!id.empty()) ShareCount::send(id, std::string(picture().type));
 }
 
 }  // namespace mirthly

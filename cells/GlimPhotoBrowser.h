@@ -19,7 +19,6 @@
 #include "cells/PhotoBrowserOpener.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Values.h"
-#include "kit/net/ScopedRequest.h"
 #include "kit/ui/ScrollView.h"
 
 namespace kit {
@@ -98,7 +97,6 @@ class GlimPhotoBrowser : public kit::View, public kit::ScrollViewDelegate {
   std::shared_ptr<kit::Label> caption_;
   std::shared_ptr<kit::View> spinner_;
   std::shared_ptr<ShareSession> share_;
-  kit::ScopedRequest countRequest_;
   kit::ObserverToken windowFrame_;
 };
 

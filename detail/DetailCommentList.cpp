@@ -125,9 +125,8 @@ void DetailCommentList::isUp(CommentTableViewCell& cell) {
   (*updated)["Comm_UpCount"] = liked ? count - 1 : count + 1;
   (*updated)["propIsUp"] = liked ? 0 : 1;
   (*comments_)[static_cast<size_t>(tag)] = updated;
-  requests_.add(MirthlyRequest("/Info/CommentUp")
-                    .setForm({{"id", kit::describe(cell.item(), "Comm_ID")}})
-                    .send({}, {}));
+  // Goes out even when the member leaves the screen at once.
+  MirthlyRequest("/Info/CommentUp").setForm({{"id", kit::describe(cell.item(), "Comm_ID")}}).sendWrite({}, {});
   table->reloadRowsAtIndexPaths({kit::IndexPath::indexPathForRow(tag, 0)},
                                 kit::TableViewRowAnimation::None);
 }

@@ -36,9 +36,10 @@ void DetailViewController::toggleLike(bool like) {
   _likeBtn->setTitle(kit::describe(_messagedict, shown_->upCountKey), kit::ControlStateNormal);
   _disLikeBtn->setTitle(kit::describe(_messagedict, shown_->downCountKey), kit::ControlStateNormal);
 
-  requests_.add(MirthlyRequest(like ? "/Info/Like" : "/Info/Bad")
-                    .setForm({{"id", _contentId}, {"type", _type}})
-                    .send({}, {}));
+  // Goes out even when the member leaves the screen at once.
+  MirthlyRequest(like ? "/Info/Like" : "/Info/Bad")
+      .setForm({{"id", _contentId}, {"type", _type}})
+      .sendWrite({}, {});
   if (auto delegate = _delegate.lock()) {
     if (like) {
       delegate->didUp(_index);
@@ -68,15 +69,13 @@ void DetailViewController::share() {
   setup.content = [kind = kind_->id, title, description](long index, const std::optional<std::string>& link) {
     return ShareContentTable::forDetail(kind, index, title, description, link);
   };
-  setup.onShared = kit::weakly(this, [](DetailViewController& self) {
-    self.requests_.add(ShareCount::send(self._contentId, self._type,
-                                        kit::weakly(&self, [](DetailViewController& screen) {
-                                          screen.shareCounted();
-                                        })));
-  });
   share_ = ShareSession::create(std::move(setup));
   share_->setPictureData(_shareImageData);
   share_->showInWindow();
+  // Counted as the sheet opens, whatever the member then picks (cancel included).
+  ShareCount::send(_contentId, _type, kit::weakly(this, [](DetailViewController& self) {
+    self.shareCounted();
+  }));
   share_->fetchDomainIfMissing();
 }
 
@@ -84,9 +83,8 @@ void DetailViewController::didShare() { share(); }
 
 void DetailViewController::shareCounted() {
   if (!_shareBtn || _shareBtn->isSelected() || !_messagedict) return;
-  // The record follows, so the photo viewer shows the same count as the buttons.
-  LikeToggle::countShare(*_messagedict, shown_->shareCountKey);
-  const std::string count = kit::describe(_messagedict, shown_->shareCountKey);
+  // The record keeps the server's count: the buttons show one more.
+  const std::string count = std::to_string(kit::intValue(_messagedict, shown_->shareCountKey) + 1);
   _shareBtn->setSelected(true);
   _shareBtn->setTitle(count, kit::ControlStateNormal);
   inputBar_->countLab()->setText(count);
@@ -105,10 +103,11 @@ void DetailViewController::showReportMenu() {
 }
 
 void DetailViewController::reportWithReportType(const std::string& rid) {
-  requests_.add(MirthlyRequest("/Info/Report")
-                    .setForm({{"id", reportId}, {"type", _type}, {"rid", rid}})
-                    .send([](const ApiReply& reply) { kit::Toast::show(kWarningImage, reply.info()); },
-                          [](const kit::HttpError&) { kit::Toast::show(kWarningImage, kReportFailed); }));
+  // The toasts need no view of this screen: they show also after the member has left it.
+  MirthlyRequest("/Info/Report")
+      .setForm({{"id", reportId}, {"type", _type}, {"rid", rid}})
+      .sendWrite([](const ApiReply& reply) { kit::Toast::show(kWarningImage, reply.info()); },
+                 [](const kit::HttpError&) { kit::Toast::show(kWarningImage, kReportFailed); });
 }
 
 // --- "More" menu and barrage ---

@@ -68,24 +68,25 @@ void DetailViewController::commentWithContent(const std::string& content) {
     return;
   }
   if (commentId == "0") infoId = _contentId;
-  auto screen = self();
-  requests_.add(MirthlyRequest("/Info/Comment")
-                    .setForm({{"infoid", infoId}, {"infotype", _type}, {"comment", content},
-                              {"commid", commentId}})
-                    .send([screen](const ApiReply& reply) { screen->commentAnswered(reply); },
-                          [](const kit::HttpError&) { kit::Toast::show(kWarningImage, kCommentFailed); }));
+  // The server's "Info" shows also when the member has left the screen meanwhile; the comment
+  // bar is cleared only while the screen exists.
+  std::weak_ptr<DetailViewController> weak = self();
+  MirthlyRequest("/Info/Comment")
+      .setForm({{"infoid", infoId}, {"infotype", _type}, {"comment", content}, {"commid", commentId}})
+      .sendWrite(
+          [weak](const ApiReply& reply) {
+            kit::Toast::show(reply.isSuccess() ? "" : kWarningImage, reply.info());
+            if (auto screen = weak.lock()) screen->commentAnswered(reply);
+          },
+          [](const kit::HttpError&) { kit::Toast::show(kWarningImage, kCommentFailed); });
 }
 
 void DetailViewController::commentAnswered(const ApiReply& reply) {
-  if (reply.isSuccess()) {
-    inputBar_->textView()->setText("");
-    // The reply is made; the next comment is on the item again. A refused one keeps its target
-    // for the member's next try.
-    commentId = "0";
-    kit::Toast::show("", reply.info());
-  } else {
-    kit::Toast::show(kWarningImage, reply.info());
-  }
+  if (!reply.isSuccess()) return;
+  inputBar_->textView()->setText("");
+  // The reply is made; the next comment is on the item again. A refused one keeps its target
+  // for the member's next try.
+  commentId = "0";
 }
 
 void DetailViewController::scrollToFirstCell() {

@@ -103,10 +103,11 @@ void PlayVideoViewController::setUp() {
   setup.content = [text](long index, const std::optional<std::string>& link) {
     return ShareContentTable::forItem(ShareItemKind::Video, index, text, link);
   };
-  setup.onShared = kit::weakly(this, [](PlayVideoViewController& self) {
-    // This page counts a share only for a signed-in member, and only once it succeeded.
-    if (MemberSession::isLoggedIn()) self.shareCountWithId(self._infoId, std::string(video().type));
-  });
+  // This page counts a share only for a signed-in member, and only once it succeeded; the count
+  // goes out also when the page was closed while the share ran.
+  setup.onShared = [id] {
+    if (MemberSession::isLoggedIn()) shareCountWithId(id, std::string(video().type));
+  };
   share_ = ShareSession::create(std::move(setup));
   if (!_imageUrl.empty()) share_->fetchPicture(_imageUrl, SharePictureSource::CacheOrDownload);
 }
@@ -170,7 +171,7 @@ void PlayVideoViewController::showVexActivity() {
 }
 
 void PlayVideoViewController::shareCountWithId(const std::string& infoId, const std::string& type) {
-  countRequest_ = ShareCount::send(infoId, type);
+  ShareCount::send(infoId, type);
 }
 
 }  // namespace mirthly

@@ -15,7 +15,6 @@
 #include "common/ShareSession.h"
 #include "detail/CellularWarning.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/net/ScopedRequest.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -50,7 +49,7 @@ class PlayVideoViewController : public kit::ViewController, public kit::WebViewD
   void back();
   void share();
   void showVexActivity();
-  void shareCountWithId(const std::string& infoId, const std::string& type);
+  static void shareCountWithId(const std::string& infoId, const std::string& type);
 
   std::string videoUrl;
   std::string _descriptionStr;
@@ -68,7 +67,6 @@ class PlayVideoViewController : public kit::ViewController, public kit::WebViewD
   CellularWarning cellularWarning_;
 
   std::shared_ptr<ShareSession> share_;
-  kit::ScopedRequest countRequest_;
 };
 
 }  // namespace mirthly

@@ -187,26 +187,31 @@ void PostViewController::postContent(const std::string& content) {
 void PostViewController::publishWithImagePath(const std::string& content) {
   posting_ = true;
   postButton_->setEnabled(false);
+  // The post runs to its end even when the member closes the screen meanwhile: its "Info" is
+  // shown then too, and the screen, while it exists, is emptied for the next post.
   publish_ =
       MirthlyRequest("/Pub/PubInfo")
           .setMultipart({kit::MultipartPart::text("content", content),
                          kit::MultipartPart::text("img", imagePath_)})
           .onEmptyAnswer(kit::weakly(this, [](PostViewController& self) { self.postEnded(); }))
-          .send(kit::weakly(this,
-                            [](PostViewController& self, const ApiReply& reply) {
-                              self.postEnded();
-                              toast(reply.info());
-                              if (!reply.isSuccess()) return;
-                              self.textView_->setText("");
-                              self.placeholderOftextView_->setText(kPlaceholder);
-                              self.bottom_->setImageArray({});
-                              self.bottom_->tips()->setText("还能输入" + std::to_string(kMaxLength) +
-                                                            "个字");
-                              self.imagePath_.clear();
-                            }),
-                kit::weakly(this, [](PostViewController& self, const kit::HttpError&) {
-                  self.postEnded();
-                }));
+          .sendWrite(
+              [weak = weak_from_this()](const ApiReply& reply) {
+                auto screen = std::static_pointer_cast<PostViewController>(weak.lock());
+                if (screen) screen->postEnded();
+                toast(reply.info());
+                if (screen && reply.isSuccess()) screen->posted();
+              },
+              kit::weakly(this, [](PostViewController& self, const kit::HttpError&) {
+                self.postEnded();
+              }));
+}
+
+void PostViewController::posted() {
+  textView_->setText("");
+  placeholderOftextView_->setText(kPlaceholder);
+  bottom_->setImageArray({});
+  bottom_->tips()->setText("还能输入" + std::to_string(kMaxLength) + "个字");
+  imagePath_.clear();
 }
 
 void PostViewController::postEnded() {
@@ -330,6 +335,8 @@ void PostViewController::uploadImage() {
     return;
   }
   const bool gif = path.extension() == ".gif";
+  // The upload runs to its end even when the member closes the screen meanwhile; a refusal's
+  // "Info" is shown then too.
   upload_ =
       MirthlyRequest("/Upload")
           .setMultipart({kit::MultipartPart::file("file", std::move(*bytes), path.filename().string(),
@@ -338,23 +345,28 @@ void PostViewController::uploadImage() {
             self.hideProgressHUD();
             self.imagePath_.clear();
           }))
-          .send(kit::weakly(this,
-                            [](PostViewController& self, const ApiReply& reply) {
-                              self.hideProgressHUD();
-                              if (reply.isSuccess()) {
-                                self.imagePath_ = kit::describe(reply.value("imgPath"));
-                                self.bottom_->uploadImageLab()->setHidden(true);
-                              } else {
-                                toast(reply.info());
-                                // Refused: the post must not carry an earlier picture.
-                                self.imagePath_.clear();
-                              }
-                            }),
-                kit::weakly(this, [](PostViewController& self, const kit::HttpError&) {
-                  self.hideProgressHUD();
-                  self.imagePath_.clear();
-                }));
+          .sendWrite(
+              [weak = weak_from_this()](const ApiReply& reply) {
+                if (!reply.isSuccess()) toast(reply.info());
+                auto screen = std::static_pointer_cast<PostViewController>(weak.lock());
+                if (screen) screen->uploaded(reply);
+              },
+              kit::weakly(this, [](PostViewController& self, const kit::HttpError&) {
+                self.hideProgressHUD();
+                self.imagePath_.clear();
+              }));
   addProgressHUD("正在上传...");
+}
+
+void PostViewController::uploaded(const ApiReply& reply) {
+  hideProgressHUD();
+  if (reply.isSuccess()) {
+    imagePath_ = kit::describe(reply.value("imgPath"));
+    bottom_->uploadImageLab()->setHidden(true);
+  } else {
+    // Refused: the post must not carry an earlier picture.
+    imagePath_.clear();
+  }
 }
 
 void PostViewController::addProgressHUD(const std::string& text) {

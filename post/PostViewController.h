@@ -11,7 +11,7 @@
 
 #include "kit/media/Asset.h"
 #include "kit/media/PhotoPickerController.h"
-#include "kit/net/ScopedRequest.h"
+#include "kit/net/WriteRequest.h"
 #include "kit/services/ProgressOverlay.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -21,6 +21,8 @@
 #include "post/BottomView.h"
 
 namespace mirthly {
+
+class ApiReply;
 
 class PostViewController : public kit::ViewController,
                            public BottomViewDelegate,
@@ -74,6 +76,9 @@ class PostViewController : public kit::ViewController,
   void postContent(const std::string& content);
   void publishWithImagePath(const std::string& content);
   void postEnded();
+  // An accepted post empties the screen for the next one.
+  void posted();
+  void uploaded(const ApiReply& reply);
   void createImagePaths(const std::vector<kit::Asset>& assets);
   void pictureRead(std::uint64_t pick, const std::optional<kit::Asset>& asset);
   void pickerGone(std::uint64_t pick);
@@ -103,8 +108,9 @@ class PostViewController : public kit::ViewController,
   bool pickFailed_ = false;
 
   bool posting_ = false;
-  kit::ScopedRequest upload_;
-  kit::ScopedRequest publish_;
+  // Both change the server: they run to their end when the screen goes.
+  kit::WriteRequest upload_;
+  kit::WriteRequest publish_;
 };
 
 }  // namespace mirthly

@@ -28,6 +28,7 @@
 #include "kit/services/Configuration.h"
 #include "kit/services/ShareService.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/testing/FakeTransport.h"
 #include "kit/testing/TouchDriver.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -399,6 +400,50 @@ TEST_F(GlimPhotoBrowserTest, FailedDownloadKeepsThePlaceholderAndAGifSavesItsByt
   EXPECT_EQ(kit::files::readBytes(files[0]), kGif);
 }
 
+// The viewer counts a share as its sheet opens, whatever the member then does; the answer is
+// not used and the button keeps its count.
+TEST_F(GlimPhotoBrowserTest, OpeningTheSheetCountsOnceEvenWhenCancelled) {
+  kit::testing::FakeTransport net;
+  net.respondJson("POST", "/Info/UpdateShareCount", {{"Status", "y"}});
+  MirthlyManager::setApiHost("http://api.test");
+  auto window = kit::Window::create({0, 0, 320, 568});
+  window->makeKeyAndVisible();
+  auto source = std::make_shared<kit::View>(kit::Rect{10, 100, 100, 100});
+  window->addSubview(source);
+  auto row = std::make_shared<GifRow>();
+  PhotoBrowserAsk ask;
+  ask.sourceImagesContainerView = source;
+  ask.delegate = row;
+  auto browser = GlimPhotoBrowser::open(ask);
+  window->layoutPass();
+  TouchDriver finger(*window);
+  std::shared_ptr<kit::Button> share;
+  for (const auto& child : browser->subviews()) {
+    auto b = std::dynamic_pointer_cast<kit::Button>(child);
+    if (b && b->currentTitle() == "3") share = b;
+  }
+  ASSERT_TRUE(share);
+  finger.wait(1.1);
+  finger.tap(*share);
+  finger.wait(0.5);
+  std::shared_ptr<kit::Button> cancel;
+  std::function<void(const std::shared_ptr<kit::View>&)> look = [&](const std::shared_ptr<kit::View>& v) {
+    auto b = std::dynamic_pointer_cast<kit::Button>(v);
+    if (b && b->currentTitle() == "取消") cancel = b;
+    for (const auto& child : v->subviews()) look(child);
+  };
+  look(window);
+  ASSERT_TRUE(cancel) << "the sheet is up";
+  finger.tap(*cancel);
+  finger.wait(0.5);
+  const auto counts = net.requestsTo("/Info/UpdateShareCount");
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_EQ(counts[0].formValue("id"), "7");
+  EXPECT_EQ(counts[0].formValue("type"), "1");
+  EXPECT_EQ(share->currentTitle(), "3");
+  MirthlyManager::setApiHost("");
+}
+
 TEST_F(GlimPhotoBrowserTest, DownloadedGifIsSavedAsSentAndSharedThroughTheShareModule) {
   server::DemoServerOptions options;
   options.console = nullptr;
@@ -451,7 +496,7 @@ TEST_F(GlimPhotoBrowserTest, DownloadedGifIsSavedAsSentAndSharedThroughTheShareM
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(kit::files::readBytes(files[0]), sent->body);
 
-  // Share: the sheet, WeChat friends, one outbox line, and the share counted once it happened.
+  // Share: the sheet, WeChat friends, one outbox line, and the share counted.
   std::shared_ptr<kit::Button> share;
   for (const auto& child : browser->subviews()) {
     auto b = std::dynamic_pointer_cast<kit::Button>(child);

@@ -1,5 +1,5 @@
 // The detail screen's actions under real touches: likes and dislikes with what the opening list
-// hears, shares counted after success, reports, sign-in from the cards, the "more" menu.
+// hears, shares counted as the sheet opens, reports, sign-in from the cards, the "more" menu.
 
 #include <gtest/gtest.h>
 
@@ -164,35 +164,41 @@ TEST_F(DetailActionsTest, AnUndoneLikeOfACountAlreadyAtZeroStaysAtZero) {
 
 // --- Shares ---
 
-TEST_F(DetailActionsTest, OnlyASuccessfulShareIsCountedAndTheListHearsOfTheFirstCount) {
+TEST_F(DetailActionsTest, TheSheetCountsAsItOpensAndTheListHearsOfTheFirstCount) {
   kit::UserDefaults::standard().setString("shareDomain", "share.test");
   kit::Json item = record("2");
   item["Para_ID"] = 42;
   openJoke(item);
   net.respondJson("POST", "/Info/UpdateShareCount", {{"Status", "y"}});
 
-  kit::Configuration::shared().set("share_result", "cancel");
+  // Opened and cancelled: counted all the same, once.
   tapButton(part<kit::Button>(DetailViewController::kShareButton));
-  tapTarget(0);
-  EXPECT_TRUE(net.requestsTo("/Info/UpdateShareCount").empty());
-  EXPECT_FALSE(part<kit::Button>(DetailViewController::kShareButton)->isSelected());
-
-  kit::Configuration::shared().set("share_result", "success");
-  tapButton(part<kit::Button>(DetailViewController::kShareButton));
-  tapTarget(0);
+  home.advance(VexActivity::slideSeconds);
+  tapButton(buttonTitled(rootView(), "取消"));
+  home.advance(VexActivity::slideSeconds);
   ASSERT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 1u);
   EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount")[0].formValue("id"), "42");
   EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount")[0].formValue("type"), "2");
   EXPECT_TRUE(part<kit::Button>(DetailViewController::kShareButton)->isSelected());
   EXPECT_EQ(part<kit::Button>(DetailViewController::kShareButton)->titleForState(kit::ControlStateNormal), "15");
   EXPECT_EQ(screen->inputBar()->countLab()->text(), "15");
-  EXPECT_EQ(kit::intValue(screen->messagedict(), "Para_ShareCount"), 15);
   EXPECT_EQ(list->calls, std::vector<std::string>{"share 3"});
+  // The item's record keeps what the server sent.
+  EXPECT_EQ(kit::intValue(screen->messagedict(), "Para_ShareCount"), 14);
+  EXPECT_FALSE(kit::boolValue(screen->messagedict(), "propIsShare"));
+
+  // A share to a target counts nothing more; whatever its result.
+  for (const char* result : {"cancel", "success"}) {
+    kit::Configuration::shared().set("share_result", result);
+    tapButton(part<kit::Button>(DetailViewController::kShareButton));
+    tapTarget(0);
+  }
+  EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 3u) << "one per sheet";
 
   // From the comment bar's button: counted again by the server, no second change here.
   tapButton(screen->inputBar()->shareBtn());
-  tapTarget(1);
-  EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 2u);
+  tapTarget(5);
+  EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 4u);
   EXPECT_EQ(part<kit::Button>(DetailViewController::kShareButton)->titleForState(kit::ControlStateNormal), "15");
   EXPECT_EQ(list->calls, std::vector<std::string>{"share 3"});
 }

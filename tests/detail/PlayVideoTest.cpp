@@ -279,6 +279,21 @@ TEST_F(PlayVideoTest, OnlyASignedInMembersSuccessfulShareIsCounted) {
     page->dismissViewControllerAnimated(false);
     home.advance(0);
   }
+
+  // Unlike the lists, the page counts nothing for a sheet that opens and is cancelled.
+  MemberSession::setLoggedIn(true);
+  net.clearRequests();
+  auto page = open();
+  ASSERT_TRUE(page);
+  touch.tap(*buttonWithImage(*page->view(), "share_1"));
+  home.advance(VexActivity::slideSeconds);
+  auto cancel = find<kit::Button>(*page->view(), [](kit::Button& b) { return b.currentTitle() == "取消"; });
+  ASSERT_TRUE(cancel) << "the sheet is up";
+  touch.tap(*cancel);
+  home.advance(VexActivity::slideSeconds);
+  home.advance(0.5);
+  EXPECT_TRUE(net.requestsTo("/Info/UpdateShareCount").empty());
+  EXPECT_EQ(outbox().size(), lines);
 }
 
 }  // namespace

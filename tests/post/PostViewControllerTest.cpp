@@ -308,5 +308,26 @@ TEST_F(PostViewControllerTest, CancelClosesTheScreen) {
   EXPECT_FALSE(root->presentedViewController());
 }
 
+// The post changes the server: closing the screen while it is on its way stops nothing, and its
+// answer is still shown.
+TEST_F(PostViewControllerTest, APostAnsweredAfterCancelStillShowsItsInfo) {
+  open();
+  net.respondJson("POST", "/Pub/PubInfo", answer("y", "发布成功，审核后可见"), 2.0);
+  write("关掉屏幕以后才回答的笑话");
+  tap(button("发布"));
+  tap(button("取消"));
+  std::weak_ptr<PostViewController> weak = screen;
+  screen.reset();
+  touch.wait(0.6);
+  ASSERT_FALSE(root->presentedViewController());
+  ASSERT_TRUE(weak.expired()) << "the screen is gone before the answer";
+  kit::Toast::clearHistory();
+  touch.wait(2);
+  const auto posts = net.requestsTo("/Pub/PubInfo");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_FALSE(posts[0].cancelled);
+  EXPECT_EQ(kit::Toast::lastMessage(), "发布成功，审核后可见");
+}
+
 }  // namespace
 }  // namespace mirthly::posttest
