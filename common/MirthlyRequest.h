@@ -63,7 +63,7 @@ class MirthlyRequest {
 
  private:
   std::pair<std::shared_ptr<kit::HttpTask>, kit::ScopedRequest::Lifeline> start(Success success,
-                                                                              Failure failure);
+                                                                                Failure failure);
 
   std::string path_;
   kit::FormFields form_;

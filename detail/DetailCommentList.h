@@ -62,7 +62,6 @@ class DetailCommentList : public kit::TableViewDataSource,
  private:
   std::weak_ptr<kit::TableView> table_;
   Comments comments_;
-  kit::RequestBag requests_;
 };
 
 }  // namespace mirthly
