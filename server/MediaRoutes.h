@@ -1,5 +1,6 @@
 #pragma once
-// The image host: every picture path the records name ("/upload/...", "/images/...").
+// The image host: every picture path the records name ("/upload/...", "/images/..."), and the
+// video items' clips ("/video/clip/ID.webm").
 
 #include "server/RouteTable.h"
 

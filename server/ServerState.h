@@ -10,6 +10,7 @@
 #include <string>
 
 #include "server/Catalogue.h"
+#include "server/ClipHost.h"
 #include "server/CommentBook.h"
 #include "server/ContentLibrary.h"
 #include "server/ContentModel.h"
@@ -46,6 +47,7 @@ class ServerState {
   MemberDirectory members;
   SiteSettings site;
   ImageHost images;
+  ClipHost clips;
   FaultInjector faults;
   RequestLog log;
   std::function<void(const std::string&)> console;

@@ -237,13 +237,12 @@ std::string WebPages::loginPage() {
 }
 
 std::string WebPages::videoPage(const ContentItem& item, const RecordWriter& writer) {
+  // The clip fills the band on black, its still as the poster until the member taps it.
   std::string body =
-      "<div style=\"background:#000000;color:#ffffff;padding:8px\">"
-      "<img src=\"" +
-      escapeHtml(writer.baseUrl() + item.image) +
-      "\" width=\"100%\">"
-      "<p>" +
-      escapeHtml(item.text) + "</p><p class=\"note\">正在播放</p></div>\n";
+      "<div style=\"background:#000000\"><video src=\"" +
+      escapeHtml(writer.baseUrl() + "/video/clip/" + std::to_string(item.id) + ".webm") +
+      "\" poster=\"" + escapeHtml(writer.baseUrl() + item.image) +
+      "\" style=\"display:block;width:100%;height:100vh\" controls></video></div>\n";
   return page(item.text, body, "");
 }
 

@@ -1,0 +1,461 @@
+#include "kit/media/VideoPlayer.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Log.h"
+#include "kit/foundation/Strings.h"
+#include "kit/foundation/Timer.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/net/CookieStorage.h"
+#include "kit/net/URLComponents.h"
+
+namespace kit {
+
+namespace {
+
+std::atomic<int> livePipelineCount{0};
+std::atomic<bool> desktopAudio{false};
+
+// Seconds a server may stay silent before the clip fails, as for every other request.
+constexpr unsigned kNetworkTimeout = 15;
+// How often a starting clip is looked at, and how long its pipeline may stay silent before it
+// counts as stalled: a file is read at once; a server gets longer than the source's own time-out.
+constexpr double kWatchInterval = 0.25;
+constexpr double kFileStallLimit = 3;
+constexpr double kNetworkStallLimit = kNetworkTimeout + 5;
+// Frames larger than this are scaled down before they reach the main thread: a page cannot make
+// the app hold giant bitmaps.
+constexpr int kMaxFrameSide = 1920;
+
+void pipelineFinalised(gpointer /*data*/, GObject* /*pipeline*/) { --livePipelineCount; }
+
+bool hasElement(const char* name) {
+  GstElementFactory* factory = gst_element_factory_find(name);
+  if (factory == nullptr) return false;
+  gst_object_unref(factory);
+  return true;
+}
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+// What the streaming threads share with the main thread. The pipeline goes to NULL (which
+// joins its streaming threads) before the rest goes, so no callback outlives it.
+struct VideoPlayer::Shared {
+  GstElement* pipeline = nullptr;
+  std::weak_ptr<VideoPlayer> owner;
+  // Tells this pipeline's messages from those of one the player had before.
+  unsigned long long generation = 0;
+  std::string userAgent;
+  std::string cookies;
+
+  std::mutex mutex;
+  Frame pending;
+  bool posted = false;
+  // A bus drain waits on the main loop.
+  std::atomic<bool> drainPosted{false};
+  // Bus messages so far: a starting pipeline that posts none for long has stalled.
+  std::atomic<unsigned> messages{0};
+
+  ~Shared() {
+    if (pipeline == nullptr) return;
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    // Messages hold their element: one left on the bus would keep the pipeline alive.
+    while (GstMessage* message = gst_bus_pop(bus)) gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_object_unref(pipeline);
+  }
+};
+
+bool VideoPlayer::initialise() {
+  static bool started = [] {
+    GError* error = nullptr;
+    if (!gst_init_check(nullptr, nullptr, &error)) {
+      log::error(std::string("video: GStreamer does not start: ") + (error ? error->message : "?"));
+      if (error) g_error_free(error);
+      return false;
+    }
+    return true;
+  }();
+  return started;
+}
+
+std::shared_ptr<VideoPlayer> VideoPlayer::create() {
+  return std::shared_ptr<VideoPlayer>(new VideoPlayer());
+}
+
+VideoPlayer::VideoPlayer() = default;
+
+VideoPlayer::~VideoPlayer() { release(); }
+
+void VideoPlayer::setAudioOutput(bool desktop) { desktopAudio = desktop; }
+
+int VideoPlayer::livePipelines() { return livePipelineCount; }
+
+bool VideoPlayer::canPlayType(const std::string& type) {
+  const std::string t = lowered(trim(type));
+  if (t.empty()) return true;
+  if (!initialise()) return false;
+  const std::string mime = trim(t.substr(0, t.find(';')));
+  std::string codecs;
+  if (const size_t at = t.find("codecs="); at != std::string::npos) codecs = t.substr(at + 7);
+  auto names = [&](const char* codec) { return codecs.find(codec) != std::string::npos; };
+  bool ok = false;
+  if (mime == "video/webm" || mime == "audio/webm" || mime == "video/x-matroska") {
+    ok = hasElement("matroskademux");
+  } else if (mime == "video/mp4" || mime == "audio/mp4" || mime == "video/quicktime") {
+    ok = hasElement("qtdemux") && (codecs.empty() || !names("avc1") || hasElement("avdec_h264"));
+  } else if (mime == "video/ogg" || mime == "audio/ogg") {
+    ok = hasElement("oggdemux");
+  }
+  if (!ok) return false;
+  if (names("vp8") && !hasElement("vp8dec")) return false;
+  if (names("vp9") && !hasElement("vp9dec") && !hasElement("avdec_vp9")) return false;
+  if (names("theora") && !hasElement("theoradec")) return false;
+  if (names("mp4a") && !hasElement("avdec_aac")) return false;
+  return true;
+}
+
+void VideoPlayer::open(const std::string& url) {
+  stop();
+  url_ = url;
+  frame_.reset();
+  framesShown_ = 0;
+  // Read here, on the main thread: the source is set up on GStreamer's threads.
+  userAgent_ = UserDefaults::standard().stringForKey("UserAgent");
+  cookies_ = CookieStorage::shared().cookieHeaderForURL(url);
+}
+
+bool VideoPlayer::build() {
+  if (!initialise()) return false;
+  const std::string scheme = lowered(URLComponents::schemeOf(url_));
+  if (scheme != "http" && scheme != "https" && scheme != "file") return false;
+
+  GstElement* pipeline = gst_element_factory_make("playbin3", nullptr);
+  if (pipeline == nullptr) return false;
+  ++livePipelineCount;
+  g_object_weak_ref(G_OBJECT(pipeline), pipelineFinalised, nullptr);
+  auto shared = std::make_shared<Shared>();
+  shared->pipeline = GST_ELEMENT(gst_object_ref_sink(pipeline));
+  static std::atomic<unsigned long long> generations{0};
+  shared->owner = weak_from_this();
+  shared->generation = ++generations;
+  shared->userAgent = userAgent_;
+  shared->cookies = cookies_;
+  shared_ = shared;
+
+  GError* error = nullptr;
+  const std::string frames =
+      "videoconvert ! videoscale ! video/x-raw,format=BGRx,pixel-aspect-ratio=1/1,width=[1," +
+      std::to_string(kMaxFrameSide) + "],height=[1," + std::to_string(kMaxFrameSide) +
+      "] ! appsink name=frames max-buffers=2";
+  GstElement* videoSink = gst_parse_bin_from_description(frames.c_str(), TRUE, &error);
+  if (videoSink == nullptr) {
+    log::error(std::string("video: no video sink: ") + (error ? error->message : "?"));
+    if (error) g_error_free(error);
+    return false;
+  }
+  GstElement* appsink = gst_bin_get_by_name(GST_BIN(videoSink), "frames");
+  GstAppSinkCallbacks callbacks{};
+  callbacks.new_sample = [](GstAppSink* sink, gpointer data) -> GstFlowReturn {
+    auto* shared = static_cast<Shared*>(data);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (sample == nullptr) return GST_FLOW_OK;
+    GstVideoInfo info;
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstVideoFrame video;
+    if (caps != nullptr && buffer != nullptr && gst_video_info_from_caps(&info, caps) &&
+        gst_video_frame_map(&video, &info, buffer, GST_MAP_READ)) {
+      const int width = GST_VIDEO_FRAME_WIDTH(&video), height = GST_VIDEO_FRAME_HEIGHT(&video);
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+      if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(surface);
+        auto* dst = cairo_image_surface_get_data(surface);
+        const int dstStride = cairo_image_surface_get_stride(surface);
+        const auto* src = static_cast<const guint8*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 0));
+        const int srcStride = GST_VIDEO_FRAME_PLANE_STRIDE(&video, 0);
+        const size_t row = static_cast<size_t>(std::min(dstStride, srcStride));
+        for (int y = 0; y < height; ++y) std::memcpy(dst + y * dstStride, src + y * srcStride, row);
+        cairo_surface_mark_dirty(surface);
+      }
+      gst_video_frame_unmap(&video);
+      Frame frame(surface, cairo_surface_destroy);
+      bool post = false;
+      {
+        std::lock_guard lock(shared->mutex);
+        shared->pending = std::move(frame);
+        post = !shared->posted;
+        shared->posted = true;
+      }
+      if (post) {
+        dispatch::main().async([owner = shared->owner, generation = shared->generation] {
+          if (auto self = owner.lock(); self && self->current(generation)) self->takeFrame();
+        });
+      }
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+  };
+  gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, shared.get(), nullptr);
+  gst_object_unref(appsink);
+
+  GstElement* audioSink = desktopAudio ? gst_element_factory_make("autoaudiosink", nullptr)
+                                       : gst_element_factory_make("fakesink", nullptr);
+  if (audioSink != nullptr && !desktopAudio) g_object_set(audioSink, "sync", TRUE, nullptr);
+  g_object_set(pipeline, "uri", url_.c_str(), "video-sink", videoSink, "mute", muted_ ? TRUE : FALSE,
+               nullptr);
+  if (audioSink != nullptr) g_object_set(pipeline, "audio-sink", audioSink, nullptr);
+
+  auto sourceSetup = +[](GstElement*, GstElement* source, gpointer data) {
+    auto* shared = static_cast<Shared*>(data);
+    GObjectClass* klass = G_OBJECT_GET_CLASS(source);
+    if (!shared->userAgent.empty() && g_object_class_find_property(klass, "user-agent")) {
+      g_object_set(source, "user-agent", shared->userAgent.c_str(), nullptr);
+    }
+    if (!shared->cookies.empty() && g_object_class_find_property(klass, "cookies")) {
+      const gchar* cookies[] = {shared->cookies.c_str(), nullptr};
+      g_object_set(source, "cookies", cookies, nullptr);
+      // The cookies belong to the clip's own host: a redirect elsewhere must not carry them.
+      if (g_object_class_find_property(klass, "automatic-redirect")) {
+        g_object_set(source, "automatic-redirect", FALSE, nullptr);
+      }
+    }
+    if (g_object_class_find_property(klass, "timeout")) {
+      g_object_set(source, "timeout", kNetworkTimeout, nullptr);
+    }
+    // A refused or lost connection fails the clip at once, as any other request fails.
+    if (g_object_class_find_property(klass, "retries")) g_object_set(source, "retries", 0, nullptr);
+  };
+  g_signal_connect(pipeline, "source-setup", G_CALLBACK(sourceSetup), shared.get());
+
+  GstBus* bus = gst_element_get_bus(pipeline);
+  // The end and errors are handed to the main loop at once; every message stays on the bus, and
+  // the main loop clears it now and then. (A sync handler that drops messages leaves references
+  // to the pipeline behind in GStreamer 1.22, so the pipeline would never be finalised.)
+  gst_bus_set_sync_handler(
+      bus,
+      [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
+        auto* shared = static_cast<Shared*>(data);
+        ++shared->messages;
+        const GstMessageType type = GST_MESSAGE_TYPE(message);
+        if (type == GST_MESSAGE_EOS) {
+          dispatch::main().async([owner = shared->owner, generation = shared->generation] {
+            if (auto self = owner.lock(); self && self->current(generation)) self->handleEnd();
+          });
+        } else if (type == GST_MESSAGE_ERROR) {
+          GError* error = nullptr;
+          gst_message_parse_error(message, &error, nullptr);
+          std::string text = error ? error->message : "unknown error";
+          if (error) g_error_free(error);
+          dispatch::main().async([owner = shared->owner, generation = shared->generation, text] {
+            if (auto self = owner.lock(); self && self->current(generation)) self->handleError(text);
+          });
+        } else if (!shared->drainPosted.exchange(true)) {
+          dispatch::main().async([owner = shared->owner, generation = shared->generation] {
+            if (auto self = owner.lock(); self && self->current(generation)) self->drainBus();
+          });
+        }
+        return GST_BUS_PASS;
+      },
+      shared.get(), nullptr);
+  gst_object_unref(bus);
+  return true;
+}
+
+void VideoPlayer::drainBus() {
+  if (!shared_) return;
+  shared_->drainPosted = false;
+  GstBus* bus = gst_element_get_bus(shared_->pipeline);
+  while (GstMessage* message = gst_bus_pop(bus)) gst_message_unref(message);
+  gst_object_unref(bus);
+}
+
+bool VideoPlayer::current(unsigned long long generation) const {
+  return shared_ && shared_->generation == generation;
+}
+
+void VideoPlayer::release() {
+  watch_.reset();
+  shared_.reset();
+}
+
+// Some broken streams stop the pipeline's start without an error on the bus (a demuxer's error
+// about a cut file is sometimes dropped inside the decoding bin): a start that stalls is caught
+// here, so a clip never stays "loading" for good.
+void VideoPlayer::watchLoading() {
+  std::weak_ptr<VideoPlayer> weak = weak_from_this();
+  const double limit =
+      lowered(URLComponents::schemeOf(url_)) == "file" ? kFileStallLimit : kNetworkStallLimit;
+  struct Progress {
+    unsigned messages = 0;
+    double silent = 0;
+  };
+  auto progress = std::make_shared<Progress>();
+  watch_ = Timer::scheduledTimer(kWatchInterval, true, [weak, limit, progress] {
+    auto self = weak.lock();
+    if (!self || !self->shared_ || self->state_ != State::Loading) {
+      if (self) self->watch_.reset();
+      return;
+    }
+    const unsigned messages = self->shared_->messages;
+    progress->silent = messages == progress->messages ? progress->silent + kWatchInterval : 0;
+    progress->messages = messages;
+    GstState current = GST_STATE_NULL, pending = GST_STATE_NULL;
+    const auto result = gst_element_get_state(self->shared_->pipeline, &current, &pending, 0);
+    if (result == GST_STATE_CHANGE_FAILURE) {
+      self->handleError("the pipeline stopped starting");
+    } else if (current < GST_STATE_PAUSED && progress->silent >= limit) {
+      self->handleError("the pipeline stalled while starting");
+    }
+  });
+}
+
+void VideoPlayer::play() {
+  switch (state_) {
+    case State::Playing:
+    case State::Loading:
+      return;
+    case State::Idle:
+    case State::Failed:
+      release();
+      frame_.reset();
+      framesShown_ = 0;
+      if (url_.empty() || !build()) {
+        release();
+        setState(State::Failed);
+        return;
+      }
+      setState(State::Loading);
+      if (gst_element_set_state(shared_->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        handleError("the pipeline does not start");
+        return;
+      }
+      watchLoading();
+      return;
+    case State::Ended:
+      gst_element_seek_simple(shared_->pipeline, GST_FORMAT_TIME,
+                              GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
+      [[fallthrough]];
+    case State::Paused:
+      gst_element_set_state(shared_->pipeline, GST_STATE_PLAYING);
+      setState(framesShown_ > 0 ? State::Playing : State::Loading);
+      return;
+  }
+}
+
+void VideoPlayer::pause() {
+  if (state_ != State::Playing && state_ != State::Loading) return;
+  gst_element_set_state(shared_->pipeline, GST_STATE_PAUSED);
+  setState(State::Paused);
+}
+
+void VideoPlayer::stop() {
+  release();
+  frame_.reset();
+  if (state_ != State::Idle) setState(State::Idle);
+}
+
+void VideoPlayer::setMuted(bool muted) {
+  muted_ = muted;
+  if (shared_) g_object_set(shared_->pipeline, "mute", muted ? TRUE : FALSE, nullptr);
+}
+
+double VideoPlayer::position() const {
+  gint64 at = 0;
+  if (!shared_ || !gst_element_query_position(shared_->pipeline, GST_FORMAT_TIME, &at) || at < 0) return 0;
+  return double(at) / GST_SECOND;
+}
+
+double VideoPlayer::duration() const {
+  gint64 length = 0;
+  if (!shared_ || !gst_element_query_duration(shared_->pipeline, GST_FORMAT_TIME, &length) || length < 0) {
+    return 0;
+  }
+  return double(length) / GST_SECOND;
+}
+
+Size VideoPlayer::naturalSize() const {
+  if (!frame_) return {};
+  return Size(cairo_image_surface_get_width(frame_.get()), cairo_image_surface_get_height(frame_.get()));
+}
+
+void VideoPlayer::setState(State state) {
+  if (state_ == state) return;
+  state_ = state;
+  if (onStateChange) onStateChange();
+}
+
+void VideoPlayer::takeFrame() {
+  if (!shared_) return;
+  const auto keep = shared_from_this();
+  Frame frame;
+  {
+    std::lock_guard lock(shared_->mutex);
+    frame = std::move(shared_->pending);
+    shared_->posted = false;
+  }
+  // A frame decoded before a pause or a stop reached the pipeline is not shown after it.
+  if (!frame || (state_ != State::Playing && state_ != State::Loading)) return;
+  frame_ = std::move(frame);
+  ++framesShown_;
+  if (state_ == State::Loading) setState(State::Playing);
+  if (onFrame) onFrame();
+}
+
+void VideoPlayer::handleEnd() {
+  if (!shared_) return;
+  if (framesShown_ == 0) {
+    // The stream ended before a single picture: nothing there to play (a cut or empty file).
+    handleError("the clip has no picture");
+    return;
+  }
+  if (looping_) {
+    gst_element_seek_simple(shared_->pipeline, GST_FORMAT_TIME,
+                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
+    return;
+  }
+  setState(State::Ended);
+}
+
+void VideoPlayer::handleError(const std::string& message) {
+  if (!shared_) return;
+  log::info("video: cannot play " + url_ + ": " + message);
+  release();
+  frame_.reset();
+  setState(State::Failed);
+}
+
+const char* toString(VideoPlayer::State state) {
+  switch (state) {
+    case VideoPlayer::State::Idle:
+      return "idle";
+    case VideoPlayer::State::Loading:
+      return "loading";
+    case VideoPlayer::State::Playing:
+      return "playing";
+    case VideoPlayer::State::Paused:
+      return "paused";
+    case VideoPlayer::State::Ended:
+      return "ended";
+    case VideoPlayer::State::Failed:
+      return "failed";
+  }
+  return "idle";
+}
+
+}  // namespace kit

@@ -1,0 +1,113 @@
+#pragma once
+// Plays one video from an address (http, https or file) on GStreamer, as the phone's media
+// player does for a web page's <video>: open, play, pause, stop, position and duration, and the
+// current frame as a cairo image surface.
+//
+// Threads: GStreamer decodes on its own streaming threads. Frames and bus messages are handed
+// to the main loop; every callback, every state change the owner sees and every call of this
+// class happen on the main thread. A frame that arrives while the last one is still waiting to
+// be taken replaces it, so a slow main thread drops frames instead of queueing them.
+//
+// Requests over http(s) carry the "UserAgent" user default and the cookies that
+// kit::CookieStorage::shared() holds for the address at open(), as every other request does.
+//
+// stop() (and the destructor) brings the pipeline to NULL and releases it with its frames;
+// GStreamer's own idle thread pools may stay. Audio goes to the desktop's audio output only
+// when setAudioOutput(true) was called (the window); headless runs and tests play it into a
+// fake sink at the clip's pace.
+
+#include <cairo.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kit/ui/Geometry.h"
+
+namespace kit {
+
+class Timer;
+
+class VideoPlayer : public std::enable_shared_from_this<VideoPlayer> {
+ public:
+  enum class State { Idle, Loading, Playing, Paused, Ended, Failed };
+  using Frame = std::shared_ptr<cairo_surface_t>;
+
+  static std::shared_ptr<VideoPlayer> create();
+  ~VideoPlayer();
+  VideoPlayer(const VideoPlayer&) = delete;
+  VideoPlayer& operator=(const VideoPlayer&) = delete;
+
+  // Sets the address the next play() starts from; stops what plays. A scheme other than http,
+  // https or file fails at play().
+  void open(const std::string& url);
+  const std::string& url() const { return url_; }
+  // Starts (Loading until the first frame), resumes, or starts again after the end.
+  void play();
+  void pause();
+  // Back to Idle: the pipeline and the frames are released.
+  void stop();
+
+  void setMuted(bool muted);
+  bool isMuted() const { return muted_; }
+  // At the end the clip starts again instead of ending.
+  void setLooping(bool looping) { looping_ = looping; }
+  bool isLooping() const { return looping_; }
+
+  State state() const { return state_; }
+  // Seconds; 0 while unknown.
+  double position() const;
+  double duration() const;
+  // The newest frame taken on the main thread (the last one shown when paused or ended); null
+  // before the first. BGRx in a CAIRO_FORMAT_RGB24 surface.
+  const Frame& currentFrame() const { return frame_; }
+  // The frame's size in pixels; zero before the first frame.
+  Size naturalSize() const;
+  // Frames taken on the main thread since open().
+  unsigned framesShown() const { return framesShown_; }
+
+  // Called on the main thread with each new current frame, and at each change of state().
+  std::function<void()> onFrame;
+  std::function<void()> onStateChange;
+
+  // Whether a <source type="..."> can be played: the container's demuxer and, when `type`
+  // names them, its codecs' decoders are installed. An empty type can.
+  static bool canPlayType(const std::string& type);
+  // Audio to the desktop's audio output (true) or into a fake sink (false, the default).
+  static void setAudioOutput(bool desktop);
+  // Pipelines made and not yet finalised, in this process.
+  static int livePipelines();
+  // Starts GStreamer once; false when it cannot start.
+  static bool initialise();
+
+ private:
+  struct Shared;
+  VideoPlayer();
+  bool build();
+  void release();
+  void setState(State state);
+  void takeFrame();
+  void drainBus();
+  // Whether work posted for the pipeline of `generation` is for the one the player holds.
+  bool current(unsigned long long generation) const;
+  void watchLoading();
+  void handleEnd();
+  void handleError(const std::string& message);
+
+  std::string url_;
+  std::string userAgent_;
+  std::string cookies_;
+  bool muted_ = false;
+  bool looping_ = false;
+  State state_ = State::Idle;
+  Frame frame_;
+  unsigned framesShown_ = 0;
+  std::shared_ptr<Shared> shared_;
+  std::unique_ptr<Timer> watch_;
+};
+
+using VideoPlayerPtr = std::shared_ptr<VideoPlayer>;
+
+const char* toString(VideoPlayer::State state);
+
+}  // namespace kit

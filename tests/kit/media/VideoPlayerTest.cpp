@@ -1,0 +1,248 @@
+// The video player on real GStreamer pipelines: clips the demo server's clip maker encodes,
+// played from files and over loopback HTTP, with the audio in a fake sink.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/media/VideoPlayer.h"
+#include "kit/net/CookieStorage.h"
+#include "kit/testing/TestHome.h"
+#include "server/ClipMaker.h"
+#include "server/DemoServer.h"
+
+namespace {
+
+using kit::VideoPlayer;
+using State = VideoPlayer::State;
+using mirthly::server::ClipMaker;
+
+// Clips are made once per process: encoding is quick but not free.
+const std::string& clipBytes(double seconds) {
+  static std::map<double, std::string> made;
+  auto& bytes = made[seconds];
+  if (bytes.empty()) {
+    ClipMaker::Options options;
+    options.seconds = seconds;
+    options.look = ClipMaker::lookFor(3001);
+    bytes = ClipMaker::make(options).value_or("");
+  }
+  return bytes;
+}
+
+// The RGB of the pixel at (x, y) of a frame.
+std::uint32_t pixel(const VideoPlayer::Frame& frame, int x, int y) {
+  auto* data = cairo_image_surface_get_data(frame.get());
+  const int stride = cairo_image_surface_get_stride(frame.get());
+  return *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+}
+
+// A loopback port nobody listens on: bound, read and closed again.
+int closedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  }
+  return true;
+}
+
+class VideoPlayerTest : public ::testing::Test {
+ protected:
+  std::string file(const std::string& name, const std::string& bytes) {
+    const auto path = home.path() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return "file://" + path.string();
+  }
+  // Turns the loop (real time for GStreamer, the manual clock along for the timers) until
+  // `done` or `seconds` of real time passed.
+  bool waitFor(const std::function<bool()>& done, double seconds = 10) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds)) return false;
+      kit::RunLoop::main().runUntil(done, 0.01);
+      home.advance(0.01);
+    }
+    return true;
+  }
+  void idle(double seconds) { waitFor([] { return false; }, seconds); }
+
+  kit::testing::TestHome home;
+};
+
+TEST_F(VideoPlayerTest, PlaysPausesAndReleasesEverythingOnStop) {
+  const std::string& clip = clipBytes(3);
+  ASSERT_FALSE(clip.empty()) << "the clip maker needs GStreamer's vp8enc, vorbisenc and webmmux";
+  auto player = VideoPlayer::create();
+  std::vector<State> states;
+  player->onStateChange = [&] { states.push_back(player->state()); };
+  player->open(file("clip.webm", clip));
+  EXPECT_EQ(player->state(), State::Idle);
+  player->play();
+  ASSERT_TRUE(waitFor([&] { return player->framesShown() >= 5; }));
+  EXPECT_EQ(player->state(), State::Playing);
+  EXPECT_EQ(states, (std::vector<State>{State::Loading, State::Playing}));
+  EXPECT_EQ(player->naturalSize(), kit::Size(320, 180));
+  EXPECT_NEAR(player->duration(), 3.0, 0.1);
+  // The clip's own ground: the top left corner never meets the ball.
+  EXPECT_TRUE(near(pixel(player->currentFrame(), 2, 2), ClipMaker::lookFor(3001).ground, 24))
+      << std::hex << pixel(player->currentFrame(), 2, 2);
+
+  // The clip plays at its own pace: a third of a second later the position moved on.
+  const double before = player->position();
+  idle(0.35);
+  EXPECT_GT(player->position(), before + 0.2);
+  EXPECT_LT(player->position(), 3.0);
+
+  player->pause();
+  EXPECT_EQ(player->state(), State::Paused);
+  idle(0.05);
+  const unsigned paused = player->framesShown();
+  const auto still = player->currentFrame();
+  idle(0.3);
+  EXPECT_EQ(player->framesShown(), paused);
+  EXPECT_EQ(player->currentFrame(), still);
+
+  player->play();
+  ASSERT_TRUE(waitFor([&] { return player->framesShown() > paused; }));
+  EXPECT_EQ(player->state(), State::Playing);
+
+  EXPECT_EQ(VideoPlayer::livePipelines(), 1);
+  player->stop();
+  EXPECT_EQ(player->state(), State::Idle);
+  EXPECT_EQ(player->currentFrame(), nullptr);
+  EXPECT_TRUE(waitFor([] { return VideoPlayer::livePipelines() == 0; }, 3)) << VideoPlayer::livePipelines();
+}
+
+TEST_F(VideoPlayerTest, EndsOrLoopsAndStartsAgainAfterTheEnd) {
+  const std::string url = file("short.webm", clipBytes(0.5));
+  auto player = VideoPlayer::create();
+  player->open(url);
+  player->play();
+  ASSERT_TRUE(waitFor([&] { return player->state() == State::Ended; }));
+  const unsigned once = player->framesShown();
+  EXPECT_GE(once, 10u);
+  EXPECT_TRUE(player->currentFrame()) << "the last frame stays on show";
+
+  player->play();
+  ASSERT_TRUE(waitFor([&] { return player->state() == State::Ended; }));
+  EXPECT_GE(player->framesShown(), once + 10);
+
+  auto looping = VideoPlayer::create();
+  looping->setLooping(true);
+  looping->open(url);
+  looping->play();
+  ASSERT_TRUE(waitFor([&] { return looping->framesShown() > 2 * once; }));
+  EXPECT_EQ(looping->state(), State::Playing);
+  looping.reset();
+  player.reset();
+  EXPECT_EQ(VideoPlayer::livePipelines(), 0);
+}
+
+TEST_F(VideoPlayerTest, WhatCannotBePlayedFailsAndHoldsNothing) {
+  const std::string& clip = clipBytes(3);
+  const int port = closedPort();
+  const struct {
+    const char* name;
+    std::string url;
+  } cases[] = {
+      {"corrupt bytes", file("corrupt.webm", std::string(20000, '\x5a'))},
+      {"cut after its header", file("cut.webm", clip.substr(0, 300))},
+      {"refused address", "http://127.0.0.1:" + std::to_string(port) + "/clip.webm"},
+      {"missing file", "file:///nonexistent/clip.webm"},
+      {"another scheme", "rtsp://127.0.0.1/clip"},
+      {"no address", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto player = VideoPlayer::create();
+    player->open(c.url);
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return player->state() == State::Failed; }));
+    EXPECT_EQ(player->currentFrame(), nullptr);
+    EXPECT_EQ(VideoPlayer::livePipelines(), 0);
+    // A failed clip may be tried again; it fails again.
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return player->state() == State::Failed; }));
+  }
+}
+
+TEST_F(VideoPlayerTest, HttpRequestsCarryTheUserAgentAndTheStoredCookies) {
+  mirthly::server::DemoServerOptions options;
+  options.console = nullptr;
+  mirthly::server::DemoServer server(options);
+  ASSERT_TRUE(server.start());
+  kit::UserDefaults::standard().setObject("UserAgent", "MirthlyTest/1.0 video");
+  kit::HTTPCookie cookie;
+  cookie.name = "visit";
+  cookie.value = "v-123";
+  cookie.domain = "127.0.0.1";
+  ASSERT_TRUE(kit::CookieStorage::shared().setCookie(cookie));
+
+  auto player = VideoPlayer::create();
+  player->open(server.baseUrl() + "/video/clip/3002.webm");
+  player->play();
+  ASSERT_TRUE(waitFor([&] { return player->framesShown() >= 3; }, 20));
+  EXPECT_TRUE(near(pixel(player->currentFrame(), 2, 2), ClipMaker::lookFor(3002).ground, 24));
+  player->stop();
+
+  httplib::Client client("127.0.0.1", server.port());
+  auto log = client.Get("/__log");
+  ASSERT_TRUE(log);
+  bool seen = false;
+  for (const auto& entry : nlohmann::json::parse(log->body)) {
+    if (entry.value("path", "") != "/video/clip/3002.webm") continue;
+    seen = true;
+    const auto& headers = entry.at("headers");
+    EXPECT_EQ(headers.value("User-Agent", ""), "MirthlyTest/1.0 video");
+    EXPECT_EQ(headers.value("Cookie", ""), "visit=***");
+  }
+  EXPECT_TRUE(seen);
+  server.stop();
+}
+
+TEST(VideoPlayerTypes, PlaysTheTypesItsDecodersCover) {
+  const struct {
+    const char* type;
+    bool playable;
+  } cases[] = {
+      {"", true},
+      {"video/webm", true},
+      {"video/webm; codecs=\"vp8, vorbis\"", true},
+      {"VIDEO/WEBM", true},
+      {"video/mp4", true},
+      {"video/mp4; codecs=\"avc1.42E01E, mp4a.40.2\"", true},
+      {"video/ogg", true},
+      {"video/x-flv", false},
+      {"application/x-mpegURL", false},
+      {"text/html", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VideoPlayer::canPlayType(c.type), c.playable) << c.type;
+}
+
+}  // namespace
