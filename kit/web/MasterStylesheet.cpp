@@ -48,7 +48,7 @@ tr { display: table-row; }
 td, th { display: table-cell; padding: 1px; vertical-align: middle; }
 th { text-align: center; }
 caption { display: table-caption; text-align: center; }
-img { display: inline-block; max-width: 100%; }
+img, video { display: inline-block; max-width: 100%; }
 button { display: inline-block; padding: 2px 6px; border: 1px solid #999999;
          background-color: #efefef; color: #000000; text-align: center; }
 input, select, textarea { display: inline-block; border: 1px solid #999999; padding: 1px; }

@@ -10,6 +10,7 @@
 #include "kit/foundation/Strings.h"
 #include "kit/web/MasterStylesheet.h"
 #include "kit/web/PageSource.h"
+#include "kit/web/VideoElement.h"
 
 namespace kit {
 
@@ -136,6 +137,7 @@ struct Piece {
 
 struct Collector {
   std::vector<WebDocument::Clickable>& clickables;
+  std::vector<WebDocument::VideoBox>& videos;
   std::vector<std::string> clickableTexts;
   std::vector<Piece> pieces;
   std::vector<size_t> open;
@@ -153,6 +155,9 @@ struct Collector {
         if (sized) clickables[i].frame = unite(clickables[i].frame, frame);
       }
       return;
+    }
+    if (auto* video = dynamic_cast<VideoElement*>(el.get()); video != nullptr && sized) {
+      videos.push_back({video->index(), frame});
     }
     const bool replaced = el->is_replaced();
     if (sized && replaced) {
@@ -200,8 +205,9 @@ std::vector<WebDocument::TextRun> joinPieces(const std::vector<Piece>& pieces) {
 
 }  // namespace
 
-WebDocument::WebDocument(std::string_view html, const std::string& url, PageImageSource* images)
-    : container_(url, images) {
+WebDocument::WebDocument(std::string_view html, const std::string& url, PageImageSource* images,
+                         PageVideoSource* videos)
+    : container_(url, images, videos) {
   PageSource source = PageSource::prepare(html);
   scripts_ = std::move(source.scripts);
   flattened_ = source.flattened;
@@ -247,8 +253,9 @@ const WebDocument::Clickable* WebDocument::clickableAt(Point point) const {
 void WebDocument::collect() {
   clickables_.clear();
   texts_.clear();
+  videos_.clear();
   if (!document_ || !document_->root()) return;
-  Collector collector{clickables_, {}, {}, {}};
+  Collector collector{clickables_, videos_, {}, {}, {}};
   collector.visit(document_->root());
   for (size_t i = 0; i < clickables_.size(); ++i) {
     clickables_[i].text = collapseWhitespace(collector.clickableTexts[i]);

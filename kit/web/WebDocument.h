@@ -35,9 +35,15 @@ class WebDocument {
     std::string text;
     Rect frame;
   };
+  // A <video>'s box: its number on the page and its frame.
+  struct VideoBox {
+    int index = -1;
+    Rect frame;
+  };
 
   // Parses `html` for the page at `url` (the base of its relative addresses).
-  WebDocument(std::string_view html, const std::string& url, PageImageSource* images);
+  WebDocument(std::string_view html, const std::string& url, PageImageSource* images,
+              PageVideoSource* videos = nullptr);
   ~WebDocument();
   WebDocument(const WebDocument&) = delete;
   WebDocument& operator=(const WebDocument&) = delete;
@@ -65,6 +71,7 @@ class WebDocument {
   const Clickable* clickableAt(Point point) const;
   const std::vector<Clickable>& clickables() const { return clickables_; }
   const std::vector<TextRun>& texts() const { return texts_; }
+  const std::vector<VideoBox>& videos() const { return videos_; }
 
  private:
   void collect();
@@ -74,6 +81,7 @@ class WebDocument {
   std::vector<std::string> scripts_;
   std::vector<Clickable> clickables_;
   std::vector<TextRun> texts_;
+  std::vector<VideoBox> videos_;
   int layoutWidth_ = 0;
   bool flattened_ = false;
 };

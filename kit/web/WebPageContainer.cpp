@@ -9,6 +9,7 @@
 #include "kit/foundation/Strings.h"
 #include "kit/net/URLComponents.h"
 #include "kit/ui/Path.h"
+#include "kit/web/VideoElement.h"
 
 namespace kit {
 
@@ -69,8 +70,8 @@ bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 
 struct WebPageContainer::Font : FontEntry {};
 
-WebPageContainer::WebPageContainer(std::string baseURL, PageImageSource* images)
-    : baseURL_(std::move(baseURL)), images_(images) {
+WebPageContainer::WebPageContainer(std::string baseURL, PageImageSource* images, PageVideoSource* videos)
+    : baseURL_(std::move(baseURL)), images_(images), videos_(videos) {
   pango_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
   layout_ = pango_layout_new(pango_);
 }
@@ -78,6 +79,10 @@ WebPageContainer::WebPageContainer(std::string baseURL, PageImageSource* images)
 WebPageContainer::~WebPageContainer() {
   g_object_unref(layout_);
   g_object_unref(pango_);
+}
+
+int WebPageContainer::addVideo(PageVideoSpec spec) {
+  return videos_ != nullptr ? videos_->addPageVideo(std::move(spec)) : -1;
 }
 
 void WebPageContainer::setViewport(int width, int height) {
@@ -239,6 +244,8 @@ void WebPageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::
 
 void WebPageContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
                                   bool /*redraw_on_ready*/) {
+  // A video's poster is asked for by the video source itself.
+  if (src != nullptr && VideoElement::indexOfKey(src) >= 0) return;
   const std::string url = resolveAgainst(src, baseurl);
   if (!url.empty() && images_ != nullptr) images_->requestPageImage(url);
 }
@@ -247,6 +254,13 @@ void WebPageContainer::get_image_size(const litehtml::tchar_t* src,
                                       const litehtml::tchar_t* baseurl, litehtml::size& sz) {
   sz.width = 0;
   sz.height = 0;
+  if (const int video = src != nullptr ? VideoElement::indexOfKey(src) : -1; video >= 0) {
+    if (videos_ == nullptr) return;
+    const Size size = videos_->pageVideoSize(video);
+    sz.width = static_cast<int>(std::lround(size.width));
+    sz.height = static_cast<int>(std::lround(size.height));
+    return;
+  }
   const std::string url = resolveAgainst(src, baseurl);
   ImagePtr image = url.empty() || images_ == nullptr ? nullptr : images_->pageImage(url);
   if (!image) return;
@@ -266,7 +280,12 @@ void WebPageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::b
     setColor(cr, bg.color);
     cairo_paint(cr);
   }
-  if (!bg.image.empty()) {
+  if (const int video = VideoElement::indexOfKey(bg.image); video >= 0) {
+    if (videos_ != nullptr) {
+      const auto& box = bg.origin_box;
+      videos_->drawPageVideo(video, cr, Rect(box.x, box.y, box.width, box.height));
+    }
+  } else if (!bg.image.empty()) {
     const std::string url = resolveAgainst(bg.image.c_str(), bg.baseurl.c_str());
     ImagePtr image = url.empty() || images_ == nullptr ? nullptr : images_->pageImage(url);
     const double w = bg.image_size.width, h = bg.image_size.height;
@@ -361,8 +380,11 @@ void WebPageContainer::get_client_rect(litehtml::position& client) const {
 }
 
 std::shared_ptr<litehtml::element> WebPageContainer::create_element(
-    const litehtml::tchar_t* /*tag_name*/, const litehtml::string_map& /*attributes*/,
-    const std::shared_ptr<litehtml::document>& /*doc*/) {
+    const litehtml::tchar_t* tag_name, const litehtml::string_map& /*attributes*/,
+    const std::shared_ptr<litehtml::document>& doc) {
+  if (videos_ != nullptr && tag_name != nullptr && std::strcmp(tag_name, "video") == 0) {
+    return std::make_shared<VideoElement>(doc, *this);
+  }
   return nullptr;
 }
 

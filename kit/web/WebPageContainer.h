@@ -4,6 +4,7 @@
 // family so Chinese always has glyphs; backgrounds, borders, list markers and pictures; clips;
 // the page title and its <base>; the viewport as media features. Pictures come from a
 // PageImageSource: a picture not there yet is a placeholder box, and the source is asked for it.
+// <video> elements (VideoElement) are sized and painted by a PageVideoSource.
 //
 // Coordinates are CSS pixels, one per point.
 
@@ -19,6 +20,7 @@
 #include <litehtml/litehtml.h>
 
 #include "kit/ui/Image.h"
+#include "kit/web/PageVideoSource.h"
 
 namespace kit {
 
@@ -36,7 +38,8 @@ class WebPageContainer : public litehtml::document_container {
   static constexpr int kDefaultFontSize = 16;
   static constexpr const char* kDefaultFontFamily = "Noto Sans CJK SC";
 
-  WebPageContainer(std::string baseURL, PageImageSource* images);
+  // Without a video source, <video> is an unknown element and shows nothing.
+  WebPageContainer(std::string baseURL, PageImageSource* images, PageVideoSource* videos = nullptr);
   ~WebPageContainer();
   WebPageContainer(const WebPageContainer&) = delete;
   WebPageContainer& operator=(const WebPageContainer&) = delete;
@@ -47,6 +50,9 @@ class WebPageContainer : public litehtml::document_container {
   const std::string& baseURL() const { return baseURL_; }
   // `reference` made absolute against the base; "" when it cannot be.
   std::string resolve(const std::string& reference) const;
+
+  // A <video> of the page being built (VideoElement); its number on the page.
+  int addVideo(PageVideoSpec spec);
 
   void setViewport(int width, int height);
   // Set while litehtml draws, for clips.
@@ -100,6 +106,7 @@ class WebPageContainer : public litehtml::document_container {
   std::string baseURL_;
   std::string title_;
   PageImageSource* images_;
+  PageVideoSource* videos_;
   PangoContext* pango_ = nullptr;
   PangoLayout* layout_ = nullptr;
   int viewportWidth_ = 375;

@@ -66,6 +66,7 @@ WebView::WebView(const Rect& frame) : View(frame) {
 }
 
 WebView::~WebView() {
+  videos_.clear();
   if (task_) task_->cancel();
   for (const auto& [url, token] : imageLoads_) ImageLoader::shared().cancelLoad(token.get());
 }
@@ -283,8 +284,11 @@ void WebView::commit(const Navigation& navigation, const std::string& body,
   pageURL_ = finalURL;
   committed_ = true;
   document_.reset();
+  // The page that goes takes its videos with it.
+  videos_.clear();
   buildingPage_ = true;
-  document_ = std::make_unique<WebDocument>(html, finalURL, static_cast<PageImageSource*>(this));
+  document_ = std::make_unique<WebDocument>(html, finalURL, static_cast<PageImageSource*>(this),
+                                            static_cast<PageVideoSource*>(this));
   buildingPage_ = false;
   if (document_->wasFlattened()) {
     log::warning("Web view: the page nests too deeply; what lies deeper is shown as plain text");
@@ -322,6 +326,7 @@ void WebView::commit(const Navigation& navigation, const std::string& body,
     if (page != page_) return;
   }
   contentView_->setNeedsDisplay();
+  startAutoplay();
   finishIfReady();
 }
 
@@ -517,6 +522,14 @@ void WebView::handleTap(Point contentPoint) {
   if (!document_) return;
   auto keep = shared_from_this();
   const Point pagePoint{contentPoint.x / scale_, contentPoint.y / scale_};
+  // The innermost box wins, as for links: later boxes lie over earlier ones.
+  const auto& boxes = document_->videos();
+  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+    if (it->frame.contains(pagePoint) && it->index >= 0 && it->index < static_cast<int>(videos_.size())) {
+      videos_[it->index]->tap();
+      return;
+    }
+  }
   const WebDocument::Clickable* clickable = document_->clickableAt(pagePoint);
   if (clickable == nullptr) return;
   const WebDocument::Action action = clickable->action;
@@ -531,6 +544,71 @@ void WebView::handleTap(Point contentPoint) {
     navigateFromPage(action.href, action.submitsForm ? WebViewNavigationType::FormSubmitted
                                                      : WebViewNavigationType::LinkClicked);
   }
+}
+
+// --- Videos ---
+
+int WebView::addPageVideo(PageVideoSpec spec) {
+  const bool filesAllowed = pageIsFile() && allowsFileAccess_;
+  if (!spec.poster.empty()) requestPageImage(spec.poster);
+  auto video = std::make_unique<PageVideo>(std::move(spec), filesAllowed);
+  std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+  video->onChange = [weak] {
+    if (auto self = weak.lock(); self && self->contentView_) self->contentView_->setNeedsDisplay();
+  };
+  PageVideo* raw = video.get();
+  video->onPlay = [weak, raw](PageVideo&) {
+    auto self = weak.lock();
+    if (!self) return;
+    for (auto& other : self->videos_) {
+      if (other.get() != raw) other->pause();
+    }
+  };
+  videos_.push_back(std::move(video));
+  return static_cast<int>(videos_.size()) - 1;
+}
+
+Size WebView::pageVideoSize(int index) {
+  if (index < 0 || index >= static_cast<int>(videos_.size())) return PageVideo::naturalSize(nullptr);
+  return PageVideo::naturalSize(pageImage(videos_[index]->spec().poster));
+}
+
+void WebView::drawPageVideo(int index, cairo_t* cr, const Rect& box) {
+  if (index < 0 || index >= static_cast<int>(videos_.size())) return;
+  const PageVideo& video = *videos_[index];
+  video.draw(cr, box, pageImage(video.spec().poster));
+}
+
+// As on the phone, a video plays by itself only when it makes no sound, and only while the
+// page is on screen; the first such video of the page plays.
+void WebView::startAutoplay() {
+  if (window() == nullptr) return;
+  for (auto& video : videos_) {
+    if (video->spec().autoplay && video->spec().muted && !video->source().empty()) {
+      if (!video->player()) video->play();
+      return;
+    }
+  }
+}
+
+void WebView::didMoveToWindow() {
+  View::didMoveToWindow();
+  if (window() == nullptr) {
+    for (auto& video : videos_) video->pause();
+  } else {
+    startAutoplay();
+  }
+}
+
+std::optional<Rect> WebView::windowFrameOfVideo(size_t index) const {
+  if (!document_ || !contentView_) return std::nullopt;
+  for (const auto& box : document_->videos()) {
+    if (box.index != static_cast<int>(index)) continue;
+    const Rect shown = pageRectInWindow(box.frame).intersection(visibleWindowRect());
+    if (shown.width() <= 0 || shown.height() <= 0) return std::nullopt;
+    return shown;
+  }
+  return std::nullopt;
 }
 
 Rect WebView::visibleWindowRect() const { return convertRectTo(bounds(), nullptr); }
@@ -588,6 +666,17 @@ void WebView::dumpProperties(Json& entry) const {
   }
   page["texts"] = std::move(texts);
   page["links"] = std::move(links);
+  if (!videos_.empty()) {
+    Json videos = Json::array();
+    for (size_t i = 0; i < videos_.size(); ++i) {
+      Json video = {{"state", videos_[i]->stateText()}, {"src", videos_[i]->source()}};
+      if (auto frame = windowFrameOfVideo(i)) {
+        video["frame"] = Json::array({frame->x(), frame->y(), frame->width(), frame->height()});
+      }
+      videos.push_back(std::move(video));
+    }
+    page["videos"] = std::move(videos);
+  }
   entry["page"] = std::move(page);
 }
 

@@ -27,6 +27,10 @@
 //
 // The page is drawn in a content view inside scrollView(), whose content size is the page's
 // laid-out size; a tap on a link, a button or an element with an onclick fires it.
+//
+// Videos (see PageVideo): a tap on a <video> plays or pauses it; one video plays at a time. The
+// page's videos stop and release their players when the page goes (another page shown, a
+// reload, the web view released) and pause when the web view leaves its window.
 
 #include <cstdint>
 #include <map>
@@ -40,6 +44,8 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/View.h"
 #include "kit/web/PageScript.h"
+#include "kit/web/PageVideo.h"
+#include "kit/web/PageVideoSource.h"
 #include "kit/web/URLRequest.h"
 #include "kit/web/WebDocument.h"
 #include "kit/web/WebViewDelegate.h"
@@ -49,7 +55,7 @@ namespace kit {
 class HttpTask;
 class WebContentView;
 
-class WebView : public View, private PageScriptHost, private PageImageSource {
+class WebView : public View, private PageScriptHost, private PageImageSource, private PageVideoSource {
  public:
   // The error code of a file: address with no readable file behind it.
   static constexpr int kFileDoesNotExistErrorCode = -1100;
@@ -111,6 +117,12 @@ class WebView : public View, private PageScriptHost, private PageImageSource {
   // The page's scale on screen (below 1 when scaled to fit).
   double pageScale() const { return scale_; }
 
+  // --- Videos of the page shown ---
+  size_t pageVideoCount() const { return videos_.size(); }
+  const PageVideo& pageVideo(size_t index) const { return *videos_.at(index); }
+  // The video's box in window coordinates; nullopt while it has none on screen.
+  std::optional<Rect> windowFrameOfVideo(size_t index) const;
+
   // --- For the view-tree dump and the headless tour ---
   // The centre, in window coordinates, of the visible link or button whose text is `text`, else
   // of a visible text run that reads `text`; nullopt when the page shows no such text.
@@ -118,6 +130,7 @@ class WebView : public View, private PageScriptHost, private PageImageSource {
   void dumpProperties(Json& entry) const override;
 
   void layoutSubviews() override;
+  void didMoveToWindow() override;
 
  private:
   friend class WebContentView;
@@ -170,6 +183,11 @@ class WebView : public View, private PageScriptHost, private PageImageSource {
   ImagePtr pageImage(const std::string& url) override;
   void requestPageImage(const std::string& url) override;
   void imageArrived(const std::string& url, const ImagePtr& image, unsigned page);
+  // PageVideoSource
+  int addPageVideo(PageVideoSpec spec) override;
+  Size pageVideoSize(int index) override;
+  void drawPageVideo(int index, cairo_t* cr, const Rect& box) override;
+  void startAutoplay();
 
   std::weak_ptr<WebViewDelegate> delegate_;
   std::shared_ptr<ScrollView> scrollView_;
@@ -192,6 +210,8 @@ class WebView : public View, private PageScriptHost, private PageImageSource {
   std::map<std::string, ImagePtr> images_;
   std::map<std::string, std::shared_ptr<int>> imageLoads_;
   std::set<std::string> pendingImages_;
+
+  std::vector<std::unique_ptr<PageVideo>> videos_;
 
   std::optional<Navigation> scriptNavigation_;
   PageScript::Budget loadBudget_{PageScript::kTimeLimitSeconds};
