@@ -1,5 +1,6 @@
 // Opening the video page: from the presentation to the frame painted once the video's page has
-// loaded into the band (title, still picture and note, as the content server serves it), and to
+// loaded into the band (its <video> with the play sign over the poster, as the content server
+// serves it; the clip itself is asked for only on a tap), and to
 // the frame painted once a page that cannot be reached has given way to the offline page. The
 // answers come from the fake network at once and the run loop's clock is manual, so the figure
 // is the page's own work: building its views, the web band's load, layout and painting at scale 2.
@@ -26,10 +27,10 @@ std::string playPage() {
   return std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>") +
          kTitle +
-         "</title><style>body { margin: 0; background: #000000; color: #ffffff; }"
-         ".note { font-size: 13px; color: #999999; }</style></head><body>"
-         "<div style=\"padding:8px\"><div style=\"height:270px;background:#1b3d66\"></div><p>" +
-         kTitle + "</p><p class=\"note\">正在播放</p></div></body></html>";
+         "</title><style>body { margin: 0; }</style></head><body>"
+         "<div style=\"background:#000000\"><video src=\"http://video.test/video/clip/3001.webm\" "
+         "poster=\"http://img.test/v.jpg\" style=\"display:block;width:100%;height:100vh\" "
+         "controls></video></div></body></html>";
 }
 
 // Presents the page over a fresh root and runs the loop until the band's page is in; false when

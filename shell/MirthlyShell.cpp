@@ -9,6 +9,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/media/PhotoAlbum.h"
+#include "kit/media/VideoPlayer.h"
 #include "kit/net/Reachability.h"
 #include "kit/services/Configuration.h"
 #include "kit/ui/Application.h"
@@ -91,6 +92,8 @@ int MirthlyShell::run(const std::vector<std::string>& arguments, const Console& 
       return 1;
     }
     app.setURLOpener([&browser](const std::string& url) { return browser.open(url); });
+    // Videos are heard in the window; the headless tour plays their sound into nothing.
+    kit::VideoPlayer::setAudioOutput(true);
   }
 
   auto delegate = std::make_shared<AppDelegate>();

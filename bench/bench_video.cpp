@@ -1,0 +1,126 @@
+// Video playback in the web view, with real GStreamer pipelines (audio into a fake sink):
+//
+// - the main thread's cost of one frame of a 640x360, 30 fps clip playing in a <video> box the
+//   width of the screen: taking the decoded frame from the streaming thread, and painting the
+//   window (the frame scaled into its box, aspect-fit on black, with the progress line) at
+//   scale 2. Measured as the main thread's own CPU time, so the waits between frames and the
+//   decoding on GStreamer's threads do not count.
+// - the time from the tap on a poster to the first frame taken on the main thread, for the demo
+//   server's 320x180 clip over loopback HTTP (pipeline built, source connected, first frame
+//   decoded and handed over). Wall time.
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "kit/foundation/RunLoop.h"
+#include "kit/media/VideoPlayer.h"
+#include "kit/render/Renderer.h"
+#include "kit/testing/TestHome.h"
+#include "kit/testing/TouchDriver.h"
+#include "kit/ui/Window.h"
+#include "kit/web/WebView.h"
+#include "server/ClipMaker.h"
+#include "server/DemoServer.h"
+
+namespace {
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct Stage {
+  std::shared_ptr<kit::Window> window = kit::Window::create({0, 0, 375, 667});
+  std::shared_ptr<kit::WebView> web = kit::WebView::create({0, 0, 375, 667});
+  Stage() {
+    window->makeKeyAndVisible();
+    window->addSubview(web);
+  }
+  bool load(const std::string& html, const std::string& base) {
+    web->loadHTMLString(html, base);
+    return kit::RunLoop::main().runUntil([&] { return !web->isLoading(); }, 10);
+  }
+  void tapVideo() {
+    window->layoutPass();
+    auto box = web->windowFrameOfVideo(0);
+    if (box) kit::testing::TouchDriver(*window).tap(kit::Point{box->midX(), box->midY()});
+  }
+};
+
+void BM_VideoFrameOnTheMainThread(benchmark::State& state) {
+  kit::testing::TestHome home;
+  mirthly::server::ClipMaker::Options options;
+  options.width = 640;
+  options.height = 360;
+  options.framesPerSecond = 30;
+  options.seconds = 4;
+  const auto clip = mirthly::server::ClipMaker::make(options);
+  if (!clip) {
+    state.SkipWithError("no clip");
+    return;
+  }
+  const auto path = home.path() / "clip.webm";
+  std::ofstream(path, std::ios::binary) << *clip;
+  Stage stage;
+  if (!stage.load("<body style=\"margin:0\"><video src=\"clip.webm\" loop style=\"width:100%\"></video></body>",
+                  "file://" + home.path().string() + "/")) {
+    state.SkipWithError("the page did not load");
+    return;
+  }
+  stage.tapVideo();
+  const kit::PageVideo& video = stage.web->pageVideo(0);
+  if (!kit::RunLoop::main().runUntil([&] { return video.player() && video.player()->framesShown() > 0; }, 10)) {
+    state.SkipWithError("no frame");
+    return;
+  }
+  for (auto _ : state) {
+    const unsigned shown = video.player()->framesShown();
+    const double start = threadSeconds();
+    kit::RunLoop::main().runUntil([&] { return video.player()->framesShown() > shown; }, 1);
+    kit::ImagePtr painted = kit::Renderer::render(*stage.window);
+    benchmark::DoNotOptimize(painted);
+    state.SetIterationTime(threadSeconds() - start);
+  }
+}
+BENCHMARK(BM_VideoFrameOnTheMainThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+void BM_TapToFirstFrame(benchmark::State& state) {
+  kit::testing::TestHome home;
+  mirthly::server::DemoServerOptions options;
+  options.console = nullptr;
+  mirthly::server::DemoServer server(options);
+  if (!server.start()) {
+    state.SkipWithError("no server");
+    return;
+  }
+  const std::string page = "<body style=\"margin:0\"><video src=\"" + server.baseUrl() +
+                           "/video/clip/3001.webm\" style=\"width:100%\"></video></body>";
+  Stage stage;
+  // The clip is made on its first request; later requests get it from the server's cache.
+  stage.load(page, server.baseUrl() + "/");
+  stage.tapVideo();
+  kit::RunLoop::main().runUntil([&] { return stage.web->pageVideo(0).stateText() == "playing"; }, 10);
+  for (auto _ : state) {
+    state.PauseTiming();
+    stage.load(page, server.baseUrl() + "/");
+    state.ResumeTiming();
+    stage.tapVideo();
+    const kit::PageVideo& video = stage.web->pageVideo(0);
+    if (!kit::RunLoop::main().runUntil([&] { return video.player() && video.player()->framesShown() > 0; }, 10)) {
+      state.SkipWithError("no frame");
+      break;
+    }
+  }
+  server.stop();
+}
+BENCHMARK(BM_TapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
