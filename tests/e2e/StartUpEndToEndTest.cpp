@@ -19,6 +19,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/media/ImageData.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/services/Configuration.h"
 #include "kit/testing/TestHome.h"
@@ -73,7 +74,7 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   // One line per snapshot, and both files of each.
   size_t snaps = 0;
   for (const std::string& line : lines) snaps += line.rfind("snap ", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(snaps, 44u);
+  EXPECT_EQ(snaps, 46u);
   for (const char* name : {"01-splash", "02-splash-enter", "03-root", "03a-new-member-card", "03b-guide",
                            "03b2-guide-share", "03c-red-bag", "04-recommend", "04a-login-card", "04a2-phone-form",
                            "04a3-phone-typed", "04b-signed-in", "04c-card-closed", "04d-my-page",
@@ -82,7 +83,7 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
                            "10-detail-picture", "10b-detail-liked", "11-detail-comments-end", "12-detail-comment-typed",
                            "12b-detail-comment-listed",
                            "13-detail-comment-menu", "14-detail-reply-typed", "14b-detail-more-menu", "14c-detail-barrage",
-                           "15-detail-article", "16-video-page", "16b-video-shared", "16c-video-closed",
+                           "15-detail-article", "16-video-page", "16a-video-tapped", "16a2-video-playing", "16b-video-shared", "16c-video-closed",
                            "20-photo-viewer", "21-photo-zoomed",
                            "22-photo-saved", "23-photo-closed",
                            "31-post-written", "32-post-sent", "33-post-listed", "40-settings", "40a-about",
@@ -152,6 +153,36 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   const kit::Json video = kit::Json::parse(*kit::files::readBytes(out / "16-video-page.json"));
   EXPECT_NE(video.dump().find("\"url\":\"http://127.0.0.1:"), std::string::npos) << "the band shows a served page";
   EXPECT_NE(video.dump().find("/video/play/"), std::string::npos);
+  // A tap in the band played its clip: a second after the tap the video's box shows other
+  // pictures than right after it.
+  std::function<const kit::Json*(const kit::Json&)> videoOf = [&](const kit::Json& view) -> const kit::Json* {
+    if (view.contains("page") && view["page"].contains("videos")) return &view["page"]["videos"];
+    if (view.contains("subviews")) {
+      for (const auto& sub : view["subviews"]) {
+        if (const kit::Json* found = videoOf(sub)) return found;
+      }
+    }
+    return nullptr;
+  };
+  const kit::Json playing = kit::Json::parse(*kit::files::readBytes(out / "16a2-video-playing.json"));
+  const kit::Json* videos = videoOf(playing);
+  ASSERT_TRUE(videos != nullptr && videos->size() == 1) << "the band shows one video";
+  EXPECT_EQ((*videos)[0].value("state", ""), "playing");
+  ASSERT_TRUE((*videos)[0].contains("frame"));
+  const auto& f = (*videos)[0]["frame"];
+  const kit::ImagePtr tapped = kit::imageWithContentsOfFile(out / "16a-video-tapped.png");
+  const kit::ImagePtr played = kit::imageWithContentsOfFile(out / "16a2-video-playing.png");
+  ASSERT_TRUE(tapped && played);
+  // The snapshots are at the screen's scale.
+  const double scale = played->pixelWidth() / kit::Screen::main().bounds().width();
+  int changed = 0;
+  for (double y = f[1].get<double>() + 4; y < f[1].get<double>() + f[3].get<double>() - 4; y += 6) {
+    for (double x = f[0].get<double>() + 4; x < f[0].get<double>() + f[2].get<double>() - 4; x += 6) {
+      const int px = static_cast<int>(x * scale), py = static_cast<int>(y * scale);
+      changed += tapped->pixelAt(px, py) != played->pixelAt(px, py);
+    }
+  }
+  EXPECT_GT(changed, 20);
   EXPECT_NE(kit::files::readBytes(out / "16b-video-shared.json")->find("分享成功"), std::string::npos);
   EXPECT_EQ(kit::files::readBytes(out / "16c-video-closed.json")->find("/video/play/"), std::string::npos);
 
