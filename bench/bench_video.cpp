@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cairo.h>
+
 #include <time.h>
 
 #include <chrono>
@@ -55,6 +57,8 @@ struct Stage {
   }
 };
 
+// state.range(0): 1 paints the whole window anew for each frame, 0 paints only the video's box
+// into the last picture of the window (what a renderer that redraws changed regions does).
 void BM_VideoFrameOnTheMainThread(benchmark::State& state) {
   kit::testing::TestHome home;
   mirthly::server::ClipMaker::Options options;
@@ -81,16 +85,32 @@ void BM_VideoFrameOnTheMainThread(benchmark::State& state) {
     state.SkipWithError("no frame");
     return;
   }
+  const bool wholeWindow = state.range(0) == 1;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 750, 1334);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, 2, 2);
+  const auto box = stage.web->windowFrameOfVideo(0).value_or(kit::Rect(0, 0, 375, 667));
   for (auto _ : state) {
     const unsigned shown = video.player()->framesShown();
     const double start = threadSeconds();
     kit::RunLoop::main().runUntil([&] { return video.player()->framesShown() > shown; }, 1);
-    kit::ImagePtr painted = kit::Renderer::render(*stage.window);
-    benchmark::DoNotOptimize(painted);
+    if (wholeWindow) {
+      kit::ImagePtr painted = kit::Renderer::render(*stage.window);
+      benchmark::DoNotOptimize(painted);
+    } else {
+      cairo_save(cr);
+      cairo_rectangle(cr, box.x(), box.y(), box.width(), box.height());
+      cairo_clip(cr);
+      kit::Renderer::paint(cr, *stage.window);
+      cairo_restore(cr);
+      cairo_surface_flush(surface);
+    }
     state.SetIterationTime(threadSeconds() - start);
   }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_VideoFrameOnTheMainThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_VideoFrameOnTheMainThread)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void BM_TapToFirstFrame(benchmark::State& state) {
   kit::testing::TestHome home;
