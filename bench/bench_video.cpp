@@ -74,14 +74,16 @@ void BM_VideoFrameOnTheMainThread(benchmark::State& state) {
   const auto path = home.path() / "clip.webm";
   std::ofstream(path, std::ios::binary) << *clip;
   Stage stage;
-  if (!stage.load("<body style=\"margin:0\"><video src=\"clip.webm\" loop style=\"width:100%\"></video></body>",
+  if (!stage.load("<body style=\"margin:0\"><video src=\"clip.webm\" loop "
+                  "style=\"width:100%\"></video></body>",
                   "file://" + home.path().string() + "/")) {
     state.SkipWithError("the page did not load");
     return;
   }
   stage.tapVideo();
   const kit::PageVideo& video = stage.web->pageVideo(0);
-  if (!kit::RunLoop::main().runUntil([&] { return video.player() && video.player()->framesShown() > 0; }, 10)) {
+  if (!kit::RunLoop::main().runUntil(
+          [&] { return video.player() && video.player()->framesShown() > 0; }, 10)) {
     state.SkipWithError("no frame");
     return;
   }
@@ -110,7 +112,12 @@ void BM_VideoFrameOnTheMainThread(benchmark::State& state) {
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_VideoFrameOnTheMainThread)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_VideoFrameOnTheMainThread)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
 
 void BM_TapToFirstFrame(benchmark::State& state) {
   kit::testing::TestHome home;
@@ -127,14 +134,16 @@ void BM_TapToFirstFrame(benchmark::State& state) {
   // The clip is made on its first request; later requests get it from the server's cache.
   stage.load(page, server.baseUrl() + "/");
   stage.tapVideo();
-  kit::RunLoop::main().runUntil([&] { return stage.web->pageVideo(0).stateText() == "playing"; }, 10);
+  kit::RunLoop::main().runUntil([&] { return stage.web->pageVideo(0).stateText() == "playing"; },
+                                10);
   for (auto _ : state) {
     state.PauseTiming();
     stage.load(page, server.baseUrl() + "/");
     state.ResumeTiming();
     stage.tapVideo();
     const kit::PageVideo& video = stage.web->pageVideo(0);
-    if (!kit::RunLoop::main().runUntil([&] { return video.player() && video.player()->framesShown() > 0; }, 10)) {
+    if (!kit::RunLoop::main().runUntil(
+            [&] { return video.player() && video.player()->framesShown() > 0; }, 10)) {
       state.SkipWithError("no frame");
       break;
     }

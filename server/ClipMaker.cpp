@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 
+#include <unistd.h>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include <iterator>
 #include <mutex>
 #include <sstream>
-#include <unistd.h>
 
 namespace mirthly::server {
 
@@ -61,8 +61,8 @@ std::optional<std::string> ClipMaker::make(const Options& options) {
   description << "videotestsrc pattern=ball num-buffers=" << frames
               << " background-color=" << hex(options.look.ground)
               << " foreground-color=" << hex(options.look.ball) << " motion=" << options.look.motion
-              << " ! video/x-raw,format=I420,width=" << options.width << ",height=" << options.height
-              << ",framerate=" << options.framesPerSecond << "/1"
+              << " ! video/x-raw,format=I420,width=" << options.width
+              << ",height=" << options.height << ",framerate=" << options.framesPerSecond << "/1"
               << " ! vp8enc deadline=1 keyframe-max-dist=" << options.framesPerSecond
               << " ! queue ! webmmux name=mux ! filesink location=\"" << file.string() << "\"";
   if (options.audio) {

@@ -15,26 +15,27 @@ void MediaRoutes::install(RouteTable& routes, ServerState& state) {
     res.set_content(*image->bytes, image->contentType);
   };
   // A video item's clip; byte ranges are answered as asked (a player seeks with them).
-  routes.get(R"(/video/clip/(\d+)\.webm)", [&state](const httplib::Request& req, httplib::Response& res) {
-    long long id = 0;
-    try {
-      id = std::stoll(req.matches[1].str());
-    } catch (...) {
-      id = 0;
-    }
-    std::shared_ptr<const std::string> clip;
-    {
-      auto lock = state.lock();
-      if (state.catalogue.find(id, ContentType::Video) == nullptr) id = 0;
-    }
-    if (id != 0) clip = state.clips.clip(id);
-    if (!clip) {
-      res.status = 404;
-      res.set_content("Not Found", "text/plain");
-      return;
-    }
-    res.set_content(*clip, ClipHost::kContentType);
-  });
+  routes.get(R"(/video/clip/(\d+)\.webm)",
+             [&state](const httplib::Request& req, httplib::Response& res) {
+               long long id = 0;
+               try {
+                 id = std::stoll(req.matches[1].str());
+               } catch (...) {
+                 id = 0;
+               }
+               std::shared_ptr<const std::string> clip;
+               {
+                 auto lock = state.lock();
+                 if (state.catalogue.find(id, ContentType::Video) == nullptr) id = 0;
+               }
+               if (id != 0) clip = state.clips.clip(id);
+               if (!clip) {
+                 res.status = 404;
+                 res.set_content("Not Found", "text/plain");
+                 return;
+               }
+               res.set_content(*clip, ClipHost::kContentType);
+             });
   routes.get(R"(/upload/.+)", serve);
   routes.get(R"(/images/.+)", serve);
 }

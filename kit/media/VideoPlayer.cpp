@@ -217,8 +217,8 @@ bool VideoPlayer::build() {
   GstElement* audioSink = desktopAudio ? gst_element_factory_make("autoaudiosink", nullptr)
                                        : gst_element_factory_make("fakesink", nullptr);
   if (audioSink != nullptr && !desktopAudio) g_object_set(audioSink, "sync", TRUE, nullptr);
-  g_object_set(pipeline, "uri", url_.c_str(), "video-sink", videoSink, "mute", muted_ ? TRUE : FALSE,
-               nullptr);
+  g_object_set(pipeline, "uri", url_.c_str(), "video-sink", videoSink, "mute",
+               muted_ ? TRUE : FALSE, nullptr);
   if (audioSink != nullptr) g_object_set(pipeline, "audio-sink", audioSink, nullptr);
 
   auto sourceSetup = +[](GstElement*, GstElement* source, gpointer data) {
@@ -263,7 +263,8 @@ bool VideoPlayer::build() {
           std::string text = error ? error->message : "unknown error";
           if (error) g_error_free(error);
           dispatch::main().async([owner = shared->owner, generation = shared->generation, text] {
-            if (auto self = owner.lock(); self && self->current(generation)) self->handleError(text);
+            if (auto self = owner.lock(); self && self->current(generation))
+              self->handleError(text);
           });
         } else if (!shared->drainPosted.exchange(true)) {
           dispatch::main().async([owner = shared->owner, generation = shared->generation] {
@@ -377,13 +378,15 @@ void VideoPlayer::setMuted(bool muted) {
 
 double VideoPlayer::position() const {
   gint64 at = 0;
-  if (!shared_ || !gst_element_query_position(shared_->pipeline, GST_FORMAT_TIME, &at) || at < 0) return 0;
+  if (!shared_ || !gst_element_query_position(shared_->pipeline, GST_FORMAT_TIME, &at) || at < 0)
+    return 0;
   return double(at) / GST_SECOND;
 }
 
 double VideoPlayer::duration() const {
   gint64 length = 0;
-  if (!shared_ || !gst_element_query_duration(shared_->pipeline, GST_FORMAT_TIME, &length) || length < 0) {
+  if (!shared_ || !gst_element_query_duration(shared_->pipeline, GST_FORMAT_TIME, &length) ||
+      length < 0) {
     return 0;
   }
   return double(length) / GST_SECOND;
@@ -391,7 +394,8 @@ double VideoPlayer::duration() const {
 
 Size VideoPlayer::naturalSize() const {
   if (!frame_) return {};
-  return Size(cairo_image_surface_get_width(frame_.get()), cairo_image_surface_get_height(frame_.get()));
+  return Size(cairo_image_surface_get_width(frame_.get()),
+              cairo_image_surface_get_height(frame_.get()));
 }
 
 void VideoPlayer::setState(State state) {

@@ -25,7 +25,8 @@ Rect aspectFit(double width, double height, const Rect& box) {
   return Rect(box.x() + (box.width() - w) / 2, box.y() + (box.height() - h) / 2, w, h);
 }
 
-void paintSurface(cairo_t* cr, cairo_surface_t* surface, double width, double height, const Rect& box) {
+void paintSurface(cairo_t* cr, cairo_surface_t* surface, double width, double height,
+                  const Rect& box) {
   const Rect fitted = aspectFit(width, height, box);
   cairo_save(cr);
   cairo_rectangle(cr, fitted.x(), fitted.y(), fitted.width(), fitted.height());
@@ -193,7 +194,8 @@ void PageVideo::draw(cairo_t* cr, const Rect& box, const ImagePtr& poster) const
   } else if (state == "poster" || state == "paused" || state == "ended") {
     paintPlaySign(cr, box);
   }
-  const bool line = state == "playing" || (spec_.controls && (state == "paused" || state == "ended"));
+  const bool line =
+      state == "playing" || (spec_.controls && (state == "paused" || state == "ended"));
   if (line && player_) {
     const double duration = player_->duration();
     const double share = duration > 0 ? std::clamp(player_->position() / duration, 0.0, 1.0) : 0;

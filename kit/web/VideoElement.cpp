@@ -16,7 +16,8 @@ std::string attribute(const litehtml::element* el, const char* name) {
 
 }  // namespace
 
-VideoElement::VideoElement(const std::shared_ptr<litehtml::document>& doc, WebPageContainer& container)
+VideoElement::VideoElement(const std::shared_ptr<litehtml::document>& doc,
+                           WebPageContainer& container)
     : litehtml::el_image(doc), container_(container) {}
 
 void VideoElement::parse_attributes() {

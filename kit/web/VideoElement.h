@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+// litehtml's element headers need its main header first.
 #include <litehtml/litehtml.h>
+
 #include <litehtml/el_image.h>
 
 namespace kit {

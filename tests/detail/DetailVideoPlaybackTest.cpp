@@ -60,7 +60,8 @@ TEST_F(DetailVideoPlaybackTest, TheHeaderPlaysTheVideoOnATapAndStopsWhenPopped) 
   const kit::Rect now = *page->windowFrameOfVideo(0);
   const kit::ImagePtr second = snapshot(*window);
   EXPECT_GT(differences(first, second, now), 10);
-  EXPECT_GT(shareNear(second, now, server::ClipMaker::lookFor(3002).ground), 0.5) << "the clip's own colours";
+  EXPECT_GT(shareNear(second, now, server::ClipMaker::lookFor(3002).ground), 0.5)
+      << "the clip's own colours";
 
   std::weak_ptr<kit::VideoPlayer> player = page->pageVideo(0).player();
   page.reset();

@@ -48,7 +48,9 @@ class VideoPagePlaybackTest : public PlayVideoScreen {
   }
   void idle(double seconds) {
     const auto start = std::chrono::steady_clock::now();
-    waitFor([&] { return std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds); });
+    waitFor([&] {
+      return std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds);
+    });
   }
 
   std::unique_ptr<server::DemoServer> server;

@@ -13,14 +13,16 @@ namespace mirthly::videoshots {
 inline kit::ImagePtr snapshot(kit::Window& window) { return kit::Renderer::render(window); }
 
 inline std::uint32_t rgbAt(const kit::ImagePtr& image, kit::Point p) {
-  return image->pixelAt(static_cast<int>(p.x * image->scale()), static_cast<int>(p.y * image->scale())) &
+  return image->pixelAt(static_cast<int>(p.x * image->scale()),
+                        static_cast<int>(p.y * image->scale())) &
          0xFFFFFF;
 }
 
 inline int differences(const kit::ImagePtr& a, const kit::ImagePtr& b, const kit::Rect& box) {
   int count = 0;
   for (double y = box.minY() + 2; y < box.maxY() - 4; y += 4) {
-    for (double x = box.minX() + 2; x < box.maxX() - 2; x += 4) count += rgbAt(a, {x, y}) != rgbAt(b, {x, y});
+    for (double x = box.minX() + 2; x < box.maxX() - 2; x += 4)
+      count += rgbAt(a, {x, y}) != rgbAt(b, {x, y});
   }
   return count;
 }
@@ -36,7 +38,8 @@ inline bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
 // fills most of it (the box may hold the picture between black bars above and below).
 inline double shareNear(const kit::ImagePtr& image, const kit::Rect& box, std::uint32_t rgb) {
   int hits = 0, all = 0;
-  for (double x = box.minX() + 2; x < box.maxX() - 2; x += 4, ++all) hits += near(rgbAt(image, {x, box.midY()}), rgb, 30);
+  for (double x = box.minX() + 2; x < box.maxX() - 2; x += 4, ++all)
+    hits += near(rgbAt(image, {x, box.midY()}), rgb, 30);
   return all > 0 ? double(hits) / all : 0;
 }
 

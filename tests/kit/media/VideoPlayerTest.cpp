@@ -84,13 +84,16 @@ class VideoPlayerTest : public ::testing::Test {
   bool waitFor(const std::function<bool()>& done, double seconds = 10) {
     const auto start = std::chrono::steady_clock::now();
     while (!done()) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds)) return false;
+      if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds))
+        return false;
       kit::RunLoop::main().runUntil(done, 0.01);
       home.advance(0.01);
     }
     return true;
   }
-  void idle(double seconds) { waitFor([] { return false; }, seconds); }
+  void idle(double seconds) {
+    waitFor([] { return false; }, seconds);
+  }
 
   kit::testing::TestHome home;
 };
@@ -136,7 +139,8 @@ TEST_F(VideoPlayerTest, PlaysPausesAndReleasesEverythingOnStop) {
   player->stop();
   EXPECT_EQ(player->state(), State::Idle);
   EXPECT_EQ(player->currentFrame(), nullptr);
-  EXPECT_TRUE(waitFor([] { return VideoPlayer::livePipelines() == 0; }, 3)) << VideoPlayer::livePipelines();
+  EXPECT_TRUE(waitFor([] { return VideoPlayer::livePipelines() == 0; }, 3))
+      << VideoPlayer::livePipelines();
 }
 
 TEST_F(VideoPlayerTest, EndsOrLoopsAndStartsAgainAfterTheEnd) {

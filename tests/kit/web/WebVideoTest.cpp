@@ -32,9 +32,10 @@ class ClipServer {
  public:
   explicit ClipServer(std::map<std::string, Served> answers) {
     for (auto& [path, answer] : answers) {
-      server_.Get(path, [answer = std::move(answer)](const httplib::Request&, httplib::Response& res) {
-        res.set_content(answer.body, answer.type);
-      });
+      server_.Get(path,
+                  [answer = std::move(answer)](const httplib::Request&, httplib::Response& res) {
+                    res.set_content(answer.body, answer.type);
+                  });
     }
     server_.set_keep_alive_timeout(1);
     // Listening starts at the bind: a request made before the thread runs waits for it.
@@ -45,7 +46,9 @@ class ClipServer {
     server_.stop();
     thread_.join();
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
 
  private:
   httplib::Server server_;
@@ -89,13 +92,16 @@ int closedPort() {
 // The window drawn now, and the RGB of a point of it (in points).
 ImagePtr snapshot(Window& window) { return Renderer::render(window); }
 std::uint32_t rgbAt(const ImagePtr& image, Point p) {
-  return image->pixelAt(static_cast<int>(p.x * image->scale()), static_cast<int>(p.y * image->scale())) & 0xFFFFFF;
+  return image->pixelAt(static_cast<int>(p.x * image->scale()),
+                        static_cast<int>(p.y * image->scale())) &
+         0xFFFFFF;
 }
 // How many sampled points of `box` differ between two snapshots.
 int differences(const ImagePtr& a, const ImagePtr& b, const Rect& box) {
   int count = 0;
   for (double y = box.minY() + 2; y < box.maxY() - 4; y += 4) {
-    for (double x = box.minX() + 2; x < box.maxX() - 2; x += 4) count += rgbAt(a, {x, y}) != rgbAt(b, {x, y});
+    for (double x = box.minX() + 2; x < box.maxX() - 2; x += 4)
+      count += rgbAt(a, {x, y}) != rgbAt(b, {x, y});
   }
   return count;
 }
@@ -108,10 +114,10 @@ bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
 
 class WebVideoTest : public WebViewFixture {
  protected:
-
   void show(const std::string& body) {
     const int before = delegate->finishes;
-    web->loadHTMLString("<html><body style=\"margin:0\">" + body + "</body></html>", server.url("/"));
+    web->loadHTMLString("<html><body style=\"margin:0\">" + body + "</body></html>",
+                        server.url("/"));
     ASSERT_TRUE(waitFor([&] { return delegate->finishes > before; }));
     window->layoutPass();
   }
@@ -133,7 +139,9 @@ class WebVideoTest : public WebViewFixture {
       return player && player->framesShown() >= frames;
     });
   }
-  void idle(double seconds) { waitFor([] { return false; }, seconds); }
+  void idle(double seconds) {
+    waitFor([] { return false; }, seconds);
+  }
 
   ClipServer server{{{"/clip.webm", {clip(), "video/webm"}},
                      {"/poster.png", {posterPng(320, 180), "image/png"}},
@@ -150,7 +158,8 @@ TEST_F(WebVideoTest, TheBoxIsSizedLikeAPicture) {
       {"<video src=\"clip.webm\"></video>", {300, 150}},
       {"<video src=\"clip.webm\" width=\"200\" height=\"90\"></video>", {200, 90}},
       {"<video src=\"clip.webm\" poster=\"poster.png\"></video>", {320, 180}},
-      {"<video src=\"clip.webm\" poster=\"poster.png\" style=\"width:100%\"></video>", {375, 210.9375}},
+      {"<video src=\"clip.webm\" poster=\"poster.png\" style=\"width:100%\"></video>",
+       {375, 210.9375}},
       {"<video src=\"clip.webm\" poster=\"poster.png\" width=\"160\"></video>", {160, 90}},
   };
   for (const auto& c : cases) {
@@ -169,7 +178,8 @@ TEST_F(WebVideoTest, PlaysTheFirstSourceItCan) {
     std::string source;  // "" for none
   } cases[] = {
       {"<video src=\"clip.webm\"><source src=\"other.webm\"></video>", clipUrl},
-      {"<video><source src=\"a.flv\" type=\"video/x-flv\"><source src=\"clip.webm\" type=\"video/webm\">"
+      {"<video><source src=\"a.flv\" type=\"video/x-flv\"><source src=\"clip.webm\" "
+       "type=\"video/webm\">"
        "<source src=\"b.webm\"></video>",
        clipUrl},
       {"<video><source src=\"clip.webm\"></video>", clipUrl},
@@ -202,9 +212,11 @@ TEST_F(WebVideoTest, ATapPlaysTheClipAndTheNextPausesIt) {
   const ImagePtr second = snapshot(*window);
   EXPECT_GT(differences(first, second, b), 10) << "the ball moves";
   // The clip's own ground fills the box's corner.
-  EXPECT_TRUE(near(rgbAt(second, {b.minX() + 3, b.minY() + 3}), ClipMaker::lookFor(3004).ground, 30))
+  EXPECT_TRUE(
+      near(rgbAt(second, {b.minX() + 3, b.minY() + 3}), ClipMaker::lookFor(3004).ground, 30))
       << std::hex << rgbAt(second, {b.minX() + 3, b.minY() + 3});
-  EXPECT_EQ(differences(first, second, Rect(0, b.maxY() + 2, 375, 30)), 0) << "nothing else changes";
+  EXPECT_EQ(differences(first, second, Rect(0, b.maxY() + 2, 375, 30)), 0)
+      << "nothing else changes";
 
   tapVideo();
   EXPECT_EQ(web->pageVideo(0).stateText(), "paused");
@@ -263,7 +275,9 @@ TEST_F(WebVideoTest, ThePlayerGoesWithThePageAndPausesOutOfTheWindow) {
 }
 
 TEST_F(WebVideoTest, OnlyAMutedVideoPlaysByItself) {
-  show("<video src=\"clip.webm\" autoplay></video><video src=\"clip.webm\" autoplay muted loop></video>");
+  show(
+      "<video src=\"clip.webm\" autoplay></video><video src=\"clip.webm\" autoplay muted "
+      "loop></video>");
   ASSERT_EQ(web->pageVideoCount(), 2u);
   ASSERT_TRUE(waitForFrames(2, 1));
   EXPECT_EQ(web->pageVideo(0).stateText(), "poster");
