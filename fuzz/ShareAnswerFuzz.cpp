@@ -48,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int counted = 0;
   {
     const kit::ScopedRequest domain = mirthly::ShareDomain::fetch([&finished] { ++finished; });
-    const kit::ScopedRequest count =
-        mirthly::ShareCount::send("42", "3", [&counted] { ++counted; });
+    const auto count = mirthly::ShareCount::send("42", "3", [&counted] { ++counted; });
     for (int turn = 0; turn < 4 && network->net.pendingCount() > 0; ++turn) {
       kit::RunLoop::main().advance(0);
     }

@@ -394,8 +394,8 @@ double VideoPlayer::duration() const {
 
 Size VideoPlayer::naturalSize() const {
   if (!frame_) return {};
-  return Size(cairo_image_surface_get_width(frame_.get()),
-              cairo_image_surface_get_height(frame_.get()));
+  return Size{double(cairo_image_surface_get_width(frame_.get())),
+              double(cairo_image_surface_get_height(frame_.get()))};
 }
 
 void VideoPlayer::setState(State state) {

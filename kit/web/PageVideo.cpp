@@ -169,7 +169,7 @@ std::string PageVideo::stateText() const {
 
 Size PageVideo::naturalSize(const ImagePtr& poster) {
   if (poster && poster->size().width > 0 && poster->size().height > 0) return poster->size();
-  return Size(300, 150);
+  return Size{300, 150};
 }
 
 void PageVideo::draw(cairo_t* cr, const Rect& box, const ImagePtr& poster) const {

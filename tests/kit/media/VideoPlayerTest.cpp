@@ -110,7 +110,7 @@ TEST_F(VideoPlayerTest, PlaysPausesAndReleasesEverythingOnStop) {
   ASSERT_TRUE(waitFor([&] { return player->framesShown() >= 5; }));
   EXPECT_EQ(player->state(), State::Playing);
   EXPECT_EQ(states, (std::vector<State>{State::Loading, State::Playing}));
-  EXPECT_EQ(player->naturalSize(), kit::Size(320, 180));
+  EXPECT_EQ(player->naturalSize(), (kit::Size{320, 180}));
   EXPECT_NEAR(player->duration(), 3.0, 0.1);
   // The clip's own ground: the top left corner never meets the ball.
   EXPECT_TRUE(near(pixel(player->currentFrame(), 2, 2), ClipMaker::lookFor(3001).ground, 24))
