@@ -59,7 +59,7 @@ std::shared_ptr<GlimPhotoBrowser> GlimPhotoBrowser::create() {
 }
 
 void GlimPhotoBrowser::registerAsOpener() {
-  PhotoBrowserOpener::setOpener([](const PhotoBrowserAsk& ask) { open(ask); });
+  ScreenRegistry::shared().setPhotoBrowserOpener([](const PhotoBrowserAsk& ask) { open(ask); });
 }
 
 std::shared_ptr<GlimPhotoBrowser> GlimPhotoBrowser::open(const PhotoBrowserAsk& ask) {

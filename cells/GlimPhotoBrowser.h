@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "cells/GlimPhotoBrowserDelegate.h"
-#include "cells/PhotoBrowserOpener.h"
+#include "common/GlimPhotoBrowserDelegate.h"
+#include "common/ScreenRegistry.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Values.h"
 #include "kit/ui/ScrollView.h"

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cells/PhotoBrowserOpener.h"
+#include "common/ScreenRegistry.h"
 #include "cells/RowPart.h"
 #include "common/PictureProportions.h"
 #include "kit/foundation/Weakly.h"
@@ -110,7 +110,7 @@ void ImageTableViewCell::didtap() {
     ask.imageCount = 1;
     ask.currentImageIndex = 0;
     ask.delegate = std::dynamic_pointer_cast<GlimPhotoBrowserDelegate>(self);
-    PhotoBrowserOpener::open(ask);
+    ScreenRegistry::shared().openPhotoBrowser(ask);
   }
 }
 

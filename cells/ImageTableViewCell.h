@@ -12,9 +12,9 @@
 
 #include "cells/ContentCell.h"
 #include "cells/GifPlayback.h"
-#include "cells/GlimPhotoBrowserDelegate.h"
 #include "cells/ImageTableViewCellDelegate.h"
 #include "cells/ListPicture.h"
+#include "common/GlimPhotoBrowserDelegate.h"
 #include "kit/ui/TapGestureRecognizer.h"
 
 namespace mirthly {

@@ -15,8 +15,8 @@
 
 #include "cells/ContentCell.h"
 #include "cells/GifPlayback.h"
-#include "cells/GlimPhotoBrowserDelegate.h"
 #include "cells/ListPicture.h"
+#include "common/GlimPhotoBrowserDelegate.h"
 #include "kit/ui/TapGestureRecognizer.h"
 
 namespace mirthly {

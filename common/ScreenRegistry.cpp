@@ -19,6 +19,9 @@ void ScreenRegistry::setVideoOpener(Opener<VideoScreenAsk> opener) { video_ = st
 void ScreenRegistry::setTagOpener(Opener<TagScreenAsk> opener) { tag_ = std::move(opener); }
 void ScreenRegistry::setWebOpener(Opener<WebScreenAsk> opener) { web_ = std::move(opener); }
 void ScreenRegistry::setPostOpener(Opener<PostScreenAsk> opener) { post_ = std::move(opener); }
+void ScreenRegistry::setPhotoBrowserOpener(std::function<void(const PhotoBrowserAsk&)> opener) {
+  photoBrowser_ = std::move(opener);
+}
 
 template <typename Ask>
 bool ScreenRegistry::open(const Opener<Ask>& opener, const char* screen,
@@ -54,12 +57,24 @@ bool ScreenRegistry::openPost(const std::shared_ptr<kit::ViewController>& from,
   return open(post_, "the posting screen", from, ask);
 }
 
+bool ScreenRegistry::openPhotoBrowser(const PhotoBrowserAsk& ask) {
+  if (!photoBrowser_) {
+    kit::log::info("photo viewer: no viewer is registered; the long picture stays in its row");
+    return false;
+  }
+  // A copy: the opener may replace itself while it runs.
+  auto run = photoBrowser_;
+  run(ask);
+  return true;
+}
+
 void ScreenRegistry::reset() {
   detail_ = nullptr;
   video_ = nullptr;
   tag_ = nullptr;
   web_ = nullptr;
   post_ = nullptr;
+  photoBrowser_ = nullptr;
 }
 
 }  // namespace mirthly

@@ -10,10 +10,12 @@
 #include <string>
 
 #include "common/DetailViewControllerDelegate.h"
+#include "common/GlimPhotoBrowserDelegate.h"
 
 namespace kit {
+class View;
 class ViewController;
-}
+}  // namespace kit
 
 namespace mirthly {
 
@@ -50,6 +52,16 @@ struct WebScreenAsk {
 // The posting screen takes nothing.
 struct PostScreenAsk {};
 
+// The full-screen photo viewer a long picture opens (over every screen, from no screen in
+// particular).
+struct PhotoBrowserAsk {
+  // The view whose picture shows first and whose rectangle the viewer zooms from.
+  std::weak_ptr<kit::View> sourceImagesContainerView;
+  long imageCount = 1;
+  long currentImageIndex = 0;
+  std::weak_ptr<GlimPhotoBrowserDelegate> delegate;
+};
+
 class ScreenRegistry {
  public:
   // Each opener is called with the screen that asks (it pushes onto that screen's navigation
@@ -64,6 +76,7 @@ class ScreenRegistry {
   void setTagOpener(Opener<TagScreenAsk> opener);
   void setWebOpener(Opener<WebScreenAsk> opener);
   void setPostOpener(Opener<PostScreenAsk> opener);
+  void setPhotoBrowserOpener(std::function<void(const PhotoBrowserAsk&)> opener);
 
   // Each returns whether an opener took the ask.
   bool openDetail(const std::shared_ptr<kit::ViewController>& from, const DetailScreenAsk& ask);
@@ -71,6 +84,8 @@ class ScreenRegistry {
   bool openTag(const std::shared_ptr<kit::ViewController>& from, const TagScreenAsk& ask);
   bool openWeb(const std::shared_ptr<kit::ViewController>& from, const WebScreenAsk& ask);
   bool openPost(const std::shared_ptr<kit::ViewController>& from, const PostScreenAsk& ask);
+  // Without a viewer the long picture stays in its row.
+  bool openPhotoBrowser(const PhotoBrowserAsk& ask);
 
   // Forgets every opener (a test's start and end).
   void reset();
@@ -87,6 +102,7 @@ class ScreenRegistry {
   Opener<TagScreenAsk> tag_;
   Opener<WebScreenAsk> web_;
   Opener<PostScreenAsk> post_;
+  std::function<void(const PhotoBrowserAsk&)> photoBrowser_;
 };
 
 }  // namespace mirthly

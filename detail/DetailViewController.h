@@ -26,7 +26,7 @@
 #include <optional>
 #include <string>
 
-#include "cells/GlimPhotoBrowserDelegate.h"
+#include "common/GlimPhotoBrowserDelegate.h"
 #include "cells/TagStrip.h"
 #include "common/ContentKind.h"
 #include "common/DetailViewControllerDelegate.h"

@@ -8,11 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cells/PhotoBrowserOpener.h"
+#include "common/ScreenRegistry.h"
 #include "common/ApiReply.h"
 #include "common/MirthlyRequest.h"
 #include "common/NetworkErrorTips.h"
-#include "common/ScreenRegistry.h"
 #include "common/StringExtension.h"
 #include "common/TableViewPullRefresh.h"
 #include "detail/DetailContent.h"
@@ -270,7 +269,7 @@ void DetailViewController::didtap() {
   ask.imageCount = 1;
   ask.currentImageIndex = 0;
   ask.delegate = std::weak_ptr<GlimPhotoBrowserDelegate>(self());
-  PhotoBrowserOpener::open(ask);
+  ScreenRegistry::shared().openPhotoBrowser(ask);
 }
 
 void DetailViewController::showTipsView() {

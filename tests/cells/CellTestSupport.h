@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cells/PhotoBrowserOpener.h"
 #include "cells/RowPart.h"
+#include "common/ScreenRegistry.h"
 #include "kit/foundation/Values.h"
 #include "kit/layout/LayoutRules.h"
 #include "kit/services/Configuration.h"
@@ -33,7 +33,7 @@ class CellTest : public ::testing::Test {
     kit::Configuration::shared().set("image_host", "http://127.0.0.1:9");
   }
   ~CellTest() override {
-    PhotoBrowserOpener::setOpener(nullptr);
+    ScreenRegistry::shared().setPhotoBrowserOpener(nullptr);
     kit::Configuration::shared().reset();
     kit::Screen::main().reset();
   }

@@ -72,7 +72,7 @@ TEST_F(ChannelTouchTest, VideoCoverAlwaysAsksToPlayAndTheRowReadsTheVideoKeys) {
 TEST_F(ChannelTouchTest, PictureTapsOpenTheViewerOnALongStillAndNothingOnAnOrdinaryOne) {
   kit::Screen::main().setSize({320, 568});
   std::vector<PhotoBrowserAsk> asks;
-  PhotoBrowserOpener::setOpener([&](const PhotoBrowserAsk& ask) { asks.push_back(ask); });
+  ScreenRegistry::shared().setPhotoBrowserOpener([&](const PhotoBrowserAsk& ask) { asks.push_back(ask); });
   auto rows = std::make_shared<RowTable<ImageTableViewCell, ImageTableViewCellDelegate>>();
   rows->upKey = "Img_UpCount";
   rows->downKey = "Img_DownCount";

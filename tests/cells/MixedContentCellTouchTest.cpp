@@ -97,7 +97,7 @@ TEST_F(MixedTouchTest, TheMediaBoxTapDependsOnTheType) {
 TEST_F(MixedTouchTest, ALongStillPictureAsksForThePhotoViewerWithTheRowAsItsDelegate) {
   kit::Screen::main().setSize({320, 568});
   std::vector<PhotoBrowserAsk> asks;
-  PhotoBrowserOpener::setOpener([&](const PhotoBrowserAsk& ask) { asks.push_back(ask); });
+  ScreenRegistry::shared().setPhotoBrowserOpener([&](const PhotoBrowserAsk& ask) { asks.push_back(ask); });
   show({record("图片", {{"bigimg", "/p.jpg"}, {"width", 1000}, {"height", 3000},
                         {"ExColumn", "/full/p.jpg|http://v"}})});
   TouchDriver finger(*rows->window);
@@ -115,7 +115,7 @@ TEST_F(MixedTouchTest, ALongStillPictureAsksForThePhotoViewerWithTheRowAsItsDele
   EXPECT_EQ(delegate->setShareCount(), 5);
   EXPECT_TRUE(rows->reports.calls.empty());
   // Without an opener the tap does nothing.
-  PhotoBrowserOpener::setOpener(nullptr);
+  ScreenRegistry::shared().setPhotoBrowserOpener(nullptr);
   finger.tap(*partsOf(*cell).media);
   EXPECT_EQ(asks.size(), 1u);
 }
