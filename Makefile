@@ -12,7 +12,7 @@ FUZZ_SECONDS       ?= 300
 FUZZ_QUICK_SECONDS ?= 5
 # Targets listed here only replay their seeds in the short pass: for one that finds a known
 # fault within seconds, until the fault is mended.
-FUZZ_QUICK_REPLAY  ?= PageVideoFuzz
+FUZZ_QUICK_REPLAY  ?=
 
 .PHONY: setup build test fuzz bench demo format format-check lint clean
 

@@ -42,19 +42,8 @@ void VideoElement::parse_attributes() {
   m_children.clear();
   index_ = container_.addVideo(std::move(spec));
   // litehtml's image box asks for its picture by "src": give it the key the container answers.
-  set_attr("src", (kKeyPrefix + std::to_string(index_)).c_str());
+  set_attr("src", container_.videoKey(index_).c_str());
   litehtml::el_image::parse_attributes();
-}
-
-int VideoElement::indexOfKey(const std::string& url) {
-  const size_t prefix = std::strlen(kKeyPrefix);
-  if (url.size() <= prefix || url.compare(0, prefix, kKeyPrefix) != 0) return -1;
-  int index = 0;
-  for (size_t i = prefix; i < url.size(); ++i) {
-    if (url[i] < '0' || url[i] > '9' || index > 100000) return -1;
-    index = index * 10 + (url[i] - '0');
-  }
-  return index;
 }
 
 }  // namespace kit

@@ -18,17 +18,12 @@ class WebPageContainer;
 
 class VideoElement : public litehtml::el_image {
  public:
-  // The address under which litehtml asks the container for the box's size and painting.
-  static constexpr const char* kKeyPrefix = "x-mirthly-video:";
-
   VideoElement(const std::shared_ptr<litehtml::document>& doc, WebPageContainer& container);
 
   void parse_attributes() override;
 
   // The video's number on the page; -1 before its attributes were read or without a source.
   int index() const { return index_; }
-  // The number named by a key address; -1 when `url` is no key.
-  static int indexOfKey(const std::string& url);
 
  private:
   WebPageContainer& container_;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 #include <litehtml/url.h>
 
@@ -64,6 +66,14 @@ bool breaksAlone(char32_t c) {
          (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
+// A fresh key prefix for a page's videos: a scheme no page can load, and 64 random bits.
+std::string newVideoKeyPrefix() {
+  std::random_device device;
+  char token[17];
+  std::snprintf(token, sizeof token, "%08x%08x", device(), device());
+  return std::string("x-mirthly-video:") + token + "/";
+}
+
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 }  // namespace
@@ -71,7 +81,10 @@ bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 struct WebPageContainer::Font : FontEntry {};
 
 WebPageContainer::WebPageContainer(std::string baseURL, PageImageSource* images, PageVideoSource* videos)
-    : baseURL_(std::move(baseURL)), images_(images), videos_(videos) {
+    : baseURL_(std::move(baseURL)),
+      images_(images),
+      videos_(videos),
+      videoKeyPrefix_(newVideoKeyPrefix()) {
   pango_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
   layout_ = pango_layout_new(pango_);
 }
@@ -82,7 +95,26 @@ WebPageContainer::~WebPageContainer() {
 }
 
 int WebPageContainer::addVideo(PageVideoSpec spec) {
-  return videos_ != nullptr ? videos_->addPageVideo(std::move(spec)) : -1;
+  if (videos_ == nullptr) return -1;
+  const int index = videos_->addPageVideo(std::move(spec));
+  videoCount_ = std::max(videoCount_, index + 1);
+  return index;
+}
+
+std::string WebPageContainer::videoKey(int index) const {
+  return index >= 0 ? videoKeyPrefix_ + std::to_string(index) : std::string();
+}
+
+int WebPageContainer::videoOfKey(const std::string& url) const {
+  const size_t prefix = videoKeyPrefix_.size();
+  if (url.size() <= prefix || url.compare(0, prefix, videoKeyPrefix_) != 0) return -1;
+  int index = 0;
+  for (size_t i = prefix; i < url.size(); ++i) {
+    if (url[i] < '0' || url[i] > '9') return -1;
+    index = index * 10 + (url[i] - '0');
+    if (index >= videoCount_) return -1;
+  }
+  return index;
 }
 
 void WebPageContainer::setViewport(int width, int height) {
@@ -245,7 +277,7 @@ void WebPageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::
 void WebPageContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
                                   bool /*redraw_on_ready*/) {
   // A video's poster is asked for by the video source itself.
-  if (src != nullptr && VideoElement::indexOfKey(src) >= 0) return;
+  if (src != nullptr && videoOfKey(src) >= 0) return;
   const std::string url = resolveAgainst(src, baseurl);
   if (!url.empty() && images_ != nullptr) images_->requestPageImage(url);
 }
@@ -254,7 +286,7 @@ void WebPageContainer::get_image_size(const litehtml::tchar_t* src,
                                       const litehtml::tchar_t* baseurl, litehtml::size& sz) {
   sz.width = 0;
   sz.height = 0;
-  if (const int video = src != nullptr ? VideoElement::indexOfKey(src) : -1; video >= 0) {
+  if (const int video = src != nullptr ? videoOfKey(src) : -1; video >= 0) {
     if (videos_ == nullptr) return;
     const Size size = videos_->pageVideoSize(video);
     sz.width = static_cast<int>(std::lround(size.width));
@@ -280,7 +312,7 @@ void WebPageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::b
     setColor(cr, bg.color);
     cairo_paint(cr);
   }
-  if (const int video = VideoElement::indexOfKey(bg.image); video >= 0) {
+  if (const int video = videoOfKey(bg.image); video >= 0) {
     if (videos_ != nullptr) {
       const auto& box = bg.origin_box;
       videos_->drawPageVideo(video, cr, Rect(box.x, box.y, box.width, box.height));

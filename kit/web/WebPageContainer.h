@@ -53,6 +53,12 @@ class WebPageContainer : public litehtml::document_container {
 
   // A <video> of the page being built (VideoElement); its number on the page.
   int addVideo(PageVideoSpec spec);
+  // The address under which litehtml asks for a video's box size and painting, as it asks for
+  // a picture's. Each page gets its own unguessable key: markup that writes such an address
+  // itself (an <img src>, a CSS background) names a picture, never a video.
+  std::string videoKey(int index) const;
+  // The video a key of this page names; -1 for any other address.
+  int videoOfKey(const std::string& url) const;
 
   void setViewport(int width, int height);
   // Set while litehtml draws, for clips.
@@ -107,6 +113,8 @@ class WebPageContainer : public litehtml::document_container {
   std::string title_;
   PageImageSource* images_;
   PageVideoSource* videos_;
+  std::string videoKeyPrefix_;
+  int videoCount_ = 0;
   PangoContext* pango_ = nullptr;
   PangoLayout* layout_ = nullptr;
   int viewportWidth_ = 375;

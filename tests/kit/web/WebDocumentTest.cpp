@@ -4,6 +4,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/ui/GraphicsContext.h"
 #include "kit/web/PageSource.h"
@@ -20,6 +22,22 @@ class Pictures : public PageImageSource {
     return it == images.end() ? nullptr : it->second;
   }
   void requestPageImage(const std::string& url) override { requested.push_back(url); }
+};
+
+// Records what the page's layout and painting ask of its videos.
+class Videos : public PageVideoSource {
+ public:
+  int added = 0;
+  std::vector<int> sized;
+  std::vector<std::pair<int, Rect>> drawn;
+  int addPageVideo(PageVideoSpec) override { return added++; }
+  Size pageVideoSize(int index) override {
+    sized.push_back(index);
+    return {300, 150};
+  }
+  void drawPageVideo(int index, cairo_t*, const Rect& box) override {
+    drawn.emplace_back(index, box);
+  }
 };
 
 const WebDocument::TextRun* findRun(const WebDocument& doc, const std::string& text) {
@@ -160,6 +178,45 @@ TEST(WebDocumentTest, BrokenAndOverdeepPagesRenderWhatTheyCan) {
   }
   EXPECT_TRUE(PageSource::prepare(deep).flattened);
   EXPECT_FALSE(PageSource::prepare("<div><p>flat</p></div>").flattened);
+}
+
+// The web view reaches a <video>'s box through an internal picture address; markup that writes
+// such an address itself must get a (missing) picture, never another box's video or one that
+// does not exist.
+TEST(WebDocumentTest, OnlyAVideoElementPaintsAVideo) {
+  const std::string video = "<video src=\"c.webm\" width=\"120\" height=\"60\"></video>";
+  const struct {
+    const char* name;
+    std::string html;
+    int videos;
+  } cases[] = {
+      {"an img naming a video that is not there",
+       "<img src=\"x-mirthly-video:0\" width=\"50\" height=\"50\">", 0},
+      {"an img naming the page's video", "<img src=\"x-mirthly-video:0\">" + video, 1},
+      {"an img naming a later video", video + "<img src=\"x-mirthly-video:1\">", 1},
+      {"a background naming the page's video",
+       "<div style=\"width:40px;height:40px;background-image:url(x-mirthly-video:0)\"></div>" +
+           video,
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pictures pictures;
+    Videos videos;
+    WebDocument doc("<body style=\"margin:0\">" + c.html + "</body>", "http://example.test/",
+                    &pictures, &videos);
+    doc.layout(375, 667);
+    ImageContext canvas({375, 300}, false, 1);
+    doc.draw(canvas.context().cairo(), {0, 0, 375, 300});
+    ASSERT_EQ(videos.added, c.videos);
+    ASSERT_EQ(doc.videos().size(), static_cast<size_t>(c.videos));
+    for (int index : videos.sized) EXPECT_LT(index, c.videos);
+    for (const auto& [index, box] : videos.drawn) {
+      ASSERT_LT(index, c.videos);
+      EXPECT_EQ(box, doc.videos()[index].frame);
+    }
+    EXPECT_EQ(videos.drawn.size(), static_cast<size_t>(c.videos));
+  }
 }
 
 TEST(WebDocumentTest, InlineScriptsAreKeptInOrderAndLinkedOnesAreNot) {
