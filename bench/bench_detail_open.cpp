@@ -115,7 +115,7 @@ void BM_OpenArticleDetailToItsSizedPage(benchmark::State& state) {
     kit::Renderer::paint(cr, *window);
     cairo_surface_flush(surface);
     const auto page = std::dynamic_pointer_cast<kit::WebView>(
-        screen->view()->viewWithTag(mirthly::DetailViewController::kPage));
+        screen->view()->viewWithTag(mirthly::DetailHeader::kPage));
     if (!page || page->isLoading() || page->frame().height() != page->scrollView()->contentSize().height) {
       state.SkipWithError("the article's page did not finish");
       break;

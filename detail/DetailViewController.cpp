@@ -91,6 +91,7 @@ void DetailViewController::initnavigationBar() {
 
 void DetailViewController::createTableView() {
   _tableView = kit::TableView::create({0, 0, ScreenMetrics::width(), view()->frame().height() - ScreenMetrics::kBarsHeight - 60});
+  _tableView->setTag(kCommentTable);
   _tableView->setBackgroundColor(kit::Color::fromRGB(238, 238, 238));
   _tableView->setShowsVerticalScrollIndicator(false);
   _tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
@@ -121,6 +122,7 @@ void DetailViewController::createTableView() {
 
 void DetailViewController::initInputBar() {
   inputBar_ = CommentInputBar::create({0, ScreenMetrics::height() - ScreenMetrics::kBarsHeight - 60, ScreenMetrics::width(), 60});
+  inputBar_->setTag(kInputBar);
   inputBar_->setBackgroundColor(kit::Color::fromRGB(216, 216, 216));
   inputBar_->setDelegate(std::weak_ptr<CommentInputBarDelegate>(self()));
   view()->addSubview(inputBar_);

@@ -27,7 +27,6 @@
 #include <string>
 
 #include "common/GlimPhotoBrowserDelegate.h"
-#include "cells/TagStrip.h"
 #include "common/ContentKind.h"
 #include "common/DetailViewControllerDelegate.h"
 #include "detail/CellularWarning.h"
@@ -35,6 +34,7 @@
 #include "detail/DetailCommentList.h"
 #include "detail/CommentMenuView.h"
 #include "detail/CommentTableViewCell.h"
+#include "detail/DetailHeader.h"
 #include "detail/KeelBarrageView.h"
 #include "detail/ZoltMenu.h"
 #include "account/CardSignIn.h"
@@ -45,14 +45,9 @@
 #include "kit/foundation/Values.h"
 #include "kit/media/ImageDownloader.h"
 #include "kit/net/RequestBag.h"
-#include "kit/services/AdBannerView.h"
 #include "kit/ui/AlertView.h"
-#include "kit/ui/Button.h"
-#include "kit/ui/ImageView.h"
-#include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
-#include "kit/web/WebView.h"
 #include "kit/web/WebViewDelegate.h"
 
 namespace mirthly {
@@ -73,24 +68,12 @@ class DetailViewController : public kit::ViewController,
   static constexpr const char* kWarningImage = "picker_alert_sigh";
   static constexpr double kPullDelay = 0.1;
 
-  // The tags of the header's parts, so that a part is found through the view tree by
-  // kit::View::viewWithTag, as views are found by their ids.
-  enum HeaderPart : int {
-    kMemberIcon = 0x4450,
-    kMemberName,
-    kTimeLabel,
-    kReportButton,
-    kContentLabel,
-    kPicture,
-    // The video's page or the article's body.
-    kPage,
-    kTagStrip,
-    kUpline,
-    kLikeButton,
-    kDislikeButton,
-    kCommentButton,
-    kShareButton,
-    kBanner,
+  // The tags of the screen's own parts, so that they are found through the view tree by
+  // kit::View::viewWithTag; the header's parts have theirs in DetailHeader and DetailActionBar.
+  enum Part : int {
+    kCommentTable = 0x4440,
+    kInputBar,
+    kBarrage,
   };
 
   // `contentId` as the server sent it for the item, `type` its ContentType, `index` the row it
@@ -116,8 +99,6 @@ class DetailViewController : public kit::ViewController,
   void addrefreshControl();
   std::shared_ptr<kit::View> tableViewFooter();
   void back();
-  const std::shared_ptr<kit::TableView>& tableView() const { return _tableView; }
-  const std::shared_ptr<CommentInputBar>& inputBar() const { return inputBar_; }
 
   // --- Actions handled with likes, shares, reports and the barrage ---
   static constexpr const char* kReportFailed = "举报失败";
@@ -130,21 +111,14 @@ class DetailViewController : public kit::ViewController,
   void reportWithReportType(const std::string& rid);
   void showBarrageView();
   void barrageOpenOrShut(bool open) override;
-  const std::shared_ptr<KeelBarrageView>& barrageView() const { return barrageView_; }
   // Signed-out actions ask the member to sign in.
   void showLoginViewController();
   // The card on show (null when none was shown yet); its delegate is the sign-in flow.
   const std::shared_ptr<PavoPopupViewController>& card() const;
 
   // --- Content and header ---
-  std::shared_ptr<kit::View> tableViewHeader();
   void requestData();
   void setImageShareData(const std::string& address);
-  void contentLabelSizeTofitStr(const std::string& text);
-  void loadImgeViewWithSize(double width, double height, const std::string& address);
-  void loadVideoUrl(const std::string& address);
-  void loadHTMLFileWithHtmlString(const std::string& html, const std::string& fileName);
-  void setTagsWith(const kit::Json& tags);
   void taptag(int index);
   void didtap();
   void showTipsView();
@@ -175,27 +149,8 @@ class DetailViewController : public kit::ViewController,
   kit::Json setShareCount() override;
 
  private:
-  // The header's parts, made anew by every tableViewHeader().
-  std::shared_ptr<kit::View> _tableViewHeader;
-  std::shared_ptr<kit::ImageView> _memberIcon;
-  std::shared_ptr<kit::Label> _memberName;
-  std::shared_ptr<kit::Label> _timeLabel;
-  std::shared_ptr<kit::Button> _reportBtn;
-  std::shared_ptr<kit::View> _topline;
-  // The video page or the article body.
-  std::shared_ptr<kit::WebView> _webView;
-  std::shared_ptr<kit::Label> _contentLabel;
-  std::shared_ptr<kit::ImageView> _imgView;
-  std::shared_ptr<TagStrip> _tagMenu;
-  std::shared_ptr<kit::View> _upline;
-  std::shared_ptr<kit::Button> _likeBtn;
-  std::shared_ptr<kit::Button> _disLikeBtn;
-  std::shared_ptr<kit::Button> _commentBtn;
-  std::shared_ptr<kit::Button> _shareBtn;
-  std::shared_ptr<kit::View> _downline;
-  std::shared_ptr<kit::ImageView> _spacerbar;
-  std::shared_ptr<kit::View> _bottomline;
-  std::shared_ptr<kit::AdBannerView> sharedAdView;
+  // The header, made anew for every detail answer; null before the first.
+  std::shared_ptr<DetailHeader> header_;
 
   void detailAnswered(const ApiReply& reply);
   void detailFailed(int code);
@@ -206,6 +161,8 @@ class DetailViewController : public kit::ViewController,
   void shareCounted();
   // The sign-in flow, made on first use: it holds the cards this screen shows.
   CardSignIn& signIn();
+  std::shared_ptr<DetailHeader> makeHeader();
+  void loadArticle(const std::string& html, const std::string& fileName);
   // Sizes the header to the bottom of its banner and installs it again.
   void resizeHeader();
   std::shared_ptr<DetailViewController> self();
@@ -233,8 +190,6 @@ class DetailViewController : public kit::ViewController,
   std::string infoId;
   std::string commentId = "0";
   std::string reportId;
-  double labelHeight = 0;
-  double pictureHeight_ = 0;
   std::optional<std::string> _shareImageData;
   // True only while the screen itself loads the article body, so that load is the one
   // navigation to a non-web address the page may make.

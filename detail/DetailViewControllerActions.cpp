@@ -27,14 +27,11 @@ void DetailViewController::down() { toggleLike(false); }
 
 void DetailViewController::toggleLike(bool like) {
   // The buttons exist only with a record.
-  if (!_messagedict || !_likeBtn || !_disLikeBtn) return;
+  if (!_messagedict || !header_) return;
   kit::Json& item = *_messagedict;
   LikeToggle::toggle(item, like ? LikeAction::Like : LikeAction::Dislike, shown_->upCountKey,
                      shown_->downCountKey);
-  _likeBtn->setSelected(kit::boolValue(_messagedict, "propIsUp"));
-  _disLikeBtn->setSelected(kit::boolValue(_messagedict, "propIsDown"));
-  _likeBtn->setTitle(kit::describe(_messagedict, shown_->upCountKey), kit::ControlStateNormal);
-  _disLikeBtn->setTitle(kit::describe(_messagedict, shown_->downCountKey), kit::ControlStateNormal);
+  header_->actionBar().showLikes(_messagedict, *shown_);
 
   // Goes out even when the member leaves the screen at once.
   MirthlyRequest(like ? "/Info/Like" : "/Info/Bad")
@@ -82,11 +79,10 @@ void DetailViewController::share() {
 void DetailViewController::didShare() { share(); }
 
 void DetailViewController::shareCounted() {
-  if (!_shareBtn || _shareBtn->isSelected() || !_messagedict) return;
+  if (!header_ || header_->actionBar().isShared() || !_messagedict) return;
   // The record keeps the server's count: the buttons show one more.
   const std::string count = std::to_string(kit::intValue(_messagedict, shown_->shareCountKey) + 1);
-  _shareBtn->setSelected(true);
-  _shareBtn->setTitle(count, kit::ControlStateNormal);
+  header_->actionBar().markShared(count);
   inputBar_->countLab()->setText(count);
   if (auto delegate = _delegate.lock()) delegate->didShare(_index);
 }
@@ -132,6 +128,7 @@ void DetailViewController::showBarrageView() {
   if (barrageView_) barrageView_->stop();
   const kit::Rect screen = kit::Screen::main().bounds();
   barrageView_ = KeelBarrageView::create({0, 0, screen.width(), screen.height() - ScreenMetrics::kBarsHeight});
+  barrageView_->setTag(kBarrage);
   barrageView_->setUserInteractionEnabled(false);
   view()->addSubview(barrageView_);
   barrageView_->setDataArray(_commentArray);

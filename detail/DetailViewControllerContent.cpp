@@ -66,7 +66,8 @@ void DetailViewController::detailAnswered(const ApiReply& reply) {
   }
   const ContentKind& kind = *shown_;
 
-  _tableView->setTableHeaderView(tableViewHeader());
+  header_ = makeHeader();
+  _tableView->setTableHeaderView(header_);
 
   auto comments = std::make_shared<std::vector<kit::Record>>();
   if (const kit::Json* list = kit::lookup(*kit::lookup(*reply.record(), "Detail"), "NewCommentList");
@@ -87,78 +88,54 @@ void DetailViewController::detailAnswered(const ApiReply& reply) {
   _messagedict = kit::makeRecord(*record);
   const auto& item = _messagedict;
   const bool article = kind.is(ContentKind::Article);
-  const bool joke = kind.is(ContentKind::Joke);
-  const bool picture = kind.is(ContentKind::Picture);
 
-  if (joke) {
+  if (kind.is(ContentKind::Joke)) {
     setImageShareData(imageHost() + "/images/jokeslogo.png");
   } else {
     setImageShareData(imageHost() + kit::describe(item, kind.thumbnailKey));
   }
   if (!article) {
-    const std::string avatar = CommentTableViewCell::avatarAddress(kit::lookup(item, "propMemberIcon"));
-    auto logo = bundlePicture("jokeslogo", "jpg");
-    if (avatar.empty()) {
-      _memberIcon->setImage(logo);
-    } else {
-      kit::setImageWithURL(_memberIcon, avatar, logo);
-    }
-    _memberName->setText(kit::describe(item, "propMemberName"));
+    header_->showAuthor(CommentTableViewCell::avatarAddress(kit::lookup(item, "propMemberIcon")),
+                        bundlePicture("jokeslogo", "jpg"), kit::describe(item, "propMemberName"));
   }
   const std::string time = getDateFromJsonString(kit::describe(item, kind.timeKey));
-  _timeLabel->setText(article ? time + " Mirthly" : time);
-
-  auto fillTags = [&] {
-    const kit::Json* tags = kit::lookup(item, "propTagList");
-    if (tags && tags->is_array()) {
-      setTagsWith(*tags);
-    } else {
-      _tagMenu->setHidden(true);
-      kit::LayoutRules::of(*_tagMenu).height(0);
-      kit::LayoutRules::of(*_upline).below(_tagMenu, 0);
-    }
-  };
-  const std::string text = kit::describe(item, kind.textKey);
+  header_->showTime(article ? time + " Mirthly" : time);
+  header_->showText(kit::describe(item, kind.textKey));
+  header_->showTags(kit::lookup(item, "propTagList"));
   if (article) {
-    contentLabelSizeTofitStr(text);
-    const kit::Json* articleId = kit::lookup(item, kind.idKey);
-    loadHTMLFileWithHtmlString(kit::describe(item, "Arti_Content"),
-                               DetailContent::articleFileName(articleId).value_or(""));
-    fillTags();
-  } else if (joke) {
-    fillTags();
-    contentLabelSizeTofitStr(text);
-  } else {
-    contentLabelSizeTofitStr(text);
-    fillTags();
-    if (picture) {
-      loadImgeViewWithSize(kit::floatValue(item, "Img_Width"), kit::floatValue(item, "Img_Height"),
-                           imageHost() + kit::describe(item, "Img_Url"));
-    } else {
-      loadVideoUrl(kit::describe(item, "Vide_Url"));
-    }
+    loadArticle(kit::describe(item, "Arti_Content"),
+                DetailContent::articleFileName(kit::lookup(item, kind.idKey)).value_or(""));
+  } else if (kind.is(ContentKind::Picture)) {
+    header_->showPicture(kit::floatValue(item, "Img_Width"), kit::floatValue(item, "Img_Height"),
+                         imageHost() + kit::describe(item, "Img_Url"), bundlePicture("placeholder", "jpg"));
+  } else if (!kind.is(ContentKind::Joke)) {
+    header_->loadVideo(kit::describe(item, "Vide_Url"));
   }
-
-  _likeBtn->setSelected(kit::boolValue(item, "propIsUp"));
-  _disLikeBtn->setSelected(kit::boolValue(item, "propIsDown"));
-  _shareBtn->setSelected(kit::boolValue(item, "propIsShare"));
-  _commentBtn->setSelected(kit::boolValue(item, "propIsComment"));
-  _likeBtn->setTitle(kit::describe(item, kind.upCountKey), kit::ControlStateNormal);
-  _disLikeBtn->setTitle(kit::describe(item, kind.downCountKey), kit::ControlStateNormal);
-  _commentBtn->setTitle(kit::describe(item, kind.commentCountKey), kit::ControlStateNormal);
-  _shareBtn->setTitle(kit::describe(item, kind.shareCountKey), kit::ControlStateNormal);
+  header_->actionBar().show(item, kind);
   inputBar_->countLab()->setText(kit::describe(item, kind.shareCountKey));
 
-  kit::LayoutRules::of(*_tableViewHeader).autoHeight(sharedAdView, 0);
   resizeHeader();
   _tableView->reloadData();
   TableViewPullRefresh::stopPullDownWith(*_tableView, kLoaded);
 }
 
+std::shared_ptr<DetailHeader> DetailViewController::makeHeader() {
+  DetailHeader::Actions actions;
+  actions.report = kit::weakly(this, [](DetailViewController& self) { self.showReportMenu(); });
+  actions.tag = kit::weakly(this, [](DetailViewController& self, int index) { self.taptag(index); });
+  actions.picture = kit::weakly(this, [](DetailViewController& self) { self.didtap(); });
+  actions.bar.like = kit::weakly(this, [](DetailViewController& self) { self.up(); });
+  actions.bar.dislike = kit::weakly(this, [](DetailViewController& self) { self.down(); });
+  actions.bar.comment = kit::weakly(this, [](DetailViewController& self) { self.comment(); });
+  actions.bar.share = kit::weakly(this, [](DetailViewController& self) { self.share(); });
+  return DetailHeader::create(*shown_, kind_ && kind_->is(ContentKind::Video),
+                              std::weak_ptr<kit::WebViewDelegate>(self()), std::move(actions));
+}
+
 void DetailViewController::resizeHeader() {
-  if (!_tableViewHeader) return;
-  kit::LayoutRules::layout(*_tableViewHeader);
-  _tableView->setTableHeaderView(_tableViewHeader);
+  if (!header_) return;
+  kit::LayoutRules::layout(*header_);
+  _tableView->setTableHeaderView(header_);
 }
 
 void DetailViewController::setImageShareData(const std::string& address) {
@@ -178,28 +155,7 @@ void DetailViewController::setImageShareData(const std::string& address) {
       }));
 }
 
-void DetailViewController::contentLabelSizeTofitStr(const std::string& text) {
-  const double W = ScreenMetrics::width();
-  const kit::Font font = kit::Font::systemFont(shown_->is(ContentKind::Article) ? 20 : 16);
-  auto attributed = attributedStringFromStingWithFont(text, font, 10);
-  _contentLabel->setAttributedText(attributed);
-  labelHeight = _contentLabel->sizeThatFits({W - 30, 3.40282347e38}).height;
-  kit::LayoutRules::of(*_contentLabel).height(labelHeight);
-}
-
-void DetailViewController::loadImgeViewWithSize(double width, double height, const std::string& address) {
-  const double W = ScreenMetrics::width();
-  pictureHeight_ = PictureProportions::heightAt(width, height, W - 30);
-  kit::LayoutRules::of(*_imgView).width(W - 30).height(pictureHeight_);
-  kit::setImageWithURL(_imgView, address, bundlePicture("placeholder", "jpg"));
-}
-
-void DetailViewController::loadVideoUrl(const std::string& address) {
-  if (_webView && !address.empty()) _webView->loadRequest(kit::URLRequest::requestWithURL(address));
-}
-
-void DetailViewController::loadHTMLFileWithHtmlString(const std::string& html,
-                                                      const std::string& fileName) {
+void DetailViewController::loadArticle(const std::string& html, const std::string& fileName) {
   const std::string page = DetailContent::rewriteImages(html);
   const auto caches = kit::paths::caches();
   // Only a decimal article id names a file; the body is never read back, so nothing is lost.
@@ -207,10 +163,9 @@ void DetailViewController::loadHTMLFileWithHtmlString(const std::string& html,
     const auto path = caches / fileName;
     if (!kit::files::exists(path)) kit::files::writeAtomically(path, page);
   }
-  if (!_webView) return;
   // Caches is only the page's base: with file access off, nothing of it reaches the page.
   loadingArticle_ = true;
-  _webView->loadHTMLString(page, DetailContent::directoryURL(caches));
+  header_->loadArticle(page, DetailContent::directoryURL(caches));
   loadingArticle_ = false;
 }
 
@@ -223,9 +178,7 @@ bool DetailViewController::shouldStartLoadWithRequest(kit::WebView&, const kit::
 
 void DetailViewController::didFinishLoad(kit::WebView& webView) {
   // A page of a header that was replaced meanwhile sizes nothing.
-  if (&webView != _webView.get() || !_tableViewHeader) return;
-  const double C = webView.scrollView()->contentSize().height;
-  kit::LayoutRules::of(webView).height(C);
+  if (!header_ || !header_->fitPage(webView)) return;
   resizeHeader();
   _tableView->reloadData();
   auto& defaults = kit::UserDefaults::standard();
@@ -233,19 +186,6 @@ void DetailViewController::didFinishLoad(kit::WebView& webView) {
   defaults.setBool("WebKitDiskImageCacheEnabled", false);
   defaults.setBool("WebKitOfflineWebApplicationCacheEnabled", false);
   defaults.synchronize();
-}
-
-void DetailViewController::setTagsWith(const kit::Json& tags) {
-  if (!tags.is_array() || tags.empty()) {
-    _tagMenu->setHidden(true);
-    kit::LayoutRules::of(*_tagMenu).height(0);
-    kit::LayoutRules::of(*_upline).below(_tagMenu, 0);
-    return;
-  }
-  _tagMenu->setHidden(false);
-  kit::LayoutRules::of(*_tagMenu).height(30);
-  kit::LayoutRules::of(*_upline).below(_tagMenu, 15);
-  _tagMenu->showTags(tags, ScreenMetrics::width() - 30);
 }
 
 void DetailViewController::taptag(int index) {
@@ -265,7 +205,7 @@ void DetailViewController::didtap() {
     return;
   }
   PhotoBrowserAsk ask;
-  ask.sourceImagesContainerView = _imgView;
+  ask.sourceImagesContainerView = header_ ? header_->picture() : nullptr;
   ask.imageCount = 1;
   ask.currentImageIndex = 0;
   ask.delegate = std::weak_ptr<GlimPhotoBrowserDelegate>(self());
@@ -292,8 +232,9 @@ void DetailViewController::showTipsView() {
 // --- Photo viewer ---
 
 kit::ImagePtr DetailViewController::placeholderImageForIndex(GlimPhotoBrowser*, long) {
-  if (!_imgView || !_imgView->image()) return nullptr;
-  const auto& image = _imgView->image();
+  const auto picture = header_ ? header_->picture() : nullptr;
+  if (!picture || !picture->image()) return nullptr;
+  const auto& image = picture->image();
   return image->isAnimated() ? image->images().front() : image;
 }
 

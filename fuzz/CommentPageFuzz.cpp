@@ -115,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const kit::Record& comment : *comments) {
       if (!comment || !comment->is_object()) __builtin_trap();
     }
-    kit::TableView& table = *detail->screen->tableView();
+    auto& table = dynamic_cast<kit::TableView&>(
+        *detail->screen->view()->viewWithTag(mirthly::DetailViewController::kCommentTable));
     const long rows = table.numberOfRowsInSection(0);
     if (rows > 0) {
       table.scrollToRowAtIndexPath(kit::IndexPath::indexPathForRow(rows - 1, 0),

@@ -126,12 +126,12 @@ TEST_F(DetailActionsTest, LikeAndDislikeToggleCountsFlagsAndTellTheListByRow) {
     list->calls.clear();
     openJoke(item);
     net.clearRequests();
-    tapButton(c.like ? part<kit::Button>(DetailViewController::kLikeButton) : part<kit::Button>(DetailViewController::kDislikeButton));
+    tapButton(c.like ? part<kit::Button>(DetailActionBar::kLikeButton) : part<kit::Button>(DetailActionBar::kDislikeButton));
 
-    EXPECT_EQ(part<kit::Button>(DetailViewController::kLikeButton)->titleForState(kit::ControlStateNormal), c.up);
-    EXPECT_EQ(part<kit::Button>(DetailViewController::kDislikeButton)->titleForState(kit::ControlStateNormal), c.down);
-    EXPECT_EQ(part<kit::Button>(DetailViewController::kLikeButton)->isSelected(), c.upOn);
-    EXPECT_EQ(part<kit::Button>(DetailViewController::kDislikeButton)->isSelected(), c.downOn);
+    EXPECT_EQ(part<kit::Button>(DetailActionBar::kLikeButton)->titleForState(kit::ControlStateNormal), c.up);
+    EXPECT_EQ(part<kit::Button>(DetailActionBar::kDislikeButton)->titleForState(kit::ControlStateNormal), c.down);
+    EXPECT_EQ(part<kit::Button>(DetailActionBar::kLikeButton)->isSelected(), c.upOn);
+    EXPECT_EQ(part<kit::Button>(DetailActionBar::kDislikeButton)->isSelected(), c.downOn);
     EXPECT_EQ(kit::describe(screen->messagedict(), "Para_UpCount"), c.up);
     EXPECT_EQ(kit::describe(screen->messagedict(), "Para_DownCount"), c.down);
     EXPECT_EQ(kit::intValue(screen->messagedict(), "propIsUp"), c.upOn ? 1 : 0);
@@ -157,9 +157,9 @@ TEST_F(DetailActionsTest, AnUndoneLikeOfACountAlreadyAtZeroStaysAtZero) {
   kit::Json item = record("2");
   item["Para_UpCount"] = 0;
   openJoke(item);  // liked, yet counted 0 by the server
-  tapButton(part<kit::Button>(DetailViewController::kLikeButton));
-  EXPECT_EQ(part<kit::Button>(DetailViewController::kLikeButton)->titleForState(kit::ControlStateNormal), "0");
-  EXPECT_FALSE(part<kit::Button>(DetailViewController::kLikeButton)->isSelected());
+  tapButton(part<kit::Button>(DetailActionBar::kLikeButton));
+  EXPECT_EQ(part<kit::Button>(DetailActionBar::kLikeButton)->titleForState(kit::ControlStateNormal), "0");
+  EXPECT_FALSE(part<kit::Button>(DetailActionBar::kLikeButton)->isSelected());
 }
 
 // --- Shares ---
@@ -172,16 +172,16 @@ TEST_F(DetailActionsTest, TheSheetCountsAsItOpensAndTheListHearsOfTheFirstCount)
   net.respondJson("POST", "/Info/UpdateShareCount", {{"Status", "y"}});
 
   // Opened and cancelled: counted all the same, once.
-  tapButton(part<kit::Button>(DetailViewController::kShareButton));
+  tapButton(part<kit::Button>(DetailActionBar::kShareButton));
   home.advance(VexActivity::slideSeconds);
   tapButton(buttonTitled(rootView(), "取消"));
   home.advance(VexActivity::slideSeconds);
   ASSERT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 1u);
   EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount")[0].formValue("id"), "42");
   EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount")[0].formValue("type"), "2");
-  EXPECT_TRUE(part<kit::Button>(DetailViewController::kShareButton)->isSelected());
-  EXPECT_EQ(part<kit::Button>(DetailViewController::kShareButton)->titleForState(kit::ControlStateNormal), "15");
-  EXPECT_EQ(screen->inputBar()->countLab()->text(), "15");
+  EXPECT_TRUE(part<kit::Button>(DetailActionBar::kShareButton)->isSelected());
+  EXPECT_EQ(part<kit::Button>(DetailActionBar::kShareButton)->titleForState(kit::ControlStateNormal), "15");
+  EXPECT_EQ(inputBar()->countLab()->text(), "15");
   EXPECT_EQ(list->calls, std::vector<std::string>{"share 3"});
   // The item's record keeps what the server sent.
   EXPECT_EQ(kit::intValue(screen->messagedict(), "Para_ShareCount"), 14);
@@ -190,16 +190,16 @@ TEST_F(DetailActionsTest, TheSheetCountsAsItOpensAndTheListHearsOfTheFirstCount)
   // A share to a target counts nothing more; whatever its result.
   for (const char* result : {"cancel", "success"}) {
     kit::Configuration::shared().set("share_result", result);
-    tapButton(part<kit::Button>(DetailViewController::kShareButton));
+    tapButton(part<kit::Button>(DetailActionBar::kShareButton));
     tapTarget(0);
   }
   EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 3u) << "one per sheet";
 
   // From the comment bar's button: counted again by the server, no second change here.
-  tapButton(screen->inputBar()->shareBtn());
+  tapButton(inputBar()->shareBtn());
   tapTarget(5);
   EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 4u);
-  EXPECT_EQ(part<kit::Button>(DetailViewController::kShareButton)->titleForState(kit::ControlStateNormal), "15");
+  EXPECT_EQ(part<kit::Button>(DetailActionBar::kShareButton)->titleForState(kit::ControlStateNormal), "15");
   EXPECT_EQ(list->calls, std::vector<std::string>{"share 3"});
 }
 
@@ -207,10 +207,10 @@ TEST_F(DetailActionsTest, ACountAnswerOtherThanYesChangesNothing) {
   kit::UserDefaults::standard().setString("shareDomain", "share.test");
   openJoke(record("2"));
   net.respondJson("POST", "/Info/UpdateShareCount", {{"Status", "n"}});
-  tapButton(part<kit::Button>(DetailViewController::kShareButton));
+  tapButton(part<kit::Button>(DetailActionBar::kShareButton));
   tapTarget(0);
   EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 1u);
-  EXPECT_FALSE(part<kit::Button>(DetailViewController::kShareButton)->isSelected());
+  EXPECT_FALSE(part<kit::Button>(DetailActionBar::kShareButton)->isSelected());
   EXPECT_TRUE(list->calls.empty());
 }
 
@@ -218,7 +218,7 @@ TEST_F(DetailActionsTest, ACountAnswerOtherThanYesChangesNothing) {
 
 TEST_F(DetailActionsTest, ASignedOutReportShowsTheLoginCardAndSendsNothing) {
   openJoke(record("2"));
-  tapButton(part<kit::Button>(DetailViewController::kReportButton));
+  tapButton(part<kit::Button>(DetailHeader::kReportButton));
   settleCards();
   EXPECT_EQ(cardType(), PopupViewTypeLogin);
   EXPECT_TRUE(net.requestsTo("/Info/Report").empty());
@@ -228,7 +228,7 @@ TEST_F(DetailActionsTest, TheItemReportSendsItsIdTypeAndTheFirstReasonAndShowsTh
   signIn();
   openJoke(record("2"));
   net.respondJson("POST", "/Info/Report", {{"Status", "y"}, {"Info", "举报成功"}});
-  tapButton(part<kit::Button>(DetailViewController::kReportButton));
+  tapButton(part<kit::Button>(DetailHeader::kReportButton));
   settleCards();
   ASSERT_EQ(cardType(), PopupViewTypeReport);
   auto submit = buttonTitled(screen->card()->view(), "提交");
@@ -250,7 +250,7 @@ TEST_F(DetailActionsTest, EveryReasonIsSentAsItsNumberAndAFailureSaysSo) {
   openJoke(record("2"));
   net.respondJson("POST", "/Info/Report", {{"Status", "n"}, {"Info", "已举报过"}});
   for (int reason = 1; reason <= 6; ++reason) {
-    tapButton(part<kit::Button>(DetailViewController::kReportButton));
+    tapButton(part<kit::Button>(DetailHeader::kReportButton));
     screen->card()->delegate()->didSelectedIndex(reason);
     home.advance(0);
     EXPECT_EQ(net.lastRequest("/Info/Report")->formValue("rid"), std::to_string(reason));
@@ -325,7 +325,7 @@ TEST_F(DetailActionsTest, PhoneSignInWritesTheSessionButNotTheNameAndPostsRefres
         MemberSession::kRefreshNotification, [&](const kit::Notification&) { ++refreshes; });
     net.respondJson("POST", "/Login/MobileLogin",
                     {{"Status", "y"}, {"Info", "登录成功"}, {"ID", 77}, {"Balance", "1.5"}, {"InviteCount", 2}});
-    tapButton(part<kit::Button>(DetailViewController::kReportButton));
+    tapButton(part<kit::Button>(DetailHeader::kReportButton));
     settleCards();
     ASSERT_EQ(cardType(), PopupViewTypeLogin);
     screen->card()->delegate()->fastlogin(*screen->card(), "13800000000", "secret");
@@ -391,7 +391,7 @@ TEST_F(DetailActionsTest, WeChatSignInSendsTheNineFieldsAndForgetsTheAuthorisati
 TEST_F(DetailActionsTest, TheMenuSwitchesTheBarrageAndSharesOnce) {
   kit::UserDefaults::standard().setBool(MemberSession::kBarrage, true);
   openJoke(record("2"));
-  ASSERT_TRUE(screen->barrageView());
+  ASSERT_TRUE(barrage());
   auto more = screen->navigationItem()->rightBarButtonItems().back()->customView();
   auto openMenu = [&]() -> std::shared_ptr<ZoltMenu> {
     tapButton(std::static_pointer_cast<kit::Button>(more));
@@ -416,13 +416,13 @@ TEST_F(DetailActionsTest, TheMenuSwitchesTheBarrageAndSharesOnce) {
   home.advance(ZoltMenu::kCloseSeconds + 0.05);
   EXPECT_FALSE(menu->superview());
   EXPECT_TRUE(kit::UserDefaults::standard().boolForKey(MemberSession::kBarrage));
-  EXPECT_TRUE(screen->barrageView());
+  EXPECT_TRUE(barrage());
   menu = openMenu();
   touch.wait(0.5);
   touch.tap({W - 65, 74 + 44.5});
   home.advance(ZoltMenu::kCloseSeconds + 0.05);
   EXPECT_FALSE(menu->superview());
-  EXPECT_TRUE(screen->barrageView());
+  EXPECT_TRUE(barrage());
 
   // The switch off: stored, the barrage gone with its bubbles.
   menu = openMenu();
@@ -430,7 +430,7 @@ TEST_F(DetailActionsTest, TheMenuSwitchesTheBarrageAndSharesOnce) {
   home.advance(ZoltMenu::kCloseSeconds + 0.05);
   EXPECT_FALSE(menu->superview());
   EXPECT_FALSE(kit::UserDefaults::standard().boolForKey(MemberSession::kBarrage));
-  EXPECT_FALSE(screen->barrageView());
+  EXPECT_FALSE(barrage());
   EXPECT_TRUE(findAll<KeelBarrageView>(rootView()).empty());
   menu = openMenu();
   EXPECT_FALSE(findAll<kit::Button>(menu->bgView())[0]->isSelected());
@@ -446,11 +446,11 @@ TEST_F(DetailActionsTest, TapsPassThroughTheBarrageAndItEndsWithTheScreen) {
   kit::UserDefaults::standard().setBool(MemberSession::kBarrage, true);
   openJoke(record("2"));
   home.advance(2.0);
-  auto barrage = screen->barrageView();
+  auto barrage = this->barrage();
   ASSERT_TRUE(barrage);
   EXPECT_EQ(barrage->subviews().size(), 1u);
-  tapButton(part<kit::Button>(DetailViewController::kDislikeButton));
-  EXPECT_TRUE(part<kit::Button>(DetailViewController::kDislikeButton)->isSelected());
+  tapButton(part<kit::Button>(DetailActionBar::kDislikeButton));
+  EXPECT_TRUE(part<kit::Button>(DetailActionBar::kDislikeButton)->isSelected());
 
   std::weak_ptr<KeelBarrageView> gone = barrage;
   barrage.reset();
@@ -478,7 +478,7 @@ TEST_F(DetailActionsTest, OnlyALongPictureOpensThePhotoViewerOnTheItem) {
     load(detailAnswer("1", item, comments(1, 1)));
     // The part of the picture on screen, below the navigation bar.
     const kit::Rect shown =
-        part<kit::ImageView>(DetailViewController::kPicture)->convertRectTo(part<kit::ImageView>(DetailViewController::kPicture)->bounds(), nullptr).intersection({0, 64, 375, 500});
+        part<kit::ImageView>(DetailHeader::kPicture)->convertRectTo(part<kit::ImageView>(DetailHeader::kPicture)->bounds(), nullptr).intersection({0, 64, 375, 500});
     ASSERT_FALSE(shown.isEmpty());
     touch.wait(0.5);
     touch.tap(shown.center());

@@ -95,7 +95,7 @@ TEST_F(DetailArticleTest, OnlyWebLinksOpenAndTheyOpenInTheHeader) {
   EXPECT_EQ(pageText(), "下一页的内容");
   // The header follows the new page's height.
   EXPECT_DOUBLE_EQ(page->frame().height(), page->scrollView()->contentSize().height);
-  EXPECT_DOUBLE_EQ(table().tableHeaderView()->frame().height(), part<kit::AdBannerView>(DetailViewController::kBanner)->frame().maxY());
+  EXPECT_DOUBLE_EQ(table().tableHeaderView()->frame().height(), part<kit::AdBannerView>(DetailHeader::kBanner)->frame().maxY());
 }
 
 // Each finished article page writes the page cache settings: no cache model, no disk or offline

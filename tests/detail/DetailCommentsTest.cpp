@@ -39,7 +39,7 @@ class DetailCommentsTest : public DetailScreenTest {
   }
   void typeComment(const std::string& text) {
     touch.wait(0.5);  // not a second tap of the last one
-    touch.tap(*screen->inputBar()->textView());
+    touch.tap(*inputBar()->textView());
     touch.typeText(text);
   }
   // The like button or menu button of the row showing comment `text`.
@@ -151,7 +151,7 @@ TEST_F(DetailCommentsTest, ACommentIsSentOnTheItemAndItsAnswerShown) {
   typeComment("你好");
   touch.pressReturn();
   EXPECT_FALSE(net.lastRequest("/Info/Comment")) << "signed out: nothing is sent";
-  EXPECT_EQ(screen->inputBar()->textView()->text(), "你好");
+  EXPECT_EQ(inputBar()->textView()->text(), "你好");
   // The login card asks the member to sign in; closed here.
   home.advance(0.4);
   ASSERT_TRUE(screen->card());
@@ -162,7 +162,7 @@ TEST_F(DetailCommentsTest, ACommentIsSentOnTheItemAndItsAnswerShown) {
   signIn();
   net.respondJson("POST", "/Info/Comment", {{"Status", "n"}, {"Info", "太快了"}});
   typeComment("");
-  ASSERT_EQ(window->firstResponder(), screen->inputBar()->textView());
+  ASSERT_EQ(window->firstResponder(), inputBar()->textView());
   touch.pressReturn();
   home.advance(0);
   auto sent = net.lastRequest("/Info/Comment");
@@ -175,7 +175,7 @@ TEST_F(DetailCommentsTest, ACommentIsSentOnTheItemAndItsAnswerShown) {
   EXPECT_EQ(kit::Toast::history().back().imageName, "picker_alert_sigh");
   EXPECT_EQ(kit::Toast::lastMessage(), "太快了");
   // A refused comment sent again is the same text, without a newline per try.
-  EXPECT_EQ(screen->inputBar()->textView()->text(), "你好");
+  EXPECT_EQ(inputBar()->textView()->text(), "你好");
 
   net.respondJson("POST", "/Info/Comment", {{"Status", "y"}, {"Info", "评论成功"}});
   typeComment("");
@@ -184,7 +184,7 @@ TEST_F(DetailCommentsTest, ACommentIsSentOnTheItemAndItsAnswerShown) {
   EXPECT_EQ(net.lastRequest("/Info/Comment")->formValue("comment"), "你好");
   EXPECT_EQ(kit::Toast::lastMessage(), "评论成功");
   EXPECT_EQ(kit::Toast::history().back().imageName, "");
-  EXPECT_EQ(screen->inputBar()->textView()->text(), "");
+  EXPECT_EQ(inputBar()->textView()->text(), "");
 
   net.fail("POST", "/Info/Comment", kit::URLError::TimedOut);
   typeComment("x");
@@ -285,7 +285,7 @@ TEST_F(DetailCommentsTest, LikingACommentTwiceReturnsItsCountAndSendsTwoSameRequ
 
 TEST_F(DetailCommentsTest, TheBarRisesAboveTheKeyboardAndReturns) {
   openLoaded("2", record("2"), comments(1, 1));
-  const auto& bar = screen->inputBar();
+  const auto& bar = inputBar();
   EXPECT_DOUBLE_EQ(bar->frame().maxY(), 667 - 64);
   touch.tap(*bar->textView());
   EXPECT_EQ(bar->transform(), kit::AffineTransform::makeTranslation(0, -kit::Window::keyboardHeight));
@@ -301,17 +301,18 @@ TEST_F(DetailCommentsTest, TheBarRisesAboveTheKeyboardAndReturns) {
 
 TEST_F(DetailCommentsTest, TheBarKeepsAtMost200UnitsAndWholeCharacters) {
   openLoaded("2", record("2"), comments(1, 1));
-  const auto& text = screen->inputBar()->textView();
+  const auto& text = inputBar()->textView();
   typeComment(std::string(199, 'a'));
   touch.typeText("😀");  // two units do not fit in one
   EXPECT_EQ(text->text(), std::string(199, 'a'));
   touch.typeText("bc");
   EXPECT_EQ(text->text(), std::string(199, 'a') + "b");
-  EXPECT_EQ(screen->inputBar()->placeHolder()->text(), "");
+  EXPECT_EQ(inputBar()->placeHolder()->text(), "");
 }
 
 TEST_F(DetailCommentsTest, TheCellularWarningShowsOncePerCellularPeriodForVideosOnly) {
-  for (const std::string& type : {std::string("3"), std::string("1")}) {
+  for (ContentKind::Id id : {ContentKind::Video, ContentKind::Picture}) {
+    const std::string type(ContentKind::of(id).type);
     SCOPED_TRACE(type);
     kit::Reachability::setSimulatedStatus(kit::Reachability::NetworkStatus::ReachableViaWiFi);
     open(type);
@@ -328,7 +329,7 @@ TEST_F(DetailCommentsTest, TheCellularWarningShowsOncePerCellularPeriodForVideos
         EXPECT_EQ(last->title(), "您正使用移动网络");
       }
     }
-    EXPECT_EQ(shown, type == "3" ? 2 : 0);
+    EXPECT_EQ(shown, id == ContentKind::Video ? 2 : 0);
     for (const auto& alert : kit::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
     kit::Reachability::setSimulatedStatus(std::nullopt);
   }

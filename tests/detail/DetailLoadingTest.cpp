@@ -34,22 +34,22 @@ TEST_F(DetailScreenTest, EachTypeAsksItsEndpointWithTheIdUserAgentAndTimeOut) {
 
 TEST_F(DetailScreenTest, TheHeaderShowsTimeCountsAndStatesOfTheRecord) {
   openLoaded("4", record("4"), comments(1, 1));
-  const std::string time = part<kit::Label>(DetailViewController::kTimeLabel)->text();
+  const std::string time = part<kit::Label>(DetailHeader::kTimeLabel)->text();
   EXPECT_EQ(time.substr(time.size() - 8), " Mirthly");
-  EXPECT_EQ(part(DetailViewController::kMemberIcon), nullptr);  // an article shows no author
-  EXPECT_EQ(part<kit::Button>(DetailViewController::kLikeButton)->titleForState(kit::ControlStateNormal), "11");
-  EXPECT_EQ(part<kit::Button>(DetailViewController::kDislikeButton)->titleForState(kit::ControlStateNormal), "12");
-  EXPECT_EQ(part<kit::Button>(DetailViewController::kCommentButton)->titleForState(kit::ControlStateNormal), "13");
-  EXPECT_EQ(part<kit::Button>(DetailViewController::kShareButton)->titleForState(kit::ControlStateNormal), "14");
-  EXPECT_EQ(screen->inputBar()->countLab()->text(), "14");
-  EXPECT_TRUE(part<kit::Button>(DetailViewController::kLikeButton)->isSelected());
-  EXPECT_FALSE(part<kit::Button>(DetailViewController::kDislikeButton)->isSelected());
-  EXPECT_TRUE(part<kit::Button>(DetailViewController::kCommentButton)->isSelected());
+  EXPECT_EQ(part(DetailHeader::kMemberIcon), nullptr);  // an article shows no author
+  EXPECT_EQ(part<kit::Button>(DetailActionBar::kLikeButton)->titleForState(kit::ControlStateNormal), "11");
+  EXPECT_EQ(part<kit::Button>(DetailActionBar::kDislikeButton)->titleForState(kit::ControlStateNormal), "12");
+  EXPECT_EQ(part<kit::Button>(DetailActionBar::kCommentButton)->titleForState(kit::ControlStateNormal), "13");
+  EXPECT_EQ(part<kit::Button>(DetailActionBar::kShareButton)->titleForState(kit::ControlStateNormal), "14");
+  EXPECT_EQ(inputBar()->countLab()->text(), "14");
+  EXPECT_TRUE(part<kit::Button>(DetailActionBar::kLikeButton)->isSelected());
+  EXPECT_FALSE(part<kit::Button>(DetailActionBar::kDislikeButton)->isSelected());
+  EXPECT_TRUE(part<kit::Button>(DetailActionBar::kCommentButton)->isSelected());
 
   open("2");
   load(detailAnswer("2", record("2"), comments(1, 1)));
-  EXPECT_EQ(part<kit::Label>(DetailViewController::kTimeLabel)->text().find("Mirthly"), std::string::npos);
-  EXPECT_EQ(part<kit::Label>(DetailViewController::kMemberName)->text(), "作者");
+  EXPECT_EQ(part<kit::Label>(DetailHeader::kTimeLabel)->text().find("Mirthly"), std::string::npos);
+  EXPECT_EQ(part<kit::Label>(DetailHeader::kMemberName)->text(), "作者");
 }
 
 // The header ends at its banner's bottom; for every type but a tagged article that is the
@@ -58,17 +58,18 @@ TEST_F(DetailScreenTest, TheHeaderShowsTimeCountsAndStatesOfTheRecord) {
 TEST_F(DetailScreenTest, HeaderHeightsPerTypeFollowTheBanner) {
   const double W = 375, H = 667;
   const kit::Json twoTags = {{{"Tag_ID", 1}, {"Tag_Key", "笑话"}}, {{"Tag_ID", 2}, {"Tag_Key", "动图"}}};
-  for (const std::string& type : {std::string("1"), std::string("2"), std::string("3"), std::string("4")}) {
+  for (ContentKind::Id id : {ContentKind::Picture, ContentKind::Joke, ContentKind::Video, ContentKind::Article}) {
+    const std::string type(ContentKind::of(id).type);
     for (bool tags : {false, true}) {
       SCOPED_TRACE(type + (tags ? " with tags" : " without tags"));
       open(type);
       load(detailAnswer(type, record(type, tags ? twoTags : kit::Json()), comments(1, 1)));
-      const double L = part<kit::Label>(DetailViewController::kContentLabel)->frame().height();
+      const double L = part<kit::Label>(DetailHeader::kContentLabel)->frame().height();
       EXPECT_GT(L, 0);
-      const double P = type == "1" ? 150.0 * (W - 30) / 300 : 0;
+      const double P = id == ContentKind::Picture ? 150.0 * (W - 30) / 300 : 0;
       // An article's page, once loaded, is as tall as its content.
       double C = H;
-      if (type == "4") {
+      if (id == ContentKind::Article) {
         ASSERT_TRUE(headerPage());
         C = headerPage()->scrollView()->contentSize().height;
         EXPECT_GT(C, 0);
@@ -76,13 +77,13 @@ TEST_F(DetailScreenTest, HeaderHeightsPerTypeFollowTheBanner) {
         EXPECT_DOUBLE_EQ(headerPage()->frame().height(), C);
       }
       double expected = DetailContent::headerHeight(*ContentKind::forType(type), L, P, C, W, tags);
-      if (type == "4" && tags) expected -= 25;
+      if (id == ContentKind::Article && tags) expected -= 25;
       const auto& header = table().tableHeaderView();
       ASSERT_TRUE(header);
       EXPECT_DOUBLE_EQ(header->frame().height(), expected);
-      EXPECT_DOUBLE_EQ(part<kit::AdBannerView>(DetailViewController::kBanner)->frame().maxY(), expected);
-      EXPECT_DOUBLE_EQ(part<kit::Button>(DetailViewController::kLikeButton)->frame().width(), W / 4);
-      EXPECT_DOUBLE_EQ(part<kit::Button>(DetailViewController::kShareButton)->frame().maxX(), W);
+      EXPECT_DOUBLE_EQ(part<kit::AdBannerView>(DetailHeader::kBanner)->frame().maxY(), expected);
+      EXPECT_DOUBLE_EQ(part<kit::Button>(DetailActionBar::kLikeButton)->frame().width(), W / 4);
+      EXPECT_DOUBLE_EQ(part<kit::Button>(DetailActionBar::kShareButton)->frame().maxX(), W);
     }
   }
 }
@@ -103,17 +104,17 @@ TEST_F(DetailScreenTest, TheTagStripShowsTwoToFiveTagsElseTheFirstOrNone) {
     SCOPED_TRACE(c.tags.dump());
     open("2");
     load(detailAnswer("2", record("2", c.tags), comments(1, 1)));
-    const auto& strip = part<TagStrip>(DetailViewController::kTagStrip);
+    const auto& strip = part<TagStrip>(DetailHeader::kTagStrip);
     if (c.shown < 0) {
       EXPECT_TRUE(strip->isHidden());
-      EXPECT_DOUBLE_EQ(part<kit::View>(DetailViewController::kUpline)->frame().y(), strip->frame().maxY());
+      EXPECT_DOUBLE_EQ(part<kit::View>(DetailHeader::kUpline)->frame().y(), strip->frame().maxY());
       continue;
     }
     EXPECT_FALSE(strip->isHidden());
     int visible = 0;
     for (const auto& button : strip->buttons()) visible += button->isHidden() ? 0 : 1;
     EXPECT_EQ(visible, c.shown);
-    EXPECT_DOUBLE_EQ(part<kit::View>(DetailViewController::kUpline)->frame().y(), strip->frame().maxY() + 15);
+    EXPECT_DOUBLE_EQ(part<kit::View>(DetailHeader::kUpline)->frame().y(), strip->frame().maxY() + 15);
   }
 }
 
@@ -178,7 +179,7 @@ TEST_F(DetailScreenTest, BadRecordsNeverCrashOrMakeFramesInfinite) {
     EXPECT_TRUE(std::isfinite(view->frame().height()));
     EXPECT_TRUE(std::isfinite(view->frame().y()));
   }
-  EXPECT_DOUBLE_EQ(part<kit::ImageView>(DetailViewController::kPicture)->frame().height(), 0);
+  EXPECT_DOUBLE_EQ(part<kit::ImageView>(DetailHeader::kPicture)->frame().height(), 0);
   EXPECT_EQ(commentTexts(), std::vector<std::string>{"x"});
   ASSERT_EQ(rows().size(), 1u);
   EXPECT_EQ(rows()[0]->contentLabel()->text(), "x");

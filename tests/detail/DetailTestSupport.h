@@ -53,20 +53,21 @@ inline const ContentKind& kindOf(const std::string& type) {
 
 // The item record of `type` with the keys its header reads.
 inline kit::Json record(const std::string& type, kit::Json tags = nullptr) {
-  const std::string p(kindOf(type).keyPrefix);
+  const ContentKind& kind = kindOf(type);
+  const std::string p(kind.keyPrefix);
   kit::Json r = {{p + "UpCount", 11},   {p + "DownCount", 12}, {p + "CommentCount", 13},
                  {p + "ShareCount", 14}, {"propIsUp", 1},       {"propIsDown", 0},
                  {"propIsShare", 0},     {"propIsComment", 1},  {"propMemberName", "作者"},
                  {"propMemberIcon", "/avatars/a.png"}};
-  r[std::string(kindOf(type).timeKey)] = "/Date(1428998400000+0800)/";
-  r[std::string(kindOf(type).textKey)] = "正文";
-  if (type == "1") {
+  r[std::string(kind.timeKey)] = "/Date(1428998400000+0800)/";
+  r[std::string(kind.textKey)] = "正文";
+  if (kind.is(ContentKind::Picture)) {
     r["Img_ID"] = 42;
     r["Img_Url"] = "/images/p.png";
     r["Img_Width"] = 300;
     r["Img_Height"] = 150;
   }
-  if (type == "4") {
+  if (kind.is(ContentKind::Article)) {
     r["Arti_ID"] = 42;
     r["Arti_Content"] = "<p>body</p><img src=\"a.png\">";
   }
@@ -103,7 +104,10 @@ class DetailScreenBase : public ::testing::Test {
   }
   void signIn() { kit::UserDefaults::standard().setBool(MemberSession::kLogin, true); }
 
-  kit::TableView& table() { return *screen->tableView(); }
+  // The screen's parts, found by their tags through the view tree.
+  kit::TableView& table() { return *part<kit::TableView>(DetailViewController::kCommentTable); }
+  std::shared_ptr<CommentInputBar> inputBar() { return part<CommentInputBar>(DetailViewController::kInputBar); }
+  std::shared_ptr<KeelBarrageView> barrage() { return part<KeelBarrageView>(DetailViewController::kBarrage); }
   std::string headerText() {
     for (const auto& view : table().subviews()) {
       if (auto header = std::dynamic_pointer_cast<PullRefreshView>(view)) return header->capionLabel()->text();
@@ -130,10 +134,10 @@ class DetailScreenBase : public ::testing::Test {
                                    kit::TableViewScrollPosition::Top, false);
     window->layoutPass();
   }
-  // A part of the screen's header, found by its tag through the view tree; null when the screen
-  // shows none (a header part that was taken off its header is not found).
+  // A part of the screen (its header's and action bar's included), found by its tag through the
+  // view tree; null when the screen shows none.
   template <typename T = kit::View>
-  std::shared_ptr<T> part(DetailViewController::HeaderPart tag) {
+  std::shared_ptr<T> part(int tag) {
     return std::dynamic_pointer_cast<T>(screen->view()->viewWithTag(tag));
   }
   // The web page in the table's header, found in the view tree; null when it has none.

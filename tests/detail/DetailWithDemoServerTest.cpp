@@ -49,7 +49,7 @@ class DetailWithDemoServerTest : public DetailScreenBase {
   void send(const std::string& text) {
     const size_t before = kit::Toast::history().size();
     touch.wait(0.5);
-    touch.tap(*screen->inputBar()->textView());
+    touch.tap(*inputBar()->textView());
     touch.typeText(text);
     touch.pressReturn();
     ASSERT_TRUE(waitFor([&] { return kit::Toast::history().size() > before; }));
@@ -89,7 +89,7 @@ TEST_F(DetailWithDemoServerTest, CommentsPageToTheirEndThenACommentAndAReplyShow
   signInAsDemoMember();
   send("看完笑出声");
   EXPECT_EQ(kit::Toast::lastMessage(), "评论成功");
-  EXPECT_EQ(screen->inputBar()->textView()->text(), "");
+  EXPECT_EQ(inputBar()->textView()->text(), "");
   pullDown();
   ASSERT_FALSE(commentTexts().empty());
   EXPECT_EQ(commentTexts().front(), "看完笑出声");
@@ -139,8 +139,8 @@ TEST_F(DetailWithDemoServerTest, AnArticlesBodyShowsWithItsPictureAndTheHeaderGr
   EXPECT_GT(C, 300);
   EXPECT_LE(page->scrollView()->contentSize().width, kit::Screen::main().bounds().width());
   const auto& header = table().tableHeaderView();
-  EXPECT_DOUBLE_EQ(header->frame().height(), part<kit::AdBannerView>(DetailViewController::kBanner)->frame().maxY());
-  EXPECT_GT(part<kit::View>(DetailViewController::kUpline)->frame().y(), page->frame().maxY());
+  EXPECT_DOUBLE_EQ(header->frame().height(), part<kit::AdBannerView>(DetailHeader::kBanner)->frame().maxY());
+  EXPECT_GT(part<kit::View>(DetailHeader::kUpline)->frame().y(), page->frame().maxY());
   EXPECT_TRUE(kit::files::exists(kit::paths::caches() / "4001.html"));
   httplib::Client client(server->baseUrl());
   auto log = client.Get("/__log");
