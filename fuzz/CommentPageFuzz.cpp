@@ -2,6 +2,12 @@
 // answered with any bytes through the request layer, the comments added to the list, the table
 // reloaded and the new rows filled and shown. Whatever the page holds, only objects become
 // comments, the list never loses a comment it had, and every row on screen has a finite frame.
+//
+// libFuzzer flags: -detect_leaks=0
+// Each page grows the list, and the screen's caches let go of what they keep only now and then
+// (a view's layout rules, rows kept for reuse), so nearly every run ends with more allocated than
+// freed; libFuzzer would then run the input again and scan the whole heap, four fifths of the
+// time. Leaks are still found: the leak check at exit reports whatever the run left unreachable.
 
 #include <cmath>
 #include <cstddef>

@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool registered = (mirthly::AppConfiguration::registerKeys(), true);
   (void)registered;
   kit::Configuration& configuration = kit::Configuration::shared();
-  configuration.reset();
   // The file's text as loadFile() hands it on, read from memory.
   std::vector<std::string> errors;
   configuration.loadText(std::string_view(reinterpret_cast<const char*>(data), size), &errors);
@@ -43,5 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   (void)mirthly::AppConfiguration::customerServiceAccount();
   (void)configuration.pushAccessId();
+  // Emptied again before the run ends: values kept for the next input would make runs that load
+  // more than the last one look like leaks, each then run again and the heap scanned.
+  configuration.reset();
   return 0;
 }

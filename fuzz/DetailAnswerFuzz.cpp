@@ -22,7 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const nlohmann::json answer =
       nlohmann::json::parse(std::string(reinterpret_cast<const char*>(data), size), nullptr, false);
   if (answer.is_discarded()) return 0;
-  kit::TextMeasurer::setCurrent(kit::TextMeasurer::fixed());
+  // One comment row for the whole run, as a table reuses its rows: a row made per input is not
+  // all freed within the input, so each run would end with more allocated than freed, and
+  // libFuzzer would run it again and scan the heap for leaks.
+  static const auto cell = [] {
+    kit::TextMeasurer::setCurrent(kit::TextMeasurer::fixed());
+    return mirthly::CommentTableViewCell::create(kit::TableViewCellStyle::Default, "cell");
+  }();
   for (auto id : {ContentKind::Picture, ContentKind::Joke, ContentKind::Video, ContentKind::Article}) {
     const ContentKind& kind = ContentKind::of(id);
     const kit::Json* record = DetailContent::recordOf(answer, kind);
@@ -41,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kit::Json* detail = kit::lookup(answer, "Detail");
   const kit::Json* list = detail ? kit::lookup(*detail, "NewCommentList") : nullptr;
   if (list && list->is_array()) {
-    auto cell = mirthly::CommentTableViewCell::create(kit::TableViewCellStyle::Default, "cell");
     size_t filled = 0;
     for (const auto& comment : *list) {
       if (!comment.is_object() || ++filled > 20) continue;
