@@ -1,6 +1,12 @@
 // A page's script (inline, onclick, or a "javascript:" link) run in the page's engine. As a page
 // runs all its scripts in one engine, one engine takes a hundred inputs before a fresh one
 // starts: starting the engine costs several times more than most scripts.
+//
+// libFuzzer flags: -detect_leaks=0
+// What a script keeps (globals, strings, the engine's garbage not yet collected) stays in the
+// engine for the next input, so nearly every run ends with more allocated than freed; libFuzzer
+// would then run the input again and scan the whole heap, three quarters of the time. Leaks are
+// still found: the leak check at exit reports whatever the run left unreachable.
 
 #include <cstddef>
 #include <cstdint>
