@@ -43,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   network->net.respond("POST", "/Info/ShareDomain", answer);
   network->net.respond("POST", "/Info/UpdateShareCount", answer);
 
-  kit::UserDefaults::standard().setString(mirthly::ShareDomain::kKey, "earlier.test");
+  // Written back only when the last input changed it: each write saves the settings file.
+  if (mirthly::ShareDomain::stored() != "earlier.test") {
+    kit::UserDefaults::standard().setString(mirthly::ShareDomain::kKey, "earlier.test");
+  }
   int finished = 0;
   int counted = 0;
   {
