@@ -33,13 +33,13 @@ LocalNotification LocalNotification::fromJson(const Json& notification) {
     n.alertBody = body->get<std::string>();
   }
   if (const Json* info = lookup(notification, "userInfo"); info && info->is_object()) {
-    n.userInfo = *info;
+    n.userInfo = makeRecord(*info);
   }
   return n;
 }
 
 Json LocalNotification::toJson() const {
-  return Json{{"alertBody", alertBody}, {"userInfo", userInfo}};
+  return Json{{"alertBody", alertBody}, {"userInfo", *userInfo}};
 }
 
 void PushService::startApp(std::uint32_t accessId, std::string_view) {
@@ -97,8 +97,8 @@ void PushService::handleReceiveNotification(const Json& userInfo) {
 void PushService::localNotificationAtFrontEnd(const LocalNotification& notification,
                                               std::string_view userInfoKey,
                                               std::string_view userInfoValue) {
-  if (!userInfoMatches(notification.userInfo, userInfoKey, userInfoValue)) return;
-  handled_.push_back(notification.userInfo);
+  if (!userInfoMatches(*notification.userInfo, userInfoKey, userInfoValue)) return;
+  handled_.push_back(*notification.userInfo);
   log::info("push: local notification handled in the foreground");
 }
 
@@ -109,13 +109,13 @@ void PushService::scheduleLocalNotification(const LocalNotification& notificatio
 void PushService::deleteLocalNotification(std::string_view userInfoKey,
                                           std::string_view userInfoValue) {
   std::erase_if(local_, [&](const LocalNotification& n) {
-    return userInfoMatches(n.userInfo, userInfoKey, userInfoValue);
+    return userInfoMatches(*n.userInfo, userInfoKey, userInfoValue);
   });
 }
 
 void PushService::deleteLocalNotification(const LocalNotification& notification) {
   std::erase_if(local_, [&](const LocalNotification& n) {
-    return n.alertBody == notification.alertBody && n.userInfo == notification.userInfo;
+    return n.alertBody == notification.alertBody && *n.userInfo == *notification.userInfo;
   });
 }
 

@@ -4,12 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// A notification carries its JSON user info by value, so this header needs the full JSON type.
-#include <nlohmann/json.hpp>
 
 #include "kit/foundation/Values.h"
 
@@ -18,7 +16,8 @@ namespace kit {
 // A notification scheduled on the device itself.
 struct LocalNotification {
   std::string alertBody;
-  Json userInfo = Json::object();
+  // An object, never null; shared by the copies of the notification and never changed.
+  std::shared_ptr<const Json> userInfo = makeRecord();
 
   // The form the application delivers: {"alertBody": text, "userInfo": object}.
   static LocalNotification fromJson(const Json& notification);

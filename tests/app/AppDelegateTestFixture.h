@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/AppDelegate.h"
 #include "common/MirthlyManager.h"
 #include "kit/foundation/NotificationCenter.h"

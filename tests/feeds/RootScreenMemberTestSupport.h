@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "account/PavoPopupViewController.h"
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/Paths.h"
 #include "kit/services/Analytics.h"
 #include "kit/services/PushService.h"
@@ -70,9 +72,9 @@ TEST_F(PushAndAnalyticsTest, OnceStartedTheRegistrationOfTheAppAnswersWithADevic
 
 TEST_F(PushAndAnalyticsTest, LocalNotificationsAreHandledAndDeletedByTheirUserInfo) {
   push.startApp(1, "");
-  const LocalNotification mine{"起床", Json{{"clockID", "myid"}}};
-  const LocalNotification other{"别的", Json{{"clockID", "other"}}};
-  const LocalNotification bare{"无", Json::object()};
+  const LocalNotification mine{"起床", makeRecord(Json{{"clockID", "myid"}})};
+  const LocalNotification other{"别的", makeRecord(Json{{"clockID", "other"}})};
+  const LocalNotification bare{"无", makeRecord()};
   push.scheduleLocalNotification(mine);
   push.scheduleLocalNotification(other);
   push.scheduleLocalNotification(bare);

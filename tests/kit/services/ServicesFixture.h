@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/foundation/Values.h"
 #include "kit/services/Analytics.h"
 #include "kit/services/Configuration.h"
