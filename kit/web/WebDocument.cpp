@@ -130,26 +130,59 @@ std::optional<WebDocument::Action> actionOf(const litehtml::element::ptr& el) {
   return action;
 }
 
-struct Piece {
-  std::string text;
-  Rect frame;
+// The visible text runs, built as the pieces come in document order: a piece side by side with
+// the one before on one line joins its run. A run is closed (its blanks collapsed, dropped when
+// nothing is left) as the next one opens, so a long page never holds every word a second time.
+class TextRuns {
+ public:
+  explicit TextRuns(std::vector<WebDocument::TextRun>& runs) : runs_(runs) {}
+
+  void add(const std::string& text, const Rect& frame) {
+    if (open_) {
+      WebDocument::TextRun& last = runs_.back();
+      const bool sameLine = std::fabs(last.frame.minY() - frame.minY()) <= 1 &&
+                            std::fabs(last.frame.height() - frame.height()) <= 1;
+      const bool adjoining = std::fabs(frame.minX() - last.frame.maxX()) <= 1;
+      if (sameLine && adjoining) {
+        last.text += text;
+        last.frame = unite(last.frame, frame);
+        return;
+      }
+      close();
+    }
+    runs_.push_back({text, frame});
+    open_ = true;
+  }
+
+  void close() {
+    if (!open_) return;
+    open_ = false;
+    WebDocument::TextRun& last = runs_.back();
+    last.text = collapseWhitespace(last.text);
+    if (last.text.empty()) runs_.pop_back();
+  }
+
+ private:
+  std::vector<WebDocument::TextRun>& runs_;
+  bool open_ = false;
 };
 
 struct Collector {
   std::vector<WebDocument::Clickable>& clickables;
   std::vector<WebDocument::VideoBox>& videos;
+  TextRuns& texts;
   std::vector<std::string> clickableTexts;
-  std::vector<Piece> pieces;
   std::vector<size_t> open;
+  std::string content;
 
   void visit(const litehtml::element::ptr& el) {
     if (!el->is_visible()) return;
     const Rect frame = rectOf(el->get_placement());
     const bool sized = frame.width() > 0 && frame.height() > 0;
     if (auto* text = dynamic_cast<litehtml::el_text*>(el.get())) {
-      std::string content;
+      content.clear();
       text->get_text(content);
-      if (sized) pieces.push_back({content, frame});
+      if (sized) texts.add(content, frame);
       for (size_t i : open) {
         clickableTexts[i] += content;
         if (sized) clickables[i].frame = unite(clickables[i].frame, frame);
@@ -175,33 +208,6 @@ struct Collector {
     if (opened) open.pop_back();
   }
 };
-
-// Text pieces side by side on one line become one run.
-std::vector<WebDocument::TextRun> joinPieces(const std::vector<Piece>& pieces) {
-  std::vector<WebDocument::TextRun> runs;
-  bool joinable = false;
-  for (const Piece& piece : pieces) {
-    if (joinable && !runs.empty()) {
-      WebDocument::TextRun& last = runs.back();
-      const bool sameLine = std::fabs(last.frame.minY() - piece.frame.minY()) <= 1 &&
-                            std::fabs(last.frame.height() - piece.frame.height()) <= 1;
-      const bool adjoining = std::fabs(piece.frame.minX() - last.frame.maxX()) <= 1;
-      if (sameLine && adjoining) {
-        last.text += piece.text;
-        last.frame = unite(last.frame, piece.frame);
-        continue;
-      }
-    }
-    runs.push_back({piece.text, piece.frame});
-    joinable = true;
-  }
-  std::vector<WebDocument::TextRun> out;
-  for (auto& run : runs) {
-    run.text = collapseWhitespace(run.text);
-    if (!run.text.empty()) out.push_back(std::move(run));
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -255,12 +261,13 @@ void WebDocument::collect() {
   texts_.clear();
   videos_.clear();
   if (!document_ || !document_->root()) return;
-  Collector collector{clickables_, videos_, {}, {}, {}};
+  TextRuns runs(texts_);
+  Collector collector{clickables_, videos_, runs, {}, {}, {}};
   collector.visit(document_->root());
+  runs.close();
   for (size_t i = 0; i < clickables_.size(); ++i) {
     clickables_[i].text = collapseWhitespace(collector.clickableTexts[i]);
   }
-  texts_ = joinPieces(collector.pieces);
 }
 
 }  // namespace kit

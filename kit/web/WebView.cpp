@@ -264,13 +264,15 @@ void WebView::fetch(const Navigation& navigation, unsigned generation) {
 void WebView::commit(const Navigation& navigation, const std::string& body,
                      const std::string& mimeType, const std::string& finalURL) {
   auto keep = shared_from_this();
-  std::string html;
+  // A page is parsed from the body as it came; only a picture or plain text is wrapped.
+  std::string wrapped;
+  std::string_view html = body;
   if (hasPrefix(mimeType, "image/")) {
-    html = "<html><body style=\"margin:0\"><img src=\"" + escapeText(finalURL) + "\"></body></html>";
+    wrapped = "<html><body style=\"margin:0\"><img src=\"" + escapeText(finalURL) + "\"></body></html>";
+    html = wrapped;
   } else if (mimeType == "text/plain") {
-    html = "<html><body><pre>" + escapeText(body) + "</pre></body></html>";
-  } else {
-    html = body;
+    wrapped = "<html><body><pre>" + escapeText(body) + "</pre></body></html>";
+    html = wrapped;
   }
   ++page_;
   script_.reset();
