@@ -168,7 +168,8 @@ struct PeakMemory {
 };
 
 // A page of plain paragraphs of `megabytes` MB from a server on loopback: the time until the web
-// view gave up on it or finished, and the peak memory it added (counter peak_added_MB).
+// view gave up on it or finished, the peak memory it added (counter peak_added_MB) and what the
+// process still holds once the web view has gone (held_after_MB).
 void BM_LoadLongPage(benchmark::State& state) {
   const auto bytes = static_cast<size_t>(state.range(0)) * 1000 * 1000 / 10;  // tenths of MB
   std::string html = "<html><body>";
@@ -191,6 +192,7 @@ void BM_LoadLongPage(benchmark::State& state) {
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/long";
 
   double added = 0;
+  double held = 0;
   bool refused = false;
   for (auto _ : state) {
     state.PauseTiming();
@@ -207,9 +209,11 @@ void BM_LoadLongPage(benchmark::State& state) {
     added = static_cast<double>(PeakMemory::peak() - before) / 1e6;
     refused = stage->recorder->lastCode == kit::WebView::kPageTooLargeErrorCode;
     stage.reset();
+    held = static_cast<double>(PeakMemory::now() - before) / 1e6;
     state.ResumeTiming();
   }
   state.counters["peak_added_MB"] = added;
+  state.counters["held_after_MB"] = held;
   state.counters["refused"] = refused ? 1 : 0;
   server.stop();
   thread.join();

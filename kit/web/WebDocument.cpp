@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <malloc.h>
+
 #include <litehtml/el_image.h>
 #include <litehtml/el_text.h>
 
@@ -214,6 +216,7 @@ struct Collector {
 WebDocument::WebDocument(std::string_view html, const std::string& url, PageImageSource* images,
                          PageVideoSource* videos)
     : container_(url, images, videos) {
+  sourceBytes_ = html.size();
   PageSource source = PageSource::prepare(html);
   scripts_ = std::move(source.scripts);
   flattened_ = source.flattened;
@@ -223,6 +226,9 @@ WebDocument::WebDocument(std::string_view html, const std::string& url, PageImag
 WebDocument::~WebDocument() {
   // The document's fonts go back to the container before it goes.
   document_.reset();
+  // A long page leaves hundreds of thousands of small blocks behind (litehtml makes an element
+  // of every word and space); malloc keeps them as free memory of the process unless asked.
+  if (sourceBytes_ >= kTrimAfterBytes) malloc_trim(0);
 }
 
 void WebDocument::layout(int width, int viewportHeight) {

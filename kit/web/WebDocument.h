@@ -84,6 +84,9 @@ class WebDocument {
   std::vector<VideoBox> videos_;
   int layoutWidth_ = 0;
   bool flattened_ = false;
+  size_t sourceBytes_ = 0;
+  // Pages from this length on give their memory back to the system when they go.
+  static constexpr size_t kTrimAfterBytes = 256 * 1024;
 };
 
 }  // namespace kit
