@@ -218,11 +218,11 @@ void BM_LoadLongPage(benchmark::State& state) {
   server.stop();
   thread.join();
 }
-// 1 MB, 4 MB (just under the 4 MiB page limit), 5 MB and 30 MB.
+// 0.5 MB, 1 MB (just under the 1 MiB page limit), 4 MB and 30 MB.
 BENCHMARK(BM_LoadLongPage)
+    ->Arg(5)
     ->Arg(10)
     ->Arg(40)
-    ->Arg(50)
     ->Arg(300)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -11,7 +11,10 @@ namespace kit {
 
 class BodyLimits {
  public:
-  static constexpr std::size_t kDefaultWebPageBytes = std::size_t{4} << 20;
+  // A page's limit comes from what laying it out costs: the layout engine keeps an element of
+  // every word and every space, about 160 bytes of memory per byte of plain paragraphs and near a
+  // second of the main thread per megabyte. 1 MiB keeps the longest page near 170 MB and 1 s.
+  static constexpr std::size_t kDefaultWebPageBytes = std::size_t{1} << 20;
   static constexpr std::size_t kDefaultApiAnswerBytes = std::size_t{8} << 20;
   static constexpr std::size_t kDefaultDownloadBytes = std::size_t{32} << 20;
 
