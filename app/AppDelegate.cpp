@@ -135,6 +135,7 @@ void AppDelegate::initAdSplash() {
   window_->addSubview(customSplashView_);
 
   auto container = kit::View::create({0, 0, w, h - 90});
+  container->setTag(kSplashAdTag);
   customSplashView_->addSubview(container);
 
   logoView_ = std::make_shared<kit::ImageView>(kit::imageNamed("img_splash_logo"));

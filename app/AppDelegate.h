@@ -33,6 +33,8 @@ class AppDelegate : public kit::ApplicationDelegate,
   static constexpr const char* kAcceptIdentifier = "ACCEPT_IDENTIFIER";
   static constexpr const char* kInviteCategory = "INVITE_CATEGORY";
   // Seconds of the splash countdown tick; the enter button shows at the third tick.
+  // The tag of the splash ad's place on the splash cover.
+  static constexpr int kSplashAdTag = 0x5341;
   static constexpr double kCountdownInterval = 1.0;
   static constexpr int kTicksBeforeEnter = 3;
   static constexpr const char* kDesktopSystemVersion = "9.0";

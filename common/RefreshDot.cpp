@@ -11,6 +11,7 @@ double RefreshDot::xForIndex(int index) {
 
 std::shared_ptr<kit::View> RefreshDot::make(kit::Color color, int index, double y) {
   auto dot = kit::View::create({xForIndex(index), y, kSize, kSize});
+  dot->setTag(kFirstTag + index);
   dot->setBackgroundColor(color);
   dot->layer()->setCornerRadius(kSize / 2);
   return dot;

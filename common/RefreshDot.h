@@ -12,6 +12,8 @@ class RefreshDot {
  public:
   static constexpr double kSize = 6;
   static constexpr double kStep = 12;
+  // Dot `index` has the tag kFirstTag + index, so that dots are found through the view tree.
+  static constexpr int kFirstTag = 0x5244;
 
   // The x of dot `index` (0, 1, 2) for the main screen's width.
   static double xForIndex(int index);

@@ -17,6 +17,7 @@ std::shared_ptr<KeelBarrageItemView> KeelBarrageItemView::create() {
 }
 
 KeelBarrageItemView::KeelBarrageItemView() : kit::View({0, 0, 0, kHeight}) {
+  setTag(kTag);
   setBackgroundColor(kit::Color::black().withAlpha(0.7));
   layer()->setCornerRadius(20);
   setClipsToBounds(true);

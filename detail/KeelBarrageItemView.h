@@ -14,6 +14,8 @@ namespace mirthly {
 
 class KeelBarrageItemView : public kit::View {
  public:
+  // Every bubble's tag, so that the barrage's bubbles are found through the view tree.
+  static constexpr int kTag = 0x4B42;
   static constexpr double kHeight = 40;
   // Text measured wider than this wraps onto two lines in a bubble of kWideWidth.
   static constexpr double kMaxTextWidth = 110;

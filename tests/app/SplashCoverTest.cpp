@@ -21,8 +21,10 @@ TEST_F(SplashCoverTest, CoversTheWindowWithTheLogoAndKeepsTheEnterButtonAside) {
   EXPECT_EQ(cover->backgroundColor(), kit::Color::white());
   EXPECT_TRUE(cover->isUserInteractionEnabled());
 
-  ASSERT_GE(cover->subviews().size(), 2u);
-  EXPECT_EQ(cover->subviews()[0]->frame(), (kit::Rect{0, 0, 414, 736 - 90}));  // the ad's place
+  const auto adPlace = cover->viewWithTag(AppDelegate::kSplashAdTag);
+  ASSERT_TRUE(adPlace);
+  EXPECT_EQ(adPlace->superview(), cover);
+  EXPECT_EQ(adPlace->frame(), (kit::Rect{0, 0, 414, 736 - 90}));
   const auto logo = delegate->logoView();
   EXPECT_EQ(logo->superview(), cover);
   EXPECT_EQ(logo->frame(), (kit::Rect{(414 - 200) / 2.0, 736 - 75, 200, 60}));
@@ -112,8 +114,7 @@ TEST_F(SplashCoverTest, EndsOnceWhicheverWayItEnds) {
     EXPECT_FALSE(kit::Application::shared().isStatusBarHidden());
     EXPECT_EQ(kit::Application::shared().lastStatusBarAnimation(), kit::StatusBarAnimation::None);
     // Nothing is left over the root screen.
-    ASSERT_EQ(window->subviews().size(), 1u);
-    EXPECT_EQ(window->subviews()[0], window->rootViewController()->view());
+    EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<kit::View>>{window->rootViewController()->view()}));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/LoadMoreView.h"
+#include "common/RefreshDot.h"
 #include "kit/testing/TestHome.h"
 #include "kit/ui/LayerAnimation.h"
 #include "kit/ui/Screen.h"
@@ -124,7 +125,8 @@ TEST(LoadMoreViewTest, ShowsTheTextOrPulsingDots) {
   footer->setState(1);
   ASSERT_EQ(footer->subviews().size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
-    const auto& dot = footer->subviews()[i];
+    const auto dot = footer->viewWithTag(RefreshDot::kFirstTag + static_cast<int>(i));
+    ASSERT_TRUE(dot);
     EXPECT_EQ(dot->center(), (kit::Point{kFirstX + 12.0 * i + 3, 15 + 3}));
     EXPECT_EQ(dot->bounds().size, (kit::Size{6, 6}));
     EXPECT_EQ(dot->backgroundColor(), kit::Color::gray());

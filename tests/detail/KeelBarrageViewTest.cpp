@@ -25,6 +25,11 @@ class KeelBarrageViewTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) list->push_back(kit::makeRecord(comment(first + i, "c")));
   }
   size_t bubbles() const { return barrage->subviews().size(); }
+  // The first bubble, found by its tag through the view tree.
+  std::shared_ptr<KeelBarrageItemView> bubble() const {
+    return std::static_pointer_cast<KeelBarrageItemView>(
+        barrage->viewWithTag(KeelBarrageItemView::kTag));
+  }
 
   kit::testing::TestHome home;
   // The bubbles' avatars are asked of the fake: a real download still running when the test ends
@@ -63,7 +68,8 @@ TEST_F(KeelBarrageViewTest, ABubbleFadesInAndRisesLinearlyFromTwoHundredToTheTop
   barrage->start();
   home.advance(2.0);
   ASSERT_EQ(bubbles(), 1u);
-  auto bubble = barrage->subviews()[0];
+  auto bubble = this->bubble();
+  ASSERT_TRUE(bubble);
   const kit::Rect frame = bubble->frame();
   EXPECT_EQ(frame.x(), 375 - frame.width() - 15);
   EXPECT_EQ(frame.y(), 0);  // the model value; drawn rising from 200
@@ -136,7 +142,8 @@ TEST_F(KeelBarrageViewTest, AReplyShowsTheRepliedNameInGrey) {
   barrage->start();
   home.advance(2);
   ASSERT_EQ(bubbles(), 1u);
-  auto bubble = std::static_pointer_cast<KeelBarrageItemView>(barrage->subviews()[0]);
+  auto bubble = this->bubble();
+  ASSERT_TRUE(bubble);
   const auto& text = bubble->textLabel()->attributedText();
   ASSERT_TRUE(text);
   EXPECT_EQ(text->string(), "回复 m1 同意");
