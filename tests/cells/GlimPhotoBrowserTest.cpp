@@ -58,24 +58,36 @@ const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\x
                        "\x02\x02\x44\x01\x00;",
                        43);
 
+// The first T under `root` (itself included, depth first) that `matches`.
 template <class T>
-std::shared_ptr<T> findIn(const std::shared_ptr<kit::View>& root) {
-  if (auto hit = std::dynamic_pointer_cast<T>(root)) return hit;
+std::shared_ptr<T> findIn(const std::shared_ptr<kit::View>& root,
+                          const std::function<bool(const T&)>& matches = {}) {
+  if (auto hit = std::dynamic_pointer_cast<T>(root); hit && (!matches || matches(*hit))) return hit;
   for (const auto& child : root->subviews()) {
-    if (auto hit = findIn<T>(child)) return hit;
+    if (auto hit = findIn<T>(child, matches)) return hit;
   }
   return nullptr;
 }
 
+// The last of `parent`'s own subviews that is a T and `matches`: the browser stacks its parts.
+template <class T>
+std::shared_ptr<T> childOf(const std::shared_ptr<kit::View>& parent,
+                           const std::function<bool(const T&)>& matches = {}) {
+  std::shared_ptr<T> found;
+  for (const auto& child : parent->subviews()) {
+    if (auto hit = std::dynamic_pointer_cast<T>(child); hit && (!matches || matches(*hit))) found = hit;
+  }
+  return found;
+}
+
+template <class T>
+std::function<bool(const T&)> titled(const std::string& title) {
+  return [title](const T& button) { return button.currentTitle() == title; };
+}
+
 std::shared_ptr<kit::Label> labelShowing(const std::shared_ptr<kit::View>& root,
                                          const std::string& text) {
-  if (auto label = std::dynamic_pointer_cast<kit::Label>(root); label && label->text() == text) {
-    return label;
-  }
-  for (const auto& child : root->subviews()) {
-    if (auto hit = labelShowing(child, text)) return hit;
-  }
-  return nullptr;
+  return findIn<kit::Label>(root, [&](const kit::Label& label) { return label.text() == text; });
 }
 
 std::vector<std::filesystem::path> albumFiles(const std::filesystem::path& folder) {
@@ -114,6 +126,20 @@ class GlimPhotoBrowserTest : public CellTest {
     return nullptr;
   }
 
+  // A window of the screen's size, and the viewer opened from a view at `sourceFrame` in it
+  // with what `ask` says besides.
+  std::shared_ptr<GlimPhotoBrowser> openInWindow(const kit::Rect& sourceFrame, PhotoBrowserAsk ask) {
+    window = kit::Window::create({0, 0, 320, 568});
+    window->makeKeyAndVisible();
+    auto source = std::make_shared<kit::View>(sourceFrame);
+    window->addSubview(source);
+    ask.sourceImagesContainerView = source;
+    auto browser = GlimPhotoBrowser::open(ask);
+    window->layoutPass();
+    return browser;
+  }
+  std::shared_ptr<kit::Window> window;
+
   using LongRowTable = RowTable<ImageTableViewCell, ImageTableViewCellDelegate>;
 
   // A picture row on screen whose 100×400 picture is in the disk cache: tall enough to open the
@@ -151,10 +177,7 @@ TEST_F(GlimPhotoBrowserTest, LongRowOpensFromItsPictureSavesAndCloses) {
   auto page = findIn<GlimBrowserImageView>(browser);
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->superview()->isHidden());
-  std::shared_ptr<kit::View> flying;
-  for (const auto& child : browser->subviews()) {
-    if (std::dynamic_pointer_cast<kit::ImageView>(child)) flying = child;
-  }
+  const auto flying = childOf<kit::ImageView>(browser);
   ASSERT_TRUE(flying);
   const auto drawn = flying->layer()->presentation(kit::RunLoop::main().now());
   EXPECT_EQ(drawn.position, rowPicture.center());
@@ -254,10 +277,7 @@ TEST_F(GlimPhotoBrowserTest, DoubleTapAndPinchZoomThePageAndATapClosesIntoTheRow
   finger.wait(0.2);
   EXPECT_TRUE(page->superview()->isHidden());
   EXPECT_FALSE(kit::Application::shared().isStatusBarHidden());
-  std::shared_ptr<kit::View> flying;
-  for (const auto& child : browser->subviews()) {
-    if (std::dynamic_pointer_cast<kit::ImageView>(child)) flying = child;
-  }
+  const auto flying = childOf<kit::ImageView>(browser);
   ASSERT_TRUE(flying);
   EXPECT_EQ(flying->frame(), rowPicture);
   // It leaves the middle at the page's width, and is cut as the row cuts its long picture
@@ -295,24 +315,15 @@ class TwoPictures : public GlimPhotoBrowserDelegate {
 };
 
 TEST_F(GlimPhotoBrowserTest, PagingAwayResetsTheLeftPageAfterHalfASecondAndNoOther) {
-  auto window = kit::Window::create({0, 0, 320, 568});
-  window->makeKeyAndVisible();
-  auto source = std::make_shared<kit::View>(kit::Rect{10, 100, 100, 60});
-  window->addSubview(source);
   auto pictures = std::make_shared<TwoPictures>();
   PhotoBrowserAsk ask;
-  ask.sourceImagesContainerView = source;
   ask.delegate = pictures;
   ask.imageCount = 2;
-  auto browser = GlimPhotoBrowser::open(ask);
-  window->layoutPass();
+  auto browser = openInWindow({10, 100, 100, 60}, ask);
   TouchDriver finger(*window);
   finger.wait(0.5);
   std::vector<std::shared_ptr<GlimBrowserImageView>> pages;
-  std::shared_ptr<kit::ScrollView> strip;
-  for (const auto& child : browser->subviews()) {
-    if (auto scroll = std::dynamic_pointer_cast<kit::ScrollView>(child)) strip = scroll;
-  }
+  const auto strip = childOf<kit::ScrollView>(browser);
   ASSERT_TRUE(strip);
   for (const auto& child : strip->subviews()) {
     if (auto p = std::dynamic_pointer_cast<GlimBrowserImageView>(child)) pages.push_back(p);
@@ -321,11 +332,8 @@ TEST_F(GlimPhotoBrowserTest, PagingAwayResetsTheLeftPageAfterHalfASecondAndNoOth
   const double stride = strip->bounds().size.width;  // a page and its gap
 
   // The share button: the count's width plus 20, 15 from the right edge, its image 5 left.
-  std::shared_ptr<kit::Button> share;
-  for (const auto& child : browser->subviews()) {
-    auto b = std::dynamic_pointer_cast<kit::Button>(child);
-    if (b && b->titleForState(kit::ControlStateNormal) == "1234") share = b;
-  }
+  const auto share = childOf<kit::Button>(
+      browser, [](const kit::Button& b) { return b.titleForState(kit::ControlStateNormal) == "1234"; });
   ASSERT_TRUE(share);
   EXPECT_NEAR(share->frame().maxX(), 320 - 15, 1e-9);
   EXPECT_EQ(share->imageEdgeInsets(), (kit::EdgeInsets{0, -5, 0, 0}));
@@ -361,17 +369,11 @@ TEST_F(GlimPhotoBrowserTest, PagingAwayResetsTheLeftPageAfterHalfASecondAndNoOth
 }
 
 TEST_F(GlimPhotoBrowserTest, FailedDownloadKeepsThePlaceholderAndAGifSavesItsBytes) {
-  auto window = kit::Window::create({0, 0, 320, 568});
-  window->makeKeyAndVisible();
-  auto source = std::make_shared<kit::View>(kit::Rect{10, 100, 100, 100});
-  window->addSubview(source);
   auto row = std::make_shared<GifRow>();
   PhotoBrowserAsk ask;
-  ask.sourceImagesContainerView = source;
   ask.delegate = row;
   ask.currentImageIndex = 3;  // past the one page: clamped
-  auto browser = GlimPhotoBrowser::open(ask);
-  window->layoutPass();
+  auto browser = openInWindow({10, 100, 100, 100}, ask);
   TouchDriver finger(*window);
   EXPECT_EQ(browser->currentImageIndex(), 0);
   auto page = findIn<GlimBrowserImageView>(browser);
@@ -406,33 +408,17 @@ TEST_F(GlimPhotoBrowserTest, OpeningTheSheetCountsOnceEvenWhenCancelled) {
   kit::testing::FakeTransport net;
   net.respondJson("POST", "/Info/UpdateShareCount", {{"Status", "y"}});
   MirthlyManager::setApiHost("http://api.test");
-  auto window = kit::Window::create({0, 0, 320, 568});
-  window->makeKeyAndVisible();
-  auto source = std::make_shared<kit::View>(kit::Rect{10, 100, 100, 100});
-  window->addSubview(source);
   auto row = std::make_shared<GifRow>();
   PhotoBrowserAsk ask;
-  ask.sourceImagesContainerView = source;
   ask.delegate = row;
-  auto browser = GlimPhotoBrowser::open(ask);
-  window->layoutPass();
+  auto browser = openInWindow({10, 100, 100, 100}, ask);
   TouchDriver finger(*window);
-  std::shared_ptr<kit::Button> share;
-  for (const auto& child : browser->subviews()) {
-    auto b = std::dynamic_pointer_cast<kit::Button>(child);
-    if (b && b->currentTitle() == "3") share = b;
-  }
+  const auto share = childOf<kit::Button>(browser, titled<kit::Button>("3"));
   ASSERT_TRUE(share);
   finger.wait(1.1);
   finger.tap(*share);
   finger.wait(0.5);
-  std::shared_ptr<kit::Button> cancel;
-  std::function<void(const std::shared_ptr<kit::View>&)> look = [&](const std::shared_ptr<kit::View>& v) {
-    auto b = std::dynamic_pointer_cast<kit::Button>(v);
-    if (b && b->currentTitle() == "取消") cancel = b;
-    for (const auto& child : v->subviews()) look(child);
-  };
-  look(window);
+  const auto cancel = findIn<kit::Button>(window, titled<kit::Button>("取消"));
   ASSERT_TRUE(cancel) << "the sheet is up";
   finger.tap(*cancel);
   finger.wait(0.5);
@@ -464,17 +450,11 @@ TEST_F(GlimPhotoBrowserTest, DownloadedGifIsSavedAsSentAndSharedThroughTheShareM
   auto sent = client.Get(gifPath);
   ASSERT_TRUE(sent && sent->status == 200);
 
-  auto window = kit::Window::create({0, 0, 320, 568});
-  window->makeKeyAndVisible();
-  auto source = std::make_shared<kit::View>(kit::Rect{10, 100, 100, 100});
-  window->addSubview(source);
   auto row = std::make_shared<GifRow>();
   row->address = ContentRecord::imageAddress(gifPath);
   PhotoBrowserAsk ask;
-  ask.sourceImagesContainerView = source;
   ask.delegate = row;
-  auto browser = GlimPhotoBrowser::open(ask);
-  window->layoutPass();
+  auto browser = openInWindow({10, 100, 100, 100}, ask);
   TouchDriver finger(*window);
   auto page = findIn<GlimBrowserImageView>(browser);
   ASSERT_TRUE(page);
@@ -497,23 +477,12 @@ TEST_F(GlimPhotoBrowserTest, DownloadedGifIsSavedAsSentAndSharedThroughTheShareM
   EXPECT_EQ(kit::files::readBytes(files[0]), sent->body);
 
   // Share: the sheet, WeChat friends, one outbox line, and the share counted.
-  std::shared_ptr<kit::Button> share;
-  for (const auto& child : browser->subviews()) {
-    auto b = std::dynamic_pointer_cast<kit::Button>(child);
-    if (b && b->currentTitle() == "3") share = b;
-  }
+  const auto share = childOf<kit::Button>(browser, titled<kit::Button>("3"));
   ASSERT_TRUE(share);
   finger.wait(1.1);
   finger.tap(*share);
   finger.wait(0.5);
-  std::shared_ptr<kit::Button> wechat;
-  std::function<void(const std::shared_ptr<kit::View>&)> look = [&](const std::shared_ptr<kit::View>& v) {
-    if (auto item = std::dynamic_pointer_cast<VexActivityItem>(v); item && item->currentTitle() == "微信好友") {
-      wechat = item;
-    }
-    for (const auto& child : v->subviews()) look(child);
-  };
-  look(window);
+  const auto wechat = findIn<VexActivityItem>(window, titled<VexActivityItem>("微信好友"));
   ASSERT_TRUE(wechat);
   finger.tap(*wechat);
   ASSERT_TRUE(runUntil(finger, [&] { return std::filesystem::exists(kit::ShareService::outboxPath()); }));

@@ -1,43 +1,22 @@
 // A video item's detail screen against the demo content server: its header holds the same
 // video page, which plays on a tap and stops when the screen is popped.
 
+#include "DemoServerSupport.h"
 #include "DetailTestSupport.h"
 #include "VideoSnapshots.h"
-#include "common/MirthlyManager.h"
-#include "kit/foundation/RunLoop.h"
 #include "kit/media/VideoPlayer.h"
 #include "server/ClipMaker.h"
-#include "server/DemoServer.h"
 
 namespace mirthly::detailtest {
 namespace {
 
 using namespace mirthly::videoshots;
 
-class DetailVideoPlaybackTest : public DetailScreenBase {
+class DetailVideoPlaybackTest : public demotest::WithDemoServer<DetailScreenBase> {
  protected:
-  void SetUp() override {
-    server::DemoServerOptions options;
-    options.console = nullptr;
-    server = std::make_unique<server::DemoServer>(options);
-    ASSERT_TRUE(server->start());
-    MirthlyManager::setApiHost(server->baseUrl());
-    kit::Configuration::shared().set("image_host", server->baseUrl());
-  }
-  void TearDown() override { server->stop(); }
-
   bool waitFor(const std::function<bool()>& done) {
-    const auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) return false;
-      kit::RunLoop::main().runUntil(done, 0.01);
-      home.advance(1.0 / 60);
-    }
-    window->layoutPass();
-    return true;
+    return demotest::waitWithFrames(home, *window, done);
   }
-
-  std::unique_ptr<server::DemoServer> server;
 };
 
 TEST_F(DetailVideoPlaybackTest, TheHeaderPlaysTheVideoOnATapAndStopsWhenPopped) {

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include "DemoServerSupport.h"
 #include "DetailTestSupport.h"
 #include "common/ApiReply.h"
 #include "common/MirthlyManager.h"
@@ -19,17 +20,8 @@
 namespace mirthly::detailtest {
 namespace {
 
-class DetailWithDemoServerTest : public DetailScreenBase {
+class DetailWithDemoServerTest : public demotest::WithDemoServer<DetailScreenBase> {
  protected:
-  void SetUp() override {
-    server::DemoServerOptions options;
-    options.console = nullptr;
-    server = std::make_unique<server::DemoServer>(options);
-    ASSERT_TRUE(server->start());
-    MirthlyManager::setApiHost(server->baseUrl());
-    kit::Configuration::shared().set("image_host", server->baseUrl());
-  }
-  void TearDown() override { server->stop(); }
 
   bool waitFor(const std::function<bool()>& done) { return kit::RunLoop::main().runUntil(done, 10); }
   void appear() {
@@ -62,8 +54,6 @@ class DetailWithDemoServerTest : public DetailScreenBase {
     ASSERT_TRUE(waitFor([&] { return screen->commentArray() != before; }));
     window->layoutPass();
   }
-
-  std::unique_ptr<server::DemoServer> server;
 };
 
 TEST_F(DetailWithDemoServerTest, CommentsPageToTheirEndThenACommentAndAReplyShowFirst) {

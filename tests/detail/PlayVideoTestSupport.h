@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "DemoServerSupport.h"
 #include "app/ScreenOpeners.h"
 #include "common/MemberSession.h"
 #include "common/ScreenRegistry.h"
@@ -102,16 +103,7 @@ class PlayVideoScreen : public ::testing::Test {
 
   // Runs the main loop (real time for the network, a frame of the manual clock per turn) until
   // `done` or 10 s of real time passed.
-  bool waitFor(const std::function<bool()>& done) {
-    const auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) return false;
-      kit::RunLoop::main().runUntil(done, 0.01);
-      home.advance(1.0 / 60);
-    }
-    window->layoutPass();
-    return true;
-  }
+  bool waitFor(const std::function<bool()>& done) { return demotest::waitWithFrames(home, *window, done); }
 
   // Taps the web band where its page shows `text`.
   void tapPageText(kit::WebView& web, const std::string& text) {

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include "DemoServerSupport.h"
 #include "PlayVideoTestSupport.h"
 #include "VideoSnapshots.h"
 #include "common/ApiReply.h"
@@ -19,18 +20,12 @@ namespace {
 
 using namespace mirthly::videoshots;
 
-class VideoPagePlaybackTest : public PlayVideoScreen {
+class VideoPagePlaybackTest : public demotest::WithDemoServer<PlayVideoScreen> {
  protected:
   void SetUp() override {
-    server::DemoServerOptions options;
-    options.console = nullptr;
-    server = std::make_unique<server::DemoServer>(options);
-    ASSERT_TRUE(server->start());
-    MirthlyManager::setApiHost(server->baseUrl());
-    kit::Configuration::shared().set("image_host", server->baseUrl());
+    WithDemoServer::SetUp();
     kit::UserDefaults::standard().registerDefaults({{"UserAgent", MirthlyManager::setUserAgent()}});
   }
-  void TearDown() override { server->stop(); }
 
   std::string url(const std::string& path) const { return server->baseUrl() + path; }
   // The session cookie the server sets at sign-in.
@@ -52,8 +47,6 @@ class VideoPagePlaybackTest : public PlayVideoScreen {
       return std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds);
     });
   }
-
-  std::unique_ptr<server::DemoServer> server;
 };
 
 TEST_F(VideoPagePlaybackTest, ATapPlaysTheClipWhichPausesOnTheNextAndGoesWithThePage) {

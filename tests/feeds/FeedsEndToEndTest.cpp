@@ -62,7 +62,19 @@ int closedPort() {
   return ntohs(address.sin_port);
 }
 
-class FeedsEndToEndTest : public AppEndToEndTest {};
+class FeedsEndToEndTest : public AppEndToEndTest {
+ protected:
+  // The articles tab after launch, settled with its first ten rows and the five the row
+  // prefetch brings.
+  std::shared_ptr<ChannelFeedScreen> openArticles() {
+    launch();
+    tapTab(4);
+    auto articles = feed(4);
+    EXPECT_TRUE(runUntil([&] { return articles->dataArray().size() == 15; }));
+    settle(2);
+    return articles;
+  }
+};
 
 TEST_F(FeedsEndToEndTest, TheRootScreenShowsItsTitleTheFiveTabsAndTheRecommendRows) {
   launch();
@@ -203,12 +215,8 @@ TEST_F(FeedsEndToEndTest, AChannelsFirstRefreshShowsTheServersCountSinceTheLastR
 }
 
 TEST_F(FeedsEndToEndTest, FailedRefreshesCloseTheHeaderAndLeaveTheListAsItWas) {
-  launch();
-  tapTab(4);
-  auto articles = feed(4);
-  // The first ten, and the last five through the row prefetch.
-  ASSERT_TRUE(runUntil([&] { return articles->dataArray().size() == 15; }));
-  settle(2);
+  auto articles = openArticles();
+  ASSERT_FALSE(HasFailure());
   const auto before = ids(*articles);
   const std::string time = kit::UserDefaults::standard().stringForKey("articleupdatetime");
   struct Case {
@@ -251,11 +259,8 @@ TEST_F(FeedsEndToEndTest, FailedRefreshesCloseTheHeaderAndLeaveTheListAsItWas) {
 }
 
 TEST_F(FeedsEndToEndTest, AListAnswerIsUsedWhateverItsStatusAndOneWithoutAListIsEmpty) {
-  launch();
-  tapTab(4);
-  auto articles = feed(4);
-  ASSERT_TRUE(runUntil([&] { return articles->dataArray().size() == 15; }));
-  settle(2);
+  auto articles = openArticles();
+  ASSERT_FALSE(HasFailure());
   const auto before = ids(*articles);
 
   // A busy server that still sends its rows: {"Status":"n","Info":"busy","List":[...]}.
