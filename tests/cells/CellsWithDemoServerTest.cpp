@@ -229,9 +229,7 @@ void tapTheGif(const kit::Json& gifRecord, const std::string& upKey,
   auto cell = rows->row(1);
   ASSERT_TRUE(cell);
   auto box = std::dynamic_pointer_cast<kit::ImageView>(cell->contentView()->viewWithTag(kRowMedia));
-  // The mixed row's badge is the box's last subview; the picture row's its first.
-  auto mark = std::dynamic_pointer_cast<kit::ImageView>(
-      std::is_same_v<Cell, ImageTableViewCell> ? box->subviews().front() : box->subviews().back());
+  auto mark = std::dynamic_pointer_cast<kit::ImageView>(box->viewWithTag(kRowMark));
   EXPECT_EQ(imageNameOf(mark), "gif");
 
   // The list load stands the GIF still in the row.
@@ -292,9 +290,7 @@ void tapTheGif(const kit::Json& gifRecord, const std::string& upKey,
       gifRecord.value(std::is_same_v<Cell, ImageTableViewCell> ? "Img_Url" : "bigimg", "")));
   finger.tap(*reloadedBox);
   EXPECT_TRUE(reloadedBox->image()->isAnimated());
-  auto reloadedMark = std::dynamic_pointer_cast<kit::ImageView>(
-      std::is_same_v<Cell, ImageTableViewCell> ? reloadedBox->subviews().front()
-                                                : reloadedBox->subviews().back());
+  auto reloadedMark = std::dynamic_pointer_cast<kit::ImageView>(reloadedBox->viewWithTag(kRowMark));
   EXPECT_FALSE(ringIn(*reloadedMark));
   // Nothing left running when the server goes.
   EXPECT_TRUE(waitFor([&] {
@@ -334,7 +330,7 @@ TEST_F(CellsWithDemoServerTest, ALateDownloadNeverLandsInAReusedRowAndAFailedOne
   cell->setItem(kit::makeRecord(gif));
   window->layoutPass();
   auto box = std::dynamic_pointer_cast<kit::ImageView>(cell->contentView()->viewWithTag(kRowMedia));
-  auto mark = std::dynamic_pointer_cast<kit::ImageView>(box->subviews().front());
+  auto mark = std::dynamic_pointer_cast<kit::ImageView>(box->viewWithTag(kRowMark));
   ASSERT_TRUE(waitFor([&] { return !kit::ImageLoader::shared().isLoading(box.get(), "image"); }));
   kit::ImageLoader::shared().cache().clearDisk();
 

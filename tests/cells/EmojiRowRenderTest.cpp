@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cells/ParagraphTableViewCell.h"
+#include "cells/RowPart.h"
 #include "kit/layout/LayoutRules.h"
 #include "kit/render/Renderer.h"
 #include "kit/services/Configuration.h"
@@ -50,8 +51,9 @@ TEST(EmojiRowRenderTest, ARowDrawsItsEmojiInColourWhereTheyStand) {
   window->addSubview(row);
   window->layoutPass();
 
-  // The text label is the row's fifth part; its first line starts with the lead text.
-  auto label = std::dynamic_pointer_cast<kit::Label>(row->contentView()->subviews().at(4));
+  // The text label, whose first line starts with the lead text.
+  auto label =
+      std::dynamic_pointer_cast<kit::Label>(row->contentView()->viewWithTag(kRowContentLabel));
   ASSERT_TRUE(label);
   ASSERT_NE(label->text().find(emoji), std::string::npos);
   const kit::Rect box = label->convertRectTo(label->bounds(), window.get());

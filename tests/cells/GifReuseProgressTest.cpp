@@ -101,7 +101,8 @@ TEST_F(GifReuseProgressTest, AReusedRowsRingIgnoresTheEarlierRecordsDownload) {
   ASSERT_TRUE(cell);
   auto box = std::dynamic_pointer_cast<kit::ImageView>(partsOf(*cell).media);
   ASSERT_TRUE(box);
-  auto mark = box->subviews().front();
+  auto mark = box->viewWithTag(kRowMark);
+  ASSERT_TRUE(mark);
 
   // The first record's GIF: half of it has come.
   finger.tap(*box);

@@ -26,18 +26,6 @@
 namespace mirthly::detailtest {
 namespace {
 
-template <class T>
-std::vector<std::shared_ptr<T>> findAll(const std::shared_ptr<kit::View>& root) {
-  std::vector<std::shared_ptr<T>> out;
-  if (!root) return out;
-  std::function<void(const std::shared_ptr<kit::View>&)> walk = [&](const std::shared_ptr<kit::View>& v) {
-    if (auto hit = std::dynamic_pointer_cast<T>(v)) out.push_back(hit);
-    for (const auto& s : v->subviews()) walk(s);
-  };
-  walk(root);
-  return out;
-}
-
 class AppDelegate : public kit::ApplicationDelegate {
  public:
   std::shared_ptr<kit::Window> appWindow;
@@ -65,12 +53,6 @@ class DetailActionsTest : public DetailScreenTest {
     touch.wait(0.5);
     touch.tap(*button);
     home.advance(0);
-  }
-  std::shared_ptr<kit::Button> buttonTitled(const std::shared_ptr<kit::View>& root, const std::string& title) {
-    for (const auto& b : findAll<kit::Button>(root)) {
-      if (b->titleForState(kit::ControlStateNormal) == title && !b->isHidden()) return b;
-    }
-    return nullptr;
   }
   void tapTarget(long index) {
     home.advance(VexActivity::slideSeconds);

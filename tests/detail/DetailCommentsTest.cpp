@@ -199,9 +199,10 @@ TEST_F(DetailCommentsTest, AReplyGoesToTheCommentAndShowsInTheListAfterThePull) 
   auto row = rowOf("c2");
   ASSERT_TRUE(row);
   touch.tap(*row->popBtn());
-  auto menu = std::dynamic_pointer_cast<CommentMenuView>(window->rootViewController()->view()->subviews().back());
-  ASSERT_TRUE(menu) << "the menu lies over the whole screen";
-  touch.tap(*menu->panel()->subviews().front());  // "评论"
+  auto menu = commentMenu();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(window->rootViewController()->view()->subviews().back(), menu) << "the menu lies over the whole screen";
+  touch.tap(*buttonTitled(menu, "评论"));
   home.advance(0.3);
   EXPECT_EQ(menu->superview(), nullptr);
 
@@ -240,10 +241,10 @@ TEST_F(DetailCommentsTest, AMenuLeftWithoutReplyLeavesTheItemAsTarget) {
     signIn();
     openLoaded("1", record("1"), comments(1, 2));
     touch.tap(*rowOf("c1")->popBtn());
-    auto menu = std::dynamic_pointer_cast<CommentMenuView>(window->rootViewController()->view()->subviews().back());
+    auto menu = commentMenu();
     ASSERT_TRUE(menu);
     if (reported) {
-      touch.tap(*menu->panel()->subviews().back());  // "举报": the reasons card, closed unsent
+      touch.tap(*buttonTitled(menu, "举报"));  // the reasons card, closed unsent
       home.advance(0.4);
       ASSERT_TRUE(screen->card());
       screen->card()->delegate()->closeButtonClicked(*screen->card());

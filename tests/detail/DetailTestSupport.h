@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,27 @@ inline kit::Json comments(int first, int count) {
   kit::Json list = kit::Json::array();
   for (int i = 0; i < count; ++i) list.push_back(comment(first + i, "c" + std::to_string(first + i)));
   return list;
+}
+
+// Every T under `root` (itself included), depth first.
+template <class T>
+std::vector<std::shared_ptr<T>> findAll(const std::shared_ptr<kit::View>& root) {
+  std::vector<std::shared_ptr<T>> out;
+  if (!root) return out;
+  std::function<void(const std::shared_ptr<kit::View>&)> walk = [&](const std::shared_ptr<kit::View>& v) {
+    if (auto hit = std::dynamic_pointer_cast<T>(v)) out.push_back(hit);
+    for (const auto& s : v->subviews()) walk(s);
+  };
+  walk(root);
+  return out;
+}
+
+// The first shown button under `root` with `title`.
+inline std::shared_ptr<kit::Button> buttonTitled(const std::shared_ptr<kit::View>& root, const std::string& title) {
+  for (const auto& b : findAll<kit::Button>(root)) {
+    if (b->titleForState(kit::ControlStateNormal) == title && !b->isHidden()) return b;
+  }
+  return nullptr;
 }
 
 // The kind the screen shows an item of `type` as.
@@ -139,6 +161,11 @@ class DetailScreenBase : public ::testing::Test {
   template <typename T = kit::View>
   std::shared_ptr<T> part(int tag) {
     return std::dynamic_pointer_cast<T>(screen->view()->viewWithTag(tag));
+  }
+  // The comment menu on show, found in the view tree; null when none shows.
+  std::shared_ptr<CommentMenuView> commentMenu() {
+    const auto menus = findAll<CommentMenuView>(window);
+    return menus.empty() ? nullptr : menus.front();
   }
   // The web page in the table's header, found in the view tree; null when it has none.
   std::shared_ptr<kit::WebView> headerPage() {

@@ -94,9 +94,9 @@ TEST_F(DetailWithDemoServerTest, CommentsPageToTheirEndThenACommentAndAReplyShow
   ASSERT_TRUE(second);
   const std::string repliedName = kit::describe(second->item(), "propMemberName");
   touch.tap(*second->popBtn());
-  auto menu = std::dynamic_pointer_cast<CommentMenuView>(window->rootViewController()->view()->subviews().back());
+  auto menu = commentMenu();
   ASSERT_TRUE(menu);
-  touch.tap(*menu->panel()->subviews().front());
+  touch.tap(*buttonTitled(menu, "评论"));
   touch.typeText("同感");
   const size_t before = kit::Toast::history().size();
   touch.pressReturn();
