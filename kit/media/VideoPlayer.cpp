@@ -37,6 +37,58 @@ constexpr int kMaxFrameSide = 1920;
 
 void pipelineFinalised(gpointer /*data*/, GObject* /*pipeline*/) { --livePipelineCount; }
 
+// A decoded buffer mapped for reading (the map holds the buffer) while a cairo surface shows
+// its pixels.
+struct MappedFrame {
+  GstVideoFrame video;
+};
+const cairo_user_data_key_t kMappedFrameKey{};
+
+void releaseMappedFrame(void* data) {
+  auto* mapped = static_cast<MappedFrame*>(data);
+  gst_video_frame_unmap(&mapped->video);
+  delete mapped;
+}
+
+// A surface over the sample's BGRx pixels, which keeps its buffer until the surface goes; null
+// when the sample cannot be read. (Not the sample itself: appsink reuses a sample nobody else
+// holds.)
+cairo_surface_t* surfaceOverSample(GstSample* sample) {
+  GstCaps* caps = gst_sample_get_caps(sample);
+  GstBuffer* buffer = gst_sample_get_buffer(sample);
+  GstVideoInfo info;
+  auto* mapped = new MappedFrame;
+  if (caps == nullptr || buffer == nullptr || !gst_video_info_from_caps(&info, caps) ||
+      GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRx ||
+      !gst_video_frame_map(&mapped->video, &info, buffer, GST_MAP_READ)) {
+    delete mapped;
+    return nullptr;
+  }
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->video, 0)),
+      CAIRO_FORMAT_RGB24, GST_VIDEO_FRAME_WIDTH(&mapped->video),
+      GST_VIDEO_FRAME_HEIGHT(&mapped->video), GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->video, 0));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &kMappedFrameKey, mapped, releaseMappedFrame) !=
+          CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    releaseMappedFrame(mapped);
+    return nullptr;
+  }
+  return surface;
+}
+
+// The caps the frames leave the scaler with: BGRx in square pixels, `width` x `height` when
+// given, else any size up to the largest side.
+std::string frameCaps(int width, int height) {
+  std::string caps = "video/x-raw,format=BGRx,pixel-aspect-ratio=1/1,";
+  if (width > 0 && height > 0) {
+    return caps + "width=" + std::to_string(width) + ",height=" + std::to_string(height);
+  }
+  const std::string range = "[1," + std::to_string(kMaxFrameSide) + "]";
+  return caps + "width=" + range + ",height=" + range;
+}
+
 bool hasElement(const char* name) {
   GstElementFactory* factory = gst_element_factory_find(name);
   if (factory == nullptr) return false;
@@ -55,6 +107,8 @@ std::string lowered(std::string text) {
 // joins its streaming threads) before the rest goes, so no callback outlives it.
 struct VideoPlayer::Shared {
   GstElement* pipeline = nullptr;
+  // The capsfilter that sets the frames' size.
+  GstElement* size = nullptr;
   std::weak_ptr<VideoPlayer> owner;
   // Tells this pipeline's messages from those of one the player had before.
   unsigned long long generation = 0;
@@ -63,6 +117,9 @@ struct VideoPlayer::Shared {
 
   std::mutex mutex;
   Frame pending;
+  double pendingTime = -1;
+  // The decoded picture's size in square pixels, before scaling.
+  Size natural;
   bool posted = false;
   // A bus drain waits on the main loop.
   std::atomic<bool> drainPosted{false};
@@ -77,6 +134,7 @@ struct VideoPlayer::Shared {
     // Messages hold their element: one left on the bus would keep the pipeline alive.
     while (GstMessage* message = gst_bus_pop(bus)) gst_message_unref(message);
     gst_object_unref(bus);
+    if (size != nullptr) gst_object_unref(size);
     gst_object_unref(pipeline);
   }
 };
@@ -134,6 +192,9 @@ void VideoPlayer::open(const std::string& url) {
   stop();
   url_ = url;
   frame_.reset();
+  frameTime_ = -1;
+  natural_ = {};
+  duration_ = 0;
   framesShown_ = 0;
   // Read here, on the main thread: the source is set up on GStreamer's threads.
   userAgent_ = UserDefaults::standard().stringForKey("UserAgent");
@@ -159,56 +220,73 @@ bool VideoPlayer::build() {
   shared_ = shared;
 
   GError* error = nullptr;
+  // add-borders=false: a requested size a pixel off the clip's proportions stretches the
+  // picture by that pixel instead of adding a black line.
   const std::string frames =
-      "videoconvert ! videoscale ! video/x-raw,format=BGRx,pixel-aspect-ratio=1/1,width=[1," +
-      std::to_string(kMaxFrameSide) + "],height=[1," + std::to_string(kMaxFrameSide) +
-      "] ! appsink name=frames max-buffers=2";
+      "videoconvert name=convert ! videoscale add-borders=false ! "
+      "capsfilter name=size caps=\"" +
+      frameCaps(0, 0) + "\" ! appsink name=frames max-buffers=2";
   GstElement* videoSink = gst_parse_bin_from_description(frames.c_str(), TRUE, &error);
   if (videoSink == nullptr) {
     log::error(std::string("video: no video sink: ") + (error ? error->message : "?"));
     if (error) g_error_free(error);
     return false;
   }
+  shared->size = gst_bin_get_by_name(GST_BIN(videoSink), "size");
+  applyFrameSize();
+
+  // The picture's own size, from the decoder's caps as they reach the converter.
+  GstElement* convert = gst_bin_get_by_name(GST_BIN(videoSink), "convert");
+  GstPad* convertSink = gst_element_get_static_pad(convert, "sink");
+  gst_pad_add_probe(
+      convertSink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+      [](GstPad*, GstPadProbeInfo* probe, gpointer data) -> GstPadProbeReturn {
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(probe);
+        if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
+        GstCaps* caps = nullptr;
+        gst_event_parse_caps(event, &caps);
+        GstVideoInfo info;
+        if (caps != nullptr && gst_video_info_from_caps(&info, caps) && info.par_d > 0) {
+          auto* shared = static_cast<Shared*>(data);
+          std::lock_guard lock(shared->mutex);
+          shared->natural = Size{double(info.width) * info.par_n / info.par_d, double(info.height)};
+        }
+        return GST_PAD_PROBE_OK;
+      },
+      shared.get(), nullptr);
+  gst_object_unref(convertSink);
+  gst_object_unref(convert);
+
   GstElement* appsink = gst_bin_get_by_name(GST_BIN(videoSink), "frames");
   GstAppSinkCallbacks callbacks{};
   callbacks.new_sample = [](GstAppSink* sink, gpointer data) -> GstFlowReturn {
     auto* shared = static_cast<Shared*>(data);
     GstSample* sample = gst_app_sink_pull_sample(sink);
     if (sample == nullptr) return GST_FLOW_OK;
-    GstVideoInfo info;
-    GstCaps* caps = gst_sample_get_caps(sample);
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    GstVideoFrame video;
-    if (caps != nullptr && buffer != nullptr && gst_video_info_from_caps(&info, caps) &&
-        gst_video_frame_map(&video, &info, buffer, GST_MAP_READ)) {
-      const int width = GST_VIDEO_FRAME_WIDTH(&video), height = GST_VIDEO_FRAME_HEIGHT(&video);
-      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-      if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(surface);
-        auto* dst = cairo_image_surface_get_data(surface);
-        const int dstStride = cairo_image_surface_get_stride(surface);
-        const auto* src = static_cast<const guint8*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 0));
-        const int srcStride = GST_VIDEO_FRAME_PLANE_STRIDE(&video, 0);
-        const size_t row = static_cast<size_t>(std::min(dstStride, srcStride));
-        for (int y = 0; y < height; ++y) std::memcpy(dst + y * dstStride, src + y * srcStride, row);
-        cairo_surface_mark_dirty(surface);
-      }
-      gst_video_frame_unmap(&video);
-      Frame frame(surface, cairo_surface_destroy);
-      bool post = false;
-      {
-        std::lock_guard lock(shared->mutex);
-        shared->pending = std::move(frame);
-        post = !shared->posted;
-        shared->posted = true;
-      }
-      if (post) {
-        dispatch::main().async([owner = shared->owner, generation = shared->generation] {
-          if (auto self = owner.lock(); self && self->current(generation)) self->takeFrame();
-        });
-      }
+    double time = -1;
+    if (GstBuffer* buffer = gst_sample_get_buffer(sample);
+        buffer != nullptr && GST_BUFFER_PTS_IS_VALID(buffer) && gst_sample_get_segment(sample)) {
+      const guint64 at = gst_segment_to_stream_time(gst_sample_get_segment(sample), GST_FORMAT_TIME,
+                                                    GST_BUFFER_PTS(buffer));
+      if (GST_CLOCK_TIME_IS_VALID(at)) time = double(at) / GST_SECOND;
     }
+    cairo_surface_t* surface = surfaceOverSample(sample);
     gst_sample_unref(sample);
+    if (surface == nullptr) return GST_FLOW_OK;
+    Frame frame(surface, cairo_surface_destroy);
+    bool post = false;
+    {
+      std::lock_guard lock(shared->mutex);
+      shared->pending = std::move(frame);
+      shared->pendingTime = time;
+      post = !shared->posted;
+      shared->posted = true;
+    }
+    if (post) {
+      dispatch::main().async([owner = shared->owner, generation = shared->generation] {
+        if (auto self = owner.lock(); self && self->current(generation)) self->takeFrame();
+      });
+    }
     return GST_FLOW_OK;
   };
   gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, shared.get(), nullptr);
@@ -219,6 +297,12 @@ bool VideoPlayer::build() {
   if (audioSink != nullptr && !desktopAudio) g_object_set(audioSink, "sync", TRUE, nullptr);
   g_object_set(pipeline, "uri", url_.c_str(), "video-sink", videoSink, "mute",
                muted_ ? TRUE : FALSE, nullptr);
+  // The decoder's own pictures reach the sink bin, which converts and scales them itself:
+  // playbin's converter would scale them to the frame size first and hide the clip's own size.
+  constexpr unsigned kNativeVideo = 1u << 6;
+  unsigned flags = 0;
+  g_object_get(pipeline, "flags", &flags, nullptr);
+  g_object_set(pipeline, "flags", flags | kNativeVideo, nullptr);
   if (audioSink != nullptr) g_object_set(pipeline, "audio-sink", audioSink, nullptr);
 
   auto sourceSetup = +[](GstElement*, GstElement* source, gpointer data) {
@@ -335,6 +419,7 @@ void VideoPlayer::play() {
     case State::Failed:
       release();
       frame_.reset();
+      frameTime_ = -1;
       framesShown_ = 0;
       if (url_.empty() || !build()) {
         release();
@@ -368,6 +453,7 @@ void VideoPlayer::pause() {
 void VideoPlayer::stop() {
   release();
   frame_.reset();
+  frameTime_ = -1;
   if (state_ != State::Idle) setState(State::Idle);
 }
 
@@ -376,26 +462,46 @@ void VideoPlayer::setMuted(bool muted) {
   if (shared_) g_object_set(shared_->pipeline, "mute", muted ? TRUE : FALSE, nullptr);
 }
 
+void VideoPlayer::setFrameSize(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    width = 0;
+    height = 0;
+  } else if (std::max(width, height) > kMaxFrameSide) {
+    const double scale = double(kMaxFrameSide) / std::max(width, height);
+    width = std::max(1, static_cast<int>(width * scale));
+    height = std::max(1, static_cast<int>(height * scale));
+  }
+  if (width == frameWidth_ && height == frameHeight_) return;
+  frameWidth_ = width;
+  frameHeight_ = height;
+  applyFrameSize();
+}
+
+void VideoPlayer::applyFrameSize() {
+  if (!shared_ || shared_->size == nullptr) return;
+  GstCaps* caps = gst_caps_from_string(frameCaps(frameWidth_, frameHeight_).c_str());
+  g_object_set(shared_->size, "caps", caps, nullptr);
+  gst_caps_unref(caps);
+}
+
 double VideoPlayer::position() const {
+  if (frame_ && frameTime_ >= 0) return frameTime_;
   gint64 at = 0;
   if (!shared_ || !gst_element_query_position(shared_->pipeline, GST_FORMAT_TIME, &at) || at < 0)
     return 0;
   return double(at) / GST_SECOND;
 }
 
+// Asked of the pipeline until it knows, then kept: the progress line asks with every frame.
 double VideoPlayer::duration() const {
+  if (duration_ > 0) return duration_;
   gint64 length = 0;
   if (!shared_ || !gst_element_query_duration(shared_->pipeline, GST_FORMAT_TIME, &length) ||
-      length < 0) {
+      length <= 0) {
     return 0;
   }
-  return double(length) / GST_SECOND;
-}
-
-Size VideoPlayer::naturalSize() const {
-  if (!frame_) return {};
-  return Size{double(cairo_image_surface_get_width(frame_.get())),
-              double(cairo_image_surface_get_height(frame_.get()))};
+  duration_ = double(length) / GST_SECOND;
+  return duration_;
 }
 
 void VideoPlayer::setState(State state) {
@@ -408,14 +514,20 @@ void VideoPlayer::takeFrame() {
   if (!shared_) return;
   const auto keep = shared_from_this();
   Frame frame;
+  double time = -1;
+  Size natural;
   {
     std::lock_guard lock(shared_->mutex);
     frame = std::move(shared_->pending);
+    time = shared_->pendingTime;
+    natural = shared_->natural;
     shared_->posted = false;
   }
   // A frame decoded before a pause or a stop reached the pipeline is not shown after it.
   if (!frame || (state_ != State::Playing && state_ != State::Loading)) return;
   frame_ = std::move(frame);
+  frameTime_ = time;
+  if (natural.width > 0 && natural.height > 0) natural_ = natural;
   ++framesShown_;
   if (state_ == State::Loading) setState(State::Playing);
   if (onFrame) onFrame();

@@ -3,8 +3,10 @@
 // player does for a web page's <video>: open, play, pause, stop, position and duration, and the
 // current frame as a cairo image surface.
 //
-// Threads: GStreamer decodes on its own streaming threads. Frames and bus messages are handed
-// to the main loop; every callback, every state change the owner sees and every call of this
+// Threads: GStreamer decodes, converts and scales on its own streaming threads; a frame reaches
+// the main loop as a cairo surface over the decoded buffer itself (no copy), at the size the
+// owner asked for with setFrameSize(), so drawing it is a plain copy of pixels. Bus messages are
+// handed to the main loop; every callback, every state change the owner sees and every call of this
 // class happen on the main thread. A frame that arrives while the last one is still waiting to
 // be taken replaces it, so a slow main thread drops frames instead of queueing them.
 //
@@ -54,15 +56,21 @@ class VideoPlayer : public std::enable_shared_from_this<VideoPlayer> {
   void setLooping(bool looping) { looping_ = looping; }
   bool isLooping() const { return looping_; }
 
+  // Frames are scaled to `width` x `height` pixels on GStreamer's threads from now on (the size
+  // the owner draws them at; at most 1920 on a side, the clip's proportions kept); 0 x 0 keeps
+  // the clip's own size. Frames already on their way keep theirs.
+  void setFrameSize(int width, int height);
+
   State state() const { return state_; }
-  // Seconds; 0 while unknown.
+  // Seconds; 0 while unknown. The position is the current frame's time when there is one.
   double position() const;
   double duration() const;
   // The newest frame taken on the main thread (the last one shown when paused or ended); null
-  // before the first. BGRx in a CAIRO_FORMAT_RGB24 surface.
+  // before the first. BGRx in a CAIRO_FORMAT_RGB24 surface, read-only.
   const Frame& currentFrame() const { return frame_; }
-  // The frame's size in pixels; zero before the first frame.
-  Size naturalSize() const;
+  // The clip's picture size in square pixels, whatever size its frames are scaled to; zero
+  // before the first frame.
+  Size naturalSize() const { return natural_; }
   // Frames taken on the main thread since open().
   unsigned framesShown() const { return framesShown_; }
 
@@ -85,6 +93,7 @@ class VideoPlayer : public std::enable_shared_from_this<VideoPlayer> {
   VideoPlayer();
   bool build();
   void release();
+  void applyFrameSize();
   void setState(State state);
   void takeFrame();
   void drainBus();
@@ -101,6 +110,12 @@ class VideoPlayer : public std::enable_shared_from_this<VideoPlayer> {
   bool looping_ = false;
   State state_ = State::Idle;
   Frame frame_;
+  // The current frame's time in the clip (seconds), -1 when unknown.
+  double frameTime_ = -1;
+  Size natural_;
+  mutable double duration_ = 0;
+  int frameWidth_ = 0;
+  int frameHeight_ = 0;
   unsigned framesShown_ = 0;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<Timer> watch_;

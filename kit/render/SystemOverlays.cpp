@@ -8,12 +8,32 @@ namespace kit::overlays {
 
 namespace {
 
-void drawText(cairo_t* cr, const std::string& text, const Font& font, Point center, Color color) {
+std::shared_ptr<TextLayout> layoutText(const std::string& text, const Font& font) {
   TextLayoutParams params;
   params.defaultFont = font;
-  auto layout = TextMeasurer::current().layout(AttributedString(text), params);
-  Size s = layout->size();
-  layout->draw(cr, {center.x - s.width / 2, center.y - s.height / 2}, s.width, color);
+  return TextMeasurer::current().layout(AttributedString(text), params);
+}
+
+void drawLayout(cairo_t* cr, const TextLayout& layout, Point center, Color color) {
+  Size s = layout.size();
+  layout.draw(cr, {center.x - s.width / 2, center.y - s.height / 2}, s.width, color);
+}
+
+void drawText(cairo_t* cr, const std::string& text, const Font& font, Point center, Color color) {
+  drawLayout(cr, *layoutText(text, font), center, color);
+}
+
+// The status bar is painted with every frame that reaches the top of the window (a playing
+// video's, say): its clock is laid out once per text measurer, not once per frame.
+const TextLayout& clockLayout() {
+  static const TextMeasurer* measurer = nullptr;
+  static std::shared_ptr<TextLayout> layout;
+  if (!layout || measurer != &TextMeasurer::current()) {
+    measurer = &TextMeasurer::current();
+    // A fixed time keeps screenshots comparable from run to run.
+    layout = layoutText("9:41", Font::boldSystemFont(12));
+  }
+  return *layout;
 }
 
 void roundedRect(cairo_t* cr, const Rect& r, double radius) {
@@ -29,8 +49,7 @@ void drawStatusBar(cairo_t* cr, double width) {
     cairo_arc(cr, 8 + i * 7, 10, 2.8, 0, 2 * M_PI);
     cairo_fill(cr);
   }
-  // A fixed time keeps screenshots comparable from run to run.
-  drawText(cr, "9:41", Font::boldSystemFont(12), {width / 2, 10}, Color::black());
+  drawLayout(cr, clockLayout(), {width / 2, 10}, Color::black());
   cairo_rectangle(cr, width - 33, 6, 24, 9);
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);

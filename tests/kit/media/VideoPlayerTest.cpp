@@ -116,6 +116,16 @@ TEST_F(VideoPlayerTest, PlaysPausesAndReleasesEverythingOnStop) {
   EXPECT_TRUE(near(pixel(player->currentFrame(), 2, 2), ClipMaker::lookFor(3001).ground, 24))
       << std::hex << pixel(player->currentFrame(), 2, 2);
 
+  // Frames come scaled to the size asked for, in the clip's colours; its own size stays.
+  player->setFrameSize(160, 90);
+  ASSERT_TRUE(waitFor([&] {
+    return cairo_image_surface_get_width(player->currentFrame().get()) == 160 &&
+           cairo_image_surface_get_height(player->currentFrame().get()) == 90;
+  }));
+  EXPECT_EQ(player->naturalSize(), (kit::Size{320, 180}));
+  EXPECT_TRUE(near(pixel(player->currentFrame(), 2, 2), ClipMaker::lookFor(3001).ground, 24))
+      << std::hex << pixel(player->currentFrame(), 2, 2);
+
   // The clip plays at its own pace: a third of a second later the position moved on.
   const double before = player->position();
   idle(0.35);

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <thread>
@@ -217,6 +218,14 @@ TEST_F(WebVideoTest, ATapPlaysTheClipAndTheNextPausesIt) {
       << std::hex << rgbAt(second, {b.minX() + 3, b.minY() + 3});
   EXPECT_EQ(differences(first, second, Rect(0, b.maxY() + 2, 375, 30)), 0)
       << "nothing else changes";
+  // Frames are scaled on GStreamer's threads to the pixels the clip (320 x 180) covers, fitted
+  // into the box, so painting one copies it as it is.
+  const auto frame = web->pageVideo(0).player()->currentFrame();
+  const double scale = second->scale();
+  EXPECT_NEAR(cairo_image_surface_get_width(frame.get()),
+              std::min(b.width(), b.height() * 320 / 180) * scale, 1.5);
+  EXPECT_NEAR(cairo_image_surface_get_height(frame.get()),
+              std::min(b.height(), b.width() * 180 / 320) * scale, 1.5);
 
   tapVideo();
   EXPECT_EQ(web->pageVideo(0).stateText(), "paused");
