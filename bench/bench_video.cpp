@@ -2,9 +2,9 @@
 //
 // - the main thread's cost of one frame of a 640x360, 30 fps clip playing in a <video> box the
 //   width of the screen: taking the decoded frame from the streaming thread, and painting the
-//   window (the frame scaled into its box, aspect-fit on black, with the progress line) at
-//   scale 2. Measured as the main thread's own CPU time, so the waits between frames and the
-//   decoding on GStreamer's threads do not count.
+//   window (the frame aspect-fit into its box, with the progress line) at scale 2. Measured as
+//   the main thread's own CPU time, so the waits between frames and the decoding and scaling on
+//   GStreamer's threads do not count.
 // - the time from the tap on a poster to the first frame taken on the main thread, for the demo
 //   server's 320x180 clip over loopback HTTP (pipeline built, source connected, first frame
 //   decoded and handed over). Wall time.
