@@ -95,27 +95,20 @@ void ViewController::initnavigationBar() {
   }
   kit::NavigationBar::appearance().barTintColor = Theme::color();
 
-  std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
   auto releaseButton = kit::Button::create(kit::ButtonType::Custom);
   releaseButton->setImage(kit::namedImage("release"));
   releaseButton->setBounds({0, 0, 44, 30});
   releaseButton->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
-  releaseButton->addTarget(
-      [weakSelf](kit::Control&) {
-        if (auto self = std::static_pointer_cast<ViewController>(weakSelf.lock())) self->post();
-      },
-      kit::ControlEventTouchUpInside);
+  releaseButton->addTarget(kit::weakly(this, [](ViewController& self, kit::Control&) { self.post(); }),
+                           kit::ControlEventTouchUpInside);
 
   auto myButton = kit::Button::create(kit::ButtonType::Custom);
   myButton->setImage(kit::namedImage("my"));
   myButton->setBounds({0, 0, 40, 30});
   myButton->titleLabel()->setFont(kit::Font::systemFont(17));
   myButton->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
-  myButton->addTarget(
-      [weakSelf](kit::Control&) {
-        if (auto self = std::static_pointer_cast<ViewController>(weakSelf.lock())) self->enterMy();
-      },
-      kit::ControlEventTouchUpInside);
+  myButton->addTarget(kit::weakly(this, [](ViewController& self, kit::Control&) { self.enterMy(); }),
+                      kit::ControlEventTouchUpInside);
 
   // The system versions the app runs on all pull the items to the bar's edges.
   navigationItem()->setLeftBarButtonItems(
@@ -257,14 +250,14 @@ void ViewController::createAdViewWithImageUrls(std::vector<std::string> imageUrl
   }
   const kit::Rect screen = kit::Screen::main().bounds();
   cycleScrollView_->setFrame({0, screen.height() - ScreenMetrics::kBarsHeight - imageHeight, screen.width(), imageHeight});
-  std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
   bannerImagesCall_ = kit::DelayedCall(
-      kBannerImagesDelay, [weakSelf, images = std::move(imageUrls), urls = std::move(adUrls)] {
-        auto self = std::static_pointer_cast<ViewController>(weakSelf.lock());
-        if (!self || !self->cycleScrollView_) return;
-        self->adUrls_ = urls;
-        self->cycleScrollView_->setImageURLStringsGroup(images);
-      });
+      kBannerImagesDelay,
+      kit::weakly(this, [images = std::move(imageUrls),
+                         urls = std::move(adUrls)](ViewController& self) {
+        if (!self.cycleScrollView_) return;
+        self.adUrls_ = urls;
+        self.cycleScrollView_->setImageURLStringsGroup(images);
+      }));
 }
 
 void ViewController::removeBanner() {

@@ -316,11 +316,7 @@ void GlimPhotoBrowser::tapClose(GlimBrowserImageView& tapped) {
         caption_->setAlpha(0);
         setBackgroundColor(kit::Color::clear());
       },
-      [weakSelf = weak_from_this()](bool) {
-        if (auto self = std::static_pointer_cast<GlimPhotoBrowser>(weakSelf.lock())) {
-          self->dismissed();
-        }
-      });
+      kit::weakly(this, [](GlimPhotoBrowser& self, bool) { self.dismissed(); }));
 }
 
 void GlimPhotoBrowser::back() {
@@ -331,11 +327,7 @@ void GlimPhotoBrowser::back() {
   to.origin.x += to.size.width;
   kit::View::animate(
       kAnimationSeconds, [&] { setFrame(to); },
-      [weakSelf = weak_from_this()](bool) {
-        if (auto self = std::static_pointer_cast<GlimPhotoBrowser>(weakSelf.lock())) {
-          self->dismissed();
-        }
-      });
+      kit::weakly(this, [](GlimPhotoBrowser& self, bool) { self.dismissed(); }));
 }
 
 void GlimPhotoBrowser::dismissed() {
