@@ -71,9 +71,8 @@ void MyViewController::runCommand(const BridgeCommand& command) {
       break;
     case Kind::LoginStatus: {
       // The page says whether the server sees a member; nothing else changes.
-      auto& defaults = kit::UserDefaults::standard();
-      defaults.setBool(MemberSession::kLogin, command.signedIn);
-      defaults.synchronize();
+      MemberSession::setLoggedIn(command.signedIn);
+      kit::UserDefaults::standard().synchronize();
       break;
     }
     case Kind::Setting:
