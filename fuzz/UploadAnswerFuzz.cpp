@@ -3,6 +3,12 @@
 // with the same bytes through the request layer. Whatever the answers, the post carries the
 // uploaded picture's path only when the upload succeeded, and the screen's copy of the picture
 // is gone once the publish has ended.
+//
+// libFuzzer flags: -detect_leaks=0
+// The screen and its window keep some of what a run makes until later, so many runs end with more
+// allocated than freed; libFuzzer would then run the input again and scan the whole heap (a third
+// of the target's time). Leaks are still found: the
+// leak check at exit reports whatever the runs left unreachable.
 
 #include <cstddef>
 #include <cstdint>
