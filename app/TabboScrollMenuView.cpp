@@ -131,6 +131,7 @@ void TabboScrollMenuView::setShadowView() {
   if (showViewState_ != 0) return;
   const kit::Rect f = frame();
   auto line = kit::View::create({0, f.height() - 0.5, f.width(), 0.5});
+  line->setTag(kShadowLineTag);
   line->setBackgroundColor(kit::Color::lightGray());
   addSubview(line);
 }

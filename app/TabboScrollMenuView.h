@@ -27,6 +27,9 @@ class TabboScrollMenuViewDelegate {
 
 class TabboScrollMenuView : public kit::View {
  public:
+  // The tag of the bottom line shadow state 0 draws.
+  static constexpr int kShadowLineTag = 0x544D;
+
   explicit TabboScrollMenuView(const kit::Rect& frame);
   static std::shared_ptr<TabboScrollMenuView> create(const kit::Rect& frame);
 

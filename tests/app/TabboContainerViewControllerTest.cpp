@@ -99,7 +99,9 @@ TEST_F(TabboContainerTest, LoadingTheViewBuildsThePagesAndReportsTabZeroAsSelect
   EXPECT_EQ(menu->itemViewArray()[1]->textColor(), kit::Color::gray());
   EXPECT_EQ(indicator()->frame(), (kit::Rect{0, 38, 75, 2}));
   // The bottom line of shadow state 0.
-  EXPECT_EQ(menu->subviews().back()->frame(), (kit::Rect{0, 39.5, 375, 0.5}));
+  const auto line = menu->viewWithTag(TabboScrollMenuView::kShadowLineTag);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->frame(), (kit::Rect{0, 39.5, 375, 0.5}));
 }
 
 TEST_F(TabboContainerTest, MenuAsNavigationTitleViewWhenPlacedAtZero) {
