@@ -167,15 +167,12 @@ struct PeakMemory {
   }
 };
 
-// A page of plain paragraphs of `megabytes` MB from a server on loopback: the time until the web
-// view gave up on it or finished, the peak memory it added (counter peak_added_MB) and what the
-// process still holds once the web view has gone (held_after_MB).
-void BM_LoadLongPage(benchmark::State& state) {
-  const auto bytes = static_cast<size_t>(state.range(0)) * 1000 * 1000 / 10;  // tenths of MB
+// A page of `bytes` bytes, `piece` over and over, from a server on loopback: the time until the
+// web view gave up on it or finished, the peak memory it added (counter peak_added_MB) and what
+// the process still holds once the web view has gone (held_after_MB).
+void loadLongPage(benchmark::State& state, size_t bytes, const std::string& piece) {
   std::string html = "<html><body>";
-  const std::string paragraph =
-      "<p>A paragraph of plain text that goes on and on, as a long page has.</p>\n";
-  while (html.size() + paragraph.size() < bytes) html += paragraph;
+  while (html.size() + piece.size() < bytes) html += piece;
   html += "</body></html>";
   httplib::Server server;
   // Streamed from the one copy, so the server side adds nothing to the figure.
@@ -218,12 +215,30 @@ void BM_LoadLongPage(benchmark::State& state) {
   server.stop();
   thread.join();
 }
+
+// A page of plain paragraphs of `megabytes` MB.
+void BM_LoadLongPage(benchmark::State& state) {
+  loadLongPage(state, static_cast<size_t>(state.range(0)) * 1000 * 1000 / 10,  // tenths of MB
+               "<p>A paragraph of plain text that goes on and on, as a long page has.</p>\n");
+}
 // 0.5 MB, 1 MB (just under the 1 MiB page limit), 4 MB and 30 MB.
 BENCHMARK(BM_LoadLongPage)
     ->Arg(5)
     ->Arg(10)
     ->Arg(40)
     ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// 1 MB of what costs the layout the most per byte: (0) one-letter words, an element per letter
+// and per space; (1) one-letter paragraphs; (2) line breaks.
+void BM_LoadDensePage(benchmark::State& state) {
+  static const char* const pieces[] = {"a ", "<p>a</p>", "<br>"};
+  loadLongPage(state, 1000 * 1000, pieces[state.range(0)]);
+}
+BENCHMARK(BM_LoadDensePage)
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
