@@ -62,6 +62,13 @@ TEST(WebDocumentTest, BlocksStackAndInlineTextJoinsIntoRuns) {
   EXPECT_GT(two->frame.y(), one->frame.maxY());
   EXPECT_GT(heading->frame.height(), two->frame.height());  // headings are larger
   EXPECT_GE(doc.height(), two->frame.maxY());
+
+  // A line of blanks alone is no run.
+  WebDocument blank("<pre>One\n   \nTwo  </pre>", "http://example.test/", &pictures);
+  blank.layout(375, 667);
+  std::vector<std::string> texts;
+  for (const auto& run : blank.texts()) texts.push_back(run.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"One", "Two"}));
 }
 
 TEST(WebDocumentTest, ChineseTextWrapsInsideTheWidth) {
