@@ -249,7 +249,8 @@ void PavoPopupViewController::addreportView() {
 
   std::weak_ptr<PavoPopupViewController> weak = self();
   for (size_t i = 0; i < titles_.size(); ++i) {
-    const double y = static_cast<double>(i / 2) * 42 + 51;
+    const size_t row = i / 2;  // two buttons a row
+    const double y = static_cast<double>(row) * 42 + 51;
     const bool left = i % 2 == 0;
     auto item = ButtonItem::create({left ? 34.0 : 155.0, y, left ? 105.0 : 77.0, 20});
     item->setTitle(titles_[i]);

@@ -135,10 +135,10 @@ std::string MirthlyManager::getUUID() {
   std::lock_guard lock(stateMutex());
   const auto file = kit::paths::preferences() / kTerminalIdFile;
   if (auto stored = kit::files::readBytes(file)) {
-    const std::string id = kit::trim(*stored);
+    std::string id = kit::trim(*stored);
     if (isUpperUuid(id)) return id;
   }
-  const std::string id = makeUuid();
+  std::string id = makeUuid();
   kit::files::writeAtomically(file, id,
                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   return id;

@@ -95,7 +95,8 @@ void VexActivity::buildPanel(const std::optional<std::string>& title,
     const bool wechat = kit::ShareService::shared().isWeChatInstalled();
     const bool qq = kit::ShareService::shared().isQQInstalled();
     for (size_t i = 0; i < images.size(); ++i) {
-      const double row = static_cast<double>(i / 4);
+      const size_t rowIndex = i / 4;
+      const double row = static_cast<double>(rowIndex);
       const double column = static_cast<double>(i % 4);
       auto item = VexActivityItem::create(kit::Rect(gap + column * (gap + kButtonWidth),
                                                     top + row * kRowStep, kButtonWidth,
@@ -126,7 +127,8 @@ void VexActivity::buildPanel(const std::optional<std::string>& title,
       backGroundView_->addSubview(item);
       ++postionIndexNumber_;
     }
-    const double rows = static_cast<double>((images.size() + 3) / 4);
+    const size_t rowCount = (images.size() + 3) / 4;
+    const double rows = static_cast<double>(rowCount);
     VexActivityHeight_ = rows * kRowStep + top;
   }
 

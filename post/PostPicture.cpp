@@ -70,6 +70,7 @@ std::filesystem::path PostPicture::uniquePath(const std::filesystem::path& folde
   // The time-based name repeats within a second and twelve hours apart.
   auto path = folder / (baseName + "." + extension);
   for (int n = 2; kit::files::exists(path); ++n) {
+    // NOLINTNEXTLINE(performance-inefficient-string-concatenation): runs only on a name clash
     path = folder / (baseName + "-" + std::to_string(n) + "." + extension);
   }
   return path;

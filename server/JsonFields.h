@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -21,7 +22,7 @@ inline const Json* find(const Json& object, std::string_view key) {
 
 inline std::string text(const Json& object, std::string_view key, std::string fallback = {}) {
   const Json* v = find(object, key);
-  return v && v->is_string() ? v->get<std::string>() : fallback;
+  return v && v->is_string() ? v->get<std::string>() : std::move(fallback);
 }
 
 inline long long integer(const Json& object, std::string_view key, long long fallback = 0) {

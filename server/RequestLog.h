@@ -23,8 +23,8 @@ namespace mirthly::server {
 class RequestLog {
  public:
   static constexpr size_t kMaxEntries = 20000;
-  static constexpr size_t kMaxFieldBytes = 64 * 1024;
-  static constexpr size_t kMaxLogBytes = 32 * 1024 * 1024;
+  static constexpr size_t kMaxFieldBytes = size_t{64} * 1024;
+  static constexpr size_t kMaxLogBytes = size_t{32} * 1024 * 1024;
 
   // The log entry for a request; `memberId` is the signed-in member, 0 for none.
   static nlohmann::json entryFor(const httplib::Request& request, long long memberId);

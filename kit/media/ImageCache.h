@@ -23,7 +23,7 @@ enum class ImageCacheType { None, Disk, Memory };
 
 class ImageCache {
  public:
-  static constexpr size_t kDefaultMaxMemoryCost = 64u * 1024 * 1024;
+  static constexpr size_t kDefaultMaxMemoryCost = size_t{64} * 1024 * 1024;
 
   static ImageCache& shared();
   // `folder` empty: Library/Caches/ImageCache of the app home at the time of each use.

@@ -102,7 +102,9 @@ void ImageLoader::loadImage(const std::shared_ptr<void>& target, const std::stri
 void ImageLoader::lookOnDisk(const std::shared_ptr<Operation>& op) {
   // The operation is moved on to the main thread so that its last reference (and the caller's
   // callbacks with what they hold) is never dropped on a background thread.
-  dispatch::global().async([this, op]() mutable {
+  // (`op = op` copies into a non-const member: a plain capture of the const reference would
+  // stay const, and the move below would copy.)
+  dispatch::global().async([this, op = op]() mutable {
     ImagePtr image;
     if (std::optional<std::string> data = cache_.diskImageData(op->url)) {
       image = animatedGIFWithData(*data);
@@ -142,7 +144,7 @@ void ImageLoader::download(const std::shared_ptr<Operation>& op) {
         cache_.storeImageInMemory(image, op->url);
         // The bytes reach the disk before the completion runs, so a caller that looks them up
         // in its completion finds them.
-        dispatch::global().async([this, op, image, data]() mutable {
+        dispatch::global().async([this, op = op, image, data]() mutable {
           cache_.storeImageDataToDisk(data, op->url);
           dispatch::main().async([this, op = std::move(op), image] {
             if (!op->cancelled()) finish(op, image, nullptr, ImageCacheType::None);

@@ -116,7 +116,7 @@ void PhotoAlbum::saveImage(const ImagePtr& image, Completion completion) {
       dispatch::main().async([completion] { completion({}, "the image could not be encoded"); });
       return;
     }
-    save(std::move(*bytes), png ? "PNG" : "JPG", std::move(completion));
+    save(*bytes, png ? "PNG" : "JPG", std::move(completion));
   });
 }
 
@@ -127,15 +127,16 @@ void PhotoAlbum::writeImageData(std::string bytes, Completion completion) {
     return;
   }
   dispatch::global().async([this, bytes = std::move(bytes), format, completion]() mutable {
-    save(std::move(bytes), imageFormatExtension(format), std::move(completion));
+    save(bytes, imageFormatExtension(format), std::move(completion));
   });
 }
 
-void PhotoAlbum::save(std::string bytes, std::string extension, Completion completion) {
+void PhotoAlbum::save(const std::string& bytes, const std::string& extension,
+                      Completion completion) {
   std::string error;
   const std::optional<std::filesystem::path> saved =
       writeUnderFreeName(folder(), bytes, extension, error);
-  dispatch::main().async([saved, error, completion] {
+  dispatch::main().async([saved, error, completion = std::move(completion)] {
     if (saved) {
       completion(*saved, std::nullopt);
     } else {

@@ -35,7 +35,7 @@ class PhotoAlbum {
 
  private:
   PhotoAlbum() = default;
-  void save(std::string bytes, std::string extension, Completion completion);
+  void save(const std::string& bytes, const std::string& extension, Completion completion);
 
   mutable std::mutex mutex_;
   std::filesystem::path folder_;

@@ -136,7 +136,8 @@ bool CurlExchange::prepare() {
     }
     hasContentType = hasContentType || ascii::equalsIgnoringCase(field, "Content-Type");
     hasCookie = hasCookie || ascii::equalsIgnoringCase(field, "Cookie");
-    const std::string line = value.empty() ? field + ";" : field + ": " + value;
+    std::string line = field;
+    line += value.empty() ? std::string(";") : ": " + value;
     headerList_ = curl_slist_append(headerList_, line.c_str());
   }
   if (!hasCookie) {

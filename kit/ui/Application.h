@@ -49,10 +49,10 @@ class ApplicationDelegate {
                                                                 const std::string& /*error*/) {}
   virtual void didReceiveRemoteNotification(Application& /*app*/, const Json& /*userInfo*/) {}
   virtual void didReceiveLocalNotification(Application& /*app*/, const Json& /*notification*/) {}
-  // Must call `completion` when done; the default calls it at once.
+  // Must call `completion` when done (an override may keep it); the default calls it at once.
   virtual void handleActionWithIdentifier(Application& /*app*/, const std::string& /*identifier*/,
                                           const Json& /*notification*/,
-                                          std::function<void()> completion) {
+                                          std::function<void()> completion) {  // NOLINT(performance-unnecessary-value-param)
     if (completion) completion();
   }
   virtual void applicationDidReceiveMemoryWarning(Application& /*app*/) {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace kit {
 
@@ -95,7 +96,8 @@ unsigned Image::pixelAt(int x, int y) const {
   cairo_surface_flush(surface_);
   const unsigned char* data = cairo_image_surface_get_data(surface_);
   int stride = cairo_image_surface_get_stride(surface_);
-  unsigned px = *reinterpret_cast<const unsigned*>(data + y * stride + x * 4);
+  unsigned px = *reinterpret_cast<const unsigned*>(data + static_cast<std::ptrdiff_t>(y) * stride +
+                                                   static_cast<std::ptrdiff_t>(x) * 4);
   unsigned a = px >> 24;
   if (a == 0) return 0;
   auto un = [a](unsigned c) { return std::min(255u, (c * 255 + a / 2) / a); };

@@ -18,7 +18,8 @@ struct IndexPath {
   long item() const { return row; }
 
   friend bool operator==(const IndexPath&, const IndexPath&) = default;
-  friend auto operator<=>(const IndexPath&, const IndexPath&) = default;
+  friend auto operator<=>(const IndexPath&,
+                          const IndexPath&) = default;  // NOLINT(modernize-use-nullptr)
 };
 
 std::string describe(const IndexPath& indexPath);

@@ -63,7 +63,6 @@ void Layer::addAnimation(std::shared_ptr<LayerAnimation> animation, const std::s
   if (!animation) return;
   double now = currentMediaTime();
   double start = animation->beginTime > 0 ? animation->beginTime : now;
-  animations_[key] = Keyed{animation, start};
   removals_.erase(key);
   double total = animation->activeDuration();
   if (animation->removedOnCompletion && std::isfinite(total)) {
@@ -73,6 +72,7 @@ void Layer::addAnimation(std::shared_ptr<LayerAnimation> animation, const std::s
       if (it != animations_.end() && it->second.animation.get() == raw) animations_.erase(it);
     }));
   }
+  animations_[key] = Keyed{std::move(animation), start};
 }
 
 void Layer::removeAnimationForKey(const std::string& key) {

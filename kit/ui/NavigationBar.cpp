@@ -1,6 +1,7 @@
 #include "kit/ui/NavigationBar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -44,7 +45,7 @@ BarTextAttributes NavigationBar::titleTextAttributes() const {
 }
 
 void NavigationBar::setTitleTextAttributes(BarTextAttributes attributes) {
-  titleAttributes_ = attributes;
+  titleAttributes_ = std::move(attributes);
   setNeedsLayout();
 }
 

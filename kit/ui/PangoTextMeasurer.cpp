@@ -44,7 +44,7 @@ PangoFontDescription* describe(const Font& font) {
   return fd;
 }
 
-guint16 channel(double v) { return static_cast<guint16>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5); }
+guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0)); }
 
 class PangoTextLayout final : public TextLayout {
  public:

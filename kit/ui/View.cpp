@@ -253,7 +253,7 @@ void willMoveToWindowTree(View& view, Window* newWindow) {
 
 void View::attach(const std::shared_ptr<View>& view, size_t index) {
   if (!view || view.get() == this || isDescendantOfView(view.get())) return;
-  auto keep = view;  // the move below may drop the last other reference
+  auto keep = view;  // NOLINT(performance-unnecessary-copy-initialization): the move below may drop the last other reference
   if (view->superview().get() == this) {
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     size_t from = static_cast<size_t>(it - subviews_.begin());
@@ -304,7 +304,7 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
   auto it = std::find(subviews_.begin(), subviews_.end(), view);
   if (it == subviews_.end()) return;
-  auto keep = view;
+  auto keep = view;  // NOLINT(performance-unnecessary-copy-initialization): `view` may be the erased entry
   subviews_.erase(it);
   subviews_.insert(subviews_.begin(), keep);
 }

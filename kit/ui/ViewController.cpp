@@ -182,8 +182,9 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
       }));
 }
 
+// Callers hand their completion over.
 void ViewController::finishPresentation(const std::shared_ptr<ViewController>& presented, bool,
-                                        std::function<void()> completion) {
+                                        std::function<void()> completion) {  // NOLINT(performance-unnecessary-value-param)
   presented->endAppearanceTransition();
   endAppearanceTransition();
   if (presented_ == presented && isViewLoaded() && !view_->isHidden()) {

@@ -161,6 +161,7 @@ void WebView::cancelLoad(bool report) {
   }
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): callers hand their navigation over
 bool WebView::startNavigation(Navigation navigation) {
   auto keep = shared_from_this();
   const std::string scheme = URLComponents::schemeOf(navigation.request.url);

@@ -64,7 +64,7 @@ class PopupLoginCardsTest : public testing::AccountTest {
     showWindow(presenter);
   }
 
-  void present(int type, std::shared_ptr<kit::ViewController> over = nullptr) {
+  void present(int type, const std::shared_ptr<kit::ViewController>& over = nullptr) {
     card = PavoPopupViewController::create(type);
     card->setDelegate(presenter);
     kit::PopupPresenter::presentPopupViewController(over ? over : presenter, card);

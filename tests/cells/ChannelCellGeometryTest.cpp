@@ -117,7 +117,7 @@ TEST_F(ChannelGeometryTest, VideoCoverHasOneSizePerScreenAndTheRowGrowsWithTitle
 }
 
 TEST_F(ChannelGeometryTest, ArticleRowIsFixedAndTheBannerRowFiftyHigher) {
-  auto article = [](kit::Json extra) {
+  auto article = [](const kit::Json& extra) {
     kit::Json record = {{"Arti_Title", "标题"}, {"Arti_Img", "/a.jpg"}, {"Arti_IPCount", 1234}};
     record.update(extra);
     return filledCell<ArticleTableViewCell>(kit::makeRecord(record));

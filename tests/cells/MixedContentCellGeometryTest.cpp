@@ -32,7 +32,7 @@ struct MediaCase {
   double height;
 };
 
-kit::Json mixed(const char* type, kit::Json extra = kit::Json::object()) {
+kit::Json mixed(const char* type, const kit::Json& extra = kit::Json::object()) {
   kit::Json record = {{"propType", type},  {"title", "哈哈哈"}, {"membername", "小明"},
                       {"membericon", "/a.png"}, {"upcount", 3}, {"downcount", 1},
                       {"commentcount", 2}, {"sharecount", 5}};
@@ -240,7 +240,7 @@ TEST_F(MixedGeometryTest, JokeRowHangsTheStripUnderTheTextWithTheNameFifteenRigh
   // Two jokes differ in height by exactly the difference of their text heights.
   auto shortJoke = filledCell<ParagraphTableViewCell>(kit::makeRecord({{"Para_Content", "哈"}}));
   auto longJoke = filledCell<ParagraphTableViewCell>(
-      kit::makeRecord({{"Para_Content", std::string(60 * 3, 'x') + " " + std::string(30, 'y')}}));
+      kit::makeRecord({{"Para_Content", std::string(size_t{60} * 3, 'x') + " " + std::string(30, 'y')}}));
   const double longText = partsOf(*longJoke).contentLabel->frame().height();
   EXPECT_GT(longText, 2 * T);
   EXPECT_DOUBLE_EQ(rowHeight(*longJoke) - rowHeight(*shortJoke), longText - T);

@@ -27,7 +27,7 @@ class MixedTouchTest : public CellTest {
   }
 };
 
-kit::Json record(const char* type, kit::Json extra = kit::Json::object()) {
+kit::Json record(const char* type, const kit::Json& extra = kit::Json::object()) {
   kit::Json r = {{"id", 7}, {"propType", type}, {"title", "哈哈"}, {"upcount", 3},
                  {"downcount", 1}, {"commentcount", 2}, {"sharecount", 5}};
   r.update(extra);

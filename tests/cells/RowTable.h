@@ -92,10 +92,11 @@ class RowTable : public kit::TableViewDataSource,
     (*cell.item())["propIsComment"] = 1;
   }
   void share(Cell& cell) override { reports.calls.push_back("share " + std::to_string(cell.tag())); }
-  void playVideo(Cell& cell) {
+  // Not every row's delegate has these, so they cannot say `override`.
+  void playVideo(Cell& cell) {  // NOLINT(modernize-use-override)
     reports.calls.push_back("playVideo " + std::to_string(cell.tag()));
   }
-  void reloadCellAtIndex(long index) {
+  void reloadCellAtIndex(long index) {  // NOLINT(modernize-use-override)
     reports.calls.push_back("reload " + std::to_string(index));
     std::vector<kit::IndexPath> others;
     for (const auto& path : table->indexPathsForVisibleRows()) {

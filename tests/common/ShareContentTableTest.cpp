@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "common/ShareContentTable.h"
 #include "kit/foundation/Strings.h"
 
@@ -28,11 +30,11 @@ std::string show(const std::optional<kit::ShareContent>& c) {
 
 std::string expect(Opt text, Opt title, Opt desc, bool video, Opt url, Opt defaultText = kNone) {
   kit::ShareContent c;
-  c.text = text;
-  c.title = title;
-  c.description = desc;
-  c.url = url;
-  c.defaultText = defaultText;
+  c.text = std::move(text);
+  c.title = std::move(title);
+  c.description = std::move(desc);
+  c.url = std::move(url);
+  c.defaultText = std::move(defaultText);
   c.mediaKind = video ? kit::ShareMediaKind::Video : kit::ShareMediaKind::LinkPage;
   return show(c);
 }

@@ -55,7 +55,7 @@ TEST(ShareThumbnailTest, DataThatFitsOrIsNoPictureIsLeftAlone) {
       {"small picture", noisyPNG(40, 40)},
       {"exactly the limit, not a picture", std::string(ShareThumbnail::kMaxBytes, 'a')},
       // Over the limit but not a picture: the loop must end instead of spinning.
-      {"40 KB of text", std::string(40 * 1024, 'x')},
+      {"40 KB of text", std::string(size_t{40} * 1024, 'x')},
       {"empty", std::string()},
   };
   for (const Case& c : cases) {
@@ -68,7 +68,7 @@ TEST(ShareThumbnailTest, DataThatFitsOrIsNoPictureIsLeftAlone) {
 TEST(ShareThumbnailTest, ATinyPictureWithLargeTrailingBytesStillEnds) {
   // A 6 x 6 picture followed by 40 KB of junk: 0.9 of 6 pixels rounds back to 6, so progress can
   // only come from bytes. One pass re-encodes it small; the loop must not spin on the size.
-  std::string data = noisyPNG(6, 6) + std::string(40 * 1024, '\0');
+  std::string data = noisyPNG(6, 6) + std::string(size_t{40} * 1024, '\0');
   ShareThumbnail::shrink(data);
   EXPECT_LE(data.size(), ShareThumbnail::kMaxBytes);
   const kit::ImagePtr result = kit::imageWithData(data);

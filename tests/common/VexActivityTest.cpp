@@ -72,7 +72,7 @@ class VexActivityTest : public ::testing::Test {
     kit::Configuration::shared().reset();
   }
 
-  std::shared_ptr<VexActivity> usualSheet(std::optional<std::string> cancel = "取消") {
+  std::shared_ptr<VexActivity> usualSheet(const std::optional<std::string>& cancel = "取消") {
     return VexActivity::create(kTitle, recorder, {}, cancel, kTitles, kImages);
   }
 
@@ -135,7 +135,8 @@ TEST_F(VexActivityTest, PanelGeometryFollowsTitleButtonsAndCancel) {
     ASSERT_EQ(found.size(), c.buttons) << c.name;
     for (size_t i = 0; i < found.size(); ++i) {
       const double x = gap + static_cast<double>(i % 4) * (gap + 70);
-      const double y = c.firstRow + static_cast<double>(i / 4) * 95;
+      const size_t row = i / 4;
+      const double y = c.firstRow + static_cast<double>(row) * 95;
       EXPECT_EQ(found[i]->frame(), kit::Rect(x, y, 70, 75)) << c.name << " button " << i;
       EXPECT_EQ(found[i]->tag(), static_cast<int>(i));
     }

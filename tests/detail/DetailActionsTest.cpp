@@ -41,7 +41,7 @@ struct ListRecorder : DetailViewControllerDelegate {
 
 class DetailActionsTest : public DetailScreenTest {
  protected:
-  void openJoke(kit::Json item) {
+  void openJoke(const kit::Json& item) {
     open("2");
     appDelegate->appWindow = window;
     kit::Application::shared().setDelegate(appDelegate);

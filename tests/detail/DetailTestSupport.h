@@ -74,7 +74,7 @@ inline const ContentKind& kindOf(const std::string& type) {
 }
 
 // The item record of `type` with the keys its header reads.
-inline kit::Json record(const std::string& type, kit::Json tags = nullptr) {
+inline kit::Json record(const std::string& type, const kit::Json& tags = nullptr) {
   const ContentKind& kind = kindOf(type);
   const std::string p(kind.keyPrefix);
   kit::Json r = {{p + "UpCount", 11},   {p + "DownCount", 12}, {p + "CommentCount", 13},

@@ -33,7 +33,8 @@ std::uint32_t pixel(cairo_surface_t* surface, int x, int y) {
   std::uint32_t word = 0;
   std::memcpy(&word,
               cairo_image_surface_get_data(surface) +
-                  static_cast<size_t>(y) * cairo_image_surface_get_stride(surface) + x * 4,
+                  static_cast<size_t>(y) * cairo_image_surface_get_stride(surface) +
+                  static_cast<size_t>(x) * 4,
               4);
   return word;
 }

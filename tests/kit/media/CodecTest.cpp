@@ -209,7 +209,7 @@ TEST(ImageData, FileScaleComesFromTheName) {
 
 // Every result of broken input must be no image or a sane one; ASan watches the decoders.
 void expectSaneOrNothing(const std::string& bytes, const std::string& what) {
-  for (kit::ImagePtr image : {kit::imageWithData(bytes), kit::animatedGIFWithData(bytes)}) {
+  for (const kit::ImagePtr& image : {kit::imageWithData(bytes), kit::animatedGIFWithData(bytes)}) {
     if (!image) continue;
     ASSERT_GT(image->pixelWidth(), 0) << what;
     ASSERT_GT(image->pixelHeight(), 0) << what;

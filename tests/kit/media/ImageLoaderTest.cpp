@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,7 +36,8 @@ std::string noisePng(int side) {
   std::uint32_t seed = 7;
   auto* data = cairo_image_surface_get_data(surface);
   for (int y = 0; y < side; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface));
+    auto* row = reinterpret_cast<std::uint32_t*>(
+        data + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface));
     for (int x = 0; x < side; ++x) {
       seed = seed * 1664525u + 1013904223u;
       row[x] = 0xFF000000u | (seed >> 8);
@@ -77,7 +79,7 @@ class ImageLoaderTest : public ::testing::Test {
     kit::dispatch::global().waitIdle();
   }
 
-  void start(Load& load, const std::string& path, ImagePtr placeholder = nullptr,
+  void start(Load& load, const std::string& path, const ImagePtr& placeholder = nullptr,
              unsigned options = 0) {
     // Shared with the completion, which usually runs after this call has returned.
     auto inCall = std::make_shared<bool>(true);

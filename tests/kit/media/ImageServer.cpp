@@ -41,7 +41,7 @@ ImageServer::ImageServer() : server_(std::make_unique<httplib::Server>()) {
             std::unique_lock lock(mutex_);
             released_.wait_for(lock, std::chrono::seconds(10), [this] { return isReleased_; });
           }
-          const size_t limit = held && offset < 1024 ? 1024 - offset : 16 * 1024;
+          const size_t limit = held && offset < 1024 ? 1024 - offset : size_t{16} * 1024;
           const size_t piece = std::min(length, limit);
           return sink.write(body->data() + offset, piece);
         });

@@ -70,7 +70,8 @@ std::string makeSolidGif(int size, int frameCount, int delayHundredths) {
     GifFrame f;
     f.width = size;
     f.height = size;
-    f.indexes.assign(static_cast<size_t>(size * size), static_cast<std::uint8_t>(i % 256));
+    f.indexes.assign(static_cast<size_t>(size) * static_cast<size_t>(size),
+                     static_cast<std::uint8_t>(i % 256));
     f.delayHundredths = delayHundredths;
     frames.push_back(std::move(f));
   }

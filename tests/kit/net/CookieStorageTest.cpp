@@ -115,6 +115,7 @@ TEST_F(CookieStorageTest, ArchiveKeepsEveryAttributeAndRefusesAnythingElse) {
       "{\"format\":\"kit.cookies\",\"version\":2,\"cookies\":[]}",
       "{\"format\":\"kit.cookies\",\"version\":1,\"cookies\":[{\"name\":\"a\"}]}",
       "{\"format\":\"kit.cookies\",\"version\":1,\"cookies\":[1]}",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one file written on two lines
       "{\"format\":\"kit.cookies\",\"version\":1,\"cookies\":[{\"name\":\"\",\"value\":\"v\","
       "\"domain\":\"h\",\"path\":\"/\",\"secure\":false,\"httpOnly\":false}]}",
       "{\"format\":\"kit.cookies\",\"version\":1,\"cookies\":[{\"name\":\"n\",\"value\":\"v\","

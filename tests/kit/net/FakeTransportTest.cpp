@@ -20,7 +20,7 @@ struct Outcome {
 };
 
 std::shared_ptr<HttpTask> post(const std::string& url, Outcome& out, double timeout = 60,
-                               FormFields form = {}) {
+                               const FormFields& form = {}) {
   HttpClient client;
   client.setTimeoutInterval(timeout);
   client.setValueForHTTPHeaderField("agent", "User-Agent");

@@ -241,7 +241,7 @@ TEST_F(HttpClientLoopbackTest, MultipartPostSendsTextFieldsAndFileParts) {
 
 TEST_F(HttpClientLoopbackTest, GetDeliversBytesWithProgressAndFailsOnErrorStatus) {
   LoopbackServer server;
-  std::string big(300 * 1024, '\0');
+  std::string big(size_t{300} * 1024, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
   server.routes().Get("/big.gif", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(big, "image/gif");

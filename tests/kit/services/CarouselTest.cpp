@@ -39,7 +39,7 @@ class CarouselTest : public UiFixture {
     placeholder = imageWithData(picture(7));
   }
 
-  std::shared_ptr<Carousel> bottomBanner(std::vector<std::string> paths) {
+  std::shared_ptr<Carousel> bottomBanner(const std::vector<std::string>& paths) {
     // As the root screen does: a zero frame, then the frame, then the addresses.
     auto carousel = Carousel::create(Rect(), taps, placeholder);
     carousel->setPageControlStyle(static_cast<CarouselPageControlStyle>(1));

@@ -1,6 +1,7 @@
 #include "kit/ui/Path.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ class Fill {
   }
   bool covers(int x, int y) const {
     const unsigned char* row =
-        cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+        cairo_image_surface_get_data(surface_) +
+        static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface_);
     return row[x] != 0;
   }
 
