@@ -85,8 +85,9 @@ std::shared_ptr<NavigationController> NavigationController::create(std::shared_p
   auto nav = std::make_shared<NavigationController>();
   if (root) {
     nav->addChildViewController(root);
-    nav->stack_.push_back(root);
-    root->didMoveToParentViewController(nav.get());
+    ViewController& top = *root;
+    nav->stack_.push_back(std::move(root));
+    top.didMoveToParentViewController(nav.get());
   }
   return nav;
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +50,9 @@ const std::string& clipBytes(double seconds) {
 std::uint32_t pixel(const VideoPlayer::Frame& frame, int x, int y) {
   auto* data = cairo_image_surface_get_data(frame.get());
   const int stride = cairo_image_surface_get_stride(frame.get());
-  return *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+  return *reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride +
+                                                 static_cast<std::ptrdiff_t>(x) * 4) &
+         0xFFFFFF;
 }
 
 // A loopback port nobody listens on: bound, read and closed again.
@@ -59,7 +62,7 @@ int closedPort() {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   close(fd);
   return ntohs(address.sin_port);

@@ -31,12 +31,11 @@ struct Served {
 // A loopback server of fixed answers by path (clips, a poster, broken files).
 class ClipServer {
  public:
-  explicit ClipServer(std::map<std::string, Served> answers) {
-    for (auto& [path, answer] : answers) {
-      server_.Get(path,
-                  [answer = std::move(answer)](const httplib::Request&, httplib::Response& res) {
-                    res.set_content(answer.body, answer.type);
-                  });
+  explicit ClipServer(const std::map<std::string, Served>& answers) {
+    for (const auto& [path, answer] : answers) {
+      server_.Get(path, [served = answer](const httplib::Request&, httplib::Response& res) {
+        res.set_content(served.body, served.type);
+      });
     }
     server_.set_keep_alive_timeout(1);
     // Listening starts at the bind: a request made before the thread runs waits for it.
@@ -84,7 +83,7 @@ int closedPort() {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   close(fd);
   return ntohs(address.sin_port);
