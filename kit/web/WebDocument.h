@@ -86,7 +86,7 @@ class WebDocument {
   bool flattened_ = false;
   size_t sourceBytes_ = 0;
   // Pages from this length on give their memory back to the system when they go.
-  static constexpr size_t kTrimAfterBytes = 256 * 1024;
+  static constexpr size_t kTrimAfterBytes = size_t{256} * 1024;
 };
 
 }  // namespace kit
