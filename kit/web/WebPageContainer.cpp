@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <random>
+#include <tuple>
 
 #include <litehtml/url.h>
 
@@ -64,6 +67,35 @@ bool breaksAlone(char32_t c) {
   return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
          (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+// A font's ascent and descent in whole pixels. Pango works them out from the font's files, a
+// large part of a small page's styling; they are the same for every page, so they are kept for
+// the process (a bounded number: a page could ask for any size).
+struct Extents {
+  int ascent = 0;
+  int descent = 0;
+};
+
+Extents extentsOf(PangoContext* context, const PangoFontDescription* description,
+                  const std::string& families, int size, int weight, bool italic) {
+  using Key = std::tuple<std::string, int, int, bool>;
+  static std::mutex mutex;
+  static std::map<Key, Extents>* known = new std::map<Key, Extents>;
+  Key key{families, size, weight, italic};
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = known->find(key); it != known->end()) return it->second;
+  }
+  PangoFontMetrics* metrics = pango_context_get_metrics(context, description, nullptr);
+  const Extents extents{
+      static_cast<int>(std::ceil(pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE))),
+      static_cast<int>(std::ceil(pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE)))};
+  pango_font_metrics_unref(metrics);
+  std::lock_guard lock(mutex);
+  if (known->size() >= 512) known->clear();
+  known->emplace(std::move(key), extents);
+  return extents;
 }
 
 // A fresh key prefix for a page's videos: a scheme no page can load, and 64 random bits.
@@ -153,20 +185,21 @@ litehtml::uint_ptr WebPageContainer::create_font(const litehtml::tchar_t* faceNa
                                                  unsigned int decoration,
                                                  litehtml::font_metrics* fm) {
   auto* font = new Font;
+  const std::string families = familyList(faceName);
+  const int pixels = std::clamp(size, 1, 1000);
+  const int boldness = std::clamp(weight, 100, 1000);
+  const bool slanted = italic == litehtml::fontStyleItalic;
   font->description = pango_font_description_from_string("");
-  pango_font_description_set_family(font->description, familyList(faceName).c_str());
-  pango_font_description_set_absolute_size(font->description,
-                                           std::clamp(size, 1, 1000) * double(PANGO_SCALE));
-  pango_font_description_set_weight(font->description,
-                                    static_cast<PangoWeight>(std::clamp(weight, 100, 1000)));
-  pango_font_description_set_style(
-      font->description, italic == litehtml::fontStyleItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_family(font->description, families.c_str());
+  pango_font_description_set_absolute_size(font->description, pixels * double(PANGO_SCALE));
+  pango_font_description_set_weight(font->description, static_cast<PangoWeight>(boldness));
+  pango_font_description_set_style(font->description,
+                                   slanted ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   font->decoration = decoration;
 
-  PangoFontMetrics* metrics = pango_context_get_metrics(pango_, font->description, nullptr);
-  font->ascent = static_cast<int>(std::ceil(pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE)));
-  font->descent = static_cast<int>(std::ceil(pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE)));
-  pango_font_metrics_unref(metrics);
+  const Extents extents = extentsOf(pango_, font->description, families, pixels, boldness, slanted);
+  font->ascent = extents.ascent;
+  font->descent = extents.descent;
   if (fm != nullptr) {
     fm->ascent = font->ascent;
     fm->descent = font->descent;
