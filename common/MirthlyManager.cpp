@@ -1,8 +1,10 @@
 #include "common/MirthlyManager.h"
 
+#include <sys/stat.h>
 #include <sys/utsname.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -41,11 +43,35 @@ std::optional<std::string>& machineOverride() {
   return machine;
 }
 
+// The terminal id as last read, with the state of the file it was read from. Every request asks
+// for the id; one stat tells whether the file is still the one read, so it is read again only
+// after something changed or replaced it.
+struct KnownTerminalId {
+  std::string file;
+  struct stat status {};
+  std::string id;
+};
+KnownTerminalId& knownTerminalId() {
+  static KnownTerminalId known;
+  return known;
+}
+
+bool statusOf(const std::filesystem::path& file, struct stat& status) {
+  return ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool sameState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 // The real machine name, as in a new process (the API host lives in the configuration, which
 // has its own reset).
 [[maybe_unused]] const bool registered = kit::SharedState::registerReset("MirthlyManager", [] {
   std::lock_guard lock(stateMutex());
   machineOverride().reset();
+  knownTerminalId() = {};
 });
 
 // Upper-case 8-4-4-4-12 hexadecimal.
@@ -134,10 +160,24 @@ std::string MirthlyManager::deviceString() {
 std::string MirthlyManager::getUUID() {
   std::lock_guard lock(stateMutex());
   const auto file = kit::paths::preferences() / kTerminalIdFile;
-  if (auto stored = kit::files::readBytes(file)) {
-    std::string id = kit::trim(*stored);
-    if (isUpperUuid(id)) return id;
+  KnownTerminalId& known = knownTerminalId();
+  struct stat before {};
+  if (statusOf(file, before)) {
+    if (!known.id.empty() && known.file == file.native() && sameState(before, known.status)) {
+      return known.id;
+    }
+    if (auto stored = kit::files::readBytes(file)) {
+      std::string id = kit::trim(*stored);
+      if (isUpperUuid(id)) {
+        // Remembered only when nothing wrote the file while it was read.
+        struct stat after {};
+        const bool unchanged = statusOf(file, after) && sameState(before, after);
+        known = unchanged ? KnownTerminalId{file.native(), before, id} : KnownTerminalId{};
+        return id;
+      }
+    }
   }
+  known = {};
   std::string id = makeUuid();
   kit::files::writeAtomically(file, id,
                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
