@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
@@ -20,6 +21,8 @@ DesktopWindow::DesktopWindow() = default;
 
 DesktopWindow::~DesktopWindow() {
   kit::Pasteboard::general().setChangeHandler({});
+  if (wakeEvent_ != 0) kit::RunLoop::main().setWakeHandler({});
+  if (frame_) cairo_surface_destroy(frame_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -57,6 +60,21 @@ bool DesktopWindow::open(std::string* error) {
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                pixelWidth_, pixelHeight_);
   if (!texture_) return fail("cannot make the screen texture");
+  frame_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_);
+  if (cairo_surface_status(frame_) != CAIRO_STATUS_SUCCESS) return fail("cannot make the frame");
+
+  // A task posted from another thread (a network answer) or a new timer wakes the event wait.
+  wakeEvent_ = SDL_RegisterEvents(1);
+  if (wakeEvent_ != Uint32(-1)) {
+    kit::RunLoop::main().setWakeHandler([type = wakeEvent_, pending = wakePending_] {
+      if (pending->exchange(true)) return;
+      SDL_Event wake{};
+      wake.type = type;
+      SDL_PushEvent(&wake);
+    });
+  } else {
+    wakeEvent_ = 0;
+  }
 
   // Typing starts when a text input becomes first responder.
   SDL_StopTextInput();
@@ -75,23 +93,43 @@ bool DesktopWindow::open(std::string* error) {
 }
 
 int DesktopWindow::run() {
-  while (turn(8)) {
+  while (turn(-1)) {
   }
   return 0;
 }
 
+int DesktopWindow::millisecondsToWait(int most) {
+  if (most == 0) return 0;
+  kit::RunLoop& loop = kit::RunLoop::main();
+  const double now = loop.now();
+  double due = loop.nextTimerDue();
+  if (loop.pendingTaskCount() > 0) due = now;
+  if (wheelFinger_) due = std::min(due, lastWheel_ + kWheelIdleSeconds);
+  if (auto window = appWindow()) due = std::min(due, frameWatch_.nextFrameDue(*window, now));
+  if (!std::isfinite(due)) return most;
+  // Whole milliseconds, rounded up so the turn does not come a little early and wait again.
+  const double wait = std::ceil(std::max(0.0, due - now) * 1000);
+  if (most < 0) return static_cast<int>(std::min(wait, 3600e3));
+  return static_cast<int>(std::min(wait, double(most)));
+}
+
 bool DesktopWindow::turn(int waitMilliseconds) {
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, waitMilliseconds) != 0) {
+  if (SDL_WaitEventTimeout(&event, millisecondsToWait(waitMilliseconds)) != 0) {
     handleEvent(event);
     while (SDL_PollEvent(&event) != 0) handleEvent(event);
   }
   kit::RunLoop::main().runOnce();
   endWheelDragIfIdle();
   syncTextInput();
-  if (auto window = appWindow(); window && !closed_ &&
-                                 frameWatch_.needsFrame(*window, kit::currentMediaTime())) {
-    draw();
+  auto window = appWindow();
+  const double now = kit::currentMediaTime();
+  if (window && !closed_ && frameWatch_.nextFrameDue(*window, now) <= now) {
+    const std::vector<kit::Rect> region = frameWatch_.damage(*window, now, scale_);
+    if (!region.empty()) {
+      draw(region);
+      frameWatch_.presented(now);
+    }
   }
   return !closed_;
 }
@@ -144,6 +182,7 @@ void DesktopWindow::handleEvent(const SDL_Event& event) {
       clipboardChanged();
       break;
     default:
+      if (wakeEvent_ != 0 && event.type == wakeEvent_) wakePending_->store(false);
       break;
   }
 }
@@ -235,25 +274,33 @@ void DesktopWindow::clipboardChanged() {
   if (!copied.empty() && pasteboard.string() != copied) pasteboard.setString(copied);
 }
 
-void DesktopWindow::draw() {
+void DesktopWindow::draw(const std::vector<kit::Rect>& region) {
   auto window = appWindow();
-  if (!window) return;
+  if (!window || !frame_) return;
   kit::RenderOptions options;
   options.scale = scale_;
-  const kit::ImagePtr image = kit::Renderer::render(*window, options);
-  if (!image) return;
-  cairo_surface_t* surface = image->surface();
-  cairo_surface_flush(surface);
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
-  if (width == pixelWidth_ && height == pixelHeight_) {
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface),
-                      cairo_image_surface_get_stride(surface));
+  cairo_t* cr = cairo_create(frame_);
+  cairo_scale(cr, scale_, scale_);
+  kit::Renderer::paintRegion(cr, *window, region, options);
+  cairo_destroy(cr);
+  cairo_surface_flush(frame_);
+  const unsigned char* pixels = cairo_image_surface_get_data(frame_);
+  const int stride = cairo_image_surface_get_stride(frame_);
+  for (const kit::Rect& r : region) {
+    // The region is whole pixels already; clamp to the frame.
+    const int x0 = std::clamp(static_cast<int>(std::lround(r.minX() * scale_)), 0, pixelWidth_);
+    const int y0 = std::clamp(static_cast<int>(std::lround(r.minY() * scale_)), 0, pixelHeight_);
+    const int x1 = std::clamp(static_cast<int>(std::lround(r.maxX() * scale_)), 0, pixelWidth_);
+    const int y1 = std::clamp(static_cast<int>(std::lround(r.maxY() * scale_)), 0, pixelHeight_);
+    if (x1 <= x0 || y1 <= y0) continue;
+    const SDL_Rect part{x0, y0, x1 - x0, y1 - y0};
+    SDL_UpdateTexture(texture_, &part, pixels + static_cast<size_t>(y0) * stride + x0 * 4, stride);
   }
   SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+  lastRegion_ = region;
   ++frames_;
 }
 

@@ -3,14 +3,18 @@
 // button press, moves and release reach the app as touches through the window's touch pipeline;
 // the wheel drags what is under the pointer. Typed text, input-method compositions, backspace and
 // return go to the first responder. The desktop clipboard and the app's pasteboard follow each
-// other. The app's run loop turns between events, so timers, network answers and animations go
-// on; a frame is drawn only when something on screen changed or animates.
+// other. Between events the window sleeps until the app's run loop has a timer due, a task
+// posted (a network answer) or a frame to show; a frame repaints only the regions that changed,
+// at most once a display refresh.
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
+#include <cairo.h>
 
 #include "kit/ui/Geometry.h"
 #include "shell/FrameWatch.h"
@@ -33,14 +37,16 @@ class DesktopWindow {
   // Turns until the window is closed; returns the exit code.
   int run();
 
-  // One turn: the pending events, the app's run loop, a frame when one is needed. Waits up to
-  // `waitMilliseconds` for an event first. Returns false once the window was closed.
+  // One turn: the pending events, the app's run loop, a frame when one is due. Waits first for
+  // an event until the run loop or a frame needs the next turn, at most `waitMilliseconds`
+  // (no limit when negative). Returns false once the window was closed.
   bool turn(int waitMilliseconds);
   // What one desktop event does to the app.
   void handleEvent(const SDL_Event& event);
 
-  // Frames drawn so far.
+  // Frames drawn so far, and the region the last one repainted (window points).
   long framesDrawn() const { return frames_; }
+  const std::vector<kit::Rect>& lastRegion() const { return lastRegion_; }
   bool isClosed() const { return closed_; }
 
   // Points the wheel moves per notch.
@@ -61,11 +67,16 @@ class DesktopWindow {
   void key(const SDL_KeyboardEvent& event);
   void syncTextInput();
   void clipboardChanged();
-  void draw();
+  int millisecondsToWait(int most);
+  void draw(const std::vector<kit::Rect>& region);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // The screen as last drawn: a frame repaints its damaged parts and sends those to the texture.
+  cairo_surface_t* frame_ = nullptr;
+  Uint32 wakeEvent_ = 0;
+  std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);
   int pixelWidth_ = 0;
   int pixelHeight_ = 0;
   double scale_ = 2;
@@ -79,6 +90,7 @@ class DesktopWindow {
   kit::Point lastMouse_;
   FrameWatch frameWatch_;
   long frames_ = 0;
+  std::vector<kit::Rect> lastRegion_;
 };
 
 }  // namespace mirthly::shell

@@ -1,16 +1,15 @@
 #pragma once
-// Decides when the desktop window draws a frame: when anything that shows has changed since the
-// last frame (geometry, visibility, colours, text, images, a view that asked to be redrawn, the
-// status bar, the keyboard), and on every frame while something animates. An idle app draws
-// nothing.
+// Decides when the desktop window draws and what: the regions the window's views marked as
+// needing display since the last frame (kit::WindowDamage), the whole screen when the status bar
+// or the keyboard came or went or the window was exposed, and at most one frame per display
+// refresh. An idle app draws nothing, and between frames the window sleeps until the next one is
+// due.
 
-#include <cstddef>
-#include <map>
+#include <vector>
+
+#include "kit/ui/Geometry.h"
 
 namespace kit {
-class Layer;
-class LayerAnimation;
-class View;
 class Window;
 }  // namespace kit
 
@@ -18,27 +17,29 @@ namespace mirthly::shell {
 
 class FrameWatch {
  public:
-  // Whether `window` must be drawn at media time `now`. The first call always answers true.
-  bool needsFrame(kit::Window& window, double now);
-  // Forgets the last frame, so the next call draws (a window exposed again).
-  void invalidate() { hasLast_ = false; }
+  // A display refresh: frames come at most this often.
+  static constexpr double kFrameInterval = 1.0 / 60;
+
+  // The regions of `window` to repaint at media time `now` (window points, each whole pixels
+  // of `scale`), after laying it out; empty when nothing changed. The first call, and the first
+  // after invalidate(), answer the whole window.
+  std::vector<kit::Rect> damage(kit::Window& window, double now, double scale);
+  // The media time at which the next frame is due (never sooner than a display refresh after
+  // the last frame); infinity when nothing would change.
+  double nextFrameDue(kit::Window& window, double now);
+  // Tells that a frame was presented at `now`.
+  void presented(double now) { lastFrame_ = now; }
+  // Forgets the last frame, so the next one repaints the whole window (exposed again).
+  void invalidate() { whole_ = true; }
 
  private:
-  void visitView(const kit::View& view, double now);
-  void visitLayer(const kit::Layer& layer, double now);
-  void mix(double value);
-  void mix(std::size_t value);
+  bool overlaysChanged(const kit::Window& window) const;
 
-  std::size_t hash_ = 0;
-  bool animating_ = false;
-  bool hasLast_ = false;
-  std::size_t last_ = 0;
-  // When each keyed animation that stays after its end was first seen, to know its end.
-  struct Seen {
-    double first = 0;
-    bool thisPass = false;
-  };
-  std::map<const kit::LayerAnimation*, Seen> firstSeen_;
+  bool whole_ = true;
+  const kit::Window* window_ = nullptr;
+  bool statusBarHidden_ = false;
+  bool keyboardVisible_ = false;
+  double lastFrame_ = -1;
 };
 
 }  // namespace mirthly::shell

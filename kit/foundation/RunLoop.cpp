@@ -66,10 +66,32 @@ void RunLoop::post(std::function<void()> task) {
     posted_.push_back(std::move(task));
   }
   wakeup_.notify_all();
+  callWakeHandler();
 }
 
 void RunLoop::wake() {
   wakeup_.notify_all();
+  callWakeHandler();
+}
+
+void RunLoop::setWakeHandler(std::function<void()> handler) {
+  std::lock_guard lock(mutex_);
+  wakeHandler_ = handler ? std::make_shared<const std::function<void()>>(std::move(handler))
+                         : nullptr;
+}
+
+void RunLoop::callWakeHandler() {
+  std::shared_ptr<const std::function<void()>> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = wakeHandler_;
+  }
+  if (handler) (*handler)();
+}
+
+double RunLoop::nextTimerDue() const {
+  std::lock_guard lock(mutex_);
+  return nextDue();
 }
 
 RunLoop::TimerId RunLoop::addTimer(double delay, double interval, std::function<void()> fire) {
@@ -82,6 +104,7 @@ RunLoop::TimerId RunLoop::addTimer(double delay, double interval, std::function<
                               std::make_shared<std::function<void()>>(std::move(fire))});
   }
   wakeup_.notify_all();
+  callWakeHandler();
   return id;
 }
 

@@ -58,6 +58,11 @@ class RunLoop {
   void wake();
 
   size_t pendingTaskCount() const;
+  // The clock time the earliest timer is due (infinity when none).
+  double nextTimerDue() const;
+  // Called (from any thread) whenever a task is posted, a timer added or wake() called, so a loop
+  // that sleeps elsewhere (the desktop shell waiting for window events) turns again.
+  void setWakeHandler(std::function<void()> handler);
 
  private:
   RunLoop();
@@ -78,6 +83,8 @@ class RunLoop {
   std::unique_ptr<Clock> clock_;
   ManualClock* manual_ = nullptr;
   bool stopped_ = false;
+  std::shared_ptr<const std::function<void()>> wakeHandler_;
+  void callWakeHandler();
 };
 
 }  // namespace kit

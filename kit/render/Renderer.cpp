@@ -194,6 +194,17 @@ void Renderer::paint(cairo_t* cr, Window& window, const RenderOptions& options) 
   if (options.keyboard && window.isKeyboardVisible()) overlays::drawKeyboard(cr, window.keyboardFrame());
 }
 
+void Renderer::paintRegion(cairo_t* cr, Window& window, const std::vector<Rect>& region,
+                           const RenderOptions& options) {
+  if (region.empty()) return;
+  cairo_save(cr);
+  cairo_new_path(cr);
+  for (const Rect& r : region) cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+  cairo_clip(cr);
+  paint(cr, window, options);
+  cairo_restore(cr);
+}
+
 ImagePtr Renderer::render(Window& window, const RenderOptions& options) {
   double scale = options.scale > 0 ? options.scale : Screen::main().scale();
   Rect b = window.bounds();

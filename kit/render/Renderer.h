@@ -7,9 +7,11 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include <cairo.h>
 
+#include "kit/ui/Geometry.h"
 #include "kit/ui/Image.h"
 
 namespace kit {
@@ -32,6 +34,11 @@ class Renderer {
   static ImagePtr render(Window& window, const RenderOptions& options = {});
   // Paints into `cr`, whose user space is the window's points (the caller scales).
   static void paint(cairo_t* cr, Window& window, const RenderOptions& options = {});
+  // Paints only `region` (rectangles in the window's points, each whole pixels of the target)
+  // into `cr`, whose user space is the window's points; the rest of the target stays as it is.
+  // Those pixels come out as a whole paint() would draw them.
+  static void paintRegion(cairo_t* cr, Window& window, const std::vector<Rect>& region,
+                          const RenderOptions& options = {});
   // Paints one view and its subviews in `cr`'s current user space (its superview's coordinates).
   static void paintView(cairo_t* cr, View& view, double time);
 

@@ -1,6 +1,7 @@
 #include "kit/ui/ActivityIndicatorView.h"
 
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,13 @@ void ActivityIndicatorView::startAnimating() {
   startTime_ = currentMediaTime();
   setHidden(false);
   setNeedsDisplay();
+  displayFollowsClock();
+}
+
+double ActivityIndicatorView::nextDisplayChange(double t) const {
+  if (!animating_) return std::numeric_limits<double>::infinity();
+  // The next of its twelve steps a second.
+  return startTime_ + (std::floor((t - startTime_) * 12) + 1) / 12;
 }
 
 void ActivityIndicatorView::stopAnimating() {

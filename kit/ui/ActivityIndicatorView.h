@@ -22,6 +22,7 @@ class ActivityIndicatorView : public View {
   bool hidesWhenStopped() const { return hidesWhenStopped_; }
   void setHidesWhenStopped(bool hides);
 
+  double nextDisplayChange(double t) const override;
   void draw(GraphicsContext& context, const Rect& rect) override;
   void dumpProperties(Json& entry) const override;
 

@@ -1,8 +1,11 @@
 #include "kit/ui/Image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+
+#include "kit/ui/ScaledImageCache.h"
 
 namespace kit {
 
@@ -64,7 +67,13 @@ ImagePtr Image::animated(std::vector<ImagePtr> frames, std::vector<double> frame
   return image;
 }
 
+Image::Image() {
+  static std::atomic<std::uint64_t> next{0};
+  serial_ = ++next;
+}
+
 Image::~Image() {
+  ScaledImageCache::shared().forget(serial_);
   if (surface_) cairo_surface_destroy(surface_);
 }
 

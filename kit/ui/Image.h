@@ -2,6 +2,7 @@
 // An immutable bitmap image (cairo ARGB32, premultiplied) with a scale, or an animated image made
 // of frames with per-frame delays. Sizes are in points: pixels / scale.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,11 +50,15 @@ class Image {
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
 
+  // Unique to this image for the process's life (keys its scaled copies).
+  std::uint64_t serial() const { return serial_; }
+
   // The ARGB32 pixel at (x, y) in pixels as 0xAARRGGBB, un-premultiplied; 0 outside.
   unsigned pixelAt(int x, int y) const;
 
  private:
-  Image() = default;
+  Image();
+  std::uint64_t serial_;
   cairo_surface_t* surface_ = nullptr;
   double scale_ = 1;
   std::vector<ImagePtr> frames_;

@@ -1,10 +1,11 @@
 #include "kit/ui/ImageView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
-#include "kit/foundation/DelayedCall.h"
 #include "kit/ui/GraphicsContext.h"
 
 namespace kit {
@@ -73,31 +74,58 @@ void ImageView::setImageAdjustment(ImageAdjustment adjustment) {
 void ImageView::startAnimating() {
   if (animating_ || !image_ || !image_->isAnimated()) return;
   animating_ = true;
-  scheduleNextFrame();
+  // Playing on from the frame it stopped at.
+  double shown = 0;
+  const auto& delays = image_->frameDelays();
+  for (size_t i = 0; i < frameIndex_ && i < delays.size(); ++i) shown += delays[i];
+  start_ = currentMediaTime() - shown;
+  setNeedsDisplay();
+  displayFollowsClock();
 }
 
 void ImageView::stopAnimating() {
+  if (!animating_) return;
+  frameIndex_ = frameIndexAt(currentMediaTime());
   animating_ = false;
-  nextFrame_.cancel();
 }
 
-void ImageView::scheduleNextFrame() {
+size_t ImageView::frameIndexAt(double t) const {
+  if (!animating_ || !image_ || !image_->isAnimated()) return frameIndex_;
+  return image_->frameIndexAt(t - start_);
+}
+
+size_t ImageView::currentFrameIndex() const { return frameIndexAt(currentMediaTime()); }
+
+double ImageView::nextDisplayChange(double t) const {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  if (!animating_ || !image_ || !image_->isAnimated()) return kInfinity;
   const auto& delays = image_->frameDelays();
-  double delay = delays.empty() ? 0.1 : delays[frameIndex_ % delays.size()];
-  // The call dies with the view (DelayedCall), so a raw this is safe.
-  nextFrame_ = DelayedCall(delay, [this] {
-    if (!animating_ || !image_) return;
-    frameIndex_ = (frameIndex_ + 1) % std::max<size_t>(1, image_->images().size());
-    setNeedsDisplay();
-    scheduleNextFrame();
-  });
+  double total = 0;
+  for (double d : delays) total += d;
+  if (delays.size() < 2 || total <= 0) return kInfinity;
+  // The end of the frame the clock is in.
+  const double elapsed = t - start_;
+  const double loopStart = t - std::fmod(std::max(0.0, elapsed), total);
+  double end = loopStart;
+  for (double d : delays) {
+    end += d;
+    if (end > t) return end;
+  }
+  return loopStart + total;
 }
 
 Size ImageView::sizeThatFits(Size) const { return image_ ? image_->size() : Size{}; }
 
+Rect ImageView::drawingRect() const {
+  if (!image_ || clipsToBounds()) return bounds();
+  return bounds().unionWith(rectForContentMode(contentMode(), image_->size(), bounds()));
+}
+
 void ImageView::draw(GraphicsContext& context, const Rect&) {
   if (!image_) return;
-  const Image& shown = image_->isAnimated() ? *image_->images()[frameIndex_ % image_->images().size()] : *image_;
+  const Image& shown = image_->isAnimated()
+                           ? *image_->images()[frameIndexAt(context.time()) % image_->images().size()]
+                           : *image_;
   Rect target = rectForContentMode(contentMode(), shown.size(), bounds());
   context.drawImage(shown, target, adjustment_);
 }

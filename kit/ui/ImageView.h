@@ -1,10 +1,10 @@
 #pragma once
-// A view that shows an image with its content mode. An animated image plays its frames on the
-// main loop from the moment it is set, looping, until another image is set.
+// A view that shows an image with its content mode. An animated image plays its frames from the
+// moment it is set, looping, until another image is set: the frame shown follows the clock, and
+// the window repaints the view when it changes while the view can be seen.
 
 #include <memory>
 
-#include "kit/foundation/DelayedCall.h"
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/View.h"
@@ -28,20 +28,23 @@ class ImageView : public View {
   bool isAnimating() const { return animating_; }
   void startAnimating();
   void stopAnimating();
-  // The frame of an animated image on screen now (0 for a still image).
-  size_t currentFrameIndex() const { return frameIndex_; }
+  // The frame of an animated image its clock has reached now (0 for a still image).
+  size_t currentFrameIndex() const;
+  double nextDisplayChange(double t) const override;
 
   Size sizeThatFits(Size size) const override;
   void draw(GraphicsContext& context, const Rect& rect) override;
+  Rect drawingRect() const override;
   void dumpProperties(Json& entry) const override;
 
  private:
-  void scheduleNextFrame();
+  size_t frameIndexAt(double t) const;
   ImagePtr image_;
   ImageAdjustment adjustment_ = ImageAdjustment::None;
   bool animating_ = false;
+  // The frame shown while stopped, and the media time playing started.
   size_t frameIndex_ = 0;
-  DelayedCall nextFrame_;
+  double start_ = 0;
 };
 
 using ImageViewPtr = std::shared_ptr<ImageView>;

@@ -97,6 +97,14 @@ Rect Label::textRectForBounds(const Rect& bounds, int lines) const {
   return {bounds.x(), bounds.y() + (bounds.height() - h) / 2, std::min(s.width, bounds.width()), h};
 }
 
+Rect Label::drawingRect() const {
+  const Rect b = bounds();
+  if (text_.empty()) return b;
+  const Size s = layoutFor(b.width(), b.height(), numberOfLines_)->size();
+  // A line taller than the label runs over its bottom, as draw() places it.
+  return b.unionWith({b.x(), b.y(), std::max(b.width(), s.width), std::max(b.height(), s.height)});
+}
+
 void Label::draw(GraphicsContext& context, const Rect&) {
   if (text_.empty()) return;
   Rect b = bounds();

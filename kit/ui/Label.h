@@ -45,6 +45,7 @@ class Label : public View {
   // Where the text is drawn inside `bounds`: its measured size, centred vertically.
   virtual Rect textRectForBounds(const Rect& bounds, int numberOfLines) const;
   void draw(GraphicsContext& context, const Rect& rect) override;
+  Rect drawingRect() const override;
   void dumpProperties(Json& entry) const override;
 
   // The layout for a box `width` wide (and `maxHeight` high), cached while nothing changes.

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kit/foundation/DelayedCall.h"
 #include "kit/ui/GraphicsContext.h"
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
 
 namespace kit {
 
@@ -21,8 +24,44 @@ Rect Layer::frame() const {
   return r.offsetBy(position_.x, position_.y);
 }
 
+View* Layer::owningView() const {
+  for (const Layer* l = this; l != nullptr;) {
+    if (l->view_ != nullptr) return l->view_;
+    auto parent = l->superlayer_.lock();
+    l = parent.get();
+  }
+  return nullptr;
+}
+
+void Layer::setNeedsDisplay() {
+  if (View* v = owningView()) v->setNeedsDisplay();
+}
+
+namespace {
+
+void noteAnimation(const Layer& layer) {
+  View* v = layer.owningView();
+  if (v == nullptr) return;
+  v->setNeedsDisplay();
+  if (Window* w = v->window()) w->damage().viewAnimates(*v);
+}
+
+}  // namespace
+
+double Layer::animationEndTime() const {
+  double end = -std::numeric_limits<double>::infinity();
+  for (const PropertyAnimation& a : propertyAnimations_) end = std::max(end, a.begin + a.duration);
+  for (const auto& [key, k] : animations_) {
+    end = std::max(end, k.start + k.animation->activeDuration());
+  }
+  for (const auto& sub : sublayers_) end = std::max(end, sub->animationEndTime());
+  if (mask_) end = std::max(end, mask_->animationEndTime());
+  return end;
+}
+
 void Layer::setFrame(const Rect& f) {
   Size size = f.size;
+  const Point oldPosition = position_;
   if (transform_.isIdentity()) {
     position_ = {f.x() + anchorPoint_.x * size.width, f.y() + anchorPoint_.y * size.height};
   } else {
@@ -31,14 +70,20 @@ void Layer::setFrame(const Rect& f) {
                                      (anchorPoint_.y - 0.5) * size.height});
     position_ = {f.midX() + off.width, f.midY() + off.height};
   }
-  bounds_.size = size;
+  if (bounds_.size != size || position_ != oldPosition) {
+    bounds_.size = size;
+    setNeedsDisplay();
+  }
 }
 
 void Layer::addSublayer(std::shared_ptr<Layer> layer) {
   if (!layer || layer.get() == this) return;
   layer->removeFromSuperlayer();
   layer->superlayer_ = weak_from_this();
+  const bool animated = layer->animationEndTime() > -std::numeric_limits<double>::infinity();
   sublayers_.push_back(std::move(layer));
+  if (animated) noteAnimation(*this);
+  setNeedsDisplay();
 }
 
 void Layer::insertSublayer(std::shared_ptr<Layer> layer, size_t index) {
@@ -46,7 +91,10 @@ void Layer::insertSublayer(std::shared_ptr<Layer> layer, size_t index) {
   layer->removeFromSuperlayer();
   layer->superlayer_ = weak_from_this();
   index = std::min(index, sublayers_.size());
+  const bool animated = layer->animationEndTime() > -std::numeric_limits<double>::infinity();
   sublayers_.insert(sublayers_.begin() + static_cast<long>(index), std::move(layer));
+  if (animated) noteAnimation(*this);
+  setNeedsDisplay();
 }
 
 void Layer::removeFromSuperlayer() {
@@ -57,6 +105,7 @@ void Layer::removeFromSuperlayer() {
   list.erase(std::remove_if(list.begin(), list.end(),
                             [this](const std::shared_ptr<Layer>& l) { return l.get() == this; }),
              list.end());
+  parent->setNeedsDisplay();
 }
 
 void Layer::addAnimation(std::shared_ptr<LayerAnimation> animation, const std::string& key) {
@@ -64,23 +113,28 @@ void Layer::addAnimation(std::shared_ptr<LayerAnimation> animation, const std::s
   double now = currentMediaTime();
   double start = animation->beginTime > 0 ? animation->beginTime : now;
   removals_.erase(key);
+  noteAnimation(*this);
   double total = animation->activeDuration();
   if (animation->removedOnCompletion && std::isfinite(total)) {
     LayerAnimation* raw = animation.get();
     removals_.emplace(key, DelayedCall(std::max(0.0, start + total - now), [this, key, raw] {
       auto it = animations_.find(key);
-      if (it != animations_.end() && it->second.animation.get() == raw) animations_.erase(it);
+      if (it != animations_.end() && it->second.animation.get() == raw) {
+        animations_.erase(it);
+        setNeedsDisplay();
+      }
     }));
   }
   animations_[key] = Keyed{std::move(animation), start};
 }
 
 void Layer::removeAnimationForKey(const std::string& key) {
-  animations_.erase(key);
+  if (animations_.erase(key) != 0) setNeedsDisplay();
   removals_.erase(key);
 }
 
 void Layer::removeAllAnimations() {
+  if (!animations_.empty() || !propertyAnimations_.empty()) setNeedsDisplay();
   animations_.clear();
   removals_.clear();
   propertyAnimations_.clear();
@@ -99,6 +153,7 @@ std::vector<std::string> Layer::animationKeys() const {
 
 void Layer::addPropertyAnimation(PropertyAnimation animation) {
   propertyAnimations_.push_back(std::move(animation));
+  noteAnimation(*this);
 }
 
 void Layer::prunePropertyAnimations(double now) {

@@ -60,42 +60,45 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Rect frame() const;
   void setFrame(const Rect& frame);
   Rect bounds() const { return bounds_; }
-  void setBounds(const Rect& bounds) { bounds_ = bounds; }
+  void setBounds(const Rect& bounds) { set(bounds_, bounds); }
   Point position() const { return position_; }
-  void setPosition(Point p) { position_ = p; }
+  void setPosition(Point p) { set(position_, p); }
   // (0.5, 0.5) by default; changing it moves the frame, not the position.
   Point anchorPoint() const { return anchorPoint_; }
-  void setAnchorPoint(Point p) { anchorPoint_ = p; }
+  void setAnchorPoint(Point p) { set(anchorPoint_, p); }
   const AffineTransform& transform() const { return transform_; }
-  void setTransform(const AffineTransform& t) { transform_ = t; }
+  void setTransform(const AffineTransform& t) { set(transform_, t); }
 
   // --- Appearance ---
   double opacity() const { return opacity_; }
-  void setOpacity(double o) { opacity_ = o; }
+  void setOpacity(double o) { set(opacity_, o); }
   bool isHidden() const { return hidden_; }
-  void setHidden(bool h) { hidden_ = h; }
+  void setHidden(bool h) { set(hidden_, h); }
   Color backgroundColor() const { return backgroundColor_; }
-  void setBackgroundColor(Color c) { backgroundColor_ = c; }
+  void setBackgroundColor(Color c) { set(backgroundColor_, c); }
   double cornerRadius() const { return cornerRadius_; }
-  void setCornerRadius(double r) { cornerRadius_ = r; }
+  void setCornerRadius(double r) { set(cornerRadius_, r); }
   bool masksToBounds() const { return masksToBounds_; }
-  void setMasksToBounds(bool m) { masksToBounds_ = m; }
+  void setMasksToBounds(bool m) { set(masksToBounds_, m); }
   double borderWidth() const { return borderWidth_; }
-  void setBorderWidth(double w) { borderWidth_ = w; }
+  void setBorderWidth(double w) { set(borderWidth_, w); }
   Color borderColor() const { return borderColor_; }
-  void setBorderColor(Color c) { borderColor_ = c; }
+  void setBorderColor(Color c) { set(borderColor_, c); }
   Color shadowColor() const { return shadowColor_; }
-  void setShadowColor(Color c) { shadowColor_ = c; }
+  void setShadowColor(Color c) { set(shadowColor_, c); }
   double shadowOpacity() const { return shadowOpacity_; }
-  void setShadowOpacity(double o) { shadowOpacity_ = o; }
+  void setShadowOpacity(double o) { set(shadowOpacity_, o); }
   // (0, -3) by default, as in the original.
   Size shadowOffset() const { return shadowOffset_; }
-  void setShadowOffset(Size s) { shadowOffset_ = s; }
+  void setShadowOffset(Size s) { set(shadowOffset_, s); }
   double shadowRadius() const { return shadowRadius_; }
-  void setShadowRadius(double r) { shadowRadius_ = r; }
+  void setShadowRadius(double r) { set(shadowRadius_, r); }
   // Only the mask's alpha counts: what it leaves transparent is not drawn.
   const std::shared_ptr<Layer>& mask() const { return mask_; }
-  void setMask(std::shared_ptr<Layer> mask) { mask_ = std::move(mask); }
+  void setMask(std::shared_ptr<Layer> mask) {
+    mask_ = std::move(mask);
+    setNeedsDisplay();
+  }
 
   // --- Sublayers (drawn above the view's own content, below its subviews) ---
   void addSublayer(std::shared_ptr<Layer> layer);
@@ -138,10 +141,28 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
   // Draws the layer's own content (a shape layer's path) in its bounds' coordinates.
   virtual void drawInContext(GraphicsContext& context, double t);
+  // Where drawInContext may draw, in bounds coordinates (the bounds unless it draws outside).
+  virtual Rect contentExtent() const { return bounds_; }
+
+  // Marks the view this layer shows in (its own or the one its superlayers belong to) as needing
+  // display; subclasses call it when what they draw changes.
+  void setNeedsDisplay();
+  // The view this layer or one of its superlayers belongs to.
+  View* owningView() const;
+  // When the last of the animations on this layer and its sublayers ends (media time; infinity
+  // for one that repeats forever, minus infinity when there are none).
+  double animationEndTime() const;
 
  protected:
   friend class View;
   View* view_ = nullptr;
+
+  template <typename T>
+  void set(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    setNeedsDisplay();
+  }
 
  private:
   Rect bounds_;

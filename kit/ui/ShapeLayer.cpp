@@ -38,6 +38,13 @@ std::vector<std::vector<std::pair<Point, bool>>> flatten(cairo_t* cr) {
 
 std::shared_ptr<ShapeLayer> ShapeLayer::create() { return std::make_shared<ShapeLayer>(); }
 
+Rect ShapeLayer::contentExtent() const {
+  if (path_.isEmpty()) return bounds();
+  // Half the line on either side, more for caps and joins: a whole line is plenty.
+  const double grow = strokeColor_.isClear() ? 1 : std::max(1.0, lineWidth_);
+  return path_.bounds().insetBy(-grow, -grow).unionWith(bounds());
+}
+
 void ShapeLayer::drawInContext(GraphicsContext& context, double t) {
   if (path_.isEmpty()) return;
   cairo_t* cr = context.cairo();

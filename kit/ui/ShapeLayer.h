@@ -17,27 +17,34 @@ class ShapeLayer : public Layer {
   static std::shared_ptr<ShapeLayer> create();
 
   const Path& path() const { return path_; }
-  void setPath(Path path) { path_ = std::move(path); }
+  void setPath(Path path) {
+    path_ = std::move(path);
+    setNeedsDisplay();
+  }
   // Black by default; clear draws no fill.
   Color fillColor() const { return fillColor_; }
-  void setFillColor(Color c) { fillColor_ = c; }
+  void setFillColor(Color c) { set(fillColor_, c); }
   // Clear by default (no stroke).
   Color strokeColor() const { return strokeColor_; }
-  void setStrokeColor(Color c) { strokeColor_ = c; }
+  void setStrokeColor(Color c) { set(strokeColor_, c); }
   double lineWidth() const { return lineWidth_; }
-  void setLineWidth(double w) { lineWidth_ = w; }
+  void setLineWidth(double w) { set(lineWidth_, w); }
   LineCap lineCap() const { return lineCap_; }
-  void setLineCap(LineCap cap) { lineCap_ = cap; }
+  void setLineCap(LineCap cap) { set(lineCap_, cap); }
   const std::vector<double>& lineDashPattern() const { return dash_; }
-  void setLineDashPattern(std::vector<double> pattern) { dash_ = std::move(pattern); }
+  void setLineDashPattern(std::vector<double> pattern) {
+    dash_ = std::move(pattern);
+    setNeedsDisplay();
+  }
   double lineDashPhase() const { return dashPhase_; }
-  void setLineDashPhase(double phase) { dashPhase_ = phase; }
+  void setLineDashPhase(double phase) { set(dashPhase_, phase); }
   double strokeStart() const { return strokeStart_; }
-  void setStrokeStart(double v) { strokeStart_ = v; }
+  void setStrokeStart(double v) { set(strokeStart_, v); }
   double strokeEnd() const { return strokeEnd_; }
-  void setStrokeEnd(double v) { strokeEnd_ = v; }
+  void setStrokeEnd(double v) { set(strokeEnd_, v); }
 
   void drawInContext(GraphicsContext& context, double t) override;
+  Rect contentExtent() const override;
 
  private:
   Path path_;

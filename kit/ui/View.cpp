@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <typeinfo>
 
 #include "kit/foundation/RunLoop.h"
@@ -233,6 +234,14 @@ bool View::isDescendantOfView(const View* view) const {
 
 void View::notifyWindowChange(Window* oldWindow, Window* newWindow) {
   if (oldWindow == newWindow) return;
+  if (newWindow != nullptr) {
+    // Marks queued in a window gone before may name a new one at the same address.
+    dirtyIn_ = animatingIn_ = clockIn_ = nullptr;
+    // What follows the clock or animates in it goes on in the new window.
+    const double now = currentMediaTime();
+    if (std::isfinite(nextDisplayChange(now))) newWindow->damage().viewFollowsClock(*this);
+    if (layer_->animationEndTime() > now) newWindow->damage().viewAnimates(*this);
+  }
   didMoveToWindow();
   if (auto vc = viewController_.lock()) vc->viewDidMoveToWindow(newWindow);
   for (const auto& sub : std::vector<std::shared_ptr<View>>(subviews_)) {
@@ -261,6 +270,7 @@ void View::attach(const std::shared_ptr<View>& view, size_t index) {
     if (index > from) --index;
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + static_cast<long>(index), view);
+    view->setNeedsDisplay();
     return;
   }
   Window* oldWindow = view->window();
@@ -275,6 +285,7 @@ void View::attach(const std::shared_ptr<View>& view, size_t index) {
   view->notifyWindowChange(oldWindow, newWindow);
   didAddSubview(view.get());
   view->setNeedsLayout();
+  view->setNeedsDisplay();
 }
 
 void View::addSubview(const std::shared_ptr<View>& view) { attach(view, subviews_.size()); }
@@ -299,6 +310,7 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
   if (it == subviews_.end()) return;
   subviews_.erase(it);
   subviews_.push_back(view);
+  view->setNeedsDisplay();
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
@@ -307,11 +319,14 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
   auto keep = view;  // NOLINT(performance-unnecessary-copy-initialization): `view` may be the erased entry
   subviews_.erase(it);
   subviews_.insert(subviews_.begin(), keep);
+  keep->setNeedsDisplay();
 }
 
 void View::exchangeSubviews(size_t index1, size_t index2) {
   if (index1 < subviews_.size() && index2 < subviews_.size()) {
     std::swap(subviews_[index1], subviews_[index2]);
+    subviews_[index1]->setNeedsDisplay();
+    subviews_[index2]->setNeedsDisplay();
   }
 }
 
@@ -329,6 +344,7 @@ void View::detachFromSuperview(bool notify) {
     willMoveToSuperview(nullptr);
     if (oldWindow) willMoveToWindowTree(*this, nullptr);
   }
+  if (oldWindow) oldWindow->damage().viewRemoved(*this);
   auto& list = parent->subviews_;
   list.erase(std::find(list.begin(), list.end(), self));
   superview_.reset();
@@ -377,7 +393,21 @@ void View::sizeToFit() {
 
 void View::draw(GraphicsContext&, const Rect&) {}
 
-void View::setNeedsDisplay() { ++displayGeneration_; }
+void View::setNeedsDisplay() {
+  ++displayGeneration_;
+  if (Window* w = window()) w->damage().viewChanged(*this);
+}
+
+void View::setNeedsDisplayInRect(const Rect& rect) {
+  ++displayGeneration_;
+  if (Window* w = window()) w->damage().viewRectChanged(*this, rect);
+}
+
+double View::nextDisplayChange(double) const { return std::numeric_limits<double>::infinity(); }
+
+void View::displayFollowsClock() {
+  if (Window* w = window()) w->damage().viewFollowsClock(*this);
+}
 
 // --- Coordinates ---
 

@@ -153,11 +153,26 @@ class View : public Responder, public std::enable_shared_from_this<View> {
 
   // --- Drawing ---
   // Custom drawing in bounds coordinates; `rect` is the area to draw (the bounds). The
-  // context's time() is the media time of the frame being drawn.
+  // context's time() is the media time of the frame being drawn. A view draws inside its
+  // bounds: only they are repainted when it asks for display.
   virtual void draw(GraphicsContext& context, const Rect& rect);
+  // Where draw() may draw, in bounds coordinates: the bounds, unless a subclass draws outside
+  // them (a label's text taller than the label, a centred image larger than its view).
+  virtual Rect drawingRect() const { return bounds(); }
+  // Marks the view as needing display: the next frame repaints where it (with its subviews) was
+  // shown and where it shows now. Every setter that changes a view's look calls it; a subclass
+  // calls it when what its draw() shows changes.
   void setNeedsDisplay();
+  // Marks only `rect` (bounds coordinates) as needing display (a video frame, a caret).
+  void setNeedsDisplayInRect(const Rect& rect);
   // Increments at each setNeedsDisplay (lets a renderer cache what it drew).
   std::uint64_t displayGeneration() const { return displayGeneration_; }
+  // For a view whose drawing follows the clock (a GIF, a spinner): the first media time after
+  // `t` at which what it draws changes; infinity when it stays as it is (the default). Such a
+  // view calls displayFollowsClock() when it starts; its window then repaints it at those times
+  // while it can be seen.
+  virtual double nextDisplayChange(double t) const;
+  void displayFollowsClock();
 
   // --- Coordinates (a null view means the window) ---
   Point convertPointTo(Point point, const View* view) const;
@@ -248,6 +263,14 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   bool needsLayout_ = true;
   int tag_ = 0;
   std::uint64_t displayGeneration_ = 0;
+  // Kept by the window's damage: where the view and its subviews were last shown (window
+  // coordinates), and the window each mark is queued in.
+  friend class WindowDamage;
+  Rect shownExtent_;
+  std::uint64_t damagePass_ = 0;
+  const Window* dirtyIn_ = nullptr;
+  const Window* animatingIn_ = nullptr;
+  const Window* clockIn_ = nullptr;
   std::string accessibilityLabel_;
 };
 

@@ -129,6 +129,7 @@ void Window::postKeyboard(bool show) {
 }
 
 void Window::scheduleLayoutPass() {
+  layoutWanted_ = true;
   if (layoutQueued_) return;
   layoutQueued_ = true;
   RunLoop::main().post(weakly(this, [](Window& self) { self.layoutPass(); }));
@@ -136,10 +137,12 @@ void Window::scheduleLayoutPass() {
 
 void Window::layoutPass() {
   layoutQueued_ = false;
+  if (!layoutWanted_) return;
   // A pass can make more views need layout (a layoutSubviews that adds views): repeat a little.
   for (int i = 0; i < 4; ++i) {
+    layoutWanted_ = false;
     layoutIfNeeded();
-    if (!layoutQueued_) break;
+    if (!layoutWanted_) break;
     layoutQueued_ = false;
   }
 }

@@ -8,6 +8,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/TouchDispatcher.h"
 #include "kit/ui/View.h"
+#include "kit/ui/WindowDamage.h"
 
 namespace kit {
 
@@ -62,8 +63,12 @@ class Window : public View {
   // --- Layout ---
   // Queues one layout pass of the whole tree on the main loop (several requests, one pass).
   void scheduleLayoutPass();
-  // Lays out everything that needs it now.
+  // Lays out everything that needs it now; nothing when no view asked for layout.
   void layoutPass();
+
+  // --- Drawing ---
+  // What the next frame must repaint.
+  WindowDamage& damage() { return damage_; }
 
   // Modal presentations live here, above the root controller's view, in order.
   void attachPresentedView(const std::shared_ptr<View>& view);
@@ -79,6 +84,9 @@ class Window : public View {
   bool keyboardVisible_ = false;
   bool visible_ = false;
   bool layoutQueued_ = false;
+  // Set when a view asks for layout, cleared by a pass.
+  bool layoutWanted_ = true;
+  WindowDamage damage_{*this};
   // Set while one responder hands over to another, so the keyboard stays up.
   bool switchingResponder_ = false;
 };

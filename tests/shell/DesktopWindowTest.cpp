@@ -5,6 +5,7 @@
 
 #include "ShellWindowFixture.h"
 #include "kit/testing/TouchDriver.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/ScrollView.h"
 
 namespace mirthly::shell {
@@ -58,17 +59,63 @@ class DesktopWindowTest : public ShellWindowFixture {
   DesktopWindow desktop;
 };
 
-TEST_F(DesktopWindowTest, DrawsOnlyWhenSomethingChanged) {
+TEST_F(DesktopWindowTest, DrawsOnlyWhatChangedAtMostOnceADisplayRefresh) {
   desktop.turn(0);
   EXPECT_EQ(desktop.framesDrawn(), 1);
-  for (int i = 0; i < 5; ++i) desktop.turn(0);
-  EXPECT_EQ(desktop.framesDrawn(), 1);
+  EXPECT_EQ(desktop.lastRegion(), (std::vector<kit::Rect>{{0, 0, 375, 667}}));
+  // The window settles (it is shown and exposed), then draws nothing more.
+  const auto settle = [&] {
+    for (int i = 0; i < 5; ++i) {
+      home.advance(FrameWatch::kFrameInterval);
+      desktop.turn(0);
+    }
+  };
+  settle();
+  const long settled = desktop.framesDrawn();
+  settle();
+  EXPECT_EQ(desktop.framesDrawn(), settled);
 
   title->setText("新标题");
+  title->setText("新的标题");
   desktop.turn(0);
-  EXPECT_EQ(desktop.framesDrawn(), 2);
+  EXPECT_EQ(desktop.framesDrawn(), settled + 1);
+  EXPECT_EQ(desktop.lastRegion(), (std::vector<kit::Rect>{title->frame()}));
+  title->setText("标题");
   desktop.turn(0);
-  EXPECT_EQ(desktop.framesDrawn(), 2);
+  home.advance(FrameWatch::kFrameInterval / 2);
+  desktop.turn(0);
+  EXPECT_EQ(desktop.framesDrawn(), settled + 1);  // not within one refresh of the last frame
+  home.advance(FrameWatch::kFrameInterval / 2);
+  desktop.turn(0);
+  EXPECT_EQ(desktop.framesDrawn(), settled + 2);
+  settle();
+  EXPECT_EQ(desktop.framesDrawn(), settled + 2);
+}
+
+TEST_F(DesktopWindowTest, AStillScreenWithAGifScrolledAwayDrawsNoFrames) {
+  auto scroll = std::make_shared<kit::ScrollView>(kit::Rect{0, 300, 375, 300});
+  scroll->setContentSize({375, 3000});
+  first->view()->addSubview(scroll);
+  auto gif = kit::ImageView::create({0, 1000, 100, 100});
+  gif->setImage(kit::Image::animated(
+      {kit::ImageContext({4, 4}).image(), kit::ImageContext({4, 4}).image()}, {0.1, 0.1}));
+  scroll->addSubview(gif);
+  desktop.turn(0);
+  const long settled = desktop.framesDrawn();
+  for (int i = 0; i < 120; ++i) {
+    home.advance(1.0 / 60);
+    desktop.turn(0);
+  }
+  EXPECT_EQ(desktop.framesDrawn(), settled);
+  // Scrolled into view it plays: a frame at each of its frames, of its box alone.
+  scroll->setContentOffset({0, 900});
+  for (int i = 0; i < 60; ++i) {
+    home.advance(1.0 / 60);
+    desktop.turn(0);
+  }
+  EXPECT_GE(desktop.framesDrawn(), settled + 10);
+  EXPECT_LE(desktop.framesDrawn(), settled + 12);
+  EXPECT_EQ(desktop.lastRegion(), (std::vector<kit::Rect>{{0, 400, 100, 100}}));
 }
 
 TEST_F(DesktopWindowTest, TheMouseIsAFinger) {

@@ -1,5 +1,7 @@
 #include "shell/FrameWatch.h"
 
+#include <limits>
+
 #include "ShellWindowFixture.h"
 #include "kit/ui/LayerAnimation.h"
 
@@ -8,45 +10,59 @@ namespace {
 
 using FrameWatchTest = ShellWindowFixture;
 
-TEST_F(FrameWatchTest, AsksForAFrameWhenWhatShowsChanges) {
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+double now() { return kit::currentMediaTime(); }
+
+TEST_F(FrameWatchTest, RepaintsWhatChangedAndTheWholeScreenWhenExposed) {
   FrameWatch watch;
-  auto now = [] { return kit::currentMediaTime(); };
-  EXPECT_TRUE(watch.needsFrame(*window, now()));
-  EXPECT_FALSE(watch.needsFrame(*window, now()));
+  const std::vector<kit::Rect> whole{{0, 0, 375, 667}};
+  EXPECT_EQ(watch.damage(*window, now(), 2), whole);
+  EXPECT_TRUE(watch.damage(*window, now(), 2).empty());
+  EXPECT_EQ(watch.nextFrameDue(*window, now()), kNever);
 
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
       {"text", [&] { title->setText("另一个"); }},
-      // A text that is not UTF-8 (a settings file, a server) is watched too, without throwing.
+      // A text that is not UTF-8 (a settings file, a server) is drawn too, without throwing.
       {"broken text", [&] { title->setText("abc\xff"); }},
       {"moved", [&] { title->setFrame({30, 80, 200, 30}); }},
       {"hidden", [&] { title->setHidden(true); }},
-      {"colour", [&] { first->view()->setBackgroundColor(kit::Color::gray()); }},
+      {"colour", [&] { next->setBackgroundColor(kit::Color::gray()); }},
       {"redraw asked", [&] { field->setNeedsDisplay(); }},
       {"corner", [&] { next->layer()->setCornerRadius(4); }},
       {"new view", [&] { first->view()->addSubview(kit::View::create({0, 0, 10, 10})); }},
-      {"status bar", [&] { kit::Application::shared().setStatusBarHidden(true); }},
   };
   for (const auto& [name, change] : changes) {
     change();
-    EXPECT_TRUE(watch.needsFrame(*window, now())) << name;
-    EXPECT_FALSE(watch.needsFrame(*window, now())) << name;
+    EXPECT_LE(watch.nextFrameDue(*window, now()), now()) << name;
+    const std::vector<kit::Rect> region = watch.damage(*window, now(), 2);
+    EXPECT_FALSE(region.empty()) << name;
+    EXPECT_NE(region, whole) << name;
+    EXPECT_TRUE(watch.damage(*window, now(), 2).empty()) << name;
   }
+  // The status bar is drawn over everything: the whole screen.
+  kit::Application::shared().setStatusBarHidden(true);
+  EXPECT_EQ(watch.damage(*window, now(), 2), whole);
   watch.invalidate();
-  EXPECT_TRUE(watch.needsFrame(*window, now()));
+  EXPECT_EQ(watch.damage(*window, now(), 2), whole);
 }
 
-TEST_F(FrameWatchTest, KeepsDrawingWhileSomethingAnimates) {
+TEST_F(FrameWatchTest, FramesComeAtMostOnceADisplayRefreshWhileSomethingAnimates) {
   FrameWatch watch;
-  auto now = [] { return kit::currentMediaTime(); };
-  watch.needsFrame(*window, now());
+  watch.damage(*window, now(), 2);
+  watch.presented(now());
 
   kit::View::animate(1.0, [&] { title->setAlpha(0.2); });
-  EXPECT_TRUE(watch.needsFrame(*window, now()));
-  home.advance(0.5);
-  EXPECT_TRUE(watch.needsFrame(*window, now()));
-  home.advance(0.6);
-  watch.needsFrame(*window, now());
-  EXPECT_FALSE(watch.needsFrame(*window, now()));
+  EXPECT_NEAR(watch.nextFrameDue(*window, now()), now() + FrameWatch::kFrameInterval, 1e-9);
+  int frames = 0;
+  while (watch.nextFrameDue(*window, now()) != kNever && frames < 100) {
+    home.advance(watch.nextFrameDue(*window, now()) - now());
+    EXPECT_FALSE(watch.damage(*window, now(), 2).empty());
+    watch.presented(now());
+    ++frames;
+  }
+  EXPECT_GE(frames, 59);
+  EXPECT_LE(frames, 62);
 
   // A keyed animation that stays on the layer after its end moves only until then.
   auto pulse = kit::BasicAnimation::create("transform.scale");
@@ -55,11 +71,12 @@ TEST_F(FrameWatchTest, KeepsDrawingWhileSomethingAnimates) {
   pulse->duration = 0.4;
   pulse->removedOnCompletion = false;
   next->layer()->addAnimation(pulse, "pulse");
-  EXPECT_TRUE(watch.needsFrame(*window, now()));
   home.advance(0.2);
-  EXPECT_TRUE(watch.needsFrame(*window, now()));
+  EXPECT_LE(watch.nextFrameDue(*window, now()), now());
+  watch.damage(*window, now(), 2);
   home.advance(0.3);
-  EXPECT_FALSE(watch.needsFrame(*window, now()));
+  watch.damage(*window, now(), 2);
+  EXPECT_EQ(watch.nextFrameDue(*window, now()), kNever);
 }
 
 }  // namespace

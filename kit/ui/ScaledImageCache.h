@@ -1,0 +1,53 @@
+#pragma once
+// Pictures drawn smaller than their pixels (an image host's picture in a smaller box), scaled
+// once per picture and drawn size with a good filter and kept, so a frame copies the scaled
+// pixels one to one instead of filtering the whole picture again. Bounded in bytes; the copies
+// used least recently go first, and a picture's copies go with it.
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace kit {
+
+class Image;
+
+class ScaledImageCache {
+ public:
+  static ScaledImageCache& shared();
+
+  // `image` (a still image or one frame) scaled to `width` × `height` pixels; a new reference
+  // the caller destroys, or null when it cannot be made.
+  cairo_surface_t* scaled(const Image& image, int width, int height);
+  // Drops the copies of the image with this serial (the image is going).
+  void forget(std::uint64_t serial);
+
+  std::size_t byteCount() const;
+  std::size_t entryCount() const;
+  // 24 MiB by default: about eight screens of scale-2 pictures.
+  void setByteLimit(std::size_t bytes);
+  void removeAll();
+
+ private:
+  ScaledImageCache() = default;
+  using Key = std::tuple<std::uint64_t, int, int>;
+  struct Entry {
+    Key key;
+    cairo_surface_t* surface;
+    std::size_t bytes;
+  };
+  void evict();
+
+  mutable std::mutex mutex_;
+  std::list<Entry> entries_;  // most recently used first
+  std::map<Key, std::list<Entry>::iterator> index_;
+  std::size_t bytes_ = 0;
+  std::size_t limit_ = std::size_t{24} << 20;
+};
+
+}  // namespace kit

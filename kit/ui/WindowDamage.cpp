@@ -1,0 +1,341 @@
+#include "kit/ui/WindowDamage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/ui/Window.h"
+
+namespace kit {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Each frame's walk stamps the views it measured, so a view marked twice is measured once.
+std::uint64_t nextPass() {
+  static std::uint64_t pass = 0;
+  return ++pass;
+}
+
+// The presented bounds space of `layer` to its superlayer's space at `t`.
+AffineTransform toSuperlayer(const Layer& layer, const Layer::Presentation& p) {
+  const Point a = layer.anchorPoint();
+  AffineTransform m = AffineTransform::makeTranslation(-p.bounds.x() - a.x * p.bounds.width(),
+                                                       -p.bounds.y() - a.y * p.bounds.height());
+  if (!p.transform.isIdentity()) m = m.concat(p.transform);
+  return m.concat(AffineTransform::makeTranslation(p.position.x, p.position.y));
+}
+
+bool invertible(const AffineTransform& t) { return std::fabs(t.a * t.d - t.b * t.c) > 1e-12; }
+
+bool drawn(const View& view, const Layer::Presentation& p) {
+  return !view.isHidden() && p.opacity > 0 && invertible(p.transform);
+}
+
+// Where a free-standing layer and its sublayers draw, in the space `toWindow` maps from.
+Rect layerExtent(const Layer& layer, const AffineTransform& toParent, double t) {
+  if (layer.isHidden()) return {};
+  const Layer::Presentation p = layer.presentation(t);
+  if (p.opacity <= 0 || !invertible(p.transform)) return {};
+  const AffineTransform m = toSuperlayer(layer, p).concat(toParent);
+  Rect extent = m.apply(layer.contentExtent().unionWith(p.bounds));
+  if (layer.shadowOpacity() > 0) {
+    const Size off = layer.shadowOffset();
+    const double grow = std::max(0.0, layer.shadowRadius()) / 2 + 1;
+    extent =
+        extent.unionWith(m.apply(p.bounds.offsetBy(off.width, off.height).insetBy(-grow, -grow)));
+  }
+  Rect subs;
+  for (const auto& sub : layer.sublayers()) subs = subs.unionWith(layerExtent(*sub, m, t));
+  if (layer.masksToBounds()) subs = subs.intersection(m.apply(p.bounds));
+  return extent.unionWith(subs);
+}
+
+// A view's own drawing (background, shadow, draw(), sublayers, border), in window coordinates.
+Rect ownExtent(const View& view, const Layer::Presentation& p, const AffineTransform& toWindow,
+               double t) {
+  const Layer& layer = *view.layer();
+  Rect extent =
+      toWindow.apply(layer.masksToBounds() ? p.bounds : p.bounds.unionWith(view.drawingRect()));
+  if (layer.shadowOpacity() > 0) {
+    const Size off = layer.shadowOffset();
+    const double grow = std::max(0.0, layer.shadowRadius()) / 2 + 1;
+    extent = extent.unionWith(
+        toWindow.apply(p.bounds.offsetBy(off.width, off.height).insetBy(-grow, -grow)));
+  }
+  Rect subs;
+  for (const auto& sub : layer.sublayers()) subs = subs.unionWith(layerExtent(*sub, toWindow, t));
+  if (layer.masksToBounds()) subs = subs.intersection(toWindow.apply(p.bounds));
+  return extent.unionWith(subs);
+}
+
+// Rounds out to whole pixels of `scale`.
+Rect roundOut(const Rect& r, double scale) {
+  const double x0 = std::floor(r.minX() * scale + 1e-6) / scale;
+  const double y0 = std::floor(r.minY() * scale + 1e-6) / scale;
+  const double x1 = std::ceil(r.maxX() * scale - 1e-6) / scale;
+  const double y1 = std::ceil(r.maxY() * scale - 1e-6) / scale;
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+double area(const Rect& r) { return std::fabs(r.width() * r.height()); }
+
+// Merges rectangles that overlap, or whose union wastes little, so a frame clips to a few.
+std::vector<Rect> merge(std::vector<Rect> rects) {
+  constexpr size_t kMostRects = 8;
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (size_t i = 0; i < rects.size() && !merged; ++i) {
+      for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
+        const Rect u = rects[i].unionWith(rects[j]);
+        if (rects[i].intersects(rects[j]) || area(u) <= (area(rects[i]) + area(rects[j])) * 1.25) {
+          rects[i] = u;
+          rects.erase(rects.begin() + static_cast<long>(j));
+          merged = true;
+        }
+      }
+    }
+  }
+  if (rects.size() > kMostRects) {
+    Rect all;
+    for (const Rect& r : rects) all = all.unionWith(r);
+    rects = {all};
+  }
+  return rects;
+}
+
+template <typename T>
+void dropExpired(std::vector<T>& list, const auto& viewOf) {
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const T& entry) { return viewOf(entry).expired(); }),
+             list.end());
+}
+
+}  // namespace
+
+void WindowDamage::viewChanged(View& view) {
+  if (view.dirtyIn_ == &window_) return;
+  view.dirtyIn_ = &window_;
+  dirty_.push_back(view.weak_from_this());
+  if (dirty_.size() % 4096 == 0) compact();
+}
+
+void WindowDamage::viewRectChanged(View& view, const Rect& rect) {
+  dirtyRects_.emplace_back(view.weak_from_this(), rect);
+  if (dirtyRects_.size() % 4096 == 0) compact();
+}
+
+void WindowDamage::viewRemoved(View& view) {
+  addRect(view.shownExtent_);
+  view.shownExtent_ = {};
+}
+
+void WindowDamage::viewAnimates(View& view) {
+  if (view.animatingIn_ == &window_) return;
+  view.animatingIn_ = &window_;
+  animating_.push_back({view.weak_from_this(), view.layer()->animationEndTime()});
+  if (animating_.size() % 1024 == 0) compact();
+}
+
+void WindowDamage::viewFollowsClock(View& view) {
+  const double due = view.nextDisplayChange(currentMediaTime());
+  if (!std::isfinite(due)) return;
+  if (view.clockIn_ == &window_) {
+    for (Clocked& entry : clocked_) {
+      if (entry.view.lock().get() == &view) {
+        entry.due = std::min(entry.due, due);
+        return;
+      }
+    }
+  }
+  view.clockIn_ = &window_;
+  clocked_.push_back({view.weak_from_this(), due});
+  if (clocked_.size() % 1024 == 0) compact();
+}
+
+void WindowDamage::addRect(const Rect& rect) {
+  if (!rect.isEmpty()) rects_.push_back(rect);
+}
+
+void WindowDamage::compact() {
+  dropExpired(dirty_, [](const std::weak_ptr<View>& v) -> const std::weak_ptr<View>& { return v; });
+  dropExpired(dirtyRects_,
+              [](const auto& entry) -> const std::weak_ptr<View>& { return entry.first; });
+  dropExpired(animating_,
+              [](const Animated& entry) -> const std::weak_ptr<View>& { return entry.view; });
+  dropExpired(clocked_,
+              [](const Clocked& entry) -> const std::weak_ptr<View>& { return entry.view; });
+}
+
+// The window's own bounds are the screen: nothing outside them is seen.
+Rect WindowDamage::screen() const { return Rect({0, 0}, window_.bounds().size); }
+
+WindowDamage::Placement WindowDamage::placementOf(const View& view, double t) const {
+  std::vector<std::shared_ptr<const View>> path;
+  for (std::shared_ptr<const View> v = view.shared_from_this(); v; v = v->superview()) {
+    path.push_back(v);
+  }
+  Placement placement;
+  if (path.back().get() != &window_) return placement;
+  placement.clip = screen();
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const View& v = **it;
+    const Layer::Presentation p = v.layer()->presentation(t);
+    if (!drawn(v, p)) return placement;
+    placement.toWindow = toSuperlayer(*v.layer(), p).concat(placement.toWindow);
+    if (&v != &view && v.clipsToBounds()) {
+      placement.clip = placement.clip.intersection(placement.toWindow.apply(p.bounds));
+      if (placement.clip.isEmpty()) return placement;
+    }
+  }
+  placement.shown = true;
+  return placement;
+}
+
+bool WindowDamage::isShowing(const View& view, double t) const {
+  const Placement placement = placementOf(view, t);
+  if (!placement.shown) return false;
+  const Layer::Presentation p = view.layer()->presentation(t);
+  return ownExtent(view, p, placement.toWindow, t).intersects(placement.clip);
+}
+
+// Measures where `view` and its subviews show now, records it, and adds where they showed
+// before to `damage`. Returns the new extent.
+Rect WindowDamage::walk(View& view, const AffineTransform& toParentWindow, const Rect& clip,
+                        double t, Rect& damage) {
+  if (view.damagePass_ == pass_) return view.shownExtent_;
+  view.damagePass_ = pass_;
+  damage = damage.unionWith(view.shownExtent_);
+  const Layer::Presentation p = view.layer()->presentation(t);
+  if (!drawn(view, p)) {
+    // Its subviews' extents stay as they were: a superset of nothing, which only over-damages.
+    view.shownExtent_ = {};
+    return {};
+  }
+  const AffineTransform toWindow = toSuperlayer(*view.layer(), p).concat(toParentWindow);
+  Rect extent = ownExtent(view, p, toWindow, t).intersection(clip);
+  const Rect inner = view.clipsToBounds() ? clip.intersection(toWindow.apply(p.bounds)) : clip;
+  if (!inner.isEmpty() || !view.clipsToBounds()) {
+    for (const auto& sub : view.subviews()) {
+      extent = extent.unionWith(walk(*sub, toWindow, inner, t, damage));
+    }
+  }
+  view.shownExtent_ = extent;
+  damage = damage.unionWith(extent);
+  return extent;
+}
+
+void WindowDamage::markClockAndAnimations(double t) {
+  for (auto it = clocked_.begin(); it != clocked_.end();) {
+    auto view = it->view.lock();
+    if (!view || view->window() != &window_) {
+      if (view && view->clockIn_ == &window_) view->clockIn_ = nullptr;
+      it = clocked_.erase(it);
+      continue;
+    }
+    if (it->due <= t && isShowing(*view, t)) {
+      view->setNeedsDisplay();
+      it->due = view->nextDisplayChange(t);
+    } else if (it->due <= t) {
+      // Not seen: the frame its clock reaches shows when it is seen again.
+      it->due = view->nextDisplayChange(t);
+    }
+    if (!std::isfinite(it->due)) {
+      view->clockIn_ = nullptr;
+      it = clocked_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = animating_.begin(); it != animating_.end();) {
+    auto view = it->view.lock();
+    const double end = view ? view->layer()->animationEndTime() : -kInfinity;
+    // Once more after the end, for the final values.
+    const double seen = std::max(end, it->end);
+    it->end = end;
+    if (view && view->window() == &window_ && seen > lastFrame_ && isShowing(*view, t)) {
+      view->setNeedsDisplay();
+    }
+    if (!view || view->window() != &window_ || end <= t) {
+      if (view && view->animatingIn_ == &window_) view->animatingIn_ = nullptr;
+      it = animating_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+double WindowDamage::nextFrameDue(double now) {
+  if (isPending()) return now;
+  double due = kInfinity;
+  for (const Animated& entry : animating_) {
+    auto view = entry.view.lock();
+    if (view && std::max(entry.end, view->layer()->animationEndTime()) > lastFrame_ &&
+        isShowing(*view, now)) {
+      return now;
+    }
+  }
+  for (const Clocked& entry : clocked_) {
+    if (entry.due >= due) continue;
+    auto view = entry.view.lock();
+    if (view && isShowing(*view, now)) due = entry.due;
+  }
+  return due;
+}
+
+std::vector<Rect> WindowDamage::collect(double t, double scale) {
+  markClockAndAnimations(t);
+  pass_ = nextPass();
+  std::vector<Rect> found = std::move(rects_);
+  rects_.clear();
+
+  std::vector<std::weak_ptr<View>> dirty;
+  dirty.swap(dirty_);
+  for (const auto& weak : dirty) {
+    auto view = weak.lock();
+    if (!view || view->dirtyIn_ != &window_) continue;
+    view->dirtyIn_ = nullptr;
+    if (view->window() != &window_) continue;
+    Rect damage;
+    auto parent = view->superview();
+    Placement placement = parent ? placementOf(*parent, t) : Placement{};
+    if (!parent) {
+      placement.shown = true;
+      placement.clip = screen();
+    } else if (placement.shown && parent->clipsToBounds()) {
+      placement.clip = placement.clip.intersection(
+          placement.toWindow.apply(parent->layer()->presentation(t).bounds));
+    }
+    Rect extent;
+    if (placement.shown) {
+      extent = walk(*view, placement.toWindow, placement.clip, t, damage);
+    } else {
+      damage = view->shownExtent_;
+      view->shownExtent_ = {};
+    }
+    found.push_back(damage);
+    // Its ancestors' extents must cover where it shows now, for when they change in turn.
+    for (auto p = parent; p && !extent.isEmpty(); p = p->superview()) {
+      p->shownExtent_ = p->shownExtent_.unionWith(extent);
+    }
+  }
+  for (const auto& [weak, rect] : dirtyRects_) {
+    auto view = weak.lock();
+    if (!view) continue;
+    const Placement placement = placementOf(*view, t);
+    if (placement.shown)
+      found.push_back(placement.toWindow.apply(rect).intersection(placement.clip));
+  }
+  dirtyRects_.clear();
+  lastFrame_ = t;
+
+  std::vector<Rect> rounded;
+  for (const Rect& r : found) {
+    const Rect inside = r.intersection(screen());
+    if (!inside.isEmpty()) rounded.push_back(roundOut(inside, scale > 0 ? scale : 1));
+  }
+  return merge(std::move(rounded));
+}
+
+}  // namespace kit
