@@ -24,6 +24,7 @@
 #include "kit/testing/TestHome.h"
 #include "kit/testing/TouchDriver.h"
 #include "kit/ui/GraphicsContext.h"
+#include "kit/ui/ScaledImageCache.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/Window.h"
 
@@ -52,15 +53,18 @@ void useBuiltBundle() {
 }
 
 // Mixed records of every type; their pictures and avatars wait in the memory cache, decoded,
-// as they do once a feed has shown them.
-std::vector<kit::Json> mixedRecords(size_t count) {
+// as they do once a feed has shown them, with `density` pixels per point of the record's size
+// (a real image host sends pictures larger than their boxes).
+std::vector<kit::Json> mixedRecords(size_t count, double density = 1) {
   const std::string host = mirthly::AppConfiguration::imageHost();
   auto& cache = kit::ImageLoader::shared().cache();
   cache.storeImageInMemory(picture({40, 40}, kit::Color::fromRGB(255, 110, 39), kit::Color::white()),
                            host + "/avatar.jpg");
-  cache.storeImageInMemory(picture({480, 360}, kit::Color::fromRGB(40, 80, 160), kit::Color::white()),
+  cache.storeImageInMemory(picture({480 * density, 360 * density}, kit::Color::fromRGB(40, 80, 160),
+                                   kit::Color::white()),
                            host + "/picture.jpg");
-  cache.storeImageInMemory(picture({640, 297}, kit::Color::fromRGB(20, 30, 60), kit::Color::gray()),
+  cache.storeImageInMemory(picture({640 * density, 297 * density}, kit::Color::fromRGB(20, 30, 60),
+                                   kit::Color::gray()),
                            host + "/cover.jpg");
   const char* jokes[] = {"今天去面试，面试官问我有什么特长。我说我特别能坚持。他说那你先在门口站一会儿吧。",
                          "老板说下班前开个五分钟的短会", "周一早上的我，表情管理已经彻底失败"};
@@ -150,10 +154,10 @@ struct FeedWindow {
   std::shared_ptr<TimedTable> table = std::make_shared<TimedTable>(kit::Rect{0, 0, 375, 667});
   std::shared_ptr<Feed> feed = std::make_shared<Feed>();
 
-  explicit FeedWindow(size_t count) {
+  explicit FeedWindow(size_t count, double density = 1) {
     useBuiltBundle();
     kit::Configuration::shared().set("image_host", "http://images.bench.invalid");
-    for (auto& r : mixedRecords(count)) feed->records.push_back(kit::makeRecord(std::move(r)));
+    for (auto& r : mixedRecords(count, density)) feed->records.push_back(kit::makeRecord(std::move(r)));
     window->makeKeyAndVisible();
     table->setBackgroundColor(kit::Color::fromRGB(238, 238, 238));
     table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
@@ -177,6 +181,22 @@ void BM_MixedRowsFrame(benchmark::State& state) {
   state.counters["visible_rows"] = static_cast<double>(feed.table->visibleCells().size());
 }
 BENCHMARK(BM_MixedRowsFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame with pictures of twice the pixels of their boxes: each is scaled once and kept,
+// and every frame copies the scaled pixels.
+void BM_MixedRowsFrameLargePictures(benchmark::State& state) {
+  FeedWindow feed(10, 2);
+  kit::RenderOptions options;
+  options.time = 0;
+  for (auto _ : state) {
+    auto image = kit::Renderer::render(*feed.window, options);
+    benchmark::DoNotOptimize(image);
+  }
+  state.counters["scaled_copies"] = static_cast<double>(kit::ScaledImageCache::shared().entryCount());
+  state.counters["scaled_MiB"] =
+      static_cast<double>(kit::ScaledImageCache::shared().byteCount()) / (1 << 20);
+}
+BENCHMARK(BM_MixedRowsFrameLargePictures)->Unit(benchmark::kMillisecond);
 
 void BM_BlankFrame(benchmark::State& state) {
   kit::testing::TestHome home;

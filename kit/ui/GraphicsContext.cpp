@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kit/ui/ScaledImageCache.h"
 #include "kit/ui/Screen.h"
 
 namespace kit {
@@ -168,17 +169,51 @@ void GraphicsContext::strokeEllipseInRect(const Rect& r) {
   drawPath(PathDrawingMode::Stroke);
 }
 
+namespace {
+
+// The kept copy of `frame` scaled to `rect` (user space of `cr`) in device pixels, when drawing
+// it there may use one: a picture drawn smaller than its pixels, unrotated, onto whole device
+// pixels, which the copy then covers pixel for pixel.
+cairo_surface_t* scaledCopy(cairo_t* cr, const Image& frame, const Rect& rect) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return nullptr;
+  const double w = rect.width() * m.xx;
+  const double h = rect.height() * m.yy;
+  const double x = rect.x() * m.xx + m.x0;
+  const double y = rect.y() * m.yy + m.y0;
+  const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
+  if (!whole(w) || !whole(h) || !whole(x) || !whole(y)) return nullptr;
+  const int pw = static_cast<int>(std::round(w));
+  const int ph = static_cast<int>(std::round(h));
+  if (pw >= frame.pixelWidth() && ph >= frame.pixelHeight()) return nullptr;
+  if (pw > frame.pixelWidth() || ph > frame.pixelHeight()) return nullptr;
+  return ScaledImageCache::shared().scaled(frame, pw, ph);
+}
+
+}  // namespace
+
 void GraphicsContext::drawImage(const Image& image, const Rect& rect, ImageAdjustment adjustment) {
   const Image& frame = image.frameAt(time_);
   if (rect.isEmpty() || frame.pixelWidth() <= 0 || frame.pixelHeight() <= 0) return;
   cairo_save(cr_);
   cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
   cairo_clip(cr_);
-  cairo_translate(cr_, rect.x(), rect.y());
-  cairo_scale(cr_, rect.width() / frame.pixelWidth(), rect.height() / frame.pixelHeight());
-  cairo_set_source_surface(cr_, frame.surface(), 0, 0);
-  // Pad the edges so a stretched 1x1 image (a colour image as button background) fills evenly.
-  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+  cairo_surface_t* scaled = scaledCopy(cr_, frame, rect);
+  if (scaled != nullptr) {
+    // Drawn in device space, pixel for pixel.
+    double x = rect.x(), y = rect.y();
+    cairo_user_to_device(cr_, &x, &y);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_surface(cr_, scaled, std::round(x), std::round(y));
+    cairo_surface_destroy(scaled);  // the pattern holds it
+  } else {
+    cairo_translate(cr_, rect.x(), rect.y());
+    cairo_scale(cr_, rect.width() / frame.pixelWidth(), rect.height() / frame.pixelHeight());
+    cairo_set_source_surface(cr_, frame.surface(), 0, 0);
+    // Pad the edges so a stretched 1x1 image (a colour image as button background) fills evenly.
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+  }
   constexpr double kDimmedOpacity = 0.5;
   constexpr double kDarkening = 1.0 / 3.0;
   cairo_paint_with_alpha(cr_, adjustment == ImageAdjustment::Dimmed ? alpha_ * kDimmedOpacity

@@ -1,0 +1,84 @@
+// Pictures drawn smaller than their pixels are scaled once per drawn size and kept, within a
+// byte limit, and a picture's copies go with it.
+
+#include "kit/ui/ScaledImageCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "kit/testing/TestHome.h"
+#include "kit/ui/GraphicsContext.h"
+#include "kit/ui/Image.h"
+
+namespace kit {
+namespace {
+
+// A picture of `size` pixels with stripes, so scaling has something to filter.
+ImagePtr picture(Size size) {
+  ImageContext ctx(size, true, 1);
+  for (int i = 0; i < 16; ++i) {
+    ctx.context().setFillColor(i % 2 ? Color::fromRGB(200, 40, 40) : Color::fromRGB(20, 90, 200));
+    ctx.context().fillRect({size.width * i / 16, 0, size.width / 16 + 1, size.height});
+  }
+  return ctx.image();
+}
+
+// Draws `image` into `box` (points) on a fresh scale-2 canvas; returns what was drawn.
+ImagePtr drawn(const Image& image, const Rect& box) {
+  ImageContext canvas({120, 120}, true, 2);
+  canvas.context().drawImage(image, box);
+  return canvas.image();
+}
+
+class ScaledImageCacheTest : public ::testing::Test {
+ protected:
+  testing::TestHome home;
+  ScaledImageCache& cache = ScaledImageCache::shared();
+};
+
+TEST_F(ScaledImageCacheTest, APictureDrawnSmallerIsScaledOncePerDrawnSizeAndKept) {
+  auto big = picture({400, 200});
+  auto first = drawn(*big, {10, 10, 100, 50});
+  EXPECT_EQ(cache.entryCount(), 1u);
+  EXPECT_EQ(cache.byteCount(), 200u * 100u * 4u);  // 100 × 50 points at scale 2
+  auto second = drawn(*big, {20, 40, 100, 50});
+  EXPECT_EQ(cache.entryCount(), 1u);
+  // The same pixels wherever it lands on whole pixels.
+  for (int y = 0; y < 100; y += 7) {
+    for (int x = 0; x < 200; x += 7) {
+      ASSERT_EQ(first->pixelAt(20 + x, 20 + y), second->pixelAt(40 + x, 80 + y)) << x << "," << y;
+    }
+  }
+  drawn(*big, {10, 10, 50, 25});
+  EXPECT_EQ(cache.entryCount(), 2u);
+
+  // Not kept: drawn larger than its pixels, or off whole pixels.
+  drawn(*big, {0, 0, 110, 110});
+  drawn(*big, {10.25, 10, 100, 50});
+  EXPECT_EQ(cache.entryCount(), 2u);
+
+  big.reset();
+  EXPECT_EQ(cache.entryCount(), 0u);
+  EXPECT_EQ(cache.byteCount(), 0u);
+}
+
+TEST_F(ScaledImageCacheTest, KeepsWithinItsByteLimitDroppingTheLeastRecentlyUsed) {
+  cache.setByteLimit(2 * 200 * 100 * 4);
+  auto a = picture({400, 200});
+  auto b = picture({400, 200});
+  auto c = picture({400, 200});
+  drawn(*a, {0, 0, 100, 50});
+  drawn(*b, {0, 0, 100, 50});
+  drawn(*a, {0, 0, 100, 50});  // a used again: b is now the oldest
+  drawn(*c, {0, 0, 100, 50});
+  EXPECT_EQ(cache.entryCount(), 2u);
+  EXPECT_LE(cache.byteCount(), 2u * 200u * 100u * 4u);
+  b.reset();  // b's copy was the one dropped
+  EXPECT_EQ(cache.entryCount(), 2u);
+  a.reset();
+  EXPECT_EQ(cache.entryCount(), 1u);
+}
+
+}  // namespace
+}  // namespace kit
