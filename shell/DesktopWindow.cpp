@@ -23,8 +23,7 @@ DesktopWindow::~DesktopWindow() {
   kit::Pasteboard::general().setChangeHandler({});
   if (wakeEvent_ != 0) kit::RunLoop::main().setWakeHandler({});
   if (frame_) cairo_surface_destroy(frame_);
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (frameSurface_) SDL_FreeSurface(frameSurface_);
   if (window_) SDL_DestroyWindow(window_);
   if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -52,16 +51,16 @@ bool DesktopWindow::open(std::string* error) {
                              static_cast<int>(pixelWidth_ * fit),
                              static_cast<int>(pixelHeight_ * fit), SDL_WINDOW_RESIZABLE);
   if (!window_) return fail("cannot open a window");
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) return fail("cannot draw in the window");
-  // Mouse positions arrive in phone pixels however the window is sized.
-  SDL_RenderSetLogicalSize(renderer_, pixelWidth_, pixelHeight_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               pixelWidth_, pixelHeight_);
-  if (!texture_) return fail("cannot make the screen texture");
+  // Frames go to the window's own surface, so a frame sends the desktop only the parts it
+  // repainted.
+  if (!SDL_GetWindowSurface(window_)) return fail("cannot draw in the window");
   frame_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_);
   if (cairo_surface_status(frame_) != CAIRO_STATUS_SUCCESS) return fail("cannot make the frame");
+  frameSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(
+      cairo_image_surface_get_data(frame_), pixelWidth_, pixelHeight_, 32,
+      cairo_image_surface_get_stride(frame_), SDL_PIXELFORMAT_ARGB8888);
+  if (!frameSurface_) return fail("cannot make the frame");
+  SDL_SetSurfaceBlendMode(frameSurface_, SDL_BLENDMODE_NONE);  // copied, not blended
 
   // A task posted from another thread (a network answer) or a new timer wakes the event wait.
   wakeEvent_ = SDL_RegisterEvents(1);
@@ -139,7 +138,12 @@ std::shared_ptr<kit::Window> DesktopWindow::appWindow() const {
 }
 
 kit::Point DesktopWindow::toPoints(int x, int y) const {
-  return {x / scale_, y / scale_};
+  // Window pixels to phone pixels (the window may be shrunk to fit, or resized), then points.
+  int width = pixelWidth_, height = pixelHeight_;
+  if (window_) SDL_GetWindowSize(window_, &width, &height);
+  const double px = width > 0 ? double(x) * pixelWidth_ / width : x;
+  const double py = height > 0 ? double(y) * pixelHeight_ / height : y;
+  return {px / scale_, py / scale_};
 }
 
 void DesktopWindow::handleEvent(const SDL_Event& event) {
@@ -284,8 +288,9 @@ void DesktopWindow::draw(const std::vector<kit::Rect>& region) {
   kit::Renderer::paintRegion(cr, *window, region, options);
   cairo_destroy(cr);
   cairo_surface_flush(frame_);
-  const unsigned char* pixels = cairo_image_surface_get_data(frame_);
-  const int stride = cairo_image_surface_get_stride(frame_);
+  SDL_Surface* screen = SDL_GetWindowSurface(window_);
+  if (!screen) return;
+  std::vector<SDL_Rect> sent;
   for (const kit::Rect& r : region) {
     // The region is whole pixels already; clamp to the frame.
     const int x0 = std::clamp(static_cast<int>(std::lround(r.minX() * scale_)), 0, pixelWidth_);
@@ -293,13 +298,25 @@ void DesktopWindow::draw(const std::vector<kit::Rect>& region) {
     const int x1 = std::clamp(static_cast<int>(std::lround(r.maxX() * scale_)), 0, pixelWidth_);
     const int y1 = std::clamp(static_cast<int>(std::lround(r.maxY() * scale_)), 0, pixelHeight_);
     if (x1 <= x0 || y1 <= y0) continue;
-    const SDL_Rect part{x0, y0, x1 - x0, y1 - y0};
-    SDL_UpdateTexture(texture_, &part, pixels + static_cast<size_t>(y0) * stride + x0 * 4, stride);
+    SDL_Rect part{x0, y0, x1 - x0, y1 - y0};
+    if (screen->w == pixelWidth_ && screen->h == pixelHeight_) {
+      SDL_BlitSurface(frameSurface_, &part, screen, &part);
+      sent.push_back(part);
+    } else {
+      // A window of another size shows the phone scaled: the part's place there, rounded out.
+      const double sx = double(screen->w) / pixelWidth_, sy = double(screen->h) / pixelHeight_;
+      const int dx0 = static_cast<int>(std::floor(x0 * sx)), dy0 = static_cast<int>(std::floor(y0 * sy));
+      const int dx1 = static_cast<int>(std::ceil(x1 * sx)), dy1 = static_cast<int>(std::ceil(y1 * sy));
+      SDL_Rect to{dx0, dy0, dx1 - dx0, dy1 - dy0};
+      SDL_Rect from{static_cast<int>(std::floor(dx0 / sx)), static_cast<int>(std::floor(dy0 / sy)),
+                    0, 0};
+      from.w = std::min(pixelWidth_ - from.x, static_cast<int>(std::ceil(dx1 / sx)) - from.x);
+      from.h = std::min(pixelHeight_ - from.y, static_cast<int>(std::ceil(dy1 / sy)) - from.y);
+      SDL_BlitScaled(frameSurface_, &from, screen, &to);
+      sent.push_back(to);
+    }
   }
-  SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  if (!sent.empty()) SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
   lastRegion_ = region;
   ++frames_;
 }

@@ -47,6 +47,8 @@ class DesktopWindow {
   // Frames drawn so far, and the region the last one repainted (window points).
   long framesDrawn() const { return frames_; }
   const std::vector<kit::Rect>& lastRegion() const { return lastRegion_; }
+  // The screen as last drawn, in phone pixels.
+  cairo_surface_t* shownFrame() const { return frame_; }
   bool isClosed() const { return closed_; }
 
   // Points the wheel moves per notch.
@@ -71,12 +73,12 @@ class DesktopWindow {
   void draw(const std::vector<kit::Rect>& region);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  // The screen as last drawn: a frame repaints its damaged parts and sends those to the texture.
+  // The screen as last drawn: a frame repaints its damaged parts and sends those to the window.
   cairo_surface_t* frame_ = nullptr;
   Uint32 wakeEvent_ = 0;
   std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);
+  // Wraps frame_ for blits into the window's surface.
+  SDL_Surface* frameSurface_ = nullptr;
   int pixelWidth_ = 0;
   int pixelHeight_ = 0;
   double scale_ = 2;

@@ -3,8 +3,12 @@
 
 #include "shell/DesktopWindow.h"
 
+#include <cstring>
+#include <string>
+
 #include "ShellWindowFixture.h"
 #include "kit/testing/TouchDriver.h"
+#include "kit/render/Renderer.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ScrollView.h"
 
@@ -116,6 +120,55 @@ TEST_F(DesktopWindowTest, AStillScreenWithAGifScrolledAwayDrawsNoFrames) {
   EXPECT_GE(desktop.framesDrawn(), settled + 10);
   EXPECT_LE(desktop.framesDrawn(), settled + 12);
   EXPECT_EQ(desktop.lastRegion(), (std::vector<kit::Rect>{{0, 400, 100, 100}}));
+}
+
+TEST_F(DesktopWindowTest, FramesOfDamagedRegionsShowWhatAWholeFrameWould) {
+  auto scroll = std::make_shared<kit::ScrollView>(kit::Rect{0, 300, 375, 300});
+  scroll->setContentSize({375, 3000});
+  for (int i = 0; i < 30; ++i) {
+    auto row = kit::Label::create({10, i * 100.0 + 5, 300, 60});
+    row->setText("第" + std::to_string(i) + "行");
+    row->setBackgroundColor(i % 2 ? kit::Color::lightGray() : kit::Color::white());
+    scroll->addSubview(row);
+  }
+  first->view()->addSubview(scroll);
+  const auto matchesWholeFrame = [&] {
+    const kit::ImagePtr whole = kit::Renderer::render(*window, {.scale = 2});
+    cairo_surface_t* shown = desktop.shownFrame();
+    cairo_surface_flush(shown);
+    const int stride = cairo_image_surface_get_stride(shown);
+    const int wholeStride = cairo_image_surface_get_stride(whole->surface());
+    for (int y = 0; y < 1334; ++y) {
+      if (std::memcmp(cairo_image_surface_get_data(shown) + y * stride,
+                      cairo_image_surface_get_data(whole->surface()) + y * wholeStride,
+                      750 * 4) != 0) {
+        return ::testing::AssertionFailure() << "row " << y << " differs";
+      }
+    }
+    return ::testing::AssertionSuccess();
+  };
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      home.advance(1.0 / 60);
+      desktop.turn(0);
+    }
+  };
+  frames(3);
+  EXPECT_TRUE(matchesWholeFrame());
+  // A fling through the rows, a label changed, a screen pushed with its slide.
+  kit::testing::TouchDriver(*window).drag({187, 500}, {0, -200}, 0.2, {0, -800});
+  frames(30);
+  EXPECT_TRUE(matchesWholeFrame()) << "after the fling";
+  title->setText("另一个标题");
+  frames(2);
+  EXPECT_TRUE(matchesWholeFrame()) << "after the text";
+  auto second = std::make_shared<kit::ViewController>();
+  second->view()->setBackgroundColor(kit::Color::white());
+  nav->pushViewController(second, true);
+  frames(10);
+  EXPECT_TRUE(matchesWholeFrame()) << "in the middle of the push";
+  frames(40);
+  EXPECT_TRUE(matchesWholeFrame()) << "after the push";
 }
 
 TEST_F(DesktopWindowTest, TheMouseIsAFinger) {
