@@ -172,8 +172,9 @@ void GraphicsContext::strokeEllipseInRect(const Rect& r) {
 namespace {
 
 // The kept copy of `frame` scaled to `rect` (user space of `cr`) in device pixels, when drawing
-// it there may use one: a picture drawn smaller than its pixels, unrotated, onto whole device
-// pixels, which the copy then covers pixel for pixel.
+// it there may use one: a picture drawn smaller than its pixels, unrotated, from a whole device
+// pixel, which the copy then covers pixel for pixel (the clip to `rect` trims a last partial
+// row or column as it would the picture itself).
 cairo_surface_t* scaledCopy(cairo_t* cr, const Image& frame, const Rect& rect) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
@@ -183,12 +184,10 @@ cairo_surface_t* scaledCopy(cairo_t* cr, const Image& frame, const Rect& rect) {
   const double x = rect.x() * m.xx + m.x0;
   const double y = rect.y() * m.yy + m.y0;
   const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
-  if (!whole(w) || !whole(h) || !whole(x) || !whole(y)) return nullptr;
-  const int pw = static_cast<int>(std::round(w));
-  const int ph = static_cast<int>(std::round(h));
-  if (pw >= frame.pixelWidth() && ph >= frame.pixelHeight()) return nullptr;
-  if (pw > frame.pixelWidth() || ph > frame.pixelHeight()) return nullptr;
-  return ScaledImageCache::shared().scaled(frame, pw, ph);
+  if (!whole(x) || !whole(y)) return nullptr;
+  if (w > frame.pixelWidth() || h > frame.pixelHeight()) return nullptr;
+  if (w >= frame.pixelWidth() - 0.5 && h >= frame.pixelHeight() - 0.5) return nullptr;
+  return ScaledImageCache::shared().scaled(frame, w, h);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "kit/ui/ScaledImageCache.h"
 
+#include <cmath>
+
 #include "kit/foundation/SharedState.h"
 #include "kit/ui/Image.h"
 
@@ -15,11 +17,12 @@ ScaledImageCache& ScaledImageCache::shared() {
   return *cache;
 }
 
-cairo_surface_t* ScaledImageCache::scaled(const Image& image, int width, int height) {
-  if (width <= 0 || height <= 0 || image.pixelWidth() <= 0 || image.pixelHeight() <= 0) {
+cairo_surface_t* ScaledImageCache::scaled(const Image& image, double width, double height) {
+  if (!(width > 0) || !(height > 0) || width > 32767 || height > 32767 || image.pixelWidth() <= 0 ||
+      image.pixelHeight() <= 0) {
     return nullptr;
   }
-  const Key key{image.serial(), width, height};
+  const Key key{image.serial(), std::llround(width * 256), std::llround(height * 256)};
   {
     std::lock_guard lock(mutex_);
     auto found = index_.find(key);
@@ -28,13 +31,16 @@ cairo_surface_t* ScaledImageCache::scaled(const Image& image, int width, int hei
       return cairo_surface_reference(found->second->surface);
     }
   }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  const int pixelsWide = static_cast<int>(std::ceil(width));
+  const int pixelsHigh = static_cast<int>(std::ceil(height));
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelsWide, pixelsHigh);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return nullptr;
   }
   cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, double(width) / image.pixelWidth(), double(height) / image.pixelHeight());
+  cairo_scale(cr, width / image.pixelWidth(), height / image.pixelHeight());
   cairo_set_source_surface(cr, image.surface(), 0, 0);
   // As a frame draws a picture: a good filter, edges padded.
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
@@ -45,7 +51,7 @@ cairo_surface_t* ScaledImageCache::scaled(const Image& image, int width, int hei
   cairo_surface_flush(surface);
 
   const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
-                            static_cast<std::size_t>(height);
+                            static_cast<std::size_t>(pixelsHigh);
   std::lock_guard lock(mutex_);
   if (bytes > limit_) return surface;  // larger than the whole cache: used once, not kept
   auto found = index_.find(key);
@@ -69,7 +75,7 @@ void ScaledImageCache::evict() {
 
 void ScaledImageCache::forget(std::uint64_t serial) {
   std::lock_guard lock(mutex_);
-  auto it = index_.lower_bound(Key{serial, 0, 0});
+  auto it = index_.lower_bound(Key{serial, 0LL, 0LL});
   while (it != index_.end() && std::get<0>(it->first) == serial) {
     bytes_ -= it->second->bytes;
     cairo_surface_destroy(it->second->surface);

@@ -21,9 +21,9 @@ class ScaledImageCache {
  public:
   static ScaledImageCache& shared();
 
-  // `image` (a still image or one frame) scaled to `width` × `height` pixels; a new reference
-  // the caller destroys, or null when it cannot be made.
-  cairo_surface_t* scaled(const Image& image, int width, int height);
+  // `image` (a still image or one frame) scaled to `width` × `height` pixels (the bitmap is those
+  // rounded up); a new reference the caller destroys, or null when it cannot be made.
+  cairo_surface_t* scaled(const Image& image, double width, double height);
   // Drops the copies of the image with this serial (the image is going).
   void forget(std::uint64_t serial);
 
@@ -35,7 +35,8 @@ class ScaledImageCache {
 
  private:
   ScaledImageCache() = default;
-  using Key = std::tuple<std::uint64_t, int, int>;
+  // The image's serial and the drawn size in 1/256 pixels.
+  using Key = std::tuple<std::uint64_t, long long, long long>;
   struct Entry {
     Key key;
     cairo_surface_t* surface;
