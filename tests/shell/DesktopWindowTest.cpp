@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ShellWindowFixture.h"
-#include "kit/testing/TouchDriver.h"
 #include "kit/render/Renderer.h"
+#include "kit/testing/TouchDriver.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ScrollView.h"
 
