@@ -146,6 +146,14 @@ kit::Point DesktopWindow::toPoints(int x, int y) const {
   return {px / scale_, py / scale_};
 }
 
+SDL_Point DesktopWindow::windowPixelOf(kit::Point point) const {
+  int width = pixelWidth_, height = pixelHeight_;
+  if (window_) SDL_GetWindowSize(window_, &width, &height);
+  const double px = point.x * scale_, py = point.y * scale_;
+  return {static_cast<int>(pixelWidth_ > 0 ? px * width / pixelWidth_ : px),
+          static_cast<int>(pixelHeight_ > 0 ? py * height / pixelHeight_ : py)};
+}
+
 void DesktopWindow::handleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -305,8 +313,10 @@ void DesktopWindow::draw(const std::vector<kit::Rect>& region) {
     } else {
       // A window of another size shows the phone scaled: the part's place there, rounded out.
       const double sx = double(screen->w) / pixelWidth_, sy = double(screen->h) / pixelHeight_;
-      const int dx0 = static_cast<int>(std::floor(x0 * sx)), dy0 = static_cast<int>(std::floor(y0 * sy));
-      const int dx1 = static_cast<int>(std::ceil(x1 * sx)), dy1 = static_cast<int>(std::ceil(y1 * sy));
+      const int dx0 = static_cast<int>(std::floor(x0 * sx)),
+                dy0 = static_cast<int>(std::floor(y0 * sy));
+      const int dx1 = static_cast<int>(std::ceil(x1 * sx)),
+                dy1 = static_cast<int>(std::ceil(y1 * sy));
       SDL_Rect to{dx0, dy0, dx1 - dx0, dy1 - dy0};
       SDL_Rect from{static_cast<int>(std::floor(dx0 / sx)), static_cast<int>(std::floor(dy0 / sy)),
                     0, 0};
@@ -316,7 +326,8 @@ void DesktopWindow::draw(const std::vector<kit::Rect>& region) {
       sent.push_back(to);
     }
   }
-  if (!sent.empty()) SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
+  if (!sent.empty())
+    SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
   lastRegion_ = region;
   ++frames_;
 }

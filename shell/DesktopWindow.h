@@ -49,6 +49,8 @@ class DesktopWindow {
   const std::vector<kit::Rect>& lastRegion() const { return lastRegion_; }
   // The screen as last drawn, in phone pixels.
   cairo_surface_t* shownFrame() const { return frame_; }
+  // Where a phone point lies in the desktop window's pixels (it may be shrunk to fit).
+  SDL_Point windowPixelOf(kit::Point point) const;
   bool isClosed() const { return closed_; }
 
   // Points the wheel moves per notch.

@@ -29,9 +29,9 @@ class DesktopWindowTest : public ShellWindowFixture {
     e.type = type;
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    // The window shows the phone at scale 2.
-    e.button.x = static_cast<int>(point.x * 2);
-    e.button.y = static_cast<int>(point.y * 2);
+    const SDL_Point pixel = desktop.windowPixelOf(point);
+    e.button.x = pixel.x;
+    e.button.y = pixel.y;
     push(e);
   }
 
@@ -184,8 +184,9 @@ TEST_F(DesktopWindowTest, TheWheelDragsWhatIsUnderThePointer) {
 
   SDL_Event move{};
   move.type = SDL_MOUSEMOTION;
-  move.motion.x = 375;
-  move.motion.y = 900;
+  const SDL_Point pixel = desktop.windowPixelOf({187.5, 450});
+  move.motion.x = pixel.x;
+  move.motion.y = pixel.y;
   push(move);
   for (int notch = 0; notch < 3; ++notch) {
     SDL_Event wheel{};
