@@ -556,8 +556,9 @@ int WebView::addPageVideo(PageVideoSpec spec) {
   if (!spec.poster.empty()) requestPageImage(spec.poster);
   auto video = std::make_unique<PageVideo>(std::move(spec), filesAllowed);
   std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
-  video->onChange = [weak] {
-    if (auto self = weak.lock(); self && self->contentView_) self->contentView_->setNeedsDisplay();
+  const int index = static_cast<int>(videos_.size());
+  video->onChange = [weak, index] {
+    if (auto self = weak.lock()) self->pageVideoChanged(index);
   };
   PageVideo* raw = video.get();
   video->onPlay = [weak, raw](PageVideo&) {
@@ -569,6 +570,20 @@ int WebView::addPageVideo(PageVideoSpec spec) {
   };
   videos_.push_back(std::move(video));
   return static_cast<int>(videos_.size()) - 1;
+}
+
+void WebView::pageVideoChanged(int index) {
+  if (!contentView_) return;
+  if (document_) {
+    for (const auto& box : document_->videos()) {
+      if (box.index != index) continue;
+      const Rect& r = box.frame;
+      contentView_->setNeedsDisplayInRect(
+          Rect(r.x() * scale_, r.y() * scale_, r.width() * scale_, r.height() * scale_));
+      return;
+    }
+  }
+  contentView_->setNeedsDisplay();
 }
 
 Size WebView::pageVideoSize(int index) {

@@ -188,6 +188,8 @@ class WebView : public View, private PageScriptHost, private PageImageSource, pr
   Size pageVideoSize(int index) override;
   void drawPageVideo(int index, cairo_t* cr, const Rect& box) override;
   void startAutoplay();
+  // A video's new frame or state repaints its own box only.
+  void pageVideoChanged(int index);
 
   std::weak_ptr<WebViewDelegate> delegate_;
   std::shared_ptr<ScrollView> scrollView_;

@@ -16,6 +16,7 @@
 #include "WebTestSupport.h"
 #include "kit/media/ImageData.h"
 #include "kit/media/VideoPlayer.h"
+#include "kit/ui/LayerAnimation.h"
 #include "server/ClipMaker.h"
 
 namespace kit::testing {
@@ -236,6 +237,27 @@ TEST_F(WebVideoTest, ATapPlaysTheClipAndTheNextPausesIt) {
   tapVideo();
   const unsigned shown = web->pageVideo(0).player()->framesShown();
   ASSERT_TRUE(waitForFrames(shown + 3));
+}
+
+TEST_F(WebVideoTest, EachNewFrameRepaintsTheVideosBoxOnly) {
+  show(
+      "<p>above</p><video src=\"clip.webm\" width=\"160\" height=\"90\" "
+      "style=\"margin-left:30px\"></video><p>below</p>");
+  tapVideo();
+  ASSERT_TRUE(waitForFrames(2));
+  constexpr double kScale = 2;
+  window->damage().collect(currentMediaTime(), kScale);
+  const unsigned shown = web->pageVideo(0).player()->framesShown();
+  ASSERT_TRUE(waitForFrames(shown + 2));
+  const std::vector<Rect> region = window->damage().collect(currentMediaTime(), kScale);
+  ASSERT_FALSE(region.empty());
+  const Rect b = box();
+  const Rect outer = b.insetBy(-1 / kScale, -1 / kScale);
+  for (const Rect& r : region) {
+    EXPECT_TRUE(outer.intersection(r) == r)
+        << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " outside the box "
+        << b.x() << "," << b.y() << " " << b.width() << "x" << b.height();
+  }
 }
 
 TEST_F(WebVideoTest, AClipThatCannotBePlayedShowsTheSign) {
