@@ -33,6 +33,10 @@ namespace mirthly {
 
 namespace {
 
+// The toolbar's dark band reaches this far above the caption.
+constexpr double kBackingMargin = 10;
+constexpr double kBackingAlpha = 0.5;
+
 const ContentKind& picture() { return ContentKind::of(ContentKind::Picture); }
 
 std::string textOf(const kit::Json& record, const char* key) {
@@ -171,6 +175,11 @@ void GlimPhotoBrowser::setupToolbars() {
   const double height =
       std::min(60.0, sizeWithFont(title, kit::Font::systemFont(14), {size.width - 30, 60}).height);
   caption_->setFrame({15, size.height - 50 - height, size.width - 30, height});
+  const double bandTop = caption_->frame().minY() - kBackingMargin;
+  toolbarBacking_ = kit::View::create({0, bandTop, size.width, size.height - bandTop});
+  toolbarBacking_->setBackgroundColor(kit::Color::fromWhite(0, kBackingAlpha));
+  toolbarBacking_->setUserInteractionEnabled(false);
+  addSubview(toolbarBacking_);
   addSubview(caption_);
 
   saveButton_ = kit::Button::create(kit::ButtonType::Custom, {5, size.height - 40, 40, 20});
@@ -314,6 +323,7 @@ void GlimPhotoBrowser::tapClose(GlimBrowserImageView& tapped) {
         flying->setFrame(to);
         for (const auto& control : {saveButton_, shareButton_, backButton_}) control->setAlpha(0);
         caption_->setAlpha(0);
+        toolbarBacking_->setAlpha(0);
         setBackgroundColor(kit::Color::clear());
       },
       kit::weakly(this, [](GlimPhotoBrowser& self, bool) { self.dismissed(); }));

@@ -95,6 +95,9 @@ class GlimPhotoBrowser : public kit::View, public kit::ScrollViewDelegate {
   std::shared_ptr<kit::Button> shareButton_;
   std::shared_ptr<kit::Button> backButton_;
   std::shared_ptr<kit::Label> caption_;
+  // A dark band under the caption and the buttons: white text stays readable over a white
+  // picture.
+  std::shared_ptr<kit::View> toolbarBacking_;
   std::shared_ptr<kit::View> spinner_;
   std::shared_ptr<ShareSession> share_;
   kit::ObserverToken windowFrame_;

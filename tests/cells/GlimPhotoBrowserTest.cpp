@@ -25,6 +25,7 @@
 #include "kit/media/ImageLoader.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/media/PngCodec.h"
+#include "kit/render/Renderer.h"
 #include "kit/services/Configuration.h"
 #include "kit/services/ShareService.h"
 #include "kit/foundation/UserDefaults.h"
@@ -41,10 +42,14 @@ namespace {
 
 using kit::testing::TouchDriver;
 
-kit::ImagePtr blankImage(int width, int height) {
+kit::ImagePtr blankImage(int width, int height, double grey = -1) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0.2, 0.4, 0.6);
+  if (grey >= 0) {
+    cairo_set_source_rgb(cr, grey, grey, grey);
+  } else {
+    cairo_set_source_rgb(cr, 0.2, 0.4, 0.6);
+  }
   cairo_paint(cr);
   cairo_destroy(cr);
   auto image = kit::Image::fromSurface(surface);
@@ -144,9 +149,9 @@ class GlimPhotoBrowserTest : public CellTest {
 
   // A picture row on screen whose 100×400 picture is in the disk cache: tall enough to open the
   // viewer.
-  std::shared_ptr<LongRowTable> longRow() {
+  std::shared_ptr<LongRowTable> longRow(double grey = -1) {
     const std::string address = "http://127.0.0.1:9/l.jpg";
-    const auto png = kit::PngCodec::encode(*blankImage(100, 400));
+    const auto png = kit::PngCodec::encode(*blankImage(100, 400, grey));
     EXPECT_TRUE(png && kit::ImageCache::shared().storeImageDataToDisk(*png, address));
     auto rows = std::make_shared<LongRowTable>();
     rows->upKey = "Img_UpCount";
@@ -212,7 +217,46 @@ TEST_F(GlimPhotoBrowserTest, LongRowOpensFromItsPictureSavesAndCloses) {
   EXPECT_FALSE(browser->superview());
   EXPECT_FALSE(findIn<GlimPhotoBrowser>(rows->window));
   EXPECT_FALSE(kit::Application::shared().isStatusBarHidden());
-  EXPECT_EQ(browser->subviews().size(), 5u);  // pages, caption, save, share, back: once
+  // Pages, the toolbar's band, caption, save, share, back: once.
+  EXPECT_EQ(browser->subviews().size(), 6u);
+}
+
+TEST_F(GlimPhotoBrowserTest, TheToolbarsWhiteTextShowsOverAWhitePictureAtFirstOpen) {
+  auto rows = longRow(1.0);
+  TouchDriver finger(*rows->window);
+  finger.tap(*partsOf(*rows->row(0)).media);
+  finger.wait(0.5);
+  auto browser = findIn<GlimPhotoBrowser>(rows->window);
+  ASSERT_TRUE(browser);
+  auto caption = labelShowing(browser, "长图");
+  std::shared_ptr<kit::Button> share;
+  for (const auto& child : browser->subviews()) {
+    auto b = std::dynamic_pointer_cast<kit::Button>(child);
+    if (b && b->titleLabel() && b->titleLabel()->text() == "6") share = b;
+  }
+  ASSERT_TRUE(caption);
+  ASSERT_TRUE(share);
+  kit::RenderOptions options;
+  options.scale = 2;
+  options.statusBar = false;
+  const kit::ImagePtr shot = kit::Renderer::render(*rows->window, options);
+  // White text is read where some of its box is white (the glyphs) and most is not.
+  const std::vector<std::shared_ptr<kit::Label>> texts = {caption, share->titleLabel()};
+  for (const auto& view : texts) {
+    const kit::Rect box = view->convertRectTo(view->bounds(), rows->window.get());
+    ASSERT_GE(box.minX(), 0);
+    ASSERT_LE(box.maxX(), 320);
+    int white = 0, all = 0;
+    for (int y = int(box.minY() * 2); y < int(box.maxY() * 2); ++y) {
+      for (int x = int(box.minX() * 2); x < int(box.maxX() * 2); ++x) {
+        const unsigned rgb = shot->pixelAt(x, y);
+        white += ((rgb >> 16) & 0xFF) > 230 && ((rgb >> 8) & 0xFF) > 230 && (rgb & 0xFF) > 230;
+        ++all;
+      }
+    }
+    EXPECT_GT(white, 0) << view->text();
+    EXPECT_LT(white * 2, all) << view->text();
+  }
 }
 
 TEST_F(GlimPhotoBrowserTest, DoubleTapAndPinchZoomThePageAndATapClosesIntoTheRow) {
