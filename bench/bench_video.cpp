@@ -16,6 +16,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "kit/render/Renderer.h"
 #include "kit/testing/TestHome.h"
 #include "kit/testing/TouchDriver.h"
+#include "kit/ui/LayerAnimation.h"
 #include "kit/ui/Window.h"
 #include "kit/web/WebView.h"
 #include "server/ClipMaker.h"
@@ -57,8 +59,8 @@ struct Stage {
   }
 };
 
-// state.range(0): 1 paints the whole window anew for each frame, 0 paints only the video's box
-// into the last picture of the window (what a renderer that redraws changed regions does).
+// state.range(0): 1 paints the whole window anew for each frame, 0 repaints only what the frame
+// damaged into the last picture of the window, as the desktop window does.
 void BM_VideoFrameOnTheMainThread(benchmark::State& state) {
   kit::testing::TestHome home;
   mirthly::server::ClipMaker::Options options;
@@ -91,7 +93,9 @@ void BM_VideoFrameOnTheMainThread(benchmark::State& state) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 750, 1334);
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, 2, 2);
-  const auto box = stage.web->windowFrameOfVideo(0).value_or(kit::Rect(0, 0, 375, 667));
+  kit::Renderer::paint(cr, *stage.window);
+  stage.window->damage().collect(kit::currentMediaTime(), 2);
+  std::size_t damaged = 0;
   for (auto _ : state) {
     const unsigned shown = video.player()->framesShown();
     const double start = threadSeconds();
@@ -100,14 +104,17 @@ void BM_VideoFrameOnTheMainThread(benchmark::State& state) {
       kit::ImagePtr painted = kit::Renderer::render(*stage.window);
       benchmark::DoNotOptimize(painted);
     } else {
-      cairo_save(cr);
-      cairo_rectangle(cr, box.x(), box.y(), box.width(), box.height());
-      cairo_clip(cr);
-      kit::Renderer::paint(cr, *stage.window);
-      cairo_restore(cr);
+      stage.window->layoutPass();
+      const auto region = stage.window->damage().collect(kit::currentMediaTime(), 2);
+      kit::Renderer::paintRegion(cr, *stage.window, region);
       cairo_surface_flush(surface);
+      for (const auto& r : region) damaged += static_cast<std::size_t>(r.width() * r.height());
     }
     state.SetIterationTime(threadSeconds() - start);
+  }
+  if (!wholeWindow) {
+    // What one frame repainted, in points: the video's box alone.
+    state.counters["points"] = double(damaged) / double(state.iterations());
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
