@@ -55,6 +55,12 @@ class GifReuseProgressTest : public CellTest {
     port = server.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port, 0);
     thread = std::thread([this] { server.listen_after_bind(); });
+    // stop() only reaches a server whose accept loop runs: wait for it, so that a test ending at
+    // once cannot stop it too early and wait for its thread forever.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     kit::Configuration::shared().set("image_host", "http://127.0.0.1:" + std::to_string(port));
   }
   void TearDown() override {

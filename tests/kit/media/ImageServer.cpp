@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include <httplib.h>
 
@@ -49,7 +50,12 @@ ImageServer::ImageServer() : server_(std::make_unique<httplib::Server>()) {
   port_ = server_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // The socket is bound and listening already: requests made before the thread runs wait in
-  // its backlog.
+  // its backlog. stop() only reaches a server whose accept loop runs: wait for it, so that a
+  // test ending at once cannot stop it too early and wait for its thread forever.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!server_->is_running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 ImageServer::~ImageServer() {
