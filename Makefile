@@ -26,13 +26,17 @@ build: setup
 # The test build's debug information is line tables only (-g1): enough for the sanitizers' and
 # gdb's backtraces, and a quarter less compiling than full -g. PCH=ON precompiles the common
 # headers per target (cmake/Mirthly.cmake).
+# ctest, the shuffled run of every test binary and the short fuzz pass (its clang build
+# included) run side by side, each into its own log in $(SAN_DIR)/logs, printed as it ends: the
+# tests wait on their clocks much of the time, which the fuzz build fills.
 test: setup format-check
 	@cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
 	    -DMIRTHLY_SANITIZE=ON -DMIRTHLY_WERROR=$(WERROR) -DMIRTHLY_PCH=$(PCH) >/dev/null
 	@cmake --build $(SAN_DIR) -j $(JOBS)
-	@cd $(SAN_DIR) && ctest --output-on-failure -j8 --timeout 300
-	@JOBS=$(JOBS) scripts/shuffled-tests $(SAN_DIR)
-	@scripts/fuzz --quick --seconds $(FUZZ_QUICK_SECONDS) $(addprefix --replay-only ,$(FUZZ_QUICK_REPLAY))
+	@scripts/side-by-side $(SAN_DIR)/logs \
+	    ctest "cd $(SAN_DIR) && ctest --output-on-failure -j8 --timeout 300" \
+	    shuffled "JOBS=$(JOBS) scripts/shuffled-tests $(SAN_DIR)" \
+	    fuzz "scripts/fuzz --quick --seconds $(FUZZ_QUICK_SECONDS) $(addprefix --replay-only ,$(FUZZ_QUICK_REPLAY))"
 
 # libFuzzer targets of fuzz/ (clang, build/fuzz): FUZZ_SECONDS each, growing build/fuzz/corpus;
 # FUZZ_TARGETS="PngFuzz GifFuzz" picks some.

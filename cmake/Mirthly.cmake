@@ -69,11 +69,14 @@ function(mirthly_library name)
   set_property(GLOBAL APPEND PROPERTY MIRTHLY_LIBRARIES ${name})
 endfunction()
 
-# mirthly_test(NAME LABEL label SOURCES ... DEPS ...): one gtest binary whose cases are ctest tests.
+# mirthly_test(NAME LABEL label SOURCES ... DEPS ... [COST seconds]): one gtest binary whose
+# cases are ctest tests.
 include(GoogleTest)
 function(mirthly_test name)
   # LABEL: one label or more ("account;web"); each test of the binary gets them all.
-  cmake_parse_arguments(ARG "" "" "LABEL;SOURCES;DEPS" ${ARGN})
+  # COST: about how long one of its tests runs; ctest starts costly tests first while it has no
+  # timings of its own (a fresh build), so a long one does not start last and hold up the end.
+  cmake_parse_arguments(ARG "" "COST" "LABEL;SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -97,10 +100,14 @@ function(mirthly_test name)
     PROPERTIES LABELS ${ARG_LABEL_FIRST})
   # gtest_discover_tests passes each ENVIRONMENT (and LABELS) item as its own property argument,
   # losing all but the first; set the whole lists on every discovered test instead.
+  set(cost)
+  if(ARG_COST)
+    set(cost " COST ${ARG_COST}")
+  endif()
   set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake)
   file(WRITE ${env_script}
     "foreach(test IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${MIRTHLY_TEST_ENV}\" LABELS \"${ARG_LABEL}\")\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${MIRTHLY_TEST_ENV}\" LABELS \"${ARG_LABEL}\"${cost})\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()
