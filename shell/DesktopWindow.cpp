@@ -53,6 +53,10 @@ bool DesktopWindow::open(std::string* error) {
   if (!window_) return fail("cannot open a window");
   // Frames go to the window's own surface, so a frame sends the desktop only the parts it
   // repainted.
+  // SDL would otherwise back the surface with a GPU texture, which on a desktop without one
+  // (software OpenGL) costs a tenth of a core at rest; the desktop's own shared memory is cheap.
+  // The environment can still ask for the texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!SDL_GetWindowSurface(window_)) return fail("cannot draw in the window");
   frame_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_);
   if (cairo_surface_status(frame_) != CAIRO_STATUS_SUCCESS) return fail("cannot make the frame");
