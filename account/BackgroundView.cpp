@@ -15,13 +15,11 @@ std::shared_ptr<BackgroundView> BackgroundView::create(const kit::Rect& frame) {
   auto& center = kit::NotificationCenter::defaultCenter();
   view->showObserver_ =
       center.addObserver(kit::KeyboardWillShowNotification, [weak](const kit::Notification& n) {
-        if (auto self = weak.lock())
-          self->keyboardWillShow(n);
+        if (auto self = weak.lock()) self->keyboardWillShow(n);
       });
   view->hideObserver_ =
       center.addObserver(kit::KeyboardWillHideNotification, [weak](const kit::Notification&) {
-        if (auto self = weak.lock())
-          self->keyboardWillHide();
+        if (auto self = weak.lock()) self->keyboardWillHide();
       });
   return view;
 }
@@ -42,8 +40,7 @@ double BackgroundView::convertYFromWindow(double y) const {
 }
 
 double BackgroundView::getHeighOfWindow() const {
-  if (kit::Window* w = window())
-    return w->frame().height();
+  if (kit::Window* w = window()) return w->frame().height();
   return kit::Screen::main().bounds().height();
 }
 
@@ -52,8 +49,7 @@ void BackgroundView::keyboardWillShow(const kit::Notification& notification) {
   // Both the test and the lift use the resting bottom in window coordinates, so the card lands
   // on the keyboard also when the screen it covers does not start at the window's top.
   const double bottom = convertYToWindow(originalFrame_.maxY());
-  if (bottom < keyboard.y())
-    return;
+  if (bottom < keyboard.y()) return;
   const double lift = getHeighOfWindow() - keyboard.height() - bottom;
   const auto transform = kit::AffineTransform::makeTranslation(0, lift);
   if (frame().y() == originalFrame_.y()) {

@@ -96,7 +96,8 @@ BridgeCommand enterDetail(std::string_view text) {
   if (!idText || !type || type->empty()) return malformed();
   // The id's integer value, as a number reads from the front of a text; no digits, no item.
   std::string_view digits(*idText);
-  while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t')) digits.remove_prefix(1);
+  while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t'))
+    digits.remove_prefix(1);
   bool negative = false;
   if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
     negative = digits.front() == '-';

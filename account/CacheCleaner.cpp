@@ -11,8 +11,7 @@ CacheCleaner::CacheCleaner(fs::path folder) : folder_(std::move(folder)) {}
 
 std::uintmax_t CacheCleaner::fileSizeAtPath(const fs::path& path) {
   // Folders add nothing: their entry sizes say nothing about the space their files take.
-  if (kit::files::isDirectory(path))
-    return 0;
+  if (kit::files::isDirectory(path)) return 0;
   return kit::files::size(path).value_or(0);
 }
 
@@ -24,19 +23,15 @@ double CacheCleaner::folderSizeAtPath(const fs::path& path) {
   fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec);
   for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
     std::error_code entryError;
-    if (!it->is_regular_file(entryError))
-      continue;
+    if (!it->is_regular_file(entryError)) continue;
     const std::uintmax_t size = it->file_size(entryError);
     // A file removed since the listing counts for nothing.
-    if (!entryError)
-      bytes += size;
+    if (!entryError) bytes += size;
   }
   return static_cast<double>(bytes) / 1048576.0;
 }
 
-std::string CacheCleaner::sizeText(double megabytes) {
-  return kit::format("%.2fMB", megabytes);
-}
+std::string CacheCleaner::sizeText(double megabytes) { return kit::format("%.2fMB", megabytes); }
 
 CacheCleaner::Result CacheCleaner::deleteCache(
     const std::function<void(const std::string&)>& progress) const {
@@ -44,16 +39,13 @@ CacheCleaner::Result CacheCleaner::deleteCache(
   const std::vector<fs::path> items = kit::files::subpaths(folder_);
   const unsigned long count = items.size();
   for (unsigned long n = 1; n <= count; ++n) {
-    if (progress)
-      progress(kit::format("已清理%lu％", n * 100 / count));
+    if (progress) progress(kit::format("已清理%lu％", n * 100 / count));
     const fs::path path = folder_ / items[n - 1];
-    if (!kit::files::exists(path))
-      continue;
+    if (!kit::files::exists(path)) continue;
     // Whether the item is gone counts, not what the removal said: another part may have removed
     // it first, and a folder that lost only some of its contents is still there.
     kit::files::remove(path);
-    if (kit::files::exists(path))
-      ++result.failures;
+    if (kit::files::exists(path)) ++result.failures;
   }
   result.megabytesLeft = folderSizeAtPath(folder_);
   return result;

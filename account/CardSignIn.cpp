@@ -75,27 +75,27 @@ bool CardSignIn::shareAndGetRedBag() {
 bool CardSignIn::wexinlogin(PavoPopupViewController&) {
   auto& sharing = kit::ShareService::shared();
   if (!sharing.isWeChatInstalled()) return true;
-  sharing.queryWeChatUser(kit::weakly(this, [](CardSignIn& self, bool success,
-                                               const std::optional<kit::SocialUser>& user,
-                                               const std::string&) {
-    if (!success) return;
-    if (user) {
-      const kit::Json* unionid = kit::lookup(user->rawData, "unionid");
-      MirthlyRequest("/Login/App")
-          .setForm({{"openid", user->uid},
-                    {"unionid", unionid ? kit::describe(*unionid) : std::string()},
-                    {"key", MirthlyManager::dateString()},
-                    {"terminalid", MirthlyManager::getUUID()},
-                    {"nickname", user->nickname},
-                    {"icon", user->profileImage},
-                    {"by", MirthlyManager::GetSpreadID()},
-                    {"reurl", MirthlyRequest::fullAddress("/My")},
-                    {"TerminalType", MirthlyManager::deviceString()}})
-          .sendWrite(answer(self.weak_from_this(), self.options_, Route::WeChat));
-    }
-    // The next sign-in asks WeChat again.
-    kit::ShareService::shared().cancelWeChatAuthorization();
-  }));
+  sharing.queryWeChatUser(
+      kit::weakly(this, [](CardSignIn& self, bool success,
+                           const std::optional<kit::SocialUser>& user, const std::string&) {
+        if (!success) return;
+        if (user) {
+          const kit::Json* unionid = kit::lookup(user->rawData, "unionid");
+          MirthlyRequest("/Login/App")
+              .setForm({{"openid", user->uid},
+                        {"unionid", unionid ? kit::describe(*unionid) : std::string()},
+                        {"key", MirthlyManager::dateString()},
+                        {"terminalid", MirthlyManager::getUUID()},
+                        {"nickname", user->nickname},
+                        {"icon", user->profileImage},
+                        {"by", MirthlyManager::GetSpreadID()},
+                        {"reurl", MirthlyRequest::fullAddress("/My")},
+                        {"TerminalType", MirthlyManager::deviceString()}})
+              .sendWrite(answer(self.weak_from_this(), self.options_, Route::WeChat));
+        }
+        // The next sign-in asks WeChat again.
+        kit::ShareService::shared().cancelWeChatAuthorization();
+      }));
   return true;
 }
 

@@ -38,7 +38,8 @@ class CardSignIn : public PavoPopupViewControllerDelegate,
   static constexpr const char* kAlertImage = "picker_alert_sigh";
 
   enum class Route { WeChat, Phone };
-  // Whether a phone sign-in that failed on the network toasts a tip-less failure with a blank toast.
+  // Whether a phone sign-in that failed on the network toasts a tip-less failure with a blank
+  // toast.
   enum class BlankTip { Skipped, Shown };
 
   struct Options {

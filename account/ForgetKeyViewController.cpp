@@ -25,8 +25,7 @@ void ForgetKeyViewController::addViews() {
   std::weak_ptr<ForgetKeyViewController> weak =
       std::static_pointer_cast<ForgetKeyViewController>(shared_from_this());
   addButton({15, 257, W - 30, 51}, "确定", card::rgb(255, 82, 83), [weak](kit::Control&) {
-    if (auto screen = weak.lock())
-      screen->sure();
+    if (auto screen = weak.lock()) screen->sure();
   });
 }
 
@@ -59,8 +58,7 @@ void ForgetKeyViewController::forgotYourPasswordWithPhoneNumber(const std::strin
       .setForm({{"phone", phone}, {"password", password}, {"validcode", validCode}})
       .sendWrite([weak](const ApiReply& reply) {
         warn(reply.info());
-        if (!reply.isSuccess())
-          return;
+        if (!reply.isSuccess()) return;
         if (auto screen = weak.lock()) {
           screen->isForgetKey = true;
           screen->popToRoot();
@@ -69,8 +67,7 @@ void ForgetKeyViewController::forgotYourPasswordWithPhoneNumber(const std::strin
 }
 
 void ForgetKeyViewController::leftWithoutSuccess() {
-  if (auto d = delegate())
-    d->cancelChangePassword();
+  if (auto d = delegate()) d->cancelChangePassword();
 }
 
 }  // namespace mirthly

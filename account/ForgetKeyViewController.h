@@ -28,8 +28,7 @@ class ForgetKeyViewController : public SmsFormViewController {
   }
 
   // Sends the reset (texts as typed; the phone in ASCII digits).
-  void forgotYourPasswordWithPhoneNumber(const std::string& phone,
-                                         const std::string& password,
+  void forgotYourPasswordWithPhoneNumber(const std::string& phone, const std::string& password,
                                          const std::string& validCode);
 
  protected:

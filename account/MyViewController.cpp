@@ -50,7 +50,8 @@ void MyViewController::back() {
 }
 
 void MyViewController::bindingFailed(bool notInstalled) {
-  showTipsViewWithTitle(notInstalled ? kJumpFailedTip : kBindingFailedTip, kErrorImage, kTipSeconds);
+  showTipsViewWithTitle(notInstalled ? kJumpFailedTip : kBindingFailedTip, kErrorImage,
+                        kTipSeconds);
 }
 
 void MyViewController::showTipsViewWithTitle(const std::string& title, const std::string& image,

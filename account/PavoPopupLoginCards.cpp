@@ -104,8 +104,7 @@ void PavoPopupViewController::initbgView() {
 }
 
 void PavoPopupViewController::wxlogin() {
-  if (auto d = delegate())
-    d->wexinlogin(*this);
+  if (auto d = delegate()) d->wexinlogin(*this);
 }
 
 void PavoPopupViewController::mobilelogin() {
@@ -176,10 +175,8 @@ void PavoPopupViewController::initsecondbgView() {
 }
 
 void PavoPopupViewController::endEditingIfNeeded() {
-  if (!isShowKeyBoard_)
-    return;
-  if (auto window = kit::Application::shared().keyWindow())
-    window->endEditing(true);
+  if (!isShowKeyBoard_) return;
+  if (auto window = kit::Application::shared().keyWindow()) window->endEditing(true);
 }
 
 void PavoPopupViewController::fastlogin() {
@@ -206,14 +203,12 @@ bool PavoPopupViewController::textFieldShouldReturn(kit::TextField& /*field*/) {
 
 void PavoPopupViewController::fastregister() {
   endEditingIfNeeded();
-  if (auto d = delegate())
-    d->fastregister(*this);
+  if (auto d = delegate()) d->fastregister(*this);
 }
 
 void PavoPopupViewController::forgetKey() {
   endEditingIfNeeded();
-  if (auto d = delegate())
-    d->forgetKey(*this);
+  if (auto d = delegate()) d->forgetKey(*this);
 }
 
 // --- The customer-service card ---
@@ -232,8 +227,8 @@ void PavoPopupViewController::initcopyView() {
   closeButton->addTarget(bind(&PavoPopupViewController::close), kit::ControlEventTouchUpInside);
   copyView->addSubview(closeButton);
 
-  accountLabel_ = labelAt({(w - 200) / 2, 75, 200, 45},
-                          AppConfiguration::customerServiceAccount(), 17, kAccountColor);
+  accountLabel_ = labelAt({(w - 200) / 2, 75, 200, 45}, AppConfiguration::customerServiceAccount(),
+                          17, kAccountColor);
   accountLabel_->setBackgroundColor(rgb(250, 250, 250));
   accountLabel_->setUserInteractionEnabled(true);
   const kit::Rect bounds = accountLabel_->bounds();
@@ -252,8 +247,7 @@ void PavoPopupViewController::initcopyView() {
   press->setDelegate(std::static_pointer_cast<kit::GestureRecognizerDelegate>(self()));
   std::weak_ptr<PavoPopupViewController> weak = self();
   press->addTarget([weak](kit::GestureRecognizer& recognizer) {
-    if (auto card = weak.lock())
-      card->handlelongPress(recognizer);
+    if (auto card = weak.lock()) card->handlelongPress(recognizer);
   });
   accountLabel_->addGestureRecognizer(press);
   copyView->addSubview(accountLabel_);

@@ -29,8 +29,7 @@ PavoPopupViewController::PavoPopupViewController(int type, std::optional<std::st
     : popupViewType_(type), descriptionStr_(std::move(description)) {}
 
 std::shared_ptr<PavoPopupViewController> PavoPopupViewController::create(
-    int type,
-    std::optional<std::string> description) {
+    int type, std::optional<std::string> description) {
   return std::make_shared<PavoPopupViewController>(type, std::move(description));
 }
 
@@ -43,8 +42,7 @@ std::shared_ptr<PavoPopupViewController> PavoPopupViewController::self() {
 kit::Control::Action PavoPopupViewController::bind(void (PavoPopupViewController::*action)()) {
   std::weak_ptr<PavoPopupViewController> weak = self();
   return [weak, action](kit::Control&) {
-    if (auto card = weak.lock())
-      ((*card).*action)();
+    if (auto card = weak.lock()) ((*card).*action)();
   };
 }
 
@@ -56,13 +54,11 @@ void PavoPopupViewController::viewDidLoad() {
   auto& center = kit::NotificationCenter::defaultCenter();
   keyboardShowObserver_ =
       center.addObserver(kit::KeyboardWillShowNotification, [weak](const kit::Notification&) {
-        if (auto card = weak.lock())
-          card->keyboardWillShow();
+        if (auto card = weak.lock()) card->keyboardWillShow();
       });
   keyboardHideObserver_ =
       center.addObserver(kit::KeyboardWillHideNotification, [weak](const kit::Notification&) {
-        if (auto card = weak.lock())
-          card->keyboardWillHide();
+        if (auto card = weak.lock()) card->keyboardWillHide();
       });
 
   switch (popupViewType_) {
@@ -90,13 +86,9 @@ void PavoPopupViewController::viewDidLoad() {
   }
 }
 
-void PavoPopupViewController::keyboardWillShow() {
-  isShowKeyBoard_ = true;
-}
+void PavoPopupViewController::keyboardWillShow() { isShowKeyBoard_ = true; }
 
-void PavoPopupViewController::keyboardWillHide() {
-  isShowKeyBoard_ = false;
-}
+void PavoPopupViewController::keyboardWillHide() { isShowKeyBoard_ = false; }
 
 // --- The sign-in reward card ---
 
@@ -224,10 +216,8 @@ void PavoPopupViewController::showLogin() {
 }
 
 void PavoPopupViewController::getAndshare() {
-  if (auto d = delegate())
-    d->shareAndGetRedBag();
-  if (auto d = delegate())
-    d->closeButtonClicked(*this);
+  if (auto d = delegate()) d->shareAndGetRedBag();
+  if (auto d = delegate()) d->closeButtonClicked(*this);
 }
 
 // --- The report form ---
@@ -263,12 +253,10 @@ void PavoPopupViewController::addreportView() {
     item->setTag(static_cast<int>(i));
     item->addTarget(
         [weak](kit::Control& sender) {
-          if (auto card = weak.lock())
-            card->didClick(sender);
+          if (auto card = weak.lock()) card->didClick(sender);
         },
         kit::ControlEventTouchUpInside);
-    if (i == 0)
-      item->setSelected(true);
+    if (i == 0) item->setSelected(true);
     form->addSubview(item);
     items_.push_back(item);
   }
@@ -291,17 +279,14 @@ void PavoPopupViewController::addreportView() {
 }
 
 void PavoPopupViewController::didClick(kit::Control& sender) {
-  for (const auto& item : items_)
-    item->setSelected(false);
+  for (const auto& item : items_) item->setSelected(false);
   sender.setSelected(true);
   selectedIndex_ = sender.tag();
 }
 
 void PavoPopupViewController::post() {
-  if (auto d = delegate())
-    d->didSelectedIndex(selectedIndex_ + 1);
-  if (auto d = delegate())
-    d->closeButtonClicked(*this);
+  if (auto d = delegate()) d->didSelectedIndex(selectedIndex_ + 1);
+  if (auto d = delegate()) d->closeButtonClicked(*this);
 }
 
 // --- Closing ---
@@ -310,13 +295,11 @@ void PavoPopupViewController::close() {
   // The new-member red packet is still to be taken: every close reminds of it.
   if (!MemberSession::isGet()) {
     UserGuideView::show();
-    if (auto d = delegate())
-      d->showSmallRedBag();
+    if (auto d = delegate()) d->showSmallRedBag();
   } else if (popupViewType_ == PopupViewTypeMoneyCredited) {
     UserGuideView::show();
   }
-  if (auto d = delegate())
-    d->closeButtonClicked(*this);
+  if (auto d = delegate()) d->closeButtonClicked(*this);
 }
 
 }  // namespace mirthly

@@ -74,8 +74,7 @@ class PavoPopupViewControllerDelegate {
   // The phone login form passed its checks. `phoneNumber` holds 11 digits written in ASCII (a
   // number typed with full-width or other digits is converted); `key` is the password as
   // typed. The presenter signs in and dismisses the card on success. Never log `key`.
-  virtual bool fastlogin(PavoPopupViewController& /*card*/,
-                         const std::string& /*phoneNumber*/,
+  virtual bool fastlogin(PavoPopupViewController& /*card*/, const std::string& /*phoneNumber*/,
                          const std::string& /*key*/) {
     return false;
   }
@@ -103,8 +102,7 @@ class PavoPopupViewController : public kit::ViewController,
   // money-credited card after a plus sign); builds nothing until the view is first asked for.
   PavoPopupViewController(int type, std::optional<std::string> description);
   static std::shared_ptr<PavoPopupViewController> create(
-      int type,
-      std::optional<std::string> description = std::nullopt);
+      int type, std::optional<std::string> description = std::nullopt);
   ~PavoPopupViewController() override;
 
   std::shared_ptr<PavoPopupViewControllerDelegate> delegate() const { return delegate_.lock(); }

@@ -2,9 +2,7 @@
 
 namespace mirthly::card {
 
-std::shared_ptr<kit::Label> labelAt(const kit::Rect& frame,
-                                    std::string text,
-                                    double pointSize,
+std::shared_ptr<kit::Label> labelAt(const kit::Rect& frame, std::string text, double pointSize,
                                     kit::Color color) {
   auto label = kit::Label::create(frame);
   label->setText(std::move(text));
@@ -14,10 +12,8 @@ std::shared_ptr<kit::Label> labelAt(const kit::Rect& frame,
   return label;
 }
 
-std::shared_ptr<kit::Button> textButton(const kit::Rect& frame,
-                                        const std::string& title,
-                                        kit::Color color,
-                                        double pointSize) {
+std::shared_ptr<kit::Button> textButton(const kit::Rect& frame, const std::string& title,
+                                        kit::Color color, double pointSize) {
   auto button = kit::Button::create(kit::ButtonType::Custom, frame);
   button->setTitle(title);
   button->setTitleColor(color);

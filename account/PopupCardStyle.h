@@ -11,22 +11,16 @@
 
 namespace mirthly::card {
 
-inline kit::Color rgb(double r, double g, double b) {
-  return kit::Color::fromRGB(r, g, b);
-}
+inline kit::Color rgb(double r, double g, double b) { return kit::Color::fromRGB(r, g, b); }
 
 // The warning picture of every validation toast.
 inline constexpr const char* kWarningImage = "picker_alert_sigh";
 
-std::shared_ptr<kit::Label> labelAt(const kit::Rect& frame,
-                                    std::string text,
-                                    double pointSize,
+std::shared_ptr<kit::Label> labelAt(const kit::Rect& frame, std::string text, double pointSize,
                                     kit::Color color);
 // A custom button with a title in `color`, system grey while highlighted.
-std::shared_ptr<kit::Button> textButton(const kit::Rect& frame,
-                                        const std::string& title,
-                                        kit::Color color,
-                                        double pointSize);
+std::shared_ptr<kit::Button> textButton(const kit::Rect& frame, const std::string& title,
+                                        kit::Color color, double pointSize);
 // Border 0.5 RGB(200,197,192), corner radius 5, clipped.
 void outline(kit::View& view);
 

@@ -30,8 +30,7 @@ void RegisterViewController::addViews() {
   std::weak_ptr<RegisterViewController> weak =
       std::static_pointer_cast<RegisterViewController>(shared_from_this());
   addButton({15, 317, W - 30, 50}, "注册账号", card::rgb(255, 82, 83), [weak](kit::Control&) {
-    if (auto screen = weak.lock())
-      screen->registerAccount();
+    if (auto screen = weak.lock()) screen->registerAccount();
   });
 }
 
@@ -52,8 +51,7 @@ void RegisterViewController::registerAccount() {
     return;
   }
   if (isShowKeyBoard) {
-    if (auto window = kit::Application::shared().keyWindow())
-      window->endEditing(true);
+    if (auto window = kit::Application::shared().keyWindow()) window->endEditing(true);
   }
   registerWithNickName(setNickName->text(), setKey->text(), phone, messageNumber->text());
 }
@@ -68,11 +66,13 @@ void RegisterViewController::registerWithNickName(const std::string& nickName,
   // accepted one signs the member in (stored session and cookies) whether or not the screen is
   // still there; the delegate and the navigation hear of it only while it is.
   MirthlyRequest("/Login/GoRegister")
-      .setForm({{"nickname", nickName}, {"password", password}, {"phone", phone}, {"validcode", validCode}})
+      .setForm({{"nickname", nickName},
+                {"password", password},
+                {"phone", phone},
+                {"validcode", validCode}})
       .sendWrite([weak](const ApiReply& reply) {
         warn(reply.info());
-        if (!reply.isSuccess())
-          return;
+        if (!reply.isSuccess()) return;
         MemberSession::recordRegistration(reply);
         auto screen = weak.lock();
         if (screen) {
@@ -92,8 +92,7 @@ void RegisterViewController::registerWithNickName(const std::string& nickName,
 }
 
 void RegisterViewController::leftWithoutSuccess() {
-  if (auto d = delegate())
-    d->nologin();
+  if (auto d = delegate()) d->nologin();
 }
 
 void RegisterViewController::keyboardWillShow(const kit::Notification& notification) {

@@ -32,10 +32,8 @@ class RegisterViewController : public SmsFormViewController {
   }
 
   // Sends the registration (texts as typed; the phone in ASCII digits).
-  void registerWithNickName(const std::string& nickName,
-                            const std::string& password,
-                            const std::string& phone,
-                            const std::string& validCode);
+  void registerWithNickName(const std::string& nickName, const std::string& password,
+                            const std::string& phone, const std::string& validCode);
 
  protected:
   void addViews() override;

@@ -37,7 +37,7 @@ void SecondViewController::back() {
 }
 
 bool SecondViewController::refusesNavigation(const std::string& text,
-                                              kit::WebViewNavigationType type) {
+                                             kit::WebViewNavigationType type) {
   // The web host's login page: this screen never shows it.
   const std::string webHost = AppConfiguration::webHost();
   return type == kit::WebViewNavigationType::Other && !webHost.empty() &&

@@ -57,10 +57,9 @@ void SettingViewController::viewDidLoad() {
   logoffButton_->setTitle("退出当前登录");
   logoffButton_->setTitleColor(kit::Color::white());
   logoffButton_->setTitleColor(kit::Color::lightGray(), kit::ControlStateHighlighted);
-  logoffButton_->addTarget(kit::weakly(this, [](SettingViewController& screen, kit::Control&) {
-                             screen.logoff();
-                           }),
-                           kit::ControlEventTouchUpInside);
+  logoffButton_->addTarget(
+      kit::weakly(this, [](SettingViewController& screen, kit::Control&) { screen.logoff(); }),
+      kit::ControlEventTouchUpInside);
   // Decided once: a member who signs in elsewhere meanwhile sees it the next time.
   logoffButton_->setHidden(!MemberSession::isLoggedIn());
   view()->addSubview(logoffButton_);
@@ -97,7 +96,8 @@ void SettingViewController::initnavigationBar() {
 }
 
 void SettingViewController::inittableView() {
-  tableView_ = kit::TableView::create({0, 0, ScreenMetrics::width(), 2 * kRowHeight + kFooterHeight});
+  tableView_ =
+      kit::TableView::create({0, 0, ScreenMetrics::width(), 2 * kRowHeight + kFooterHeight});
   tableView_->setBackgroundColor(kit::Color::white());
   tableView_->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
   tableView_->setSeparatorInset({0, 0, 0, 0});
@@ -109,9 +109,7 @@ void SettingViewController::inittableView() {
 
 // --- The table ---
 
-long SettingViewController::numberOfSectionsInTableView(kit::TableView& /*tableView*/) {
-  return 2;
-}
+long SettingViewController::numberOfSectionsInTableView(kit::TableView& /*tableView*/) { return 2; }
 
 long SettingViewController::numberOfRowsInSection(kit::TableView& /*tableView*/, long /*section*/) {
   return 1;
@@ -182,8 +180,7 @@ void SettingViewController::didSelectRowAtIndexPath(kit::TableView& tableView,
 }
 
 void SettingViewController::clickedButtonAtIndex(kit::AlertView& /*alert*/, long index) {
-  if (index != 0)
-    deleteCache();
+  if (index != 0) deleteCache();
 }
 
 // --- Clean-up ---
@@ -202,12 +199,10 @@ void SettingViewController::deleteCache() {
     const CacheCleaner::Result result =
         CacheCleaner(folder).deleteCache([&shown, &weakHud](const std::string& text) {
           // Thousands of files give at most a hundred different texts: only changes go to main.
-          if (text == shown)
-            return;
+          if (text == shown) return;
           shown = text;
           kit::dispatch::main().async([weakHud, text] {
-            if (auto hud = weakHud.lock())
-              hud->setLabelText(text);
+            if (auto hud = weakHud.lock()) hud->setLabelText(text);
           });
         });
     kit::dispatch::main().async([weakScreen, weakHud, result] {
@@ -230,8 +225,7 @@ void SettingViewController::clearCacheSuccess(const CacheCleaner::Result& result
     HUD->setLabelText(failed ? "清理失败" : "清理成功");
     HUD->hide(true, 2.0);
   }
-  if (cache)
-    cache->setText(CacheCleaner::sizeText(result.megabytesLeft));
+  if (cache) cache->setText(CacheCleaner::sizeText(result.megabytesLeft));
 }
 
 // --- Sign-out and back ---
@@ -239,13 +233,11 @@ void SettingViewController::clearCacheSuccess(const CacheCleaner::Result& result
 void SettingViewController::logoff() {
   // Cookies, then "login?" NO, then "refresh"; the defaults are on disk when it returns.
   MemberSession::signOut();
-  if (auto navigation = navigationController())
-    navigation->popToRootViewControllerAnimated(true);
+  if (auto navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
 }
 
 void SettingViewController::back() {
-  if (auto navigation = navigationController())
-    navigation->popViewControllerAnimated(true);
+  if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }
 
 }  // namespace mirthly

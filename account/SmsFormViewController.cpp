@@ -55,8 +55,7 @@ void SmsFormViewController::viewDidLoad() {
   std::weak_ptr<SmsFormViewController> weak = self();
   backButton->addTarget(
       [weak](kit::Control&) {
-        if (auto screen = weak.lock())
-          screen->back();
+        if (auto screen = weak.lock()) screen->back();
       },
       kit::ControlEventTouchUpInside);
   navigationItem()->setLeftBarButtonItems(
@@ -70,13 +69,11 @@ void SmsFormViewController::viewDidLoad() {
   auto& center = kit::NotificationCenter::defaultCenter();
   keyboardShowObserver_ =
       center.addObserver(kit::KeyboardWillShowNotification, [weak](const kit::Notification& n) {
-        if (auto s = weak.lock())
-          s->keyboardWillShow(n);
+        if (auto s = weak.lock()) s->keyboardWillShow(n);
       });
   keyboardHideObserver_ =
       center.addObserver(kit::KeyboardWillHideNotification, [weak](const kit::Notification&) {
-        if (auto s = weak.lock())
-          s->keyboardWillHide();
+        if (auto s = weak.lock()) s->keyboardWillHide();
       });
 }
 
@@ -90,8 +87,7 @@ void SmsFormViewController::viewWillAppear(bool animated) {
 void SmsFormViewController::viewDidDisappear(bool animated) {
   // A countdown has nothing left to show once the screen is gone.
   stopCountdown();
-  if (!succeeded())
-    leftWithoutSuccess();
+  if (!succeeded()) leftWithoutSuccess();
   kit::ViewController::viewDidDisappear(animated);
 }
 
@@ -110,14 +106,11 @@ std::shared_ptr<kit::TextField> SmsFormViewController::addField(const kit::Rect&
 }
 
 std::shared_ptr<kit::Button> SmsFormViewController::addButton(
-    const kit::Rect& frame,
-    const std::string& title,
-    kit::Color color,
+    const kit::Rect& frame, const std::string& title, kit::Color color,
     void (SmsFormViewController::*action)()) {
   std::weak_ptr<SmsFormViewController> weak = self();
   return addButton(frame, title, color, [weak, action](kit::Control&) {
-    if (auto screen = weak.lock())
-      ((*screen).*action)();
+    if (auto screen = weak.lock()) ((*screen).*action)();
   });
 }
 
@@ -138,13 +131,11 @@ void SmsFormViewController::warn(const std::string& text) {
 }
 
 void SmsFormViewController::back() {
-  if (auto navigation = navigationController())
-    navigation->popViewControllerAnimated(true);
+  if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }
 
 void SmsFormViewController::popToRoot() {
-  if (auto navigation = navigationController())
-    navigation->popToRootViewControllerAnimated(true);
+  if (auto navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
 }
 
 // --- The SMS code and its countdown ---
@@ -164,11 +155,9 @@ void SmsFormViewController::getMessageNumber() {
                     .setForm({{"phone", phone}, {"type", smsType_}})
                     .send([weak](const ApiReply& reply) {
                       auto screen = weak.lock();
-                      if (!screen)
-                        return;
+                      if (!screen) return;
                       warn(reply.info());
-                      if (reply.isSuccess())
-                        screen->startCountdown();
+                      if (reply.isSuccess()) screen->startCountdown();
                     }));
 }
 
@@ -179,8 +168,7 @@ void SmsFormViewController::startCountdown() {
   // leaving an earlier timer running beside the new one.
   std::weak_ptr<SmsFormViewController> weak = self();
   timer_ = kit::Timer::scheduledTimer(1.0, true, [weak] {
-    if (auto screen = weak.lock())
-      screen->count();
+    if (auto screen = weak.lock()) screen->count();
   });
 }
 
@@ -194,8 +182,7 @@ void SmsFormViewController::count() {
 }
 
 void SmsFormViewController::stopCountdown() {
-  if (!timer_)
-    return;
+  if (!timer_) return;
   timer_.reset();
   count_ = 0;
   getBtn->setTitle(kGetCode);
@@ -229,11 +216,9 @@ void SmsFormViewController::applyKeyboardOffset() {
   }
 }
 
-bool SmsFormViewController::shouldChangeCharactersInRange(kit::TextField& field,
-                                                          kit::Range,
+bool SmsFormViewController::shouldChangeCharactersInRange(kit::TextField& field, kit::Range,
                                                           const std::string& replacement) {
-  if (replacement == "\n")
-    field.resignFirstResponder();
+  if (replacement == "\n") field.resignFirstResponder();
   return true;
 }
 

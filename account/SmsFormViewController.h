@@ -36,8 +36,7 @@ class SmsFormViewController : public kit::ViewController, public kit::TextFieldD
   // --- kit::TextFieldDelegate ---
   void textFieldDidBeginEditing(kit::TextField& field) override;
   // A typed "\n" closes the keyboard; every change is accepted.
-  bool shouldChangeCharactersInRange(kit::TextField& field,
-                                     kit::Range range,
+  bool shouldChangeCharactersInRange(kit::TextField& field, kit::Range range,
                                      const std::string& replacement) override;
 
  protected:
@@ -55,19 +54,13 @@ class SmsFormViewController : public kit::ViewController, public kit::TextFieldD
   virtual void keyboardWillHide();
 
   // A rounded field with this screen as its delegate, added to the form.
-  std::shared_ptr<kit::TextField> addField(const kit::Rect& frame,
-                                           const std::string& placeholder,
-                                           kit::KeyboardType keyboard,
-                                           bool secure);
+  std::shared_ptr<kit::TextField> addField(const kit::Rect& frame, const std::string& placeholder,
+                                           kit::KeyboardType keyboard, bool secure);
   // A form button: white 17-point title, grey while touched, outlined, on `color`.
-  std::shared_ptr<kit::Button> addButton(const kit::Rect& frame,
-                                         const std::string& title,
-                                         kit::Color color,
-                                         void (SmsFormViewController::*action)());
-  std::shared_ptr<kit::Button> addButton(const kit::Rect& frame,
-                                         const std::string& title,
-                                         kit::Color color,
-                                         kit::Control::Action action);
+  std::shared_ptr<kit::Button> addButton(const kit::Rect& frame, const std::string& title,
+                                         kit::Color color, void (SmsFormViewController::*action)());
+  std::shared_ptr<kit::Button> addButton(const kit::Rect& frame, const std::string& title,
+                                         kit::Color color, kit::Control::Action action);
   // A toast with the warning picture.
   static void warn(const std::string& text);
 

@@ -62,8 +62,10 @@ void UserGuideView::setupWithPoint(kit::Point point) {
     myImgView_->setImage(kit::namedImage("my2"));
     guideImgView_->setFrame({22, 48, 194, 104});
     guideImgView_->setImage(kit::namedImage("img"));
-    konwnBtn_->setFrame({(W - kButtonWidth) / 2, (H - kButtonHeight - ScreenMetrics::kBarsHeight - 40) / 2 + ScreenMetrics::kBarsHeight + 40, kButtonWidth,
-                         kButtonHeight});
+    konwnBtn_->setFrame({(W - kButtonWidth) / 2,
+                         (H - kButtonHeight - ScreenMetrics::kBarsHeight - 40) / 2 +
+                             ScreenMetrics::kBarsHeight + 40,
+                         kButtonWidth, kButtonHeight});
     konwnBtn_->setImage(kit::namedImage("btn"), kit::ControlStateNormal);
     konwnBtn_->setTag(1);
   } else {

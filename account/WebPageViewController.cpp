@@ -83,15 +83,17 @@ void WebPageViewController::initnavigationBar() {
   backButton->setTitle("返回");
   backButton->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
   backButton->setImageEdgeInsets({0, -5, 0, 0});
-  backButton->addTarget(kit::weakly(this, [](WebPageViewController& self, kit::Control&) { self.back(); }),
-                        kit::ControlEventTouchUpInside);
+  backButton->addTarget(
+      kit::weakly(this, [](WebPageViewController& self, kit::Control&) { self.back(); }),
+      kit::ControlEventTouchUpInside);
   navigationItem()->setLeftBarButtonItems({kit::BarButtonItem::fixedSpace(style_.fixedSpace),
                                            kit::BarButtonItem::withCustomView(backButton)});
 }
 
 void WebPageViewController::initwebView() {
   const kit::Rect screen = kit::Screen::main().bounds();
-  webView_ = kit::WebView::create({0, 0, screen.width(), screen.height() - ScreenMetrics::kBarsHeight});
+  webView_ =
+      kit::WebView::create({0, 0, screen.width(), screen.height() - ScreenMetrics::kBarsHeight});
   webView_->setDelegate(std::static_pointer_cast<WebPageViewController>(shared_from_this()));
   webView_->setBackgroundColor(style_.webBackground);
   webView_->setOpaque(false);
@@ -103,13 +105,14 @@ void WebPageViewController::addrefreshControl() {
   WebViewPullRefresh::setup(scroll);
   WebViewPullRefresh::setPullDownEnable(scroll, true);
   // Every pull-down loads the first page again, also after links were followed.
-  WebViewPullRefresh::setLoadingBlock(
-      scroll, kit::weakly(this, [](WebPageViewController& self, bool) {
-        self.webViewLoadRequest(self.InfoUrl_);
-      }));
-  firstLoad_ = kit::DelayedCall(kFirstLoadDelay, kit::weakly(this, [](WebPageViewController& self) {
-                                  WebViewPullRefresh::startPullDownAnimate(*self.webView_->scrollView());
-                                }));
+  WebViewPullRefresh::setLoadingBlock(scroll,
+                                      kit::weakly(this, [](WebPageViewController& self, bool) {
+                                        self.webViewLoadRequest(self.InfoUrl_);
+                                      }));
+  firstLoad_ =
+      kit::DelayedCall(kFirstLoadDelay, kit::weakly(this, [](WebPageViewController& self) {
+                         WebViewPullRefresh::startPullDownAnimate(*self.webView_->scrollView());
+                       }));
 }
 
 void WebPageViewController::webViewLoadRequest(const std::string& url) {
@@ -154,7 +157,8 @@ void WebPageViewController::linkToWeixin() {
           return;
         }
         if (self.webView_ && self.webView_->pageSerial() != askingPage) {
-          kit::log::warning("Web page: dropped the WeChat identity; another page came since it was asked");
+          kit::log::warning(
+              "Web page: dropped the WeChat identity; another page came since it was asked");
         } else if (user && self.webView_) {
           const kit::Json* unionid = kit::lookup(user->rawData, "unionid");
           const std::string unionText = unionid ? kit::describe(unionid) : std::string();
@@ -184,7 +188,8 @@ void WebPageViewController::retry() {
   webViewLoadRequest(refreshUrl_.empty() ? InfoUrl_ : refreshUrl_);
 }
 
-bool WebPageViewController::shouldStartLoadWithRequest(kit::WebView&, const kit::URLRequest& request,
+bool WebPageViewController::shouldStartLoadWithRequest(kit::WebView&,
+                                                       const kit::URLRequest& request,
                                                        kit::WebViewNavigationType navigationType) {
   const std::string& url = request.URL();
   // The offline page reloaded: load the failed page instead.
@@ -194,7 +199,8 @@ bool WebPageViewController::shouldStartLoadWithRequest(kit::WebView&, const kit:
   }
   const std::optional<std::string> text = kit::percentDecode(url);
   if (text && refusesNavigation(*text, navigationType)) return false;
-  const std::optional<BridgeCommand> command = BridgeCommand::parse(style_.page, url, navigationType);
+  const std::optional<BridgeCommand> command =
+      BridgeCommand::parse(style_.page, url, navigationType);
   if (!command) return true;
   // A command never loads; it runs only when the page may ask for it and it is whole.
   if (!mayRun(*command)) {
@@ -223,7 +229,8 @@ void WebPageViewController::didFailLoadWithError(kit::WebView&, const kit::HttpE
   if (!error.failingURL.empty() && !kit::hasPrefix(error.failingURL, "file://")) {
     refreshUrl_ = error.failingURL;
   }
-  if (error.code == kit::URLError::TimedOut || error.code == kit::URLError::NotConnectedToInternet ||
+  if (error.code == kit::URLError::TimedOut ||
+      error.code == kit::URLError::NotConnectedToInternet ||
       error.code == kit::URLError::CannotConnectToHost) {
     webViewLoadHTMLPage(kOfflinePage);
   }

@@ -64,8 +64,7 @@ class WebPageViewController : public kit::ViewController, public kit::WebViewDel
   // One command of this screen's page; the open, retry and binding commands are handled here.
   virtual void runCommand(const BridgeCommand& command) = 0;
   // A navigation of the page that this screen refuses outright (checked before the commands).
-  virtual bool refusesNavigation(const std::string& /*text*/,
-                                 kit::WebViewNavigationType /*type*/) {
+  virtual bool refusesNavigation(const std::string& /*text*/, kit::WebViewNavigationType /*type*/) {
     return false;
   }
   // The binding could not be made: WeChat is missing (`notInstalled`) or its answer failed.

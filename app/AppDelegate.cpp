@@ -37,8 +37,9 @@ namespace {
 
 constexpr const char* kShowTipsKey = "showTips";
 // The one notification-alert type set the app asks for: badge, sound and alert.
-constexpr unsigned kNotificationTypes =
-    kit::UserNotificationTypeBadge | kit::UserNotificationTypeSound | kit::UserNotificationTypeAlert;
+constexpr unsigned kNotificationTypes = kit::UserNotificationTypeBadge |
+                                        kit::UserNotificationTypeSound |
+                                        kit::UserNotificationTypeAlert;
 
 float versionNumber(const std::string& text) {
   const kit::Json value = text;
@@ -88,13 +89,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(kit::Application& /*app*/,
   return true;
 }
 
-void AppDelegate::writeFirstLaunchDefaults() {
-  MemberSession::writeFirstLaunchDefaultsIfNeeded();
-}
+void AppDelegate::writeFirstLaunchDefaults() { MemberSession::writeFirstLaunchDefaultsIfNeeded(); }
 
-void AppDelegate::restoreCookies() {
-  CookiesUtils::sharedCookiesUtils().setCookies();
-}
+void AppDelegate::restoreCookies() { CookiesUtils::sharedCookiesUtils().setCookies(); }
 
 std::string AppDelegate::systemVersion() const {
   // The desktop platform offers the notification settings with categories, as systems from
@@ -151,9 +148,7 @@ void AppDelegate::initAdSplash() {
                        kit::ControlEventTouchUpInside);
 }
 
-std::string AppDelegate::publisherId() {
-  return kit::Configuration::shared().adPublisherId();
-}
+std::string AppDelegate::publisherId() { return kit::Configuration::shared().adPublisherId(); }
 
 void AppDelegate::splashDidShow(kit::AdSplash& /*splash*/) {
   if (!customSplashView_ || timer_) return;
@@ -293,8 +288,7 @@ void AppDelegate::initSocialSharePlatForm() {
   share.connectQZone(config.qqAppId(), config.qqAppKey());
   share.connectQQ(config.qqAppId());
   share.connectWeChat(config.wechatAppId(), config.wechatAppSecret());
-  share.connectSinaWeibo(config.weiboAppKey(), config.weiboAppSecret(),
-                         config.weiboRedirectUrl());
+  share.connectSinaWeibo(config.weiboAppKey(), config.weiboAppSecret(), config.weiboRedirectUrl());
 }
 
 bool AppDelegate::handleOpenURL(kit::Application& /*app*/, const std::string& url) {
@@ -308,9 +302,7 @@ bool AppDelegate::openURL(kit::Application& /*app*/, const std::string& url,
 
 // --- Update check ---
 
-void AppDelegate::applicationDidBecomeActive(kit::Application& /*app*/) {
-  checkUpdate();
-}
+void AppDelegate::applicationDidBecomeActive(kit::Application& /*app*/) { checkUpdate(); }
 
 void AppDelegate::checkUpdate() {
   const std::string address = AppConfiguration::updateHost() + kUpdateManifestPath;
@@ -339,7 +331,8 @@ void AppDelegate::updateCheckFinished(const UpdateManifest& manifest) {
   updateUrl_ = manifest.downurl;
 
   const float published = versionNumber(manifest.version);
-  const float installed = versionNumber(kit::Bundle::main().infoValue("CFBundleShortVersionString"));
+  const float installed =
+      versionNumber(kit::Bundle::main().infoValue("CFBundleShortVersionString"));
   if (!(published > installed)) return;
 
   auto alert = kit::AlertView::create(manifest.title, manifest.text, weak_from_this(),

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/UpdateManifest.h"
 #include "kit/foundation/Timer.h"
 #include "kit/foundation/Values.h"
 #include "kit/services/AdSplash.h"
@@ -19,7 +20,6 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Window.h"
-#include "app/UpdateManifest.h"
 
 namespace mirthly {
 

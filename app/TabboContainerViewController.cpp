@@ -16,7 +16,8 @@ TabboContainerViewController::TabboContainerViewController() = default;
 
 std::shared_ptr<TabboContainerViewController> TabboContainerViewController::create(
     std::vector<std::shared_ptr<kit::ViewController>> controllers, double topBarHeight,
-    const std::shared_ptr<kit::ViewController>& parent, std::optional<kit::Color> menuItemTitleColor,
+    const std::shared_ptr<kit::ViewController>& parent,
+    std::optional<kit::Color> menuItemTitleColor,
     std::optional<kit::Color> menuItemSelectedTitleColor,
     std::optional<kit::Color> itemIndicatorColor, long shadowViewState) {
   auto container = std::make_shared<TabboContainerViewController>();
@@ -46,7 +47,8 @@ void TabboContainerViewController::viewDidLoad() {
 
   const double stripTop = segmentBarlocation_ != 0 ? topBarHeight_ + kMenuHeight : 0;
   contentScrollView_ = kit::ScrollView::create(
-      {0, stripTop, v.width(), v.height() - (topBarHeight_ + kMenuHeight) - ScreenMetrics::kBarsHeight});
+      {0, stripTop, v.width(),
+       v.height() - (topBarHeight_ + kMenuHeight) - ScreenMetrics::kBarsHeight});
   contentScrollView_->setBackgroundColor(kit::Color::clear());
   contentScrollView_->setPagingEnabled(true);
   contentScrollView_->setBounces(false);
@@ -56,9 +58,10 @@ void TabboContainerViewController::viewDidLoad() {
   root->addSubview(contentScrollView_);
 
   const kit::Rect strip = contentScrollView_->frame();
-  const double contentHeight = segmentBarlocation_ != 0
-                                   ? strip.height() - kBottomBanner - ScreenMetrics::kBarsHeight - kMenuHeight
-                                   : v.height() - kMenuHeight - kBottomBanner;
+  const double contentHeight =
+      segmentBarlocation_ != 0
+          ? strip.height() - kBottomBanner - ScreenMetrics::kBarsHeight - kMenuHeight
+          : v.height() - kMenuHeight - kBottomBanner;
   contentScrollView_->setContentSize({strip.width() * childCount(), contentHeight});
 
   for (long i = 0; i < childCount(); ++i) {
@@ -91,8 +94,10 @@ void TabboContainerViewController::viewDidLoad() {
 
 void TabboContainerViewController::scrollMenuViewSelectedIndex(long index) {
   auto keepAlive = shared_from_this();
-  if (contentScrollView_) setcontentScrollViewOffsetAnimation(index * contentScrollView_->frame().width());
-  if (menuView_) menuView_->setItemTextColor(menuItemTitleColor_, menuItemSelectedTitleColor_, index);
+  if (contentScrollView_)
+    setcontentScrollViewOffsetAnimation(index * contentScrollView_->frame().width());
+  if (menuView_)
+    menuView_->setItemTextColor(menuItemTitleColor_, menuItemSelectedTitleColor_, index);
   setChildViewControllerWithCurrentIndex(index);
   auto d = delegate();
   if (index == currentIndex_) {
@@ -133,7 +138,8 @@ void TabboContainerViewController::scrollViewDidEndDecelerating(kit::ScrollView&
   if (page == currentIndex_) return;
   auto keepAlive = shared_from_this();
   currentIndex_ = page;
-  if (menuView_) menuView_->setItemTextColor(menuItemTitleColor_, menuItemSelectedTitleColor_, page);
+  if (menuView_)
+    menuView_->setItemTextColor(menuItemTitleColor_, menuItemSelectedTitleColor_, page);
   if (auto d = delegate(); d && page >= 0 && page < childCount()) {
     d->containerViewItemIndex(page, childControllers_[page]);
   }

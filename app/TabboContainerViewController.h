@@ -19,8 +19,8 @@ namespace mirthly {
 class TabboContainerViewControllerDelegate {
  public:
   virtual ~TabboContainerViewControllerDelegate() = default;
-  virtual void containerViewItemIndex(long index,
-                                      const std::shared_ptr<kit::ViewController>& currentController) = 0;
+  virtual void containerViewItemIndex(
+      long index, const std::shared_ptr<kit::ViewController>& currentController) = 0;
   virtual void selectSelfwithIndex(long index) = 0;
 };
 
@@ -42,7 +42,9 @@ class TabboContainerViewController : public kit::ViewController,
   // container's own view under the top bar.
   long segmentBarlocation() const { return segmentBarlocation_; }
   void setSegmentBarlocation(long location) { segmentBarlocation_ = location; }
-  std::shared_ptr<TabboContainerViewControllerDelegate> delegate() const { return delegate_.lock(); }
+  std::shared_ptr<TabboContainerViewControllerDelegate> delegate() const {
+    return delegate_.lock();
+  }
   void setDelegate(std::weak_ptr<TabboContainerViewControllerDelegate> delegate) {
     delegate_ = std::move(delegate);
   }

@@ -18,9 +18,7 @@ std::shared_ptr<TabboScrollMenuView> TabboScrollMenuView::create(const kit::Rect
   return menu;
 }
 
-double TabboScrollMenuView::itemWidth() {
-  return kit::Screen::main().bounds().width() / 5;
-}
+double TabboScrollMenuView::itemWidth() { return kit::Screen::main().bounds().width() / 5; }
 
 void TabboScrollMenuView::setViewbackgroudColor(std::optional<kit::Color> color) {
   if (!color) return;

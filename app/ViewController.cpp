@@ -65,7 +65,8 @@ void ViewController::viewDidLoad() {
       kit::weakly(this, [](ViewController& self, const kit::Notification&) { self.refresh(); }));
   returnHomeObserver_ = center.addObserver(
       kReturnHomeNotification,
-      kit::weakly(this, [](ViewController& self, const kit::Notification&) { self.selectFirst(); }));
+      kit::weakly(this,
+                  [](ViewController& self, const kit::Notification&) { self.selectFirst(); }));
 }
 
 void ViewController::updateUI() {
@@ -99,16 +100,18 @@ void ViewController::initnavigationBar() {
   releaseButton->setImage(kit::namedImage("release"));
   releaseButton->setBounds({0, 0, 44, 30});
   releaseButton->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
-  releaseButton->addTarget(kit::weakly(this, [](ViewController& self, kit::Control&) { self.post(); }),
-                           kit::ControlEventTouchUpInside);
+  releaseButton->addTarget(
+      kit::weakly(this, [](ViewController& self, kit::Control&) { self.post(); }),
+      kit::ControlEventTouchUpInside);
 
   auto myButton = kit::Button::create(kit::ButtonType::Custom);
   myButton->setImage(kit::namedImage("my"));
   myButton->setBounds({0, 0, 40, 30});
   myButton->titleLabel()->setFont(kit::Font::systemFont(17));
   myButton->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
-  myButton->addTarget(kit::weakly(this, [](ViewController& self, kit::Control&) { self.enterMy(); }),
-                      kit::ControlEventTouchUpInside);
+  myButton->addTarget(
+      kit::weakly(this, [](ViewController& self, kit::Control&) { self.enterMy(); }),
+      kit::ControlEventTouchUpInside);
 
   // The system versions the app runs on all pull the items to the bar's edges.
   navigationItem()->setLeftBarButtonItems(
@@ -123,12 +126,11 @@ void ViewController::initcontainerVC() {
   pavc_ = std::make_shared<ParagraphViewController>();
   avc_ = std::make_shared<ArticleViewController>();
   vvc_ = std::make_shared<VideoViewController>();
-  containerVC_ = TabboContainerViewController::create({rvc_, vvc_, ivc_, pavc_, avc_}, 0,
-                                                      shared_from_this(), kit::Color::gray(),
-                                                      Theme::color(), Theme::color(), 0);
-  containerVC_->setDelegate(
-      std::weak_ptr<TabboContainerViewControllerDelegate>(
-          std::static_pointer_cast<ViewController>(shared_from_this())));
+  containerVC_ =
+      TabboContainerViewController::create({rvc_, vvc_, ivc_, pavc_, avc_}, 0, shared_from_this(),
+                                           kit::Color::gray(), Theme::color(), Theme::color(), 0);
+  containerVC_->setDelegate(std::weak_ptr<TabboContainerViewControllerDelegate>(
+      std::static_pointer_cast<ViewController>(shared_from_this())));
   containerVC_->setSegmentBarlocation(1);
   containerVC_->setMenuItemFont(kit::Font::systemFont(16));
   view()->addSubview(containerVC_->view());
@@ -136,7 +138,8 @@ void ViewController::initcontainerVC() {
 
 void ViewController::showTipsView() {
   const kit::Rect screen = kit::Screen::main().bounds();
-  auto label = kit::Label::create({0, screen.height() - 49 - ScreenMetrics::kBarsHeight - 35, screen.width(), 35});
+  auto label = kit::Label::create(
+      {0, screen.height() - 49 - ScreenMetrics::kBarsHeight - 35, screen.width(), 35});
   label->setText(kCampaignNotice);
   label->setFont(kit::Font::systemFont(12));
   label->setTextAlignment(kit::TextAlignment::Center);
@@ -157,8 +160,8 @@ std::shared_ptr<ChannelFeedScreen> ViewController::feedAt(long index) const {
       containerVC_->childControllers()[static_cast<size_t>(index)]);
 }
 
-void ViewController::containerViewItemIndex(long index,
-                                            const std::shared_ptr<kit::ViewController>& /*current*/) {
+void ViewController::containerViewItemIndex(
+    long index, const std::shared_ptr<kit::ViewController>& /*current*/) {
   const ChannelTab* tab = ChannelTab::at(index);
   auto feed = feedAt(index);
   if (!tab || !feed) return;
@@ -194,11 +197,12 @@ void ViewController::selectFirst() {
 
 void ViewController::isShowBottomAdViewWithPosition(const std::string& position) {
   bannerPosition_ = position;
-  bannerRequest_ = MirthlyRequest("/Ad/AdSwitch")
-                       .setForm({{"platform", "2"}, {"position", position}})
-                       .send(kit::weakly(this, [position](ViewController& self, const ApiReply& reply) {
-                         self.bannerAnswered(reply, position);
-                       }));
+  bannerRequest_ =
+      MirthlyRequest("/Ad/AdSwitch")
+          .setForm({{"platform", "2"}, {"position", position}})
+          .send(kit::weakly(this, [position](ViewController& self, const ApiReply& reply) {
+            self.bannerAnswered(reply, position);
+          }));
 }
 
 void ViewController::bannerAnswered(const ApiReply& reply, const std::string& position) {
@@ -235,12 +239,14 @@ void ViewController::bannerAnswered(const ApiReply& reply, const std::string& po
 }
 
 void ViewController::createAdViewWithImageUrls(std::vector<std::string> imageUrls,
-                                               double imageHeight, std::vector<std::string> adUrls) {
+                                               double imageHeight,
+                                               std::vector<std::string> adUrls) {
   if (!cycleScrollView_) {
-    cycleScrollView_ = kit::Carousel::create(
-        {}, std::weak_ptr<kit::CarouselDelegate>(
-                std::static_pointer_cast<ViewController>(shared_from_this())),
-        kit::namedImage("placeholder"));
+    cycleScrollView_ =
+        kit::Carousel::create({},
+                              std::weak_ptr<kit::CarouselDelegate>(
+                                  std::static_pointer_cast<ViewController>(shared_from_this())),
+                              kit::namedImage("placeholder"));
     cycleScrollView_->setPageControlStyle(kit::CarouselPageControlStyle::Animated);
     if (containerVC_) {
       view()->insertSubviewAbove(cycleScrollView_, containerVC_->view());
@@ -249,11 +255,11 @@ void ViewController::createAdViewWithImageUrls(std::vector<std::string> imageUrl
     }
   }
   const kit::Rect screen = kit::Screen::main().bounds();
-  cycleScrollView_->setFrame({0, screen.height() - ScreenMetrics::kBarsHeight - imageHeight, screen.width(), imageHeight});
+  cycleScrollView_->setFrame(
+      {0, screen.height() - ScreenMetrics::kBarsHeight - imageHeight, screen.width(), imageHeight});
   bannerImagesCall_ = kit::DelayedCall(
-      kBannerImagesDelay,
-      kit::weakly(this, [images = std::move(imageUrls),
-                         urls = std::move(adUrls)](ViewController& self) {
+      kBannerImagesDelay, kit::weakly(this, [images = std::move(imageUrls),
+                                             urls = std::move(adUrls)](ViewController& self) {
         if (!self.cycleScrollView_) return;
         self.adUrls_ = urls;
         self.cycleScrollView_->setImageURLStringsGroup(images);

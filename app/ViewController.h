@@ -7,8 +7,8 @@
 // animation; "returnHome" brings the first tab back.
 
 #include <array>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,11 +16,11 @@
 #include "app/TabboContainerViewController.h"
 #include "common/ShareSession.h"
 #include "kit/foundation/DelayedCall.h"
-#include "kit/net/RequestBag.h"
-#include "kit/ui/Button.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/net/RequestBag.h"
 #include "kit/net/ScopedRequest.h"
 #include "kit/services/Carousel.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ViewController.h"
 
 namespace mirthly {
@@ -57,8 +57,8 @@ class ViewController : public kit::ViewController,
   void showTipsView();
 
   // The container's delegate.
-  void containerViewItemIndex(long index,
-                              const std::shared_ptr<kit::ViewController>& currentController) override;
+  void containerViewItemIndex(
+      long index, const std::shared_ptr<kit::ViewController>& currentController) override;
   void selectSelfwithIndex(long index) override;
   // "returnHome": the first tab becomes current.
   void selectFirst();
@@ -72,7 +72,8 @@ class ViewController : public kit::ViewController,
 
   // --- The member's half: sign-in, the new-member red packet and the invitation ---
   static constexpr const char* kInviteTitle = "Mirthly送你一个新人红包";
-  static constexpr const char* kInviteText = "我是“昵称”，推荐一款看笑话的同时还能赚钱的笑话APP给你~";
+  static constexpr const char* kInviteText =
+      "我是“昵称”，推荐一款看笑话的同时还能赚钱的笑话APP给你~";
   static constexpr const char* kCopiedToast = " ^_^ 复制成功 ";
 
   // The "release" button: the posting screen when signed in, else the login card.

@@ -65,7 +65,8 @@ void ViewController::post() {
 CardSignIn& ViewController::signIn() {
   if (!signIn_) {
     signIn_ = CardSignIn::create(self(), {/*storesName=*/true, CardSignIn::BlankTip::Shown});
-    signIn_->onShowSmallRedBag = kit::weakly(this, [](ViewController& self) { self.showSmallRedBag(); });
+    signIn_->onShowSmallRedBag =
+        kit::weakly(this, [](ViewController& self) { self.showSmallRedBag(); });
     signIn_->onShareAndGetRedBag =
         kit::weakly(this, [](ViewController& self) { self.didClickOnImageIndex(0); });
   }
@@ -97,34 +98,35 @@ void ViewController::isGetNewUserReward() {
 }
 
 void ViewController::isOldUser() {
-  memberRequests_.add(
-      MirthlyRequest("/Info/UpdateTerminalInfo")
-          .setForm({{"terminalID", MirthlyManager::getUUID()},
-                    {"terminalType", MirthlyManager::deviceString()},
-                    {"key", MirthlyManager::dateString()}})
-          .send(kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
-            if (reply.status() == "o") {
-              if (MemberSession::isLoggedIn()) {
-                self.showSmallRedBag();
-                return;
-              }
-            } else {
-              auto& defaults = kit::UserDefaults::standard();
-              defaults.setBool(MemberSession::kOlder, false);
-              defaults.synchronize();
-            }
-            self.signIn().presentCard(PopupViewTypeNewMemberPacket);
-          })));
+  memberRequests_.add(MirthlyRequest("/Info/UpdateTerminalInfo")
+                          .setForm({{"terminalID", MirthlyManager::getUUID()},
+                                    {"terminalType", MirthlyManager::deviceString()},
+                                    {"key", MirthlyManager::dateString()}})
+                          .send(kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
+                            if (reply.status() == "o") {
+                              if (MemberSession::isLoggedIn()) {
+                                self.showSmallRedBag();
+                                return;
+                              }
+                            } else {
+                              auto& defaults = kit::UserDefaults::standard();
+                              defaults.setBool(MemberSession::kOlder, false);
+                              defaults.synchronize();
+                            }
+                            self.signIn().presentCard(PopupViewTypeNewMemberPacket);
+                          })));
 }
 
 bool ViewController::showSmallRedBag() {
   if (srbView) return true;
   const kit::Rect screen = kit::Screen::main().bounds();
-  srbView = kit::Button::create(kit::ButtonType::Custom,
-                                {screen.width() - 75, screen.height() - 49 - 66 - ScreenMetrics::kBarsHeight, 60, 66});
+  srbView = kit::Button::create(
+      kit::ButtonType::Custom,
+      {screen.width() - 75, screen.height() - 49 - 66 - ScreenMetrics::kBarsHeight, 60, 66});
   srbView->setImage(kit::namedImage("redbag"));
-  srbView->addTarget(kit::weakly(this, [](ViewController& self, kit::Control&) { self.showBigRedBag(); }),
-                     kit::ControlEventTouchUpInside);
+  srbView->addTarget(
+      kit::weakly(this, [](ViewController& self, kit::Control&) { self.showBigRedBag(); }),
+      kit::ControlEventTouchUpInside);
   view()->addSubview(srbView);
   return true;
 }
@@ -144,8 +146,8 @@ void ViewController::didClickOnImageIndex(long index) {
   // The name and id as they are now, not when the share answers.
   const std::string text = replaceAll(kInviteText, "昵称", MemberSession::name());
   ShareSession::Setup setup;
-  setup.fixedLink = AppConfiguration::webHost() +
-                    kit::format("/Invite?memberid=%@", MemberSession::memberID());
+  setup.fixedLink =
+      AppConfiguration::webHost() + kit::format("/Invite?memberid=%@", MemberSession::memberID());
   setup.content = [text](long target, const std::optional<std::string>& link) {
     auto content = ShareContentTable::forInvitation(target, std::string(kInviteTitle), text, link);
     if (content) {
@@ -168,32 +170,31 @@ void ViewController::didClickOnImageIndex(long index) {
 }
 
 void ViewController::getNewUserReward() {
-  memberRequests_.add(
-      MirthlyRequest("/Info/GetMyReward")
-          .setForm({{"key", MirthlyManager::dateString()}})
-          .send(kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
-            // A refused reward (already taken, not signed in) must not show money that never
-            // arrived, nor mark the packet as taken.
-            if (!reply.isSuccess()) return;
-            self.removeSmallRedBag();
-            self.signIn().dismissCard();
-            auto& defaults = kit::UserDefaults::standard();
-            defaults.setBool(MemberSession::kIsGet, true);
-            defaults.synchronize();
-            self.signIn().presentCard(PopupViewTypeMoneyCredited,
-                             kit::format("%@元", reply.value("InviteIncome")));
-            self.GetCurrMemberInfo();
-          })));
+  memberRequests_.add(MirthlyRequest("/Info/GetMyReward")
+                          .setForm({{"key", MirthlyManager::dateString()}})
+                          .send(kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
+                            // A refused reward (already taken, not signed in) must not show money
+                            // that never arrived, nor mark the packet as taken.
+                            if (!reply.isSuccess()) return;
+                            self.removeSmallRedBag();
+                            self.signIn().dismissCard();
+                            auto& defaults = kit::UserDefaults::standard();
+                            defaults.setBool(MemberSession::kIsGet, true);
+                            defaults.synchronize();
+                            self.signIn().presentCard(
+                                PopupViewTypeMoneyCredited,
+                                kit::format("%@元", reply.value("InviteIncome")));
+                            self.GetCurrMemberInfo();
+                          })));
 }
 
 void ViewController::GetCurrMemberInfo() {
-  memberRequests_.add(MirthlyRequest("/Info/GetCurrMemberInfo")
-                          .send([](const ApiReply& reply) {
-                            // A refused refresh (signed out on the server) carries no member:
-                            // keep the figures rather than blank them.
-                            const kit::Json* member = reply.value("Member");
-                            if (member && member->is_object()) MemberSession::recordMemberRefresh(reply);
-                          }));
+  memberRequests_.add(MirthlyRequest("/Info/GetCurrMemberInfo").send([](const ApiReply& reply) {
+    // A refused refresh (signed out on the server) carries no member:
+    // keep the figures rather than blank them.
+    const kit::Json* member = reply.value("Member");
+    if (member && member->is_object()) MemberSession::recordMemberRefresh(reply);
+  }));
 }
 
 }  // namespace mirthly

@@ -58,16 +58,18 @@ void useBuiltBundle() {
 std::vector<kit::Json> mixedRecords(size_t count, double density = 1) {
   const std::string host = mirthly::AppConfiguration::imageHost();
   auto& cache = kit::ImageLoader::shared().cache();
-  cache.storeImageInMemory(picture({40, 40}, kit::Color::fromRGB(255, 110, 39), kit::Color::white()),
-                           host + "/avatar.jpg");
+  cache.storeImageInMemory(
+      picture({40, 40}, kit::Color::fromRGB(255, 110, 39), kit::Color::white()),
+      host + "/avatar.jpg");
   cache.storeImageInMemory(picture({480 * density, 360 * density}, kit::Color::fromRGB(40, 80, 160),
                                    kit::Color::white()),
                            host + "/picture.jpg");
-  cache.storeImageInMemory(picture({640 * density, 297 * density}, kit::Color::fromRGB(20, 30, 60),
-                                   kit::Color::gray()),
-                           host + "/cover.jpg");
-  const char* jokes[] = {"今天去面试，面试官问我有什么特长。我说我特别能坚持。他说那你先在门口站一会儿吧。",
-                         "老板说下班前开个五分钟的短会", "周一早上的我，表情管理已经彻底失败"};
+  cache.storeImageInMemory(
+      picture({640 * density, 297 * density}, kit::Color::fromRGB(20, 30, 60), kit::Color::gray()),
+      host + "/cover.jpg");
+  const char* jokes[] = {
+      "今天去面试，面试官问我有什么特长。我说我特别能坚持。他说那你先在门口站一会儿吧。",
+      "老板说下班前开个五分钟的短会", "周一早上的我，表情管理已经彻底失败"};
   std::vector<kit::Json> records;
   for (size_t i = 0; i < count; ++i) {
     kit::Json r = {{"id", i},
@@ -100,7 +102,8 @@ std::vector<kit::Json> mixedRecords(size_t count, double density = 1) {
         break;
     }
     if (i % 3 == 0) {
-      r["propTagList"] = {{{"Tag_ID", 1}, {"Tag_Key", "冷笑话"}}, {{"Tag_ID", 2}, {"Tag_Key", "段子手"}}};
+      r["propTagList"] = {{{"Tag_ID", 1}, {"Tag_Key", "冷笑话"}},
+                          {{"Tag_ID", 2}, {"Tag_Key", "段子手"}}};
     }
     records.push_back(std::move(r));
   }
@@ -143,7 +146,8 @@ class Feed : public kit::TableViewDataSource, public kit::TableViewDelegate {
   }
   bool heightForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path,
                                double& height) override {
-    height = kit::RowHeights::of(table).heightForRow(path, records[static_cast<size_t>(path.row)], "item");
+    height = kit::RowHeights::of(table).heightForRow(path, records[static_cast<size_t>(path.row)],
+                                                     "item");
     return true;
   }
 };
@@ -157,7 +161,8 @@ struct FeedWindow {
   explicit FeedWindow(size_t count, double density = 1) {
     useBuiltBundle();
     kit::Configuration::shared().set("image_host", "http://images.bench.invalid");
-    for (auto& r : mixedRecords(count, density)) feed->records.push_back(kit::makeRecord(std::move(r)));
+    for (auto& r : mixedRecords(count, density))
+      feed->records.push_back(kit::makeRecord(std::move(r)));
     window->makeKeyAndVisible();
     table->setBackgroundColor(kit::Color::fromRGB(238, 238, 238));
     table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
@@ -192,7 +197,8 @@ void BM_MixedRowsFrameLargePictures(benchmark::State& state) {
     auto image = kit::Renderer::render(*feed.window, options);
     benchmark::DoNotOptimize(image);
   }
-  state.counters["scaled_copies"] = static_cast<double>(kit::ScaledImageCache::shared().entryCount());
+  state.counters["scaled_copies"] =
+      static_cast<double>(kit::ScaledImageCache::shared().entryCount());
   state.counters["scaled_MiB"] =
       static_cast<double>(kit::ScaledImageCache::shared().byteCount()) / (1 << 20);
 }
@@ -234,8 +240,10 @@ void BM_ScrollThousandMixedRows100Drags(benchmark::State& state) {
   }
   const double seconds = std::chrono::duration<double>(spent).count();
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / state.iterations());
-  state.counters["rows_filled"] = benchmark::Counter(static_cast<double>(fills) / state.iterations());
-  state.counters["fill_layout_us_per_frame"] = benchmark::Counter(frames ? seconds * 1e6 / frames : 0);
+  state.counters["rows_filled"] =
+      benchmark::Counter(static_cast<double>(fills) / state.iterations());
+  state.counters["fill_layout_us_per_frame"] =
+      benchmark::Counter(frames ? seconds * 1e6 / frames : 0);
   state.counters["fill_layout_us_per_row_filled"] =
       benchmark::Counter(fills ? seconds * 1e6 / static_cast<double>(fills) : 0);
   state.counters["cells_alive"] = static_cast<double>(feed.table->visibleCells().size());

@@ -86,7 +86,8 @@ void BM_PageIntoLongList(benchmark::State& state) {
     home.advance(0);
     window->layoutPass();
   }
-  if (screen->dataArray().size() != static_cast<size_t>(next - 1)) state.SkipWithError("pages lost");
+  if (screen->dataArray().size() != static_cast<size_t>(next - 1))
+    state.SkipWithError("pages lost");
   state.SetComplexityN(held);
 }
 BENCHMARK(BM_PageIntoLongList)
@@ -124,7 +125,8 @@ void BM_ColdStartToFirstRecommendRows(benchmark::State& state) {
     kit::Application::shared().setDelegate(delegate);
     kit::Application::shared().launch();
     home->advance(10);
-    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(delegate->window()->rootViewController());
+    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(
+        delegate->window()->rootViewController());
     auto root = std::dynamic_pointer_cast<mirthly::ViewController>(nav->viewControllers().front());
     auto recommend = std::dynamic_pointer_cast<mirthly::ChannelFeedScreen>(
         root->containerVC()->childControllers().front());

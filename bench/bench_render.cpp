@@ -28,8 +28,8 @@ kit::ImagePtr picture(kit::Size size, kit::Color a, kit::Color b) {
   return ctx.image();
 }
 
-std::shared_ptr<kit::View> row(double y, int index, const kit::ImagePtr& avatar, const kit::ImagePtr& photo,
-                               const kit::ImagePtr& icon) {
+std::shared_ptr<kit::View> row(double y, int index, const kit::ImagePtr& avatar,
+                               const kit::ImagePtr& photo, const kit::ImagePtr& icon) {
   auto cell = kit::View::create({0, y, 375, 330});
   cell->setBackgroundColor(kit::Color::white());
   auto face = kit::ImageView::create({15, 10, 40, 40});
@@ -51,7 +51,8 @@ std::shared_ptr<kit::View> row(double y, int index, const kit::ImagePtr& avatar,
   pic->setImage(photo);
   pic->setContentMode(kit::ContentMode::ScaleAspectFill);
   pic->setClipsToBounds(true);
-  for (auto v : std::vector<std::shared_ptr<kit::View>>{face, name, time, text, pic}) cell->addSubview(v);
+  for (auto v : std::vector<std::shared_ptr<kit::View>>{face, name, time, text, pic})
+    cell->addSubview(v);
   for (int b = 0; b < 4; ++b) {
     auto button = kit::Button::create(kit::ButtonType::Custom, {15 + b * 86.0, 292, 86, 30});
     button->setImage(icon);
@@ -70,7 +71,8 @@ struct Feed {
     window->setBackgroundColor(kit::Color::fromWhite(0.94));
     content->setClipsToBounds(true);
     auto avatar = picture({40, 40}, kit::Color::fromRGB(255, 110, 39), kit::Color::white());
-    auto photo = picture({345, 180}, kit::Color::fromRGB(40, 80, 160), kit::Color::fromRGB(200, 220, 240));
+    auto photo =
+        picture({345, 180}, kit::Color::fromRGB(40, 80, 160), kit::Color::fromRGB(200, 220, 240));
     auto icon = picture({18, 18}, kit::Color::gray(), kit::Color::lightGray());
     for (int i = 0; i < 10; ++i) content->addSubview(row(i * 340.0, i, avatar, photo, icon));
     window->addSubview(content);

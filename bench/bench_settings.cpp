@@ -23,7 +23,8 @@ fs::path fillCaches(const fs::path& folder, long pictures) {
   // part of it.
   for (long i = 0; i < pictures; ++i)
     std::ofstream(folder / "ImageCache" / (std::to_string(i) + ".img")) << bytes;
-  for (int i = 0; i < 10; ++i) std::ofstream(folder / (std::to_string(1000 + i) + ".html")) << bytes;
+  for (int i = 0; i < 10; ++i)
+    std::ofstream(folder / (std::to_string(1000 + i) + ".html")) << bytes;
   return folder;
 }
 
@@ -34,8 +35,7 @@ fs::path scratchFolder() {
 
 void BM_MeasureCaches(benchmark::State& state) {
   const fs::path folder = fillCaches(scratchFolder(), state.range(0));
-  for (auto _ : state)
-    benchmark::DoNotOptimize(mirthly::CacheCleaner::folderSizeAtPath(folder));
+  for (auto _ : state) benchmark::DoNotOptimize(mirthly::CacheCleaner::folderSizeAtPath(folder));
   fs::remove_all(folder);
 }
 BENCHMARK(BM_MeasureCaches)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

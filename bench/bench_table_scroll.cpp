@@ -57,7 +57,8 @@ class Rows : public kit::TableViewDataSource, public kit::TableViewDelegate {
     cell->contentView()->viewWithTag(2)->setFrame({0, h - 0.5, 375, 0.5});
     return cell;
   }
-  bool heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath& path, double& height) override {
+  bool heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath& path,
+                               double& height) override {
     height = heights[path.row];
     return true;
   }

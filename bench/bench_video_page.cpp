@@ -24,8 +24,9 @@ namespace {
 const char* kTitle = "猫咪第一次见到扫地机器人的反应";
 
 std::string playPage() {
-  return std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>") +
+  return std::string(
+             "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>") +
          kTitle +
          "</title><style>body { margin: 0; }</style></head><body>"
          "<div style=\"background:#000000\"><video src=\"http://video.test/video/clip/3001.webm\" "
@@ -40,8 +41,8 @@ bool openAndPaint(cairo_t* cr, kit::testing::TestHome& home, const std::string& 
   auto root = std::make_shared<kit::ViewController>();
   window->setRootViewController(root);
   window->makeKeyAndVisible();
-  auto page = std::make_shared<mirthly::PlayVideoViewController>("http://video.test/play/3001.html", kTitle,
-                                                                   "26", "3001", "http://img.test/v.jpg");
+  auto page = std::make_shared<mirthly::PlayVideoViewController>(
+      "http://video.test/play/3001.html", kTitle, "26", "3001", "http://img.test/v.jpg");
   page->setModalTransitionStyle(kit::ModalTransitionStyle::CrossDissolve);
   root->presentViewController(page, false);
   for (int i = 0; i < 4; ++i) home.advance(0);

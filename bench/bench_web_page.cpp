@@ -33,9 +33,11 @@ class Pictures : public kit::PageImageSource {
 };
 
 std::string articlePage() {
-  const std::string sentence = "今天给大家讲一个笑话，听完保证你笑出声来，记得分享给朋友。";  // 29 characters
-  std::string html = "<html><head><meta charset=\"utf-8\"><title>文章</title></head><body>"
-                     "<h2>一个关于程序员的笑话</h2>";
+  const std::string sentence =
+      "今天给大家讲一个笑话，听完保证你笑出声来，记得分享给朋友。";  // 29 characters
+  std::string html =
+      "<html><head><meta charset=\"utf-8\"><title>文章</title></head><body>"
+      "<h2>一个关于程序员的笑话</h2>";
   int characters = 0;
   for (int paragraph = 0; paragraph < 13; ++paragraph) {
     html += "<p>";

@@ -28,8 +28,8 @@ void BM_ParseSendInvite(benchmark::State& state) {
       "%91%E8%AF%9D%E7%9A%84APP&share_pic=http%3A%2F%2F127.0.0.1%3A8080%2Fimages%2Fjokeslogo.png"
       "&share_link=http%3A%2F%2F127.0.0.1%3A8080%2FInvite%3Fmemberid%3D101";
   for (auto _ : state) {
-    auto command =
-        mirthly::BridgeCommand::parse(mirthly::BridgePage::Web, url, kit::WebViewNavigationType::Other);
+    auto command = mirthly::BridgeCommand::parse(mirthly::BridgePage::Web, url,
+                                                 kit::WebViewNavigationType::Other);
     benchmark::DoNotOptimize(command);
   }
 }

@@ -60,7 +60,11 @@ void ArticleTableViewCell::setup() {
   _contentLabel->setTextAlignment(kit::TextAlignment::Left);
   _contentLabel->setNumberOfLines(0);
   content->addSubview(_contentLabel);
-  kit::LayoutRules::of(*_contentLabel).rightOf(_imgView, 15).alignTop(_imgView).width(W - 115).height(50);
+  kit::LayoutRules::of(*_contentLabel)
+      .rightOf(_imgView, 15)
+      .alignTop(_imgView)
+      .width(W - 115)
+      .height(50);
 
   _timeLabel = kit::Label::create();
   _timeLabel->setTag(kRowTimeLabel);
@@ -68,7 +72,11 @@ void ArticleTableViewCell::setup() {
   _timeLabel->setFont(kit::Font::systemFont(12));
   _timeLabel->setTextAlignment(kit::TextAlignment::Left);
   content->addSubview(_timeLabel);
-  kit::LayoutRules::of(*_timeLabel).alignLeft(_contentLabel).below(_contentLabel, 0).width(W - 190).height(20);
+  kit::LayoutRules::of(*_timeLabel)
+      .alignLeft(_contentLabel)
+      .below(_contentLabel, 0)
+      .width(W - 190)
+      .height(20);
 
   _browseBtn = kit::Button::create(kit::ButtonType::Custom);
   _browseBtn->setTag(kRowBrowseButton);
@@ -79,7 +87,11 @@ void ArticleTableViewCell::setup() {
   _browseBtn->setTitleEdgeInsets({0, 0, 0, -5});
   _browseBtn->setEnabled(false);
   content->addSubview(_browseBtn);
-  kit::LayoutRules::of(*_browseBtn).rightOf(_timeLabel, 15).alignTop(_timeLabel).width(60).height(20);
+  kit::LayoutRules::of(*_browseBtn)
+      .rightOf(_timeLabel, 15)
+      .alignTop(_timeLabel)
+      .width(60)
+      .height(20);
 }
 
 void ArticleTableViewCell::setItem(const kit::Record& item) {

@@ -29,7 +29,7 @@ void sendCellReport(const std::weak_ptr<Delegate>& weak, Cell& cell, CellReport 
       delegate->share(cell);
       break;
     case CellReport::PlayVideo:
-      if constexpr (requires(Delegate& d) { d.playVideo(cell); }) delegate->playVideo(cell);
+      if constexpr (requires(Delegate & d) { d.playVideo(cell); }) delegate->playVideo(cell);
       break;
   }
 }
@@ -41,7 +41,7 @@ void sendTagReport(const std::weak_ptr<Delegate>& weak, const kit::Json& tagReco
 
 template <typename Delegate>
 void sendReloadReport(const std::weak_ptr<Delegate>& weak, long index) {
-  if constexpr (requires(Delegate& d) { d.reloadCellAtIndex(index); }) {
+  if constexpr (requires(Delegate & d) { d.reloadCellAtIndex(index); }) {
     if (auto delegate = weak.lock()) delegate->reloadCellAtIndex(index);
   }
 }

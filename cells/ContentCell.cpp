@@ -74,7 +74,11 @@ void ContentCell::buildHeader(double nameGap) {
   _timeLabel->setTextColor(kit::Color::fromRGB(172, 172, 172));
   _timeLabel->setTextAlignment(kit::TextAlignment::Right);
   content->addSubview(_timeLabel);
-  kit::LayoutRules::of(*_timeLabel).width(75).height(40).alignTop(_memberName).rightOf(_memberName, 15);
+  kit::LayoutRules::of(*_timeLabel)
+      .width(75)
+      .height(40)
+      .alignTop(_memberName)
+      .rightOf(_memberName, 15);
 
   _contentLabel = kit::Label::create();
   _contentLabel->setTag(kRowContentLabel);
@@ -83,7 +87,11 @@ void ContentCell::buildHeader(double nameGap) {
   _contentLabel->setTextAlignment(kit::TextAlignment::Left);
   _contentLabel->setNumberOfLines(0);
   content->addSubview(_contentLabel);
-  kit::LayoutRules::of(*_contentLabel).width(W - 30).height(0).below(_memberIcon, 15).alignLeft(_memberIcon);
+  kit::LayoutRules::of(*_contentLabel)
+      .width(W - 30)
+      .height(0)
+      .below(_memberIcon, 15)
+      .alignLeft(_memberIcon);
 }
 
 kit::ButtonPtr ContentCell::makeBarButton(const char* image, const char* selectedImage,
@@ -109,8 +117,8 @@ void ContentCell::buildFooter(const std::shared_ptr<kit::View>& above, double ga
   const double W = width_;
   stripAnchor_ = above;
 
-  _tagMenu = TagStrip::create(
-      kit::weakly(this, [](ContentCell& self, int index) { self.taptag(index); }));
+  _tagMenu =
+      TagStrip::create(kit::weakly(this, [](ContentCell& self, int index) { self.taptag(index); }));
   _tagMenu->setTag(kRowTagStrip);
   content->addSubview(_tagMenu);
   kit::LayoutRules::of(*_tagMenu).width(W - 30).height(30).left(15).below(above, gap);

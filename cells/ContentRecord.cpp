@@ -16,9 +16,8 @@ const ContentKeys& ContentKeys::mixed() {
 namespace {
 
 ContentKeys keysOf(const ContentKind& kind) {
-  return {"propMemberIcon",     "propMemberName",    kind.timeKey,
-          kind.textKey,         kind.upCountKey,     kind.downCountKey,
-          kind.commentCountKey, kind.shareCountKey};
+  return {"propMemberIcon", "propMemberName",  kind.timeKey,         kind.textKey,
+          kind.upCountKey,  kind.downCountKey, kind.commentCountKey, kind.shareCountKey};
 }
 
 }  // namespace

@@ -73,15 +73,18 @@ void GlimBrowserImageView::setImageWithURL(const std::string& url,
   setNeedsLayout();
   task_ = kit::ImageDownloader::shared().downloadImage(
       url,
-      kit::weakly(this, [](GlimBrowserImageView& self, std::int64_t received,
-                           std::int64_t expected) {
-        if (expected <= 0) return;
-        // Progress may come from the network thread; the ring is drawn on the main loop.
-        const double progress = double(received) / double(expected);
-        kit::RunLoop::main().post(kit::weakly(&self, [progress](GlimBrowserImageView& page) {
-          if (page.waitingView_ && page.task_) page.waitingView_->setProgress(progress);
-        }));
-      }),
+      kit::weakly(this,
+                  [](GlimBrowserImageView& self, std::int64_t received, std::int64_t expected) {
+                    if (expected <= 0) return;
+                    // Progress may come from the network thread; the ring is drawn on the main
+                    // loop.
+                    const double progress = double(received) / double(expected);
+                    kit::RunLoop::main().post(
+                        kit::weakly(&self, [progress](GlimBrowserImageView& page) {
+                          if (page.waitingView_ && page.task_)
+                            page.waitingView_->setProgress(progress);
+                        }));
+                  }),
       kit::weakly(this, [](GlimBrowserImageView& self, const kit::ImagePtr& image,
                            const std::string& data, const kit::HttpError* error) {
         self.finishDownload(image, data, error != nullptr || !image);
@@ -156,7 +159,8 @@ void GlimBrowserImageView::layoutSubviews() {
   kit::ScrollView::layoutSubviews();
   const kit::Size size = bounds().size;
   if (waitingView_ && waitingView_->superview().get() == this) {
-    waitingView_->setCenter({contentOffset().x + size.width / 2, contentOffset().y + size.height / 2});
+    waitingView_->setCenter(
+        {contentOffset().x + size.width / 2, contentOffset().y + size.height / 2});
   }
   if (isScaled()) return;  // zoom places the picture while it is scaled
   const kit::ImagePtr picture = imageView_->image();

@@ -89,13 +89,15 @@ void GlimPhotoBrowser::show() {
   std::weak_ptr<kit::View> weakHost = host;
   windowFrame_ = kit::NotificationCenter::defaultCenter().addObserver(
       kit::WindowFrameDidChangeNotification,
-      kit::weakly(this, [weakWindow, weakHost](GlimPhotoBrowser& self, const kit::Notification&) {
-        auto w = weakWindow.lock();
-        auto h = weakHost.lock();
-        if (!w || !h) return;
-        self.setFrame(h->convertRectFrom(w->bounds(), w.get()));
-        if (auto current = self.page(self.currentImageIndex_)) current->eliminateScale();
-      }),
+      kit::weakly(this,
+                  [weakWindow, weakHost](GlimPhotoBrowser& self, const kit::Notification&) {
+                    auto w = weakWindow.lock();
+                    auto h = weakHost.lock();
+                    if (!w || !h) return;
+                    self.setFrame(h->convertRectFrom(w->bounds(), w.get()));
+                    if (auto current = self.page(self.currentImageIndex_))
+                      current->eliminateScale();
+                  }),
       static_cast<const kit::View*>(window.get()));
   // The host holds the viewer while it is on screen.
   host->addSubview(shared_from_this());
@@ -130,9 +132,10 @@ void GlimPhotoBrowser::setupScrollView() {
     twice->setNumberOfTapsRequired(2);
     single->requireGestureRecognizerToFail(twice);
     std::weak_ptr<GlimBrowserImageView> weakPage = imageView;
-    single->addTarget(kit::weakly(this, [weakPage](GlimPhotoBrowser& self, kit::GestureRecognizer&) {
-      if (auto p = weakPage.lock()) self.tapClose(*p);
-    }));
+    single->addTarget(
+        kit::weakly(this, [weakPage](GlimPhotoBrowser& self, kit::GestureRecognizer&) {
+          if (auto p = weakPage.lock()) self.tapClose(*p);
+        }));
     twice->addTarget([weakPage](kit::GestureRecognizer&) {
       if (auto p = weakPage.lock()) p->doubleTapToZoomWithScale(p->isScaled() ? 1 : 2);
     });
@@ -184,15 +187,17 @@ void GlimPhotoBrowser::setupToolbars() {
 
   saveButton_ = kit::Button::create(kit::ButtonType::Custom, {5, size.height - 40, 40, 20});
   saveButton_->setImage(kit::namedImage("save"));
-  saveButton_->addTarget(kit::weakly(this, [](GlimPhotoBrowser& self, kit::Control&) { self.save(); }),
-                         kit::ControlEventTouchUpInside);
+  saveButton_->addTarget(
+      kit::weakly(this, [](GlimPhotoBrowser& self, kit::Control&) { self.save(); }),
+      kit::ControlEventTouchUpInside);
   addSubview(saveButton_);
 
   const kit::Json shareCount = delegate ? delegate->setShareCount() : kit::Json();
   const std::string count = delegate ? kit::describe(&shareCount) : "";
   const double countWidth = sizeWithFont(count, kit::Font::systemFont(15), {60, 20}).width;
-  shareButton_ = kit::Button::create(
-      kit::ButtonType::Custom, {size.width - (countWidth + 35), size.height - 40, countWidth + 20, 20});
+  shareButton_ =
+      kit::Button::create(kit::ButtonType::Custom,
+                          {size.width - (countWidth + 35), size.height - 40, countWidth + 20, 20});
   shareButton_->setImage(kit::namedImage("share_1"));
   shareButton_->setImageEdgeInsets({0, -5, 0, 0});
   shareButton_->setTitle(count);
@@ -205,8 +210,9 @@ void GlimPhotoBrowser::setupToolbars() {
 
   backButton_ = kit::Button::create(kit::ButtonType::Custom, {15, 20, 30, 30});
   backButton_->setImage(kit::namedImage("back"));
-  backButton_->addTarget(kit::weakly(this, [](GlimPhotoBrowser& self, kit::Control&) { self.back(); }),
-                         kit::ControlEventTouchUpInside);
+  backButton_->addTarget(
+      kit::weakly(this, [](GlimPhotoBrowser& self, kit::Control&) { self.back(); }),
+      kit::ControlEventTouchUpInside);
   addSubview(backButton_);
 }
 
@@ -272,9 +278,9 @@ void GlimPhotoBrowser::scrollViewDidScroll(kit::ScrollView& scrollView) {
   const double width = scrollView.bounds().size.width;
   if (width <= 0) return;
   // Overscroll can reach past the last page: the index stays within the pages.
-  const long index = std::clamp<long>(
-      long(std::floor((scrollView.contentOffset().x + width * 0.5) / width)), 0,
-      long(pages_.size()) - 1);
+  const long index =
+      std::clamp<long>(long(std::floor((scrollView.contentOffset().x + width * 0.5) / width)), 0,
+                       long(pages_.size()) - 1);
   // The page at the index, once the pages have moved well away from it, goes back to 1 after
   // the reset time (it is off screen by then).
   const auto& arrived = pages_[size_t(index)];
@@ -365,10 +371,9 @@ void GlimPhotoBrowser::save() {
     spinner->startAnimating();
     spinner_ = spinner;
   }
-  auto done = kit::weakly(this, [](GlimPhotoBrowser& self, const std::filesystem::path&,
-                                   const std::optional<std::string>& error) {
-    self.finishSave(error);
-  });
+  auto done =
+      kit::weakly(this, [](GlimPhotoBrowser& self, const std::filesystem::path&,
+                           const std::optional<std::string>& error) { self.finishSave(error); });
   if (isGifAddress(address)) {
     kit::PhotoAlbum::shared().writeImageData(std::move(*data), std::move(done));
   } else {

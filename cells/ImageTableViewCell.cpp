@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/ScreenRegistry.h"
 #include "cells/RowPart.h"
 #include "common/PictureProportions.h"
+#include "common/ScreenRegistry.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/layout/LayoutRules.h"
 #include "kit/ui/NamedImage.h"
@@ -36,7 +36,11 @@ void ImageTableViewCell::setup() {
       kit::weakly(this, [](ImageTableViewCell& self, kit::GestureRecognizer&) { self.didtap(); }));
   _imageView->addGestureRecognizer(tap);
   contentView()->addSubview(_imageView);
-  kit::LayoutRules::of(*_imageView).width(0).height(0).alignCenterX(_contentLabel).below(_contentLabel, 15);
+  kit::LayoutRules::of(*_imageView)
+      .width(0)
+      .height(0)
+      .alignCenterX(_contentLabel)
+      .below(_contentLabel, 15);
 
   buildFooter(_imageView, 15);
 
@@ -61,8 +65,8 @@ void ImageTableViewCell::prepareForReuse() {
 
 bool ImageTableViewCell::isLong() const {
   return PictureProportions::isLong(kit::floatValue(item_, "Img_Width"),
-                                      kit::floatValue(item_, "Img_Height"),
-                                      kit::Screen::main().bounds().size);
+                                    kit::floatValue(item_, "Img_Height"),
+                                    kit::Screen::main().bounds().size);
 }
 
 std::string ImageTableViewCell::pictureAddress() const {
@@ -85,8 +89,9 @@ void ImageTableViewCell::setItem(const kit::Record& item) {
   const double boxHeight =
       longPicture ? W - 30 : PictureProportions::heightAt(width, height, W - 30);
   kit::LayoutRules::of(*_imageView).width(W - 30).height(boxHeight);
-  _mark->setImage(gif ? kit::namedImage("gif")
-                      : longPicture ? kit::namedImage("long-chart") : nullptr);
+  _mark->setImage(gif           ? kit::namedImage("gif")
+                  : longPicture ? kit::namedImage("long-chart")
+                                : nullptr);
 
   picture_.load(_imageView, _placeholder, ContentRecord::text(item_, "Img_Url"), true);
   fillFooter();

@@ -8,8 +8,8 @@
 namespace mirthly {
 
 void ListPicture::load(const std::shared_ptr<kit::ImageView>& box,
-                       const std::shared_ptr<kit::ImageView>& placeholder,
-                       const std::string& path, bool stillFrame) {
+                       const std::shared_ptr<kit::ImageView>& placeholder, const std::string& path,
+                       bool stillFrame) {
   if (path.empty()) {
     clear(box);
     placeholder->setHidden(true);

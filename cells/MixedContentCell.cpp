@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/ScreenRegistry.h"
 #include "cells/RowPart.h"
 #include "common/PictureProportions.h"
+#include "common/ScreenRegistry.h"
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/layout/LayoutRules.h"
@@ -27,7 +27,11 @@ void MixedContentCell::setup() {
   _imgView->setBackgroundColor(kit::Color::fromRGB(242, 242, 242));
   _imgView->setContentMode(kit::ContentMode::ScaleAspectFit);
   content->addSubview(_imgView);
-  kit::LayoutRules::of(*_imgView).width(0).height(0).alignCenterX(_contentLabel).below(_contentLabel, 15);
+  kit::LayoutRules::of(*_imgView)
+      .width(0)
+      .height(0)
+      .alignCenterX(_contentLabel)
+      .below(_contentLabel, 15);
 
   _placeholder = kit::ImageView::create();
   _placeholder->setTag(kRowPlaceholder);
@@ -43,8 +47,9 @@ void MixedContentCell::setup() {
   readBtn->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
   readBtn->titleLabel()->setFont(kit::Font::systemFont(14));
   readBtn->setImage(kit::namedImage("reading"), kit::ControlStateNormal);
-  readBtn->addTarget(kit::weakly(this, [](MixedContentCell& self, kit::Control&) { self.comment(); }),
-                     kit::ControlEventTouchUpInside);
+  readBtn->addTarget(
+      kit::weakly(this, [](MixedContentCell& self, kit::Control&) { self.comment(); }),
+      kit::ControlEventTouchUpInside);
   _imgView->addSubview(readBtn);
   kit::LayoutRules::of(*readBtn).width(0).height(0).left(0).top(0);
 

@@ -3,7 +3,7 @@
 namespace mirthly {
 
 std::shared_ptr<MyTableViewCell> MyTableViewCell::create(kit::TableViewCellStyle style,
-                                   const std::string& reuseIdentifier) {
+                                                         const std::string& reuseIdentifier) {
   auto cell = std::make_shared<MyTableViewCell>(style, reuseIdentifier);
   cell->setup();
   return cell;

@@ -14,11 +14,13 @@ class MyTableViewCell : public MixedContentCell {
  public:
   // initWithStyle:reuseIdentifier: (then setup).
   static std::shared_ptr<MyTableViewCell> create(kit::TableViewCellStyle style,
-                                      const std::string& reuseIdentifier);
+                                                 const std::string& reuseIdentifier);
   MyTableViewCell(kit::TableViewCellStyle style, const std::string& reuseIdentifier);
 
   std::shared_ptr<MyTableViewCellDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<MyTableViewCellDelegate> delegate) { delegate_ = std::move(delegate); }
+  void setDelegate(std::weak_ptr<MyTableViewCellDelegate> delegate) {
+    delegate_ = std::move(delegate);
+  }
 
  protected:
   void report(CellReport report) override;

@@ -23,9 +23,7 @@ void ParagraphTableViewCell::setItem(const kit::Record& item) {
   fillFooter();
 }
 
-void ParagraphTableViewCell::report(CellReport report) {
-  sendCellReport(delegate_, *this, report);
-}
+void ParagraphTableViewCell::report(CellReport report) { sendCellReport(delegate_, *this, report); }
 
 void ParagraphTableViewCell::reportTag(const kit::Json& tagRecord) {
   sendTagReport(delegate_, tagRecord);

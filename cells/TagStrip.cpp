@@ -46,9 +46,7 @@ void TagStrip::setup(std::function<void(int index)> taptag) {
   }
 }
 
-size_t TagStrip::shownButtonCount(size_t count) {
-  return count >= 2 && count <= 5 ? count : 1;
-}
+size_t TagStrip::shownButtonCount(size_t count) { return count >= 2 && count <= 5 ? count : 1; }
 
 void TagStrip::showTags(const kit::Json& tags, double contentWidth) {
   const size_t shown = shownButtonCount(tags.is_array() ? tags.size() : 0);
@@ -61,8 +59,7 @@ void TagStrip::showTags(const kit::Json& tags, double contentWidth) {
     const std::string title = i < tags.size() ? TagRecord::tagKey(tags[i]) : "";
     button->setHidden(false);
     button->setTitle(title, kit::ControlStateNormal);
-    const double width =
-        textSizeWithFont(title, kit::Font::systemFont(14), {contentWidth, 30});
+    const double width = textSizeWithFont(title, kit::Font::systemFont(14), {contentWidth, 30});
     kit::LayoutRules::of(*button).width(std::trunc(width) + 31);
   }
 }

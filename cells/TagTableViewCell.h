@@ -14,11 +14,13 @@ class TagTableViewCell : public MixedContentCell {
  public:
   // initWithStyle:reuseIdentifier: (then setup).
   static std::shared_ptr<TagTableViewCell> create(kit::TableViewCellStyle style,
-                                      const std::string& reuseIdentifier);
+                                                  const std::string& reuseIdentifier);
   TagTableViewCell(kit::TableViewCellStyle style, const std::string& reuseIdentifier);
 
   std::shared_ptr<TagTableViewCellDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<TagTableViewCellDelegate> delegate) { delegate_ = std::move(delegate); }
+  void setDelegate(std::weak_ptr<TagTableViewCellDelegate> delegate) {
+    delegate_ = std::move(delegate);
+  }
 
  protected:
   void report(CellReport report) override;

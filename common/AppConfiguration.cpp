@@ -40,8 +40,6 @@ std::string AppConfiguration::apiHost() { return value("api_host"); }
 std::string AppConfiguration::webHost() { return value("web_host"); }
 std::string AppConfiguration::imageHost() { return value("image_host"); }
 std::string AppConfiguration::updateHost() { return value("update_host"); }
-std::string AppConfiguration::customerServiceAccount() {
-  return value("customer_service_account");
-}
+std::string AppConfiguration::customerServiceAccount() { return value("customer_service_account"); }
 
 }  // namespace mirthly

@@ -18,9 +18,7 @@ std::shared_ptr<LoadMoreView> LoadMoreView::create(const kit::Rect& frame) {
   return std::make_shared<LoadMoreView>(frame);
 }
 
-void LoadMoreView::setTips(const std::string& tips) {
-  statusLab_->setText(tips);
-}
+void LoadMoreView::setTips(const std::string& tips) { statusLab_->setText(tips); }
 
 void LoadMoreView::setState(int state) {
   state_ = state;

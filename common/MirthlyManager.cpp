@@ -95,8 +95,8 @@ std::string makeUuid() {
   std::string out;
   for (int i = 0; i < 32; ++i) {
     int value = nibble(device);
-    if (i == 12) value = 4;                   // version 4 (random)
-    if (i == 16) value = 8 | (value & 0x3);   // RFC 4122 variant
+    if (i == 12) value = 4;                  // version 4 (random)
+    if (i == 16) value = 8 | (value & 0x3);  // RFC 4122 variant
     if (i == 8 || i == 12 || i == 16 || i == 20) out += '-';
     out += kHex[value];
   }
@@ -133,12 +133,10 @@ std::string MirthlyManager::deviceModelName(std::string_view machine) {
     std::string_view model;
   };
   static constexpr Row kModels[] = {
-      {"iPhone3,1", "iPhone 4"},      {"iPhone3,2", "Verizon iPhone 4"},
-      {"iPhone4,1", "iPhone 4S"},     {"iPhone5,2", "iPhone 5"},
-      {"iPhone5,3", "iPhone 5C"},     {"iPhone5,4", "iPhone 5C"},
-      {"iPhone6,2", "iPhone 5S"},     {"iPhone7,2", "iPhone 6"},
-      {"iPhone7,1", "iPhone 6Plus"},  {"iPhone8,1", "iPhone 6S"},
-      {"iPhone8,2", "iPhone 6SPlus"}, {"i386", "Simulator"},
+      {"iPhone3,1", "iPhone 4"},  {"iPhone3,2", "Verizon iPhone 4"}, {"iPhone4,1", "iPhone 4S"},
+      {"iPhone5,2", "iPhone 5"},  {"iPhone5,3", "iPhone 5C"},        {"iPhone5,4", "iPhone 5C"},
+      {"iPhone6,2", "iPhone 5S"}, {"iPhone7,2", "iPhone 6"},         {"iPhone7,1", "iPhone 6Plus"},
+      {"iPhone8,1", "iPhone 6S"}, {"iPhone8,2", "iPhone 6SPlus"},    {"i386", "Simulator"},
       {"x86_64", "Simulator"},
   };
   for (const Row& row : kModels) {
@@ -179,8 +177,8 @@ std::string MirthlyManager::getUUID() {
   }
   known = {};
   std::string id = makeUuid();
-  kit::files::writeAtomically(file, id,
-                              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  kit::files::writeAtomically(
+      file, id, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   return id;
 }
 

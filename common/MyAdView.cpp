@@ -31,18 +31,15 @@ std::shared_ptr<MyAdView> MyAdView::sharedInstance() {
 MyAdView::MyAdView() = default;
 
 void MyAdView::SetupUI() {
-  sharedAdView_ = kit::AdBannerView::create(
-      kit::Rect(0, 0, kit::Screen::main().bounds().width(), 49));
+  sharedAdView_ =
+      kit::AdBannerView::create(kit::Rect(0, 0, kit::Screen::main().bounds().width(), 49));
   sharedAdView_->setAdUnitTag(kit::Configuration::shared().adBannerUnit());
   sharedAdView_->setAdType(0);
-  sharedAdView_->setDelegate(
-      std::static_pointer_cast<MyAdView>(shared_from_this()));
+  sharedAdView_->setDelegate(std::static_pointer_cast<MyAdView>(shared_from_this()));
   sharedAdView_->start();
 }
 
-std::string MyAdView::publisherId() {
-  return kit::Configuration::shared().adPublisherId();
-}
+std::string MyAdView::publisherId() { return kit::Configuration::shared().adPublisherId(); }
 
 void MyAdView::adWillShow(kit::AdBannerView&) {}
 

@@ -98,9 +98,7 @@ void PullRefreshView::setState(int state) {
   }
 }
 
-void PullRefreshView::setTips(const std::string& tips) {
-  capionLabel_->setText(tips);
-}
+void PullRefreshView::setTips(const std::string& tips) { capionLabel_->setText(tips); }
 
 void PullRefreshView::endRefreshWithTips(const std::string& /*tips*/) {
   if (!refreshing_) return;
@@ -128,9 +126,7 @@ void PullRefreshView::startAnimating() {
   for (size_t i = 0; i < circles_.size(); ++i) RefreshDot::pulse(*circles_[i], 0.25 * i, 1.5);
 }
 
-void PullRefreshView::stopAnimating() {
-  removeCircles();
-}
+void PullRefreshView::stopAnimating() { removeCircles(); }
 
 void PullRefreshView::removeCircles() {
   for (const auto& dot : circles_) dot->removeFromSuperview();

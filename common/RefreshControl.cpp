@@ -17,9 +17,7 @@ void dropFinished(std::vector<kit::DelayedCall>& calls) {
 
 RefreshControl::RefreshControl() = default;
 
-RefreshControl::~RefreshControl() {
-  kit::log::info("RefreshControl dealloc");
-}
+RefreshControl::~RefreshControl() { kit::log::info("RefreshControl dealloc"); }
 
 void RefreshControl::listenScrollView(const std::shared_ptr<kit::ScrollView>& scrollView,
                                       bool isWebView) {
@@ -126,7 +124,8 @@ void RefreshControl::refreshLoadMore() {
   const double contentHeight = scrollView->contentSize().height;
   const kit::Rect frame = scrollView->frame();
   // A short list is made one point taller than the view so that it can still be dragged up.
-  if (contentHeight <= frame.height()) scrollView->setContentSize({frame.width(), frame.height() + 1});
+  if (contentHeight <= frame.height())
+    scrollView->setContentSize({frame.width(), frame.height() + 1});
   kit::EdgeInsets insets = scrollView->contentInset();
   insets.bottom = kFooterHeight;
   scrollView->setContentInset(insets);
@@ -137,9 +136,7 @@ void RefreshControl::refreshLoadMore() {
   }
 }
 
-void RefreshControl::cancelLoadMore() {
-  pendingLoadMores_.clear();
-}
+void RefreshControl::cancelLoadMore() { pendingLoadMores_.clear(); }
 
 void RefreshControl::willStartLoadMore() {
   if (startLoading_) startLoading_(false);
@@ -205,7 +202,9 @@ void RefreshControl::stopRefresh(const std::string& tips, bool fromTap) {
 
 void RefreshControl::stopPullRefreshWithTips(const std::string& tips) { stopRefresh(tips, false); }
 
-void RefreshControl::stopTapPullRefreshWithTips(const std::string& tips) { stopRefresh(tips, true); }
+void RefreshControl::stopTapPullRefreshWithTips(const std::string& tips) {
+  stopRefresh(tips, true);
+}
 
 void RefreshControl::stopLoadMoreWith(const std::string& tips) {
   if (!loadMore_) return;

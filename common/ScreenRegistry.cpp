@@ -14,7 +14,9 @@ ScreenRegistry& ScreenRegistry::shared() {
   return registry;
 }
 
-void ScreenRegistry::setDetailOpener(Opener<DetailScreenAsk> opener) { detail_ = std::move(opener); }
+void ScreenRegistry::setDetailOpener(Opener<DetailScreenAsk> opener) {
+  detail_ = std::move(opener);
+}
 void ScreenRegistry::setVideoOpener(Opener<VideoScreenAsk> opener) { video_ = std::move(opener); }
 void ScreenRegistry::setTagOpener(Opener<TagScreenAsk> opener) { tag_ = std::move(opener); }
 void ScreenRegistry::setWebOpener(Opener<WebScreenAsk> opener) { web_ = std::move(opener); }

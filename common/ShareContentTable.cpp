@@ -29,10 +29,14 @@ ShareContent content(std::optional<std::string> text, std::optional<std::string>
 
 std::optional<std::string> ShareContentTable::fixedTitle(ShareItemKind kind) {
   switch (kind) {
-    case ShareItemKind::Video: return kVideoTitle;
-    case ShareItemKind::Picture: return kPictureTitle;
-    case ShareItemKind::Joke: return kJokeTitle;
-    case ShareItemKind::Article: return std::nullopt;
+    case ShareItemKind::Video:
+      return kVideoTitle;
+    case ShareItemKind::Picture:
+      return kPictureTitle;
+    case ShareItemKind::Joke:
+      return kJokeTitle;
+    case ShareItemKind::Article:
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -54,7 +58,8 @@ std::optional<ShareContent> ShareContentTable::forItem(ShareItemKind kind, long 
   const std::string fixed = fixedTitle(kind).value_or(std::string(text));
   const ShareMediaKind rich = video ? ShareMediaKind::Video : ShareMediaKind::LinkPage;
   switch (index) {
-    case 0: return content(cut(text, 512), fixed, rich, link);
+    case 0:
+      return content(cut(text, 512), fixed, rich, link);
     case 1: {
       const std::string t = cut(text, 1024);
       return content(video ? std::optional(t) : std::nullopt, t, rich, link);
@@ -64,12 +69,14 @@ std::optional<ShareContent> ShareContentTable::forItem(ShareItemKind kind, long 
       return content(withLink(t, link), video ? std::optional(t) : std::nullopt,
                      ShareMediaKind::LinkPage, link);
     }
-    case 3: return content(cut(text, 40), fixed, ShareMediaKind::LinkPage, link);
+    case 3:
+      return content(cut(text, 40), fixed, ShareMediaKind::LinkPage, link);
     case 4: {
       const std::string t = cut(text, 200);
       return content(video ? std::optional(t) : std::nullopt, t, ShareMediaKind::LinkPage, link);
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -95,16 +102,21 @@ std::optional<ShareContent> ShareContentTable::forMixedRow(
   };
 
   switch (index) {
-    case 0: return friendContent(512, rich);
-    case 1: return content(std::nullopt, cut(text, 1024), rich, link);
-    case 2: return content(withLink(cut(text, 135), link), std::nullopt, ShareMediaKind::LinkPage, link);
-    case 3: return friendContent(30, ShareMediaKind::LinkPage);
+    case 0:
+      return friendContent(512, rich);
+    case 1:
+      return content(std::nullopt, cut(text, 1024), rich, link);
+    case 2:
+      return content(withLink(cut(text, 135), link), std::nullopt, ShareMediaKind::LinkPage, link);
+    case 3:
+      return friendContent(30, ShareMediaKind::LinkPage);
     case 4: {
       ShareContent c = content(std::nullopt, cut(text, 200), ShareMediaKind::LinkPage, link);
       if (article && articleText) c.description = cut(*articleText, 600);
       return c;
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -121,7 +133,8 @@ std::optional<ShareContent> ShareContentTable::forDetail(
       if (article) return content(cut(desc, 1024), t, rich, link);
       return content(t, fixedTitle(kind), rich, link);
     }
-    case 1: return content(std::nullopt, cut(title, 1024), rich, link);
+    case 1:
+      return content(std::nullopt, cut(title, 1024), rich, link);
     case 2:
       return content(withLink(cut(title, 135), link), std::nullopt, ShareMediaKind::LinkPage, link);
     case 3: {
@@ -136,7 +149,8 @@ std::optional<ShareContent> ShareContentTable::forDetail(
       if (article) c.description = cut(desc, 600);
       return c;
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -16,17 +16,17 @@ std::shared_ptr<ShareSession> ShareSession::create(Setup setup) {
 }
 
 std::shared_ptr<VexActivity> ShareSession::showInWindow() {
-  auto sheet = VexActivity::create(ShareTarget::kSheetTitle, weak_from_this(), {},
-                                   ShareTarget::kCancelTitle, ShareTarget::titles(),
-                                   ShareTarget::images());
+  auto sheet =
+      VexActivity::create(ShareTarget::kSheetTitle, weak_from_this(), {}, ShareTarget::kCancelTitle,
+                          ShareTarget::titles(), ShareTarget::images());
   if (sheet) sheet->showInWindow();
   return sheet;
 }
 
 std::shared_ptr<VexActivity> ShareSession::showInView(const std::shared_ptr<kit::View>& view) {
-  auto sheet = VexActivity::create(ShareTarget::kSheetTitle, weak_from_this(), {},
-                                   ShareTarget::kCancelTitle, ShareTarget::titles(),
-                                   ShareTarget::images());
+  auto sheet =
+      VexActivity::create(ShareTarget::kSheetTitle, weak_from_this(), {}, ShareTarget::kCancelTitle,
+                          ShareTarget::titles(), ShareTarget::images());
   if (sheet) sheet->showInView(view);
   return sheet;
 }
@@ -95,19 +95,18 @@ void ShareSession::perform(long index) {
   if (!content) return;
   if (picture_) ShareThumbnail::shrink(*picture_);
   content->image = ShareThumbnail::attachment(picture_);
-  kit::ShareService::shared().share(
-      *content, *platform, /*statusBarTips=*/true,
-      [self = shared_from_this()](const kit::ShareResult& result) {
-        if (result.state != kit::ShareState::Success) return;
-        kit::UserDefaults& defaults = kit::UserDefaults::standard();
-        if (self->setup_.clearsMark && MemberSession::isLoggedIn() &&
-            defaults.boolForKey(MemberSession::kMark)) {
-          defaults.setBool(MemberSession::kMark, false);
-          defaults.synchronize();
-        }
-        kit::Toast::show("", kSharedToast);
-        if (self->setup_.onShared) self->setup_.onShared();
-      });
+  kit::ShareService::shared().share(*content, *platform, /*statusBarTips=*/true,
+                                    [self = shared_from_this()](const kit::ShareResult& result) {
+                                      if (result.state != kit::ShareState::Success) return;
+                                      kit::UserDefaults& defaults = kit::UserDefaults::standard();
+                                      if (self->setup_.clearsMark && MemberSession::isLoggedIn() &&
+                                          defaults.boolForKey(MemberSession::kMark)) {
+                                        defaults.setBool(MemberSession::kMark, false);
+                                        defaults.synchronize();
+                                      }
+                                      kit::Toast::show("", kSharedToast);
+                                      if (self->setup_.onShared) self->setup_.onShared();
+                                    });
 }
 
 }  // namespace mirthly

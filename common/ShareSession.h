@@ -31,8 +31,7 @@
 
 namespace mirthly {
 
-class ShareSession : public VexActivityDelegate,
-                     public std::enable_shared_from_this<ShareSession> {
+class ShareSession : public VexActivityDelegate, public std::enable_shared_from_this<ShareSession> {
  public:
   static constexpr const char* kSharedToast = " ^_^ 分享成功 ";
   static constexpr const char* kLinkCopiedToast = " ^_^ 链接已复制到剪切板 ";

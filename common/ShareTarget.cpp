@@ -16,12 +16,18 @@ const std::vector<std::string>& ShareTarget::images() {
 
 std::optional<kit::SharePlatform> ShareTarget::platform(long index) {
   switch (index) {
-    case 0: return kit::SharePlatform::WeChatFriend;
-    case 1: return kit::SharePlatform::WeChatMoments;
-    case 2: return kit::SharePlatform::SinaWeibo;
-    case 3: return kit::SharePlatform::QQFriend;
-    case 4: return kit::SharePlatform::QZone;
-    default: return std::nullopt;
+    case 0:
+      return kit::SharePlatform::WeChatFriend;
+    case 1:
+      return kit::SharePlatform::WeChatMoments;
+    case 2:
+      return kit::SharePlatform::SinaWeibo;
+    case 3:
+      return kit::SharePlatform::QQFriend;
+    case 4:
+      return kit::SharePlatform::QZone;
+    default:
+      return std::nullopt;
   }
 }
 

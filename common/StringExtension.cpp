@@ -20,8 +20,8 @@ double textSizeWithFont(const std::string& text, const kit::Font& font, kit::Siz
   return sizeWithFont(text, font, maxSize).width;
 }
 
-kit::AttributedString attributedStringFromStingWithFont(const std::string& text, const kit::Font& font,
-                                                        double lineSpacing) {
+kit::AttributedString attributedStringFromStingWithFont(const std::string& text,
+                                                        const kit::Font& font, double lineSpacing) {
   kit::AttributedString result(text);
   kit::Range whole{0, result.length()};
   result.addFont(font, whole);

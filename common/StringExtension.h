@@ -17,14 +17,14 @@ kit::Size sizeWithFont(const std::string& text, const kit::Font& font, kit::Size
 double textSizeWithFont(const std::string& text, const kit::Font& font, kit::Size maxSize);
 
 // `text` in `font` with `lineSpacing` between its lines, both over the whole text.
-kit::AttributedString attributedStringFromStingWithFont(const std::string& text, const kit::Font& font,
-                                                        double lineSpacing);
+kit::AttributedString attributedStringFromStingWithFont(const std::string& text,
+                                                        const kit::Font& font, double lineSpacing);
 
 // Documents/<name><suffix>: where a channel keeps its list cache.
 std::string getCachePath(const std::string& name, const std::string& suffix);
 
-// A share text cleaned: HTML tags and every "/n" (the server's line marker) removed, then split at "|": the second part
-// when there are exactly two, else the first.
+// A share text cleaned: HTML tags and every "/n" (the server's line marker) removed, then split at
+// "|": the second part when there are exactly two, else the first.
 std::string getText(const std::string& text);
 
 // A server date in the .NET JSON form ("/Date(1428998400000+0800)/": milliseconds since 1970

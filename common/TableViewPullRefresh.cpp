@@ -27,7 +27,8 @@ void TableViewPullRefresh::setLoadMoreEnable(kit::TableView& table, bool enabled
   if (auto engine = scrollViewListen(table)) engine->setLoadMoreEnabled(enabled);
 }
 
-void TableViewPullRefresh::setLoadingBlock(kit::TableView& table, RefreshControl::LoadingBlock block) {
+void TableViewPullRefresh::setLoadingBlock(kit::TableView& table,
+                                           RefreshControl::LoadingBlock block) {
   if (auto engine = scrollViewListen(table)) engine->setStartLoading(std::move(block));
 }
 

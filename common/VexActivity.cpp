@@ -98,17 +98,15 @@ void VexActivity::buildPanel(const std::optional<std::string>& title,
       const size_t rowIndex = i / 4;
       const double row = static_cast<double>(rowIndex);
       const double column = static_cast<double>(i % 4);
-      auto item = VexActivityItem::create(kit::Rect(gap + column * (gap + kButtonWidth),
-                                                    top + row * kRowStep, kButtonWidth,
-                                                    kButtonHeight));
+      auto item = VexActivityItem::create(kit::Rect(
+          gap + column * (gap + kButtonWidth), top + row * kRowStep, kButtonWidth, kButtonHeight));
       if (((i == 0 || i == 1) && !wechat) || ((i == 3 || i == 4) && !qq)) item->setEnabled(false);
       item->setTag(static_cast<int>(postionIndexNumber_));
-      item->addTarget(
-          kit::weakly(this,
-                      [](VexActivity& self, kit::Control& sender) {
-                        self.didClickOnImageIndex(static_cast<kit::Button&>(sender));
-                      }),
-          kit::ControlEventTouchUpInside);
+      item->addTarget(kit::weakly(this,
+                                  [](VexActivity& self, kit::Control& sender) {
+                                    self.didClickOnImageIndex(static_cast<kit::Button&>(sender));
+                                  }),
+                      kit::ControlEventTouchUpInside);
       item->setTitle(titles[i], kit::ControlStateNormal);
       item->titleLabel()->setFont(kit::Font::systemFont(13));
       item->titleLabel()->setTextAlignment(kit::TextAlignment::Center);
@@ -145,12 +143,11 @@ void VexActivity::buildPanel(const std::optional<std::string>& title,
     cancel->titleLabel()->setFont(kit::Font::systemFont(17));
     cancel->setTitleColor(kit::Color::fromRGB(57, 56, 62), kit::ControlStateNormal);
     cancel->setTag(static_cast<int>(postionIndexNumber_));
-    cancel->addTarget(
-        kit::weakly(this,
-                    [](VexActivity& self, kit::Control& sender) {
-                      self.didClickOnImageIndex(static_cast<kit::Button&>(sender));
-                    }),
-        kit::ControlEventTouchUpInside);
+    cancel->addTarget(kit::weakly(this,
+                                  [](VexActivity& self, kit::Control& sender) {
+                                    self.didClickOnImageIndex(static_cast<kit::Button&>(sender));
+                                  }),
+                      kit::ControlEventTouchUpInside);
     if (isHadTitle_ || isHadShareButton_) {
       kit::Rect frame = cancel->frame();
       frame.origin.y = VexActivityHeight_;

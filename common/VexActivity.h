@@ -37,12 +37,12 @@ class VexActivity : public kit::View {
   // Builds the whole sheet and starts the panel's slide-up. The delegates are held weakly: a
   // screen that is gone while the sheet is up is not called. Null when the button titles and
   // image names are lists of different lengths (every button needs both).
-  static std::shared_ptr<VexActivity> create(
-      const std::optional<std::string>& title, std::weak_ptr<VexActivityDelegate> delegate,
-      std::weak_ptr<VexActivityOtherDelegate> otherDelegate,
-      const std::optional<std::string>& cancelButtonTitle,
-      const std::vector<std::string>& ShareButtonTitles,
-      const std::vector<std::string>& ShareButtonImagesName);
+  static std::shared_ptr<VexActivity> create(const std::optional<std::string>& title,
+                                             std::weak_ptr<VexActivityDelegate> delegate,
+                                             std::weak_ptr<VexActivityOtherDelegate> otherDelegate,
+                                             const std::optional<std::string>& cancelButtonTitle,
+                                             const std::vector<std::string>& ShareButtonTitles,
+                                             const std::vector<std::string>& ShareButtonImagesName);
 
   // Adds the sheet to the view of the root controller of the application delegate's window
   // (`view` is not used).

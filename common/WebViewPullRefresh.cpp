@@ -15,7 +15,8 @@ void WebViewPullRefresh::setup(kit::ScrollView& webScrollView) {
   webScrollView.setAttachment(&kEngineKey, engine);
 }
 
-std::shared_ptr<RefreshControl> WebViewPullRefresh::scrollViewListen(kit::ScrollView& webScrollView) {
+std::shared_ptr<RefreshControl> WebViewPullRefresh::scrollViewListen(
+    kit::ScrollView& webScrollView) {
   return std::static_pointer_cast<RefreshControl>(webScrollView.attachment(&kEngineKey));
 }
 

@@ -56,8 +56,9 @@ void CommentInputBar::build() {
   shareBtn_->setImage(kit::namedImage("share_2"), kit::ControlStateNormal);
   shareBtn_->setImageEdgeInsets({0, -5, 0, 0});
   shareBtn_->setTitleEdgeInsets({0, 0, -10, -5});
-  shareBtn_->addTarget(kit::weakly(this, [](CommentInputBar& self, kit::Control&) { self.share(); }),
-                       kit::ControlEventTouchUpInside);
+  shareBtn_->addTarget(
+      kit::weakly(this, [](CommentInputBar& self, kit::Control&) { self.share(); }),
+      kit::ControlEventTouchUpInside);
   shareBtn_->setTag(10002);
   addSubview(shareBtn_);
 
@@ -82,14 +83,15 @@ void CommentInputBar::build() {
   textView_->addSubview(placeHolder_);
 
   auto& center = kit::NotificationCenter::defaultCenter();
-  willShow_ = center.addObserver(kit::KeyboardWillShowNotification,
-                                 kit::weakly(this, [](CommentInputBar& self, const kit::Notification& n) {
-                                   self.keyboardWillShow(n.userInfo ? *n.userInfo : kit::Json());
-                                 }));
-  willHide_ = center.addObserver(kit::KeyboardWillHideNotification,
-                                 kit::weakly(this, [](CommentInputBar& self, const kit::Notification&) {
-                                   self.keyboardWillHide();
-                                 }));
+  willShow_ =
+      center.addObserver(kit::KeyboardWillShowNotification,
+                         kit::weakly(this, [](CommentInputBar& self, const kit::Notification& n) {
+                           self.keyboardWillShow(n.userInfo ? *n.userInfo : kit::Json());
+                         }));
+  willHide_ = center.addObserver(
+      kit::KeyboardWillHideNotification,
+      kit::weakly(
+          this, [](CommentInputBar& self, const kit::Notification&) { self.keyboardWillHide(); }));
 }
 
 void CommentInputBar::popUp() { textView_->becomeFirstResponder(); }
@@ -149,7 +151,8 @@ std::optional<double> CommentInputBar::liftFor(double restBottomInWindow, double
                                                const kit::Rect& keyboard, double windowHeight) {
   const float y = static_cast<float>(restBottomInWindow);
   if (y < static_cast<float>(keyboard.y())) return std::nullopt;
-  return static_cast<float>(windowHeight) - keyboard.height() - restBottom - ScreenMetrics::kBarsHeight;
+  return static_cast<float>(windowHeight) - keyboard.height() - restBottom -
+         ScreenMetrics::kBarsHeight;
 }
 
 void CommentInputBar::keyboardWillShow(const kit::Json& userInfo) {

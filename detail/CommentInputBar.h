@@ -35,7 +35,9 @@ class CommentInputBar : public kit::View, public kit::TextViewDelegate {
   static std::shared_ptr<CommentInputBar> create(const kit::Rect& frame);
   explicit CommentInputBar(const kit::Rect& frame);
 
-  void setDelegate(std::weak_ptr<CommentInputBarDelegate> delegate) { delegate_ = std::move(delegate); }
+  void setDelegate(std::weak_ptr<CommentInputBarDelegate> delegate) {
+    delegate_ = std::move(delegate);
+  }
   // Opens the keyboard on the text view.
   void popUp();
 
@@ -56,7 +58,8 @@ class CommentInputBar : public kit::View, public kit::TextViewDelegate {
                                        const kit::Rect& keyboard, double windowHeight);
 
   // kit::TextViewDelegate
-  bool shouldChangeTextInRange(kit::TextView& view, kit::Range range, const std::string& text) override;
+  bool shouldChangeTextInRange(kit::TextView& view, kit::Range range,
+                               const std::string& text) override;
   void textViewDidChange(kit::TextView& view) override;
   void textViewDidBeginEditing(kit::TextView& view) override;
   void textViewDidEndEditing(kit::TextView& view) override;

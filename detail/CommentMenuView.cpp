@@ -23,7 +23,8 @@ CommentMenuView::CommentMenuView(kit::Point originalPoint)
 
 void CommentMenuView::build() {
   auto tap = kit::TapGestureRecognizer::create();
-  tap->addTarget(kit::weakly(this, [](CommentMenuView& self, kit::GestureRecognizer&) { self.dismiss(); }));
+  tap->addTarget(
+      kit::weakly(this, [](CommentMenuView& self, kit::GestureRecognizer&) { self.dismiss(); }));
   addGestureRecognizer(tap);
 
   panel_ = kit::View::create({originalPoint_.x, originalPoint_.y, kPanelWidth, 30});
@@ -45,16 +46,18 @@ void CommentMenuView::build() {
   };
   auto replyButton = makeButton("评论", "reply", 0);
   replyButton->setTitleColor(Theme::color(), kit::ControlStateSelected);
-  replyButton->addTarget(kit::weakly(this, [](CommentMenuView& self, kit::Control&) { self.reply(); }),
-                         kit::ControlEventTouchUpInside);
+  replyButton->addTarget(
+      kit::weakly(this, [](CommentMenuView& self, kit::Control&) { self.reply(); }),
+      kit::ControlEventTouchUpInside);
   auto line = kit::ImageView::create();
   line->setFrame({64, 0, 0.5, 30});
   line->setBackgroundColor(kit::Color::black());
   panel_->addSubview(line);
   auto reportButton = makeButton("举报", "complaint", 64.5);
   reportButton->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
-  reportButton->addTarget(kit::weakly(this, [](CommentMenuView& self, kit::Control&) { self.report(); }),
-                          kit::ControlEventTouchUpInside);
+  reportButton->addTarget(
+      kit::weakly(this, [](CommentMenuView& self, kit::Control&) { self.report(); }),
+      kit::ControlEventTouchUpInside);
 }
 
 void CommentMenuView::showInWindow(const std::shared_ptr<kit::View>& view) {
@@ -82,8 +85,9 @@ void CommentMenuView::closed(bool replied) {
   dismissing_ = true;
   if (auto delegate = delegate_.lock()) delegate->commentMenuDidClose(replied);
   auto self = std::static_pointer_cast<CommentMenuView>(shared_from_this());
-  kit::View::animate(kFadeSeconds, [self] { self->panel_->setAlpha(0); },
-                     [self](bool) { self->removeFromSuperview(); });
+  kit::View::animate(
+      kFadeSeconds, [self] { self->panel_->setAlpha(0); },
+      [self](bool) { self->removeFromSuperview(); });
 }
 
 }  // namespace mirthly

@@ -28,7 +28,9 @@ class CommentMenuView : public kit::View {
   static std::shared_ptr<CommentMenuView> create(kit::Point originalPoint);
   explicit CommentMenuView(kit::Point originalPoint);
 
-  void setDelegate(std::weak_ptr<CommentMenuViewDelagate> delegate) { delegate_ = std::move(delegate); }
+  void setDelegate(std::weak_ptr<CommentMenuViewDelagate> delegate) {
+    delegate_ = std::move(delegate);
+  }
   kit::Point originalPoint() const { return originalPoint_; }
   // Over the application window's root view (navigation bar included); `view` when there is none.
   void showInWindow(const std::shared_ptr<kit::View>& view);

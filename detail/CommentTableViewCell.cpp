@@ -16,8 +16,8 @@
 
 namespace mirthly {
 
-std::shared_ptr<CommentTableViewCell> CommentTableViewCell::create(kit::TableViewCellStyle style,
-                                                                   const std::string& reuseIdentifier) {
+std::shared_ptr<CommentTableViewCell> CommentTableViewCell::create(
+    kit::TableViewCellStyle style, const std::string& reuseIdentifier) {
   auto cell = std::make_shared<CommentTableViewCell>(style, reuseIdentifier);
   cell->build();
   return cell;
@@ -42,14 +42,23 @@ void CommentTableViewCell::build() {
   memberName_->setTextColor(kit::Color::fromRGB(128, 128, 128));
   memberName_->setTextAlignment(kit::TextAlignment::Left);
   content->addSubview(memberName_);
-  kit::LayoutRules::of(*memberName_).width(W - 137).height(15).alignTop(memberIcon_).rightOf(memberIcon_, 12);
+  kit::LayoutRules::of(*memberName_)
+      .width(W - 137)
+      .height(15)
+      .alignTop(memberIcon_)
+      .rightOf(memberIcon_, 12);
 
   popBtn_ = kit::Button::create(kit::ButtonType::Custom);
   popBtn_->setImage(kit::namedImage("drop-down"), kit::ControlStateNormal);
-  popBtn_->addTarget(kit::weakly(this, [](CommentTableViewCell& self, kit::Control&) { self.popup(); }),
-                     kit::ControlEventTouchUpInside);
+  popBtn_->addTarget(
+      kit::weakly(this, [](CommentTableViewCell& self, kit::Control&) { self.popup(); }),
+      kit::ControlEventTouchUpInside);
   content->addSubview(popBtn_);
-  kit::LayoutRules::of(*popBtn_).width(30).height(15).alignTop(memberName_).rightOf(memberName_, 15);
+  kit::LayoutRules::of(*popBtn_)
+      .width(30)
+      .height(15)
+      .alignTop(memberName_)
+      .rightOf(memberName_, 15);
 
   contentLabel_ = kit::Label::create();
   contentLabel_->setFont(kit::Font::systemFont(16));
@@ -57,14 +66,22 @@ void CommentTableViewCell::build() {
   contentLabel_->setTextAlignment(kit::TextAlignment::Left);
   contentLabel_->setNumberOfLines(0);
   content->addSubview(contentLabel_);
-  kit::LayoutRules::of(*contentLabel_).width(W - 92).height(0).below(memberName_, 12).alignLeft(memberName_);
+  kit::LayoutRules::of(*contentLabel_)
+      .width(W - 92)
+      .height(0)
+      .below(memberName_, 12)
+      .alignLeft(memberName_);
 
   timeLabel_ = kit::Label::create();
   timeLabel_->setFont(kit::Font::systemFont(12));
   timeLabel_->setTextColor(kit::Color::fromRGB(165, 163, 162));
   timeLabel_->setTextAlignment(kit::TextAlignment::Left);
   content->addSubview(timeLabel_);
-  kit::LayoutRules::of(*timeLabel_).width(W - 152).height(13).below(contentLabel_, 14).alignLeft(contentLabel_);
+  kit::LayoutRules::of(*timeLabel_)
+      .width(W - 152)
+      .height(13)
+      .below(contentLabel_, 14)
+      .alignLeft(contentLabel_);
 
   clickBtn_ = kit::Button::create(kit::ButtonType::Custom);
   clickBtn_->titleLabel()->setFont(kit::Font::systemFont(12));
@@ -75,10 +92,15 @@ void CommentTableViewCell::build() {
   clickBtn_->setImage(kit::namedImage("praise-hover"), kit::ControlStateSelected);
   clickBtn_->setImageEdgeInsets({0, -5, 0, 0});
   clickBtn_->setTitleEdgeInsets({0, 0, 0, -5});
-  clickBtn_->addTarget(kit::weakly(this, [](CommentTableViewCell& self, kit::Control&) { self.Click(); }),
-                       kit::ControlEventTouchUpInside);
+  clickBtn_->addTarget(
+      kit::weakly(this, [](CommentTableViewCell& self, kit::Control&) { self.Click(); }),
+      kit::ControlEventTouchUpInside);
   content->addSubview(clickBtn_);
-  kit::LayoutRules::of(*clickBtn_).width(45).height(13).alignTop(timeLabel_).rightOf(timeLabel_, 15);
+  kit::LayoutRules::of(*clickBtn_)
+      .width(45)
+      .height(13)
+      .alignTop(timeLabel_)
+      .rightOf(timeLabel_, 15);
 
   spaceline_ = kit::ImageView::create();
   spaceline_->setBackgroundColor(kit::Color::fromRGB(232, 232, 232));

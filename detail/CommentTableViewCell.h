@@ -34,11 +34,14 @@ class CommentTableViewCell : public kit::TableViewCell {
   // image host followed by it; "" for a value that is not text.
   static std::string avatarAddress(const kit::Json* icon);
   // "回复 <name> <text>" and the name's UTF-16 range in it.
-  static std::pair<std::string, kit::Range> replyText(const std::string& name, const std::string& text);
+  static std::pair<std::string, kit::Range> replyText(const std::string& name,
+                                                      const std::string& text);
 
   void setItem(const kit::Record& item);
   const kit::Record& item() const { return item_; }
-  void setDelegate(std::weak_ptr<CommentTableViewCellDelegate> delegate) { delegate_ = std::move(delegate); }
+  void setDelegate(std::weak_ptr<CommentTableViewCellDelegate> delegate) {
+    delegate_ = std::move(delegate);
+  }
 
   const std::shared_ptr<kit::ImageView>& memberIcon() const { return memberIcon_; }
   const std::shared_ptr<kit::Label>& memberName() const { return memberName_; }

@@ -27,8 +27,7 @@ class CommentTextLimit {
   };
 
   static Decision shouldChange(const std::string& text, kit::Range range,
-                               const std::string& replacement,
-                               std::optional<kit::Range> marked);
+                               const std::string& replacement, std::optional<kit::Range> marked);
   // A committed text cut to the limit at a character boundary; nullopt when it fits.
   static std::optional<std::string> cutCommitted(const std::string& text);
 };

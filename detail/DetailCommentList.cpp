@@ -22,7 +22,8 @@ std::shared_ptr<DetailCommentList> DetailCommentList::create(
   return list;
 }
 
-DetailCommentList::DetailCommentList(std::weak_ptr<kit::TableView> table) : table_(std::move(table)) {}
+DetailCommentList::DetailCommentList(std::weak_ptr<kit::TableView> table)
+    : table_(std::move(table)) {}
 
 // --- Rows ---
 
@@ -126,7 +127,9 @@ void DetailCommentList::isUp(CommentTableViewCell& cell) {
   (*updated)["propIsUp"] = liked ? 0 : 1;
   (*comments_)[static_cast<size_t>(tag)] = updated;
   // Goes out even when the member leaves the screen at once.
-  MirthlyRequest("/Info/CommentUp").setForm({{"id", kit::describe(cell.item(), "Comm_ID")}}).sendWrite({}, {});
+  MirthlyRequest("/Info/CommentUp")
+      .setForm({{"id", kit::describe(cell.item(), "Comm_ID")}})
+      .sendWrite({}, {});
   table->reloadRowsAtIndexPaths({kit::IndexPath::indexPathForRow(tag, 0)},
                                 kit::TableViewRowAnimation::None);
 }

@@ -43,11 +43,12 @@ class DetailCommentList : public kit::TableViewDataSource,
 
   // kit::TableViewDataSource / kit::TableViewDelegate
   long numberOfRowsInSection(kit::TableView& tableView, long section) override;
-  std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView& tableView,
-                                                            const kit::IndexPath& indexPath) override;
+  std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(
+      kit::TableView& tableView, const kit::IndexPath& indexPath) override;
   bool heightForRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& indexPath,
                                double& height) override;
-  std::shared_ptr<kit::View> viewForHeaderInSection(kit::TableView& tableView, long section) override;
+  std::shared_ptr<kit::View> viewForHeaderInSection(kit::TableView& tableView,
+                                                    long section) override;
   bool heightForHeaderInSection(kit::TableView& tableView, long section, double& height) override;
   void scrollViewWillBeginDragging(kit::ScrollView& scrollView) override;
 

@@ -22,11 +22,14 @@ double DetailContent::headerHeight(const ContentKind& kind, double L, double P, 
                                    bool tagsShown) {
   const double tags = tagsShown ? 15 + 30 : 0;
   switch (kind.id) {
-    case ContentKind::Joke: return L + 149 + 50 + tags;
-    case ContentKind::Picture: return P + L + 149 + 15 + 50 + tags;
+    case ContentKind::Joke:
+      return L + 149 + 50 + tags;
+    case ContentKind::Picture:
+      return P + L + 149 + 15 + 50 + tags;
     case ContentKind::Article:
       return tagsShown ? C + L + 149 + 15 + 50 + 15 + 30 : C + L + 139 + 50;
-    case ContentKind::Video: break;
+    case ContentKind::Video:
+      break;
   }
   return L + 149 + 15 + 0.6 * (W - 30) + 50 + tags;
 }

@@ -73,8 +73,9 @@ void DetailViewController::initnavigationBar() {
   moreButton->setImage(kit::namedImage("more"), kit::ControlStateNormal);
   moreButton->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
   moreButton->titleLabel()->setFont(kit::Font::systemFont(17));
-  moreButton->addTarget(kit::weakly(this, [](DetailViewController& self, kit::Control&) { self.more(); }),
-                        kit::ControlEventTouchUpInside);
+  moreButton->addTarget(
+      kit::weakly(this, [](DetailViewController& self, kit::Control&) { self.more(); }),
+      kit::ControlEventTouchUpInside);
   navigationItem()->setRightBarButtonItems(
       {kit::BarButtonItem::fixedSpace(-12), kit::BarButtonItem::withCustomView(moreButton)});
 
@@ -83,14 +84,16 @@ void DetailViewController::initnavigationBar() {
   backButton->setImage(kit::namedImage("return"), kit::ControlStateNormal);
   backButton->setImageEdgeInsets({0, -5, 0, 0});
   backButton->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
-  backButton->addTarget(kit::weakly(this, [](DetailViewController& self, kit::Control&) { self.back(); }),
-                        kit::ControlEventTouchUpInside);
+  backButton->addTarget(
+      kit::weakly(this, [](DetailViewController& self, kit::Control&) { self.back(); }),
+      kit::ControlEventTouchUpInside);
   navigationItem()->setLeftBarButtonItems(
       {kit::BarButtonItem::fixedSpace(-12), kit::BarButtonItem::withCustomView(backButton)});
 }
 
 void DetailViewController::createTableView() {
-  _tableView = kit::TableView::create({0, 0, ScreenMetrics::width(), view()->frame().height() - ScreenMetrics::kBarsHeight - 60});
+  _tableView = kit::TableView::create(
+      {0, 0, ScreenMetrics::width(), view()->frame().height() - ScreenMetrics::kBarsHeight - 60});
   _tableView->setTag(kCommentTable);
   _tableView->setBackgroundColor(kit::Color::fromRGB(238, 238, 238));
   _tableView->setShowsVerticalScrollIndicator(false);
@@ -99,7 +102,8 @@ void DetailViewController::createTableView() {
   view()->addSubview(_tableView);
   commentList_ = DetailCommentList::create(_tableView);
   commentList_->onReplyTarget = kit::weakly(
-      this, [](DetailViewController& self, const std::string& infoId, const std::string& commentId) {
+      this,
+      [](DetailViewController& self, const std::string& infoId, const std::string& commentId) {
         self.infoId = infoId;
         self.reportId = commentId;
         self.commentId = commentId;
@@ -121,7 +125,8 @@ void DetailViewController::createTableView() {
 }
 
 void DetailViewController::initInputBar() {
-  inputBar_ = CommentInputBar::create({0, ScreenMetrics::height() - ScreenMetrics::kBarsHeight - 60, ScreenMetrics::width(), 60});
+  inputBar_ = CommentInputBar::create(
+      {0, ScreenMetrics::height() - ScreenMetrics::kBarsHeight - 60, ScreenMetrics::width(), 60});
   inputBar_->setTag(kInputBar);
   inputBar_->setBackgroundColor(kit::Color::fromRGB(216, 216, 216));
   inputBar_->setDelegate(std::weak_ptr<CommentInputBarDelegate>(self()));
@@ -150,8 +155,8 @@ void DetailViewController::addrefreshControl() {
       }));
   // Held by the screen, so a screen popped within the delay starts nothing.
   pullDown_ = kit::DelayedCall(kPullDelay, kit::weakly(this, [](DetailViewController& self) {
-    TableViewPullRefresh::startPullDownAnimate(*self._tableView);
-  }));
+                                 TableViewPullRefresh::startPullDownAnimate(*self._tableView);
+                               }));
 }
 
 void DetailViewController::back() {

@@ -19,27 +19,28 @@
 // Likes and dislikes toggle at once and are told to the opening list by row; a share is counted
 // only after it succeeded, and the list hears of it when the server counted it. Actions that need
 // a member show the login card and send nothing; the sign-in flow (CardSignIn) runs the
-// sign-in and the screen tells the others when it is done. The barrage runs only while this screen lives.
+// sign-in and the screen tells the others when it is done. The barrage runs only while this screen
+// lives.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "common/GlimPhotoBrowserDelegate.h"
+#include "account/CardSignIn.h"
+#include "account/PavoPopupViewController.h"
 #include "common/ContentKind.h"
 #include "common/DetailViewControllerDelegate.h"
+#include "common/GlimPhotoBrowserDelegate.h"
+#include "common/ShareSession.h"
 #include "detail/CellularWarning.h"
 #include "detail/CommentInputBar.h"
-#include "detail/DetailCommentList.h"
 #include "detail/CommentMenuView.h"
 #include "detail/CommentTableViewCell.h"
+#include "detail/DetailCommentList.h"
 #include "detail/DetailHeader.h"
 #include "detail/KeelBarrageView.h"
 #include "detail/ZoltMenu.h"
-#include "account/CardSignIn.h"
-#include "account/PavoPopupViewController.h"
-#include "common/ShareSession.h"
 #include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Values.h"
@@ -83,7 +84,9 @@ class DetailViewController : public kit::ViewController,
   DetailViewController(std::string contentId, std::string type, int index);
   ~DetailViewController() override;
 
-  void setDelegate(std::weak_ptr<DetailViewControllerDelegate> delegate) { _delegate = std::move(delegate); }
+  void setDelegate(std::weak_ptr<DetailViewControllerDelegate> delegate) {
+    _delegate = std::move(delegate);
+  }
   std::shared_ptr<DetailViewControllerDelegate> delegate() const { return _delegate.lock(); }
   const std::string& contentId() const { return _contentId; }
   const std::string& type() const { return _type; }
@@ -144,7 +147,8 @@ class DetailViewController : public kit::ViewController,
   void scrollToFirstCell() override;
   // GlimPhotoBrowserDelegate
   kit::ImagePtr placeholderImageForIndex(GlimPhotoBrowser* browser, long index) override;
-  std::optional<std::string> highQualityImageURLForIndex(GlimPhotoBrowser* browser, long index) override;
+  std::optional<std::string> highQualityImageURLForIndex(GlimPhotoBrowser* browser,
+                                                         long index) override;
   kit::Json setShareData() override;
   kit::Json setShareCount() override;
 

@@ -1,7 +1,7 @@
 // The detail screen's likes, dislikes, shares, reports, "more" menu and barrage.
 
-#include "common/ApiReply.h"
 #include <nlohmann/json.hpp>
+#include "common/ApiReply.h"
 
 #include "common/LikeToggle.h"
 #include "common/MemberSession.h"
@@ -60,19 +60,20 @@ void DetailViewController::share() {
   }
 
   ShareSession::Setup setup;
-  setup.link = [letter = kind_->shareLetter, itemId](const std::string& domain) -> std::optional<std::string> {
+  setup.link = [letter = kind_->shareLetter,
+                itemId](const std::string& domain) -> std::optional<std::string> {
     return ShareLink::forMember(letter, domain, itemId);
   };
-  setup.content = [kind = kind_->id, title, description](long index, const std::optional<std::string>& link) {
+  setup.content = [kind = kind_->id, title, description](long index,
+                                                         const std::optional<std::string>& link) {
     return ShareContentTable::forDetail(kind, index, title, description, link);
   };
   share_ = ShareSession::create(std::move(setup));
   share_->setPictureData(_shareImageData);
   share_->showInWindow();
   // Counted as the sheet opens, whatever the member then picks (cancel included).
-  ShareCount::send(_contentId, _type, kit::weakly(this, [](DetailViewController& self) {
-    self.shareCounted();
-  }));
+  ShareCount::send(_contentId, _type,
+                   kit::weakly(this, [](DetailViewController& self) { self.shareCounted(); }));
   share_->fetchDomainIfMissing();
 }
 
@@ -127,7 +128,8 @@ void DetailViewController::showBarrageView() {
   // Never two at once.
   if (barrageView_) barrageView_->stop();
   const kit::Rect screen = kit::Screen::main().bounds();
-  barrageView_ = KeelBarrageView::create({0, 0, screen.width(), screen.height() - ScreenMetrics::kBarsHeight});
+  barrageView_ =
+      KeelBarrageView::create({0, 0, screen.width(), screen.height() - ScreenMetrics::kBarsHeight});
   barrageView_->setTag(kBarrage);
   barrageView_->setUserInteractionEnabled(false);
   view()->addSubview(barrageView_);

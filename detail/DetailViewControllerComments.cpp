@@ -23,12 +23,13 @@ void DetailViewController::loadMoreComment() {
   auto screen = self();
   // Kept as the one page request: a detail answer that replaces the list drops it, so a page of
   // the old list never lands in the new one.
-  pageRequest_ = MirthlyRequest("/Info/GetCommentList")
-                     .withoutUserAgent()
-                     .setForm({{"id", _contentId}, {"type", _type}, {"pid", std::to_string(pageIndex_)}})
-                     .onEmptyAnswer([screen] { screen->pageFailed(0); })
-                     .send([screen](const ApiReply& reply) { screen->pageAnswered(reply); },
-                           [screen](const kit::HttpError& error) { screen->pageFailed(error.code); });
+  pageRequest_ =
+      MirthlyRequest("/Info/GetCommentList")
+          .withoutUserAgent()
+          .setForm({{"id", _contentId}, {"type", _type}, {"pid", std::to_string(pageIndex_)}})
+          .onEmptyAnswer([screen] { screen->pageFailed(0); })
+          .send([screen](const ApiReply& reply) { screen->pageAnswered(reply); },
+                [screen](const kit::HttpError& error) { screen->pageFailed(error.code); });
 }
 
 void DetailViewController::pageAnswered(const ApiReply& reply) {
@@ -72,7 +73,8 @@ void DetailViewController::commentWithContent(const std::string& content) {
   // bar is cleared only while the screen exists.
   std::weak_ptr<DetailViewController> weak = self();
   MirthlyRequest("/Info/Comment")
-      .setForm({{"infoid", infoId}, {"infotype", _type}, {"comment", content}, {"commid", commentId}})
+      .setForm(
+          {{"infoid", infoId}, {"infotype", _type}, {"comment", content}, {"commid", commentId}})
       .sendWrite(
           [weak](const ApiReply& reply) {
             kit::Toast::show(reply.isSuccess() ? "" : kWarningImage, reply.info());
@@ -91,7 +93,8 @@ void DetailViewController::commentAnswered(const ApiReply& reply) {
 
 void DetailViewController::scrollToFirstCell() {
   if (_commentArray && !_commentArray->empty()) {
-    _tableView->scrollToRowAtIndexPath(kit::IndexPath::indexPathForRow(0, 0), kit::TableViewScrollPosition::Top, true);
+    _tableView->scrollToRowAtIndexPath(kit::IndexPath::indexPathForRow(0, 0),
+                                       kit::TableViewScrollPosition::Top, true);
   }
 }
 

@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/ScreenRegistry.h"
 #include "common/ApiReply.h"
 #include "common/MirthlyRequest.h"
 #include "common/NetworkErrorTips.h"
+#include "common/ScreenRegistry.h"
 #include "common/StringExtension.h"
 #include "common/TableViewPullRefresh.h"
 #include "detail/DetailContent.h"
@@ -46,7 +46,8 @@ void DetailViewController::requestData() {
       MirthlyRequest(std::string(shown_->detailPath))
           .setForm({{"id", _contentId}})
           .setTimeout(MirthlyRequest::kListTimeout)
-          .onEmptyAnswer(kit::weakly(this, [](DetailViewController& self) { self.detailFailed(0); }))
+          .onEmptyAnswer(
+              kit::weakly(this, [](DetailViewController& self) { self.detailFailed(0); }))
           .send(kit::weakly(this, [](DetailViewController& self,
                                      const ApiReply& reply) { self.detailAnswered(reply); }),
                 kit::weakly(this, [](DetailViewController& self, const kit::HttpError& error) {
@@ -59,7 +60,8 @@ void DetailViewController::detailFailed(int code) {
 }
 
 void DetailViewController::detailAnswered(const ApiReply& reply) {
-  const kit::Json* record = reply.record() ? DetailContent::recordOf(*reply.record(), *shown_) : nullptr;
+  const kit::Json* record =
+      reply.record() ? DetailContent::recordOf(*reply.record(), *shown_) : nullptr;
   if (!record) {
     detailFailed(0);
     return;
@@ -70,7 +72,8 @@ void DetailViewController::detailAnswered(const ApiReply& reply) {
   _tableView->setTableHeaderView(header_);
 
   auto comments = std::make_shared<std::vector<kit::Record>>();
-  if (const kit::Json* list = kit::lookup(*kit::lookup(*reply.record(), "Detail"), "NewCommentList");
+  if (const kit::Json* list =
+          kit::lookup(*kit::lookup(*reply.record(), "Detail"), "NewCommentList");
       list && list->is_array()) {
     for (const auto& comment : *list) {
       if (comment.is_object()) comments->push_back(kit::makeRecord(comment));
@@ -107,7 +110,8 @@ void DetailViewController::detailAnswered(const ApiReply& reply) {
                 DetailContent::articleFileName(kit::lookup(item, kind.idKey)).value_or(""));
   } else if (kind.is(ContentKind::Picture)) {
     header_->showPicture(kit::floatValue(item, "Img_Width"), kit::floatValue(item, "Img_Height"),
-                         imageHost() + kit::describe(item, "Img_Url"), bundlePicture("placeholder", "jpg"));
+                         imageHost() + kit::describe(item, "Img_Url"),
+                         bundlePicture("placeholder", "jpg"));
   } else if (!kind.is(ContentKind::Joke)) {
     header_->loadVideo(kit::describe(item, "Vide_Url"));
   }
@@ -122,7 +126,8 @@ void DetailViewController::detailAnswered(const ApiReply& reply) {
 std::shared_ptr<DetailHeader> DetailViewController::makeHeader() {
   DetailHeader::Actions actions;
   actions.report = kit::weakly(this, [](DetailViewController& self) { self.showReportMenu(); });
-  actions.tag = kit::weakly(this, [](DetailViewController& self, int index) { self.taptag(index); });
+  actions.tag =
+      kit::weakly(this, [](DetailViewController& self, int index) { self.taptag(index); });
   actions.picture = kit::weakly(this, [](DetailViewController& self) { self.didtap(); });
   actions.bar.like = kit::weakly(this, [](DetailViewController& self) { self.up(); });
   actions.bar.dislike = kit::weakly(this, [](DetailViewController& self) { self.down(); });
@@ -238,7 +243,8 @@ kit::ImagePtr DetailViewController::placeholderImageForIndex(GlimPhotoBrowser*, 
   return image->isAnimated() ? image->images().front() : image;
 }
 
-std::optional<std::string> DetailViewController::highQualityImageURLForIndex(GlimPhotoBrowser*, long) {
+std::optional<std::string> DetailViewController::highQualityImageURLForIndex(GlimPhotoBrowser*,
+                                                                             long) {
   return imageHost() + kit::describe(_messagedict, "Img_Url");
 }
 

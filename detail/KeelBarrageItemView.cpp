@@ -46,7 +46,8 @@ double KeelBarrageItemView::widthForTextWidth(double w) {
 
 int KeelBarrageItemView::linesForTextWidth(double w) { return w > kMaxTextWidth ? 2 : 1; }
 
-void KeelBarrageItemView::setAvatarWithImageString(const kit::Json* icon, const std::string& content,
+void KeelBarrageItemView::setAvatarWithImageString(const kit::Json* icon,
+                                                   const std::string& content,
                                                    const std::optional<std::string>& name) {
   // A missing or non-text icon shows the placeholder rather than asking for a bad address.
   const std::string address = CommentTableViewCell::avatarAddress(icon);

@@ -11,7 +11,8 @@ namespace mirthly {
 
 namespace {
 
-constexpr unsigned kOptions = kit::AnimationOptionCurveLinear | kit::AnimationOptionAllowUserInteraction;
+constexpr unsigned kOptions =
+    kit::AnimationOptionCurveLinear | kit::AnimationOptionAllowUserInteraction;
 
 }  // namespace
 
@@ -60,7 +61,8 @@ void KeelBarrageView::postView() {
   addSubview(bubble);
 
   std::weak_ptr<KeelBarrageItemView> weak = bubble;
-  kit::View::animate(kFadeSeconds, [bubble] { bubble->setAlpha(1); }, {}, 0, kOptions);
+  kit::View::animate(
+      kFadeSeconds, [bubble] { bubble->setAlpha(1); }, {}, 0, kOptions);
   kit::View::animate(
       kRiseSeconds,
       [bubble] {
@@ -71,11 +73,12 @@ void KeelBarrageView::postView() {
       [weak](bool) {
         auto risen = weak.lock();
         if (!risen || risen->frame().y() >= 1) return;
-        kit::View::animate(kFadeSeconds, [risen] { risen->setAlpha(0); },
-                           [weak](bool) {
-                             if (auto gone = weak.lock()) gone->removeFromSuperview();
-                           },
-                           0, kOptions);
+        kit::View::animate(
+            kFadeSeconds, [risen] { risen->setAlpha(0); },
+            [weak](bool) {
+              if (auto gone = weak.lock()) gone->removeFromSuperview();
+            },
+            0, kOptions);
       },
       0, kOptions);
 }

@@ -57,8 +57,9 @@ void PlayVideoViewController::setUp() {
   _backBtn = kit::Button::create(kit::ButtonType::Custom, {15, 20, 30, 30});
   _backBtn->setImage(kit::namedImage("back"), kit::ControlStateNormal);
   _backBtn->setTitleColor(kit::Color::white(), kit::ControlStateNormal);
-  _backBtn->addTarget(kit::weakly(this, [](PlayVideoViewController& self, kit::Control&) { self.back(); }),
-                      kit::ControlEventTouchUpInside);
+  _backBtn->addTarget(
+      kit::weakly(this, [](PlayVideoViewController& self, kit::Control&) { self.back(); }),
+      kit::ControlEventTouchUpInside);
   view()->addSubview(_backBtn);
 
   // The band the video's page plays in: 576/1242 of the screen height, centred.
@@ -88,8 +89,9 @@ void PlayVideoViewController::setUp() {
   _shareBtn->setTitleColor(kit::Color::white(), kit::ControlStateNormal);
   _shareBtn->setImageEdgeInsets({0, -5, 0, 0});
   _shareBtn->titleLabel()->setFont(countFont);
-  _shareBtn->addTarget(kit::weakly(this, [](PlayVideoViewController& self, kit::Control&) { self.share(); }),
-                       kit::ControlEventTouchUpInside);
+  _shareBtn->addTarget(
+      kit::weakly(this, [](PlayVideoViewController& self, kit::Control&) { self.share(); }),
+      kit::ControlEventTouchUpInside);
   view()->addSubview(_shareBtn);
 
   // The share session fetches the thumbnail from the disk cache or the network in the
@@ -130,8 +132,8 @@ void PlayVideoViewController::webViewLoadHTMLPage(const std::string& fileName) {
   _webView->loadHTMLString(*html, folderURL(kit::Bundle::main().root()));
 }
 
-bool PlayVideoViewController::shouldStartLoadWithRequest(kit::WebView&, const kit::URLRequest& request,
-                                                         kit::WebViewNavigationType navigationType) {
+bool PlayVideoViewController::shouldStartLoadWithRequest(
+    kit::WebView&, const kit::URLRequest& request, kit::WebViewNavigationType navigationType) {
   switch (VideoPageNavigation::decide(request.URL(), navigationType)) {
     case VideoPageNavigation::Decision::Allow:
       return true;

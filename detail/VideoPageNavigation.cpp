@@ -12,7 +12,8 @@ VideoPageNavigation::Decision VideoPageNavigation::decide(const std::string& url
   if (type == kit::WebViewNavigationType::Reload && kit::hasPrefix(address, "file://")) {
     return Decision::Retry;
   }
-  if (type == kit::WebViewNavigationType::LinkClicked && address == kRefreshLink) return Decision::Retry;
+  if (type == kit::WebViewNavigationType::LinkClicked && address == kRefreshLink)
+    return Decision::Retry;
   const std::string scheme = kit::URLComponents::schemeOf(url);
   if (scheme == "http" || scheme == "https" || scheme == "file" || scheme == "about") {
     return Decision::Allow;

@@ -41,7 +41,8 @@ ZoltMenu::ZoltMenu(std::vector<std::string> titles, std::vector<std::string> ima
 void ZoltMenu::build() {
   const double W = frame().width();
   auto tap = kit::TapGestureRecognizer::create();
-  tap->addTarget(kit::weakly(this, [](ZoltMenu& self, kit::GestureRecognizer&) { self.tappedCancel(); }));
+  tap->addTarget(
+      kit::weakly(this, [](ZoltMenu& self, kit::GestureRecognizer&) { self.tappedCancel(); }));
   addGestureRecognizer(tap);
 
   bgView_ = kit::ImageView::create();
@@ -69,9 +70,10 @@ void ZoltMenu::build() {
   auto barrage = makeItem(0, 0);
   barrage->setImage(kit::namedImage(kOpenImage), kit::ControlStateSelected);
   barrage->setSelected(kit::UserDefaults::standard().boolForKey(MemberSession::kBarrage));
-  barrage->addTarget(kit::weakly(this, [](ZoltMenu& self, kit::Control& sender) {
-                       self.controlBarrage(static_cast<kit::Button&>(sender));
-                     }),
+  barrage->addTarget(kit::weakly(this,
+                                 [](ZoltMenu& self, kit::Control& sender) {
+                                   self.controlBarrage(static_cast<kit::Button&>(sender));
+                                 }),
                      kit::ControlEventTouchUpInside);
 
   auto separator = kit::View::create({0, 44, kPanelWidth, 1});

@@ -5,6 +5,7 @@
 namespace mirthly {
 
 ArticleViewController::ArticleViewController()
-    : ChannelFeedScreen(FeedScreenConfig::of(FeedKind::Article), feedRowClass<ArticleTableViewCell>()) {}
+    : ChannelFeedScreen(FeedScreenConfig::of(FeedKind::Article),
+                        feedRowClass<ArticleTableViewCell>()) {}
 
 }  // namespace mirthly

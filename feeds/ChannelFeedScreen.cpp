@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cells/ContentCell.h"
 #include "common/ApiReply.h"
 #include "common/AppConfiguration.h"
 #include "common/MirthlyManager.h"
@@ -12,16 +13,15 @@
 #include "common/ScreenRegistry.h"
 #include "common/ShareCount.h"
 #include "common/ShareDomain.h"
-#include "cells/ContentCell.h"
-#include "feeds/FeedShare.h"
-#include "kit/foundation/Weakly.h"
 #include "common/StringExtension.h"
 #include "common/TableViewPullRefresh.h"
+#include "feeds/FeedShare.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/PropertyList.h"
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Weakly.h"
 #include "kit/media/ImageCache.h"
 #include "kit/ui/Color.h"
 #include "kit/ui/Screen.h"
@@ -83,7 +83,8 @@ void ChannelFeedScreen::addrefreshControl() {
 
 void ChannelFeedScreen::initAdView() {
   sharedAdView_ = MyAdView::sharedInstance()->sharedAdView();
-  sharedAdView_->setFrame({ScreenMetrics::width(), ScreenMetrics::height() - 49 - 35, ScreenMetrics::width(), 49});
+  sharedAdView_->setFrame(
+      {ScreenMetrics::width(), ScreenMetrics::height() - 49 - 35, ScreenMetrics::width(), 49});
   view()->addSubview(sharedAdView_);
 }
 
@@ -102,7 +103,8 @@ void ChannelFeedScreen::requestData() {
     case RequestShape::Paged:
       break;
   }
-  requests_.add(MirthlyRequest(config_.listPath)
+  requests_.add(
+      MirthlyRequest(config_.listPath)
           .setForm(std::move(form))
           .setTimeout(MirthlyRequest::kListTimeout)
           .onEmptyAnswer(kit::weakly(this, [](ChannelFeedScreen& self) { self.refreshFailed(0); }))
@@ -220,8 +222,8 @@ void ChannelFeedScreen::loadMoreData() {
       break;
   }
   pageInFlight_ = true;
-  requests_.add(request
-          ->onEmptyAnswer(kit::weakly(this, [](ChannelFeedScreen& self) { self.pageFailed(0); }))
+  requests_.add(
+      request->onEmptyAnswer(kit::weakly(this, [](ChannelFeedScreen& self) { self.pageFailed(0); }))
           .send(kit::weakly(this,
                             [byExcludedIds](ChannelFeedScreen& self, const ApiReply& reply) {
                               self.pageAnswered(reply, byExcludedIds);
@@ -273,20 +275,20 @@ void ChannelFeedScreen::writeListCache() {
 
 void ChannelFeedScreen::getUpdateCount() {
   if (config_.updateCountType.empty()) return;
-  requests_.add(MirthlyRequest("/Info/GetUpdateCount")
+  requests_.add(
+      MirthlyRequest("/Info/GetUpdateCount")
           .setForm({{"lasttime", kit::UserDefaults::standard().stringForKey(config_.updateTimeKey)},
                     {"type", config_.updateCountType},
                     {"key", MirthlyManager::dateString()}})
-          .send(
-              kit::weakly(this,
-                          [](ChannelFeedScreen& self, const ApiReply& reply) {
-                            if (reply.isSuccess()) {
-                              self.homeUpdateCount_ = kit::intValue(reply.value("Count"));
-                            }
-                          }),
-              [](const kit::HttpError& error) {
-                kit::log::debug(kit::format("Error: %@", error.message));
-              }));
+          .send(kit::weakly(this,
+                            [](ChannelFeedScreen& self, const ApiReply& reply) {
+                              if (reply.isSuccess()) {
+                                self.homeUpdateCount_ = kit::intValue(reply.value("Count"));
+                              }
+                            }),
+                [](const kit::HttpError& error) {
+                  kit::log::debug(kit::format("Error: %@", error.message));
+                }));
 }
 
 void ChannelFeedScreen::didReceiveMemoryWarning() {
@@ -305,7 +307,8 @@ void ChannelFeedScreen::didReceiveMemoryWarning() {
 // --- Table ---
 
 long ChannelFeedScreen::numberOfRowsInSection(kit::TableView& tableView, long /*section*/) {
-  if (rows_.startHeights) rows_.startHeights(kit::RowHeights::of(tableView), ScreenMetrics::width());
+  if (rows_.startHeights)
+    rows_.startHeights(kit::RowHeights::of(tableView), ScreenMetrics::width());
   return static_cast<long>(dataArray_.size());
 }
 
@@ -381,7 +384,8 @@ void ChannelFeedScreen::scrollViewDidScroll(kit::ScrollView& /*scrollView*/) {
     if (tag == 0 || (tag + 1) % 5 != 0) continue;
     const double bottom = tableView_->convertRectTo(cell->frame(), view().get()).maxY();
     if (bottom < 50) {
-      sharedAdView_->setFrame({w, ScreenMetrics::height() - 50 - ScreenMetrics::kBarsHeight, w, 50});
+      sharedAdView_->setFrame(
+          {w, ScreenMetrics::height() - 50 - ScreenMetrics::kBarsHeight, w, 50});
     } else {
       sharedAdView_->setFrame({0, bottom - 50, w, 50});
     }
@@ -393,7 +397,8 @@ void ChannelFeedScreen::scrollViewDidScroll(kit::ScrollView& /*scrollView*/) {
 void ChannelFeedScreen::openDetail(const kit::Record& record, long index) {
   DetailScreenAsk ask;
   ask.contentId = kit::describe(kit::lookup(record, config_.idKey));
-  ask.type = config_.detailType.empty() ? kit::describe(kit::lookup(record, "type")) : config_.detailType;
+  ask.type =
+      config_.detailType.empty() ? kit::describe(kit::lookup(record, "type")) : config_.detailType;
   ask.index = static_cast<int>(index);
   detailIds_[ask.index] = dataArray_.identity(*record);
   ask.delegate = std::weak_ptr<DetailViewControllerDelegate>(
@@ -476,8 +481,8 @@ void ChannelFeedScreen::toggleRow(kit::TableViewCell& cell, LikeAction action) {
   kit::Record record = row >= 0 ? dataArray_.at(static_cast<size_t>(row)) : item;
   LikeToggle::toggle(*record, action, keys.up, keys.down);
   if (record != item) {
-    for (const std::string& key : {keys.up, keys.down, std::string("propIsUp"),
-                                   std::string("propIsDown")}) {
+    for (const std::string& key :
+         {keys.up, keys.down, std::string("propIsUp"), std::string("propIsDown")}) {
       (*item)[key] = (*record)[key];
     }
   }

@@ -92,8 +92,8 @@ class ChannelFeedScreen : public kit::ViewController,
 
   // --- Table ---
   long numberOfRowsInSection(kit::TableView& tableView, long section) override;
-  std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView& tableView,
-                                                            const kit::IndexPath& indexPath) override;
+  std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(
+      kit::TableView& tableView, const kit::IndexPath& indexPath) override;
   bool heightForRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& indexPath,
                                double& height) override;
   void willDisplayCell(kit::TableView& tableView, kit::TableViewCell& cell,

@@ -11,8 +11,9 @@ namespace {
 FeedActionKeys keysOf(const ContentKind& kind, bool sendsType) {
   std::optional<std::string> type;
   if (sendsType) type = std::string(kind.type);
-  return {std::string(kind.upCountKey), std::string(kind.downCountKey),
-          std::string(kind.shareCountKey), type, std::string(kind.textKey), kind.shareLetter};
+  return {std::string(kind.upCountKey),    std::string(kind.downCountKey),
+          std::string(kind.shareCountKey), type,
+          std::string(kind.textKey),       kind.shareLetter};
 }
 
 }  // namespace
@@ -24,12 +25,17 @@ const FeedActionKeys& FeedActionKeys::of(FeedKind kind) {
   static const FeedActionKeys kArticle = keysOf(ContentKind::of(ContentKind::Article), false);
   static const FeedActionKeys kMixed{"upcount", "downcount", "sharecount", "", "title", 0};
   switch (kind) {
-    case FeedKind::Video: return kVideo;
-    case FeedKind::Image: return kImage;
-    case FeedKind::Paragraph: return kParagraph;
-    case FeedKind::Article: return kArticle;
+    case FeedKind::Video:
+      return kVideo;
+    case FeedKind::Image:
+      return kImage;
+    case FeedKind::Paragraph:
+      return kParagraph;
+    case FeedKind::Article:
+      return kArticle;
     case FeedKind::Recommend:
-    case FeedKind::Tag: return kMixed;
+    case FeedKind::Tag:
+      return kMixed;
   }
   return kMixed;
 }

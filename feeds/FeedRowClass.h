@@ -14,8 +14,9 @@ namespace mirthly {
 template <typename Cell>
 std::shared_ptr<Cell> makeFeedRow() {
   if constexpr (requires {
-                  { Cell::create(kit::TableViewCellStyle::Default, std::string("cell")) }
-                      -> std::convertible_to<std::shared_ptr<Cell>>;
+                  {
+                    Cell::create(kit::TableViewCellStyle::Default, std::string("cell"))
+                    } -> std::convertible_to<std::shared_ptr<Cell>>;
                 }) {
     return Cell::create(kit::TableViewCellStyle::Default, "cell");
   } else {

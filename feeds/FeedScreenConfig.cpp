@@ -6,9 +6,7 @@ namespace mirthly {
 
 namespace {
 
-VideoKeys mixedVideoKeys() {
-  return {"ExColumn", true, "title", "sharecount", "id", "bigimg"};
-}
+VideoKeys mixedVideoKeys() { return {"ExColumn", true, "title", "sharecount", "id", "bigimg"}; }
 
 // A channel of one content kind: its list is "/<name>", its cache "<name>" and its last refresh
 // time "<name>updatetime"; the kind's code asks for update counts and opens details.

@@ -46,7 +46,7 @@ std::shared_ptr<ShareSession> FeedShare::session(const FeedScreenConfig& config,
     std::optional<std::string> articleText;
     if (propType == "文章") articleText = getText(text(record, "ExColumn"));
     setup.content = [propType, title, articleText](long index,
-                                                    const std::optional<std::string>& link) {
+                                                   const std::optional<std::string>& link) {
       return ShareContentTable::forMixedRow(propType, index, title, articleText, link);
     };
   } else {

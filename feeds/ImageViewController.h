@@ -1,5 +1,6 @@
 #pragma once
-// The "图片" tab: pictures and GIFs from "/image", paged by number; a GIF started in one row stops the others.
+// The "图片" tab: pictures and GIFs from "/image", paged by number; a GIF started in one row stops
+// the others.
 
 #include "cells/ImageTableViewCell.h"
 #include "cells/ImageTableViewCellDelegate.h"
@@ -16,7 +17,9 @@ class ImageViewController : public ChannelFeedScreen, public ImageTableViewCellD
   void comment(ImageTableViewCell& cell) override { commentRow(cell); }
   void share(ImageTableViewCell& cell) override { shareRow(cell); }
   void reloadCellAtIndex(long index) override { ChannelFeedScreen::reloadCellAtIndex(index); }
-  void enterTagPage(const kit::Json& tagRecord) override { ChannelFeedScreen::enterTagPage(tagRecord); }
+  void enterTagPage(const kit::Json& tagRecord) override {
+    ChannelFeedScreen::enterTagPage(tagRecord);
+  }
 };
 
 }  // namespace mirthly

@@ -5,10 +5,12 @@
 namespace mirthly {
 
 ParagraphViewController::ParagraphViewController()
-    : ChannelFeedScreen(FeedScreenConfig::of(FeedKind::Paragraph),
-                        feedRowClass<ParagraphTableViewCell>([](ParagraphTableViewCell& cell, ChannelFeedScreen& screen) {
-                          cell.setDelegate(std::dynamic_pointer_cast<ParagraphTableViewCellDelegate>(
-                              screen.shared_from_this()));
-                        })) {}
+    : ChannelFeedScreen(
+          FeedScreenConfig::of(FeedKind::Paragraph),
+          feedRowClass<ParagraphTableViewCell>(
+              [](ParagraphTableViewCell& cell, ChannelFeedScreen& screen) {
+                cell.setDelegate(std::dynamic_pointer_cast<ParagraphTableViewCellDelegate>(
+                    screen.shared_from_this()));
+              })) {}
 
 }  // namespace mirthly

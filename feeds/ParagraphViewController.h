@@ -1,5 +1,6 @@
 #pragma once
-// The "段子" tab: text jokes from "/paragraph", paged by number; rows show the list records themselves.
+// The "段子" tab: text jokes from "/paragraph", paged by number; rows show the list records
+// themselves.
 
 #include "cells/ParagraphTableViewCell.h"
 #include "cells/ParagraphTableViewCellDelegate.h"
@@ -15,7 +16,9 @@ class ParagraphViewController : public ChannelFeedScreen, public ParagraphTableV
   void dislike(ParagraphTableViewCell& cell) override { dislikeRow(cell); }
   void comment(ParagraphTableViewCell& cell) override { commentRow(cell); }
   void share(ParagraphTableViewCell& cell) override { shareRow(cell); }
-  void enterTagPage(const kit::Json& tagRecord) override { ChannelFeedScreen::enterTagPage(tagRecord); }
+  void enterTagPage(const kit::Json& tagRecord) override {
+    ChannelFeedScreen::enterTagPage(tagRecord);
+  }
 };
 
 }  // namespace mirthly

@@ -10,11 +10,12 @@
 namespace mirthly {
 
 RecommendViewController::RecommendViewController()
-    : ChannelFeedScreen(FeedScreenConfig::of(FeedKind::Recommend),
-                        feedRowClass<MyTableViewCell>([](MyTableViewCell& cell, ChannelFeedScreen& screen) {
-                          cell.setDelegate(std::dynamic_pointer_cast<MyTableViewCellDelegate>(
-                              screen.shared_from_this()));
-                        })) {}
+    : ChannelFeedScreen(
+          FeedScreenConfig::of(FeedKind::Recommend),
+          feedRowClass<MyTableViewCell>([](MyTableViewCell& cell, ChannelFeedScreen& screen) {
+            cell.setDelegate(
+                std::dynamic_pointer_cast<MyTableViewCellDelegate>(screen.shared_from_this()));
+          })) {}
 
 void RecommendViewController::viewDidLoad() {
   ChannelFeedScreen::viewDidLoad();
@@ -38,7 +39,8 @@ void RecommendViewController::getPoint() {
   const double h = tableView()->convertRectTo(cells.front()->frame(), view().get()).height();
   const double y = h - 43 + ScreenMetrics::kBarsHeight + 40;
   const double x = w * 0.25 * 3 + (w * 0.25 - 60) * 0.5;
-  UserGuideView::showSecondGuidePageWithPoint({x, y < screen.height() - 120 ? y : screen.height() * 0.5});
+  UserGuideView::showSecondGuidePageWithPoint(
+      {x, y < screen.height() - 120 ? y : screen.height() * 0.5});
 }
 
 }  // namespace mirthly

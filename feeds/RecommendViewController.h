@@ -24,7 +24,9 @@ class RecommendViewController : public ChannelFeedScreen, public MyTableViewCell
   void share(MyTableViewCell& cell) override { shareRow(cell); }
   void playVideo(MyTableViewCell& cell) override { playVideoRow(cell); }
   void reloadCellAtIndex(long index) override { ChannelFeedScreen::reloadCellAtIndex(index); }
-  void enterTagPage(const kit::Json& tagRecord) override { ChannelFeedScreen::enterTagPage(tagRecord); }
+  void enterTagPage(const kit::Json& tagRecord) override {
+    ChannelFeedScreen::enterTagPage(tagRecord);
+  }
 
  private:
   kit::ObserverToken getPointObserver_;

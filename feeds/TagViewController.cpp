@@ -17,11 +17,12 @@
 namespace mirthly {
 
 TagViewController::TagViewController(std::string tagId, std::string tag)
-    : ChannelFeedScreen(FeedScreenConfig::of(FeedKind::Tag),
-                        feedRowClass<TagTableViewCell>([](TagTableViewCell& cell, ChannelFeedScreen& screen) {
-                          cell.setDelegate(std::dynamic_pointer_cast<TagTableViewCellDelegate>(
-                              screen.shared_from_this()));
-                        })),
+    : ChannelFeedScreen(
+          FeedScreenConfig::of(FeedKind::Tag),
+          feedRowClass<TagTableViewCell>([](TagTableViewCell& cell, ChannelFeedScreen& screen) {
+            cell.setDelegate(
+                std::dynamic_pointer_cast<TagTableViewCellDelegate>(screen.shared_from_this()));
+          })),
       tagId_(std::move(tagId)),
       tag_(std::move(tag)) {}
 

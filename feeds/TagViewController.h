@@ -38,7 +38,9 @@ class TagViewController : public ChannelFeedScreen, public TagTableViewCellDeleg
   void share(TagTableViewCell& cell) override { shareRow(cell); }
   void playVideo(TagTableViewCell& cell) override { playVideoRow(cell); }
   void reloadCellAtIndex(long index) override { ChannelFeedScreen::reloadCellAtIndex(index); }
-  void enterTagPage(const kit::Json& tagRecord) override { ChannelFeedScreen::enterTagPage(tagRecord); }
+  void enterTagPage(const kit::Json& tagRecord) override {
+    ChannelFeedScreen::enterTagPage(tagRecord);
+  }
 
  protected:
   std::string tagId() const override { return tagId_; }

@@ -16,7 +16,9 @@ class VideoViewController : public ChannelFeedScreen, public VideoTableViewCellD
   void comment(VideoTableViewCell& cell) override { commentRow(cell); }
   void share(VideoTableViewCell& cell) override { shareRow(cell); }
   void playVideo(VideoTableViewCell& cell) override { playVideoRow(cell); }
-  void enterTagPage(const kit::Json& tagRecord) override { ChannelFeedScreen::enterTagPage(tagRecord); }
+  void enterTagPage(const kit::Json& tagRecord) override {
+    ChannelFeedScreen::enterTagPage(tagRecord);
+  }
 };
 
 }  // namespace mirthly

@@ -29,18 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kit::TextMeasurer::setCurrent(kit::TextMeasurer::fixed());
     return mirthly::CommentTableViewCell::create(kit::TableViewCellStyle::Default, "cell");
   }();
-  for (auto id : {ContentKind::Picture, ContentKind::Joke, ContentKind::Video, ContentKind::Article}) {
+  for (auto id :
+       {ContentKind::Picture, ContentKind::Joke, ContentKind::Video, ContentKind::Article}) {
     const ContentKind& kind = ContentKind::of(id);
     const kit::Json* record = DetailContent::recordOf(answer, kind);
     if (!record) continue;
-    const double P = PictureProportions::heightAt(kit::floatValue(kit::lookup(*record, "Img_Width")),
-                                                  kit::floatValue(kit::lookup(*record, "Img_Height")), 345);
+    const double P =
+        PictureProportions::heightAt(kit::floatValue(kit::lookup(*record, "Img_Width")),
+                                     kit::floatValue(kit::lookup(*record, "Img_Height")), 345);
     if (!std::isfinite(P) || P < 0) __builtin_trap();
     PictureProportions::isLong(kit::floatValue(kit::lookup(*record, "Img_Width")),
                                kit::floatValue(kit::lookup(*record, "Img_Height")), {375, 667});
     if (!std::isfinite(DetailContent::headerHeight(kind, 20, P, 667, 375, true))) __builtin_trap();
     if (auto name = DetailContent::articleFileName(kit::lookup(*record, "Arti_ID"))) {
-      if (name->find('/') != std::string::npos || name->find("..") != std::string::npos) __builtin_trap();
+      if (name->find('/') != std::string::npos || name->find("..") != std::string::npos)
+        __builtin_trap();
     }
     DetailContent::rewriteImages(kit::describe(kit::lookup(*record, "Arti_Content")));
   }

@@ -17,10 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (auto type : {Type::LinkClicked, Type::FormSubmitted, Type::BackForward, Type::Reload,
                     Type::FormResubmitted, Type::Other}) {
     const Decision decision = mirthly::VideoPageNavigation::decide(url, type);
-    if (decision == Decision::Retry && type != Type::Reload && type != Type::LinkClicked) std::abort();
+    if (decision == Decision::Retry && type != Type::Reload && type != Type::LinkClicked)
+      std::abort();
     if (decision == Decision::Allow) {
       const std::string scheme = kit::URLComponents::schemeOf(url);
-      if (scheme != "http" && scheme != "https" && scheme != "file" && scheme != "about") std::abort();
+      if (scheme != "http" && scheme != "https" && scheme != "file" && scheme != "about")
+        std::abort();
     }
   }
   return 0;

@@ -62,10 +62,11 @@ void BottomView::build() {
   collectionView_->addSubview(uploadImageLab_);
 
   auto& center = kit::NotificationCenter::defaultCenter();
-  willShow_ = center.addObserver(kit::KeyboardWillShowNotification,
-                                 kit::weakly(this, [](BottomView& view, const kit::Notification& n) {
-                                   view.keyboardWillShow(kit::keyboardFrameEnd(n.userInfo));
-                                 }));
+  willShow_ =
+      center.addObserver(kit::KeyboardWillShowNotification,
+                         kit::weakly(this, [](BottomView& view, const kit::Notification& n) {
+                           view.keyboardWillShow(kit::keyboardFrameEnd(n.userInfo));
+                         }));
   willHide_ = center.addObserver(kit::KeyboardWillHideNotification,
                                  kit::weakly(this, [](BottomView& view, const kit::Notification&) {
                                    view.keyboardWillHide();
@@ -119,16 +120,17 @@ std::shared_ptr<kit::CollectionViewCell> BottomView::cellForItemAtIndexPath(
     auto badge = kit::Button::create(kit::ButtonType::Custom, {70, 5, 20, 20});
     badge->setBackgroundImage(kit::imageNamed("delete"));
     badge->setTag(static_cast<int>(row));
-    badge->addTarget(kit::weakly(this, [](BottomView& strip, kit::Control& sender) {
-                       strip.deleteImage(sender.tag());
-                     }),
-                     kit::ControlEventTouchUpInside);
+    badge->addTarget(
+        kit::weakly(
+            this, [](BottomView& strip, kit::Control& sender) { strip.deleteImage(sender.tag()); }),
+        kit::ControlEventTouchUpInside);
     content->addSubview(badge);
   } else {
     addBtn_ = kit::Button::create(kit::ButtonType::Custom, pictureFrame);
     addBtn_->setBackgroundImage(kit::imageNamed("append"));
-    addBtn_->addTarget(kit::weakly(this, [](BottomView& strip, kit::Control&) { strip.addImage(); }),
-                       kit::ControlEventTouchUpInside);
+    addBtn_->addTarget(
+        kit::weakly(this, [](BottomView& strip, kit::Control&) { strip.addImage(); }),
+        kit::ControlEventTouchUpInside);
     content->addSubview(addBtn_);
   }
   return cell;

@@ -35,7 +35,8 @@ class PostPicture {
   static std::optional<std::string> jpegWithin(const kit::ImagePtr& image, std::uintmax_t maxBytes);
   // `folder`/`baseName`.`extension`, or `baseName`-2, -3, ... when that file exists.
   static std::filesystem::path uniquePath(const std::filesystem::path& folder,
-                                          const std::string& baseName, const std::string& extension);
+                                          const std::string& baseName,
+                                          const std::string& extension);
 };
 
 }  // namespace mirthly

@@ -49,9 +49,8 @@ void PostViewController::viewDidLoad() {
   kit::ViewController::viewDidLoad();
   auto swipe = kit::SwipeGestureRecognizer::create();
   swipe->setDirection(kit::SwipeGestureRecognizerDirectionDown);
-  swipe->addTarget(kit::weakly(this, [](PostViewController& self, kit::GestureRecognizer&) {
-    self.closeKeyBoard();
-  }));
+  swipe->addTarget(kit::weakly(
+      this, [](PostViewController& self, kit::GestureRecognizer&) { self.closeKeyBoard(); }));
   view()->addGestureRecognizer(swipe);
   view()->setBackgroundColor(kit::Color::white());
   assetsArray_.clear();
@@ -77,16 +76,14 @@ void PostViewController::initnavigatonBar() {
     return button;
   };
   cancelButton_ = makeButton("取消", {10, 20, 40, 40});
-  cancelButton_->addTarget(kit::weakly(this, [](PostViewController& self, kit::Control&) {
-                             self.cancel();
-                           }),
-                           kit::ControlEventTouchUpInside);
+  cancelButton_->addTarget(
+      kit::weakly(this, [](PostViewController& self, kit::Control&) { self.cancel(); }),
+      kit::ControlEventTouchUpInside);
   navigationBar_->addSubview(cancelButton_);
   postButton_ = makeButton("发布", {W - 50, 20, 40, 40});
-  postButton_->addTarget(kit::weakly(this, [](PostViewController& self, kit::Control&) {
-                           self.post();
-                         }),
-                         kit::ControlEventTouchUpInside);
+  postButton_->addTarget(
+      kit::weakly(this, [](PostViewController& self, kit::Control&) { self.post(); }),
+      kit::ControlEventTouchUpInside);
   navigationBar_->addSubview(postButton_);
 
   auto line = kit::View::create({0, 63.5, W, 0.5});
@@ -133,22 +130,22 @@ void PostViewController::closeKeyBoard() { textView_->resignFirstResponder(); }
 
 void PostViewController::textViewDidChange(kit::TextView& view) {
   // The text's content height as the text view lays it out (8 points above and below).
-  const double contentHeight =
-      kit::TextMeasurer::current()
-          .measure(view.text().empty() ? std::string(" ") : view.text(), view.font(),
-                   {view.frame().width() - 10, 1e6})
-          .height +
-      16;
+  const double contentHeight = kit::TextMeasurer::current()
+                                   .measure(view.text().empty() ? std::string(" ") : view.text(),
+                                            view.font(), {view.frame().width() - 10, 1e6})
+                                   .height +
+                               16;
   bottom_->setTextHeight(contentHeight);
   const double textTop = view.frame().y();
   if (textTop + contentHeight > bottom_->frame().y()) {
     kit::Rect moved = bottom_->frame();
-    moved.origin.y = contentHeight < view.frame().height() ? textTop + contentHeight
-                                                           : view.frame().maxY() + 5;
+    moved.origin.y =
+        contentHeight < view.frame().height() ? textTop + contentHeight : view.frame().maxY() + 5;
     bottom_->setFrame(moved);
   }
   placeholderOftextView_->setText(view.text().empty() ? kPlaceholder : "");
-  const long remaining = static_cast<long>(kMaxLength) - static_cast<long>(kit::utf16Length(view.text()));
+  const long remaining =
+      static_cast<long>(kMaxLength) - static_cast<long>(kit::utf16Length(view.text()));
   bottom_->tips()->setTextColor(remaining < 0 ? kCountRed : kCountGrey);
   bottom_->tips()->setText(std::to_string(remaining));
 }
@@ -201,9 +198,8 @@ void PostViewController::publishWithImagePath(const std::string& content) {
                 toast(reply.info());
                 if (screen && reply.isSuccess()) screen->posted();
               },
-              kit::weakly(this, [](PostViewController& self, const kit::HttpError&) {
-                self.postEnded();
-              }));
+              kit::weakly(
+                  this, [](PostViewController& self, const kit::HttpError&) { self.postEnded(); }));
 }
 
 void PostViewController::posted() {
@@ -251,9 +247,8 @@ void PostViewController::didFinishPickingAssets(kit::PhotoPickerController&,
   assetsArray_ = assets;
   createImagePaths(assetsArray_);
   const std::uint64_t pick = pick_;
-  dismissViewControllerAnimated(true, kit::weakly(this, [pick](PostViewController& self) {
-                                  self.pickerGone(pick);
-                                }));
+  dismissViewControllerAnimated(
+      true, kit::weakly(this, [pick](PostViewController& self) { self.pickerGone(pick); }));
 }
 
 void PostViewController::createImagePaths(const std::vector<kit::Asset>& assets) {
@@ -269,8 +264,8 @@ void PostViewController::createImagePaths(const std::vector<kit::Asset>& assets)
   const std::uint64_t pick = pick_;
   for (const auto& asset : assets) {
     kit::AssetsLibrary().assetForURL(
-        asset.url(), kit::weakly(this, [pick](PostViewController& self,
-                                              const std::optional<kit::Asset>& found) {
+        asset.url(),
+        kit::weakly(this, [pick](PostViewController& self, const std::optional<kit::Asset>& found) {
           self.pictureRead(pick, found);
         }));
   }
@@ -337,24 +332,25 @@ void PostViewController::uploadImage() {
   const bool gif = path.extension() == ".gif";
   // The upload runs to its end even when the member closes the screen meanwhile; a refusal's
   // "Info" is shown then too.
-  upload_ =
-      MirthlyRequest("/Upload")
-          .setMultipart({kit::MultipartPart::file("file", std::move(*bytes), path.filename().string(),
-                                                  gif ? "image/gif" : "image/jpeg")})
-          .onEmptyAnswer(kit::weakly(this, [](PostViewController& self) {
-            self.hideProgressHUD();
-            self.imagePath_.clear();
-          }))
-          .sendWrite(
-              [weak = weak_from_this()](const ApiReply& reply) {
-                if (!reply.isSuccess()) toast(reply.info());
-                auto screen = std::static_pointer_cast<PostViewController>(weak.lock());
-                if (screen) screen->uploaded(reply);
-              },
-              kit::weakly(this, [](PostViewController& self, const kit::HttpError&) {
-                self.hideProgressHUD();
-                self.imagePath_.clear();
-              }));
+  upload_ = MirthlyRequest("/Upload")
+                .setMultipart(
+                    {kit::MultipartPart::file("file", std::move(*bytes), path.filename().string(),
+                                              gif ? "image/gif" : "image/jpeg")})
+                .onEmptyAnswer(kit::weakly(this,
+                                           [](PostViewController& self) {
+                                             self.hideProgressHUD();
+                                             self.imagePath_.clear();
+                                           }))
+                .sendWrite(
+                    [weak = weak_from_this()](const ApiReply& reply) {
+                      if (!reply.isSuccess()) toast(reply.info());
+                      auto screen = std::static_pointer_cast<PostViewController>(weak.lock());
+                      if (screen) screen->uploaded(reply);
+                    },
+                    kit::weakly(this, [](PostViewController& self, const kit::HttpError&) {
+                      self.hideProgressHUD();
+                      self.imagePath_.clear();
+                    }));
   addProgressHUD("正在上传...");
 }
 

@@ -27,14 +27,12 @@ void weChatSignIn(ApiExchange& ex, ServerState& state) {
   if (!member) {
     // A WeChat user seen for the first time becomes a member.
     std::string name = ex.form("nickname");
-    if (name.empty())
-      name = "微信用户";
+    if (name.empty()) name = "微信用户";
     Member& created = state.members.create(name);
     created.openid = openid;
     created.unionid = unionid;
     const std::string icon = ex.form("icon");
-    if (isHttpAddress(icon))
-      created.icon = icon;
+    if (isHttpAddress(icon)) created.icon = icon;
     member = &created;
   }
   ex.signIn(member->id);

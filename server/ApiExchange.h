@@ -45,8 +45,7 @@ class ApiExchange {
   RecordWriter writer() const { return RecordWriter(state, actor(), host()); }
 
   void reply(const Json& answer);
-  void replyStatus(const std::string& status,
-                   const std::string& info,
+  void replyStatus(const std::string& status, const std::string& info,
                    const Json& extra = Json::object());
   void html(const std::string& page);
 

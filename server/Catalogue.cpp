@@ -9,17 +9,14 @@ namespace mirthly::server {
 namespace {
 
 // Each type has its own id range, so an id alone names one item.
-long long idBase(ContentType type) {
-  return static_cast<long long>(type) * 1000;
-}
+long long idBase(ContentType type) { return static_cast<long long>(type) * 1000; }
 
 }  // namespace
 
 void Catalogue::add(ContentItem item) {
   const long long id = item.id;
   const ContentType type = item.type;
-  if (!items_.emplace(id, std::move(item)).second)
-    return;
+  if (!items_.emplace(id, std::move(item)).second) return;
   channel(type).push_back(id);
   mixed_.push_back(id);
 }
@@ -30,16 +27,14 @@ void Catalogue::finishLoading() {
     const ContentItem& y = items_.at(b);
     return x.time != y.time ? x.time > y.time : a > b;
   };
-  for (auto& [type, ids] : channels_)
-    std::sort(ids.begin(), ids.end(), newestFirst);
+  for (auto& [type, ids] : channels_) std::sort(ids.begin(), ids.end(), newestFirst);
   std::sort(mixed_.begin(), mixed_.end(), newestFirst);
 }
 
 bool Catalogue::publish(ContentItem item) {
   const long long id = item.id;
   const ContentType type = item.type;
-  if (!items_.emplace(id, std::move(item)).second)
-    return false;
+  if (!items_.emplace(id, std::move(item)).second) return false;
   auto& ids = channel(type);
   ids.insert(ids.begin(), id);
   mixed_.insert(mixed_.begin(), id);
@@ -48,8 +43,7 @@ bool Catalogue::publish(ContentItem item) {
 
 long long Catalogue::nextId(ContentType type) const {
   long long next = idBase(type) + 1;
-  for (long long id : channel(type))
-    next = std::max(next, id + 1);
+  for (long long id : channel(type)) next = std::max(next, id + 1);
   return next;
 }
 
@@ -82,8 +76,7 @@ std::vector<const ContentItem*> Catalogue::slice(const std::vector<long long>& i
                                                  long long pid) const {
   std::vector<const ContentItem*> out;
   const PageRange range = PageRange::of(ids.size(), pid, kPageSize);
-  for (size_t i = range.begin; i < range.end; ++i)
-    out.push_back(&items_.at(ids[i]));
+  for (size_t i = range.begin; i < range.end; ++i) out.push_back(&items_.at(ids[i]));
   return out;
 }
 
@@ -99,29 +92,22 @@ std::vector<const ContentItem*> Catalogue::mixedExcluding(const HeldItems& held,
                                                           size_t limit) const {
   std::vector<const ContentItem*> out;
   for (long long id : mixed_) {
-    if (out.size() >= limit)
-      break;
+    if (out.size() >= limit) break;
     const ContentItem& item = items_.at(id);
-    if (!held.count({id, static_cast<int>(item.type)}))
-      out.push_back(&item);
+    if (!held.count({id, static_cast<int>(item.type)})) out.push_back(&item);
   }
   return out;
 }
 
-std::vector<const ContentItem*> Catalogue::tagged(long long tagId,
-                                                  const HeldItems& held,
-                                                  size_t offset,
-                                                  size_t limit) const {
+std::vector<const ContentItem*> Catalogue::tagged(long long tagId, const HeldItems& held,
+                                                  size_t offset, size_t limit) const {
   std::vector<const ContentItem*> out;
   size_t skipped = 0;
   for (long long id : mixed_) {
-    if (out.size() >= limit)
-      break;
+    if (out.size() >= limit) break;
     const ContentItem& item = items_.at(id);
-    if (std::find(item.tagIds.begin(), item.tagIds.end(), tagId) == item.tagIds.end())
-      continue;
-    if (held.count({id, static_cast<int>(item.type)}))
-      continue;
+    if (std::find(item.tagIds.begin(), item.tagIds.end(), tagId) == item.tagIds.end()) continue;
+    if (held.count({id, static_cast<int>(item.type)})) continue;
     if (skipped < offset) {
       ++skipped;
       continue;
@@ -134,8 +120,7 @@ std::vector<const ContentItem*> Catalogue::tagged(long long tagId,
 long long Catalogue::countNewer(std::optional<ContentType> type, double since) const {
   long long count = 0;
   for (const auto& [id, item] : items_) {
-    if ((!type || item.type == *type) && item.time > since)
-      ++count;
+    if ((!type || item.type == *type) && item.time > since) ++count;
   }
   return count;
 }
@@ -144,30 +129,25 @@ size_t Catalogue::size(std::optional<ContentType> type) const {
   return type ? channel(*type).size() : mixed_.size();
 }
 
-void Catalogue::addTag(Tag tag) {
-  tags_.push_back(std::move(tag));
-}
+void Catalogue::addTag(Tag tag) { tags_.push_back(std::move(tag)); }
 
 const Tag* Catalogue::tag(long long id) const {
   for (const Tag& t : tags_) {
-    if (t.id == id)
-      return &t;
+    if (t.id == id) return &t;
   }
   return nullptr;
 }
 
 Reaction Catalogue::reaction(const std::string& actor, long long id) const {
   auto byActor = reactions_.find(actor);
-  if (byActor == reactions_.end())
-    return {};
+  if (byActor == reactions_.end()) return {};
   auto it = byActor->second.find(id);
   return it == byActor->second.end() ? Reaction{} : it->second;
 }
 
 void Catalogue::like(const std::string& actor, long long id) {
   ContentItem* item = findMutable(id);
-  if (!item)
-    return;
+  if (!item) return;
   Reaction& r = reactions_[actor][id];
   if (r.up) {
     r.up = false;
@@ -184,8 +164,7 @@ void Catalogue::like(const std::string& actor, long long id) {
 
 void Catalogue::dislike(const std::string& actor, long long id) {
   ContentItem* item = findMutable(id);
-  if (!item)
-    return;
+  if (!item) return;
   Reaction& r = reactions_[actor][id];
   if (r.down) {
     r.down = false;
@@ -202,20 +181,17 @@ void Catalogue::dislike(const std::string& actor, long long id) {
 
 void Catalogue::countShare(const std::string& actor, long long id) {
   ContentItem* item = findMutable(id);
-  if (!item)
-    return;
+  if (!item) return;
   ++item->share;
   reactions_[actor][id].shared = true;
 }
 
 void Catalogue::markCommented(const std::string& actor, long long id) {
-  if (find(id))
-    reactions_[actor][id].commented = true;
+  if (find(id)) reactions_[actor][id].commented = true;
 }
 
 void Catalogue::countView(long long id) {
-  if (ContentItem* item = findMutable(id))
-    ++item->views;
+  if (ContentItem* item = findMutable(id)) ++item->views;
 }
 
 }  // namespace mirthly::server

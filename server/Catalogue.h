@@ -54,9 +54,7 @@ class Catalogue {
   // The newest `limit` mixed items the client does not hold.
   std::vector<const ContentItem*> mixedExcluding(const HeldItems& held, size_t limit) const;
   // Items carrying the tag, newest first, less those held, from `offset` on.
-  std::vector<const ContentItem*> tagged(long long tagId,
-                                         const HeldItems& held,
-                                         size_t offset,
+  std::vector<const ContentItem*> tagged(long long tagId, const HeldItems& held, size_t offset,
                                          size_t limit) const;
   // Items of `type` (any type when nullopt) published after `since`.
   long long countNewer(std::optional<ContentType> type, double since) const;

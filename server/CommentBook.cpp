@@ -9,8 +9,7 @@ namespace mirthly::server {
 void CommentBook::add(Comment comment) {
   const long long id = comment.id;
   const long long item = comment.itemId;
-  if (id <= 0 || !comments_.emplace(id, std::move(comment)).second)
-    return;
+  if (id <= 0 || !comments_.emplace(id, std::move(comment)).second) return;
   byItem_[item].push_back(id);
   nextId_ = std::max(nextId_, id + 1);
 }
@@ -42,12 +41,10 @@ const Comment* CommentBook::find(long long id) const {
 std::vector<const Comment*> CommentBook::page(long long itemId, long long pid) const {
   std::vector<const Comment*> out;
   auto it = byItem_.find(itemId);
-  if (it == byItem_.end())
-    return out;
+  if (it == byItem_.end()) return out;
   const auto& ids = it->second;
   const PageRange range = PageRange::of(ids.size(), pid, kPageSize);
-  for (size_t i = range.begin; i < range.end; ++i)
-    out.push_back(&comments_.at(ids[i]));
+  for (size_t i = range.begin; i < range.end; ++i) out.push_back(&comments_.at(ids[i]));
   return out;
 }
 
@@ -62,8 +59,7 @@ bool CommentBook::likedBy(const std::string& actor, long long commentId) const {
 
 void CommentBook::toggleUp(const std::string& actor, long long commentId) {
   auto it = comments_.find(commentId);
-  if (it == comments_.end())
-    return;
+  if (it == comments_.end()) return;
   if (likes_.erase({actor, commentId})) {
     it->second.up = std::max(0LL, it->second.up - 1);
   } else {

@@ -14,17 +14,12 @@ constexpr int kMaxPictureSide = 4096;
 const Json& parsedFile(const std::vector<std::pair<std::string, Json>>& files,
                        const std::string& name) {
   for (const auto& [fileName, json] : files) {
-    if (fileName == name)
-      return json;
+    if (fileName == name) return json;
   }
   throw std::runtime_error("demo content: missing " + name);
 }
 
-ImageRecipe recipe(std::string scene,
-                   std::string label,
-                   int width,
-                   int height,
-                   uint32_t seed,
+ImageRecipe recipe(std::string scene, std::string label, int width, int height, uint32_t seed,
                    ImageRecipe::Format format) {
   ImageRecipe s;
   s.scene = std::move(scene);
@@ -39,8 +34,7 @@ ImageRecipe recipe(std::string scene,
 std::vector<long long> tagIds(const Json& entry) {
   std::vector<long long> ids;
   for (const Json& t : fields::array(entry, "tags")) {
-    if (t.is_number_integer() && t.get<long long>() > 0)
-      ids.push_back(t.get<long long>());
+    if (t.is_number_integer() && t.get<long long>() > 0) ids.push_back(t.get<long long>());
   }
   return ids;
 }
@@ -62,22 +56,15 @@ BannerSlot bannerSlot(const Json& entry) {
 }  // namespace
 
 std::optional<ContentType> ContentLibrary::typeForChannel(const std::string& channel) {
-  if (channel == "image")
-    return ContentType::Picture;
-  if (channel == "paragraph")
-    return ContentType::Joke;
-  if (channel == "video")
-    return ContentType::Video;
-  if (channel == "article")
-    return ContentType::Article;
+  if (channel == "image") return ContentType::Picture;
+  if (channel == "paragraph") return ContentType::Joke;
+  if (channel == "video") return ContentType::Video;
+  if (channel == "article") return ContentType::Article;
   return std::nullopt;
 }
 
-std::optional<ParsedItem> ContentLibrary::parseItem(const Json& entry,
-                                                    ContentType type,
-                                                    double now,
-                                                    long long fallbackId,
-                                                    std::string& error) {
+std::optional<ParsedItem> ContentLibrary::parseItem(const Json& entry, ContentType type, double now,
+                                                    long long fallbackId, std::string& error) {
   if (!entry.is_object()) {
     error = "an item must be a JSON object";
     return std::nullopt;
@@ -104,8 +91,7 @@ std::optional<ParsedItem> ContentLibrary::parseItem(const Json& entry,
   switch (type) {
     case ContentType::Joke:
       item.text = fields::text(entry, "text");
-      if (item.text.empty())
-        error = "a joke needs \"text\"";
+      if (item.text.empty()) error = "a joke needs \"text\"";
       break;
     case ContentType::Picture: {
       item.text = fields::text(entry, "caption");
@@ -134,8 +120,7 @@ std::optional<ParsedItem> ContentLibrary::parseItem(const Json& entry,
     }
     case ContentType::Video:
       item.text = fields::text(entry, "title");
-      if (item.text.empty())
-        error = "a video needs \"title\"";
+      if (item.text.empty()) error = "a video needs \"title\"";
       item.image = "/upload/video/v" + id + "_big.jpg";
       item.smallImage = "/upload/video/v" + id + ".jpg";
       parsed.images.emplace_back(item.image, recipe(scene.empty() ? "screen" : scene, label, 640,
@@ -149,15 +134,13 @@ std::optional<ParsedItem> ContentLibrary::parseItem(const Json& entry,
       item.summary = fields::text(entry, "summary");
       item.body = fields::text(entry, "body");
       item.views = fields::integer(entry, "views", 0);
-      if (item.text.empty() || item.body.empty())
-        error = "an article needs \"title\" and \"body\"";
+      if (item.text.empty() || item.body.empty()) error = "an article needs \"title\" and \"body\"";
       item.image = "/upload/article/a" + id + ".jpg";
       parsed.images.emplace_back(item.image, recipe(scene.empty() ? "stripes" : scene, label, 300,
                                                     200, seed, ImageRecipe::Format::Jpeg));
       break;
   }
-  if (!error.empty())
-    return std::nullopt;
+  if (!error.empty()) return std::nullopt;
   return parsed;
 }
 
@@ -232,8 +215,7 @@ SampleContent ContentLibrary::load(double now) {
   content.site.isShow = fields::boolean(site, "isShow", true);
   content.site.shareDomain = fields::text(site, "shareDomain");
   content.site.newMemberReward = fields::number(site, "newMemberReward", 0.5);
-  if (const Json* manifest = fields::find(site, "manifest"))
-    content.site.manifest = *manifest;
+  if (const Json* manifest = fields::find(site, "manifest")) content.site.manifest = *manifest;
   if (const Json* banners = fields::find(site, "banners"); banners && banners->is_object()) {
     for (const auto& [position, entry] : banners->items()) {
       BannerSlot slot = bannerSlot(entry);

@@ -34,11 +34,8 @@ class ContentLibrary {
 
   // One entry in the content-file form for `type`. An entry without "id" gets `fallbackId`.
   // nullopt with a message in `error` when the entry is unusable.
-  static std::optional<ParsedItem> parseItem(const Json& entry,
-                                             ContentType type,
-                                             double now,
-                                             long long fallbackId,
-                                             std::string& error);
+  static std::optional<ParsedItem> parseItem(const Json& entry, ContentType type, double now,
+                                             long long fallbackId, std::string& error);
 
   // The channel name a content type is listed under ("image", "paragraph", "video", "article").
   static std::optional<ContentType> typeForChannel(const std::string& channel);

@@ -47,26 +47,21 @@ std::optional<Json> readCommand(const httplib::Request& req, httplib::Response& 
 std::string applySettings(ServerState& state, const Json& command) {
   SiteSettings site = state.site;
   if (const Json* v = fields::find(command, "shareDomain")) {
-    if (!v->is_string())
-      return "\"shareDomain\" must be text";
+    if (!v->is_string()) return "\"shareDomain\" must be text";
     site.shareDomain = v->get<std::string>();
   }
   if (const Json* v = fields::find(command, "isShow")) {
-    if (!v->is_boolean())
-      return "\"isShow\" must be true or false";
+    if (!v->is_boolean()) return "\"isShow\" must be true or false";
     site.isShow = v->get<bool>();
   }
-  if (const Json* v = fields::find(command, "manifest"))
-    site.manifest = *v;
+  if (const Json* v = fields::find(command, "manifest")) site.manifest = *v;
   if (const Json* v = fields::find(command, "newMemberReward")) {
-    if (!v->is_number())
-      return "\"newMemberReward\" must be a number";
+    if (!v->is_number()) return "\"newMemberReward\" must be a number";
     site.newMemberReward = v->get<double>();
   }
   if (const Json* v = fields::find(command, "banner")) {
     const std::string position = fields::text(*v, "position");
-    if (position.empty())
-      return "a banner needs its \"position\"";
+    if (position.empty()) return "a banner needs its \"position\"";
     BannerSlot slot;
     slot.on = fields::boolean(*v, "switch", true);
     slot.height = fields::number(*v, "height", 50);
@@ -85,8 +80,7 @@ std::string applySettings(ServerState& state, const Json& command) {
 void ControlRoutes::install(httplib::Server& server, ServerState& state) {
   server.Post("/__control", [&state](const httplib::Request& req, httplib::Response& res) {
     const std::optional<Json> read = readCommand(req, res);
-    if (!read)
-      return;
+    if (!read) return;
     const Json& command = *read;
     const std::string action = fields::text(command, "action");
     if (action == "clear") {
@@ -101,8 +95,7 @@ void ControlRoutes::install(httplib::Server& server, ServerState& state) {
     } else {
       std::string error;
       auto rule = FaultInjector::parse(command, error);
-      if (!rule)
-        return refuse(res, error);
+      if (!rule) return refuse(res, error);
       state.faults.add(std::move(*rule));
     }
     answer(res, {{"Status", "y"}});
@@ -115,23 +108,20 @@ void ControlRoutes::install(httplib::Server& server, ServerState& state) {
   server.Get("/__sms", [&state](const httplib::Request& req, httplib::Response& res) {
     auto lock = state.lock();
     auto code = state.members.lastCode(req.get_param_value("phone"));
-    if (!code)
-      return answer(res, {{"Status", "n"}, {"Info", "no code was sent"}}, 404);
+    if (!code) return answer(res, {{"Status", "n"}, {"Info", "no code was sent"}}, 404);
     answer(res, {{"Status", "y"}, {"phone", req.get_param_value("phone")}, {"code", *code}});
   });
 
   server.Post("/__publish", [&state](const httplib::Request& req, httplib::Response& res) {
     const std::optional<Json> read = readCommand(req, res);
-    if (!read)
-      return;
+    if (!read) return;
     const Json& command = *read;
     const auto type = ContentLibrary::typeForChannel(fields::text(command, "channel"));
     if (!type) {
       return refuse(res, "\"channel\" is one of image, paragraph, video, article");
     }
     const Json& entries = fields::array(command, "items");
-    if (entries.empty())
-      return refuse(res, "\"items\" must list at least one item");
+    if (entries.empty()) return refuse(res, "\"items\" must list at least one item");
 
     ApiExchange ex(req, res, state);
     // Check every item before publishing any, so a bad one leaves the catalogue as it was.
@@ -143,8 +133,7 @@ void ControlRoutes::install(httplib::Server& server, ServerState& state) {
     for (const Json& entry : entries) {
       std::string error;
       auto item = ContentLibrary::parseItem(entry, *type, now, nextId, error);
-      if (!item)
-        return refuse(res, error);
+      if (!item) return refuse(res, error);
       if (state.catalogue.find(item->item.id) || !ids.insert(item->item.id).second) {
         return refuse(res, "id " + std::to_string(item->item.id) + " is taken");
       }

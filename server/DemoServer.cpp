@@ -32,9 +32,7 @@ namespace {
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr size_t kMaxRequestBytes = size_t{16} * 1024 * 1024;
 
-bool isControlPath(const std::string& path) {
-  return path.rfind("/__", 0) == 0;
-}
+bool isControlPath(const std::string& path) { return path.rfind("/__", 0) == 0; }
 
 // A request at least this large hands the memory it took back to the system when it ends.
 constexpr size_t kLargeBody = size_t{1} << 20;
@@ -55,8 +53,7 @@ class GrowingTaskQueue : public httplib::TaskQueue {
       // A large body and the fields parsed from it were copied several times over; the malloc
       // pool they came from keeps that memory unless it is handed back once the connection
       // (and its request) is gone.
-      if (trimWanted_)
-        malloc_trim(0);
+      if (trimWanted_) malloc_trim(0);
       trimWanted_ = false;
     });
   }
@@ -79,9 +76,7 @@ DemoServer::DemoServer(DemoServerOptions options)
   state_->console = options_.console;
 }
 
-DemoServer::~DemoServer() {
-  stop();
-}
+DemoServer::~DemoServer() { stop(); }
 
 std::string DemoServer::baseUrl() const {
   return "http://" + std::string(kLoopback) + ":" + std::to_string(port_);
@@ -95,8 +90,7 @@ void DemoServer::installHooks() {
   // (Routed answers always carry a body; the library's own refusals come without one.)
   http.set_error_handler(httplib::Server::HandlerWithResponse(
       [&state](const httplib::Request& req, httplib::Response& res) {
-        if (res.body.empty() && !isControlPath(req.path))
-          RouteTable::logUnrouted(state, req);
+        if (res.body.empty() && !isControlPath(req.path)) RouteTable::logUnrouted(state, req);
         return httplib::Server::HandlerResponse::Unhandled;
       }));
 
@@ -124,8 +118,7 @@ void DemoServer::installHooks() {
 }
 
 bool DemoServer::start() {
-  if (started_)
-    return false;
+  if (started_) return false;
   started_ = true;
   http_->set_tcp_nodelay(true);  // keep-alive requests stall ~40 ms without it
   // With every thread taken (by slow clients, say), the connections idle longest are closed,
@@ -162,8 +155,7 @@ bool DemoServer::start() {
   const int bound = options_.port == 0 ? http_->bind_to_any_port(kLoopback)
                     : http_->bind_to_port(kLoopback, options_.port) ? options_.port
                                                                     : -1;
-  if (bound <= 0)
-    return false;
+  if (bound <= 0) return false;
   port_ = bound;
   state_->port = bound;
   thread_ = std::thread([this] { http_->listen_after_bind(); });
@@ -177,8 +169,7 @@ bool DemoServer::start() {
 }
 
 void DemoServer::stop() {
-  if (!thread_.joinable() || stopped_)
-    return;
+  if (!thread_.joinable() || stopped_) return;
   stopped_ = true;
   state_->stopWaiting();
   http_->stop();

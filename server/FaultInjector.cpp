@@ -17,37 +17,30 @@ bool isIdKey(const std::string& key) {
 }
 
 void nullRecord(Json& record, const std::vector<std::string>& keys) {
-  if (!record.is_object())
-    return;
+  if (!record.is_object()) return;
   for (auto& [key, value] : record.items()) {
     const bool chosen =
         keys.empty() ? !isIdKey(key) : std::find(keys.begin(), keys.end(), key) != keys.end();
-    if (chosen)
-      value = nullptr;
+    if (chosen) value = nullptr;
   }
 }
 
 // Every record an answer carries: its "List", the record inside "Detail" and the first comment
 // page there, and "Member".
 void forEachRecord(Json& answer, const std::function<void(Json&)>& visit) {
-  if (!answer.is_object())
-    return;
+  if (!answer.is_object()) return;
   if (auto it = answer.find("List"); it != answer.end() && it->is_array()) {
-    for (Json& r : *it)
-      visit(r);
+    for (Json& r : *it) visit(r);
   }
   if (auto it = answer.find("Detail"); it != answer.end() && it->is_object()) {
     for (auto& [key, value] : it->items()) {
-      if (value.is_object())
-        visit(value);
+      if (value.is_object()) visit(value);
       if (key == "NewCommentList" && value.is_array()) {
-        for (Json& r : value)
-          visit(r);
+        for (Json& r : value) visit(r);
       }
     }
   }
-  if (auto it = answer.find("Member"); it != answer.end() && it->is_object())
-    visit(*it);
+  if (auto it = answer.find("Member"); it != answer.end() && it->is_object()) visit(*it);
 }
 
 }  // namespace
@@ -75,8 +68,7 @@ std::optional<FaultRule> FaultInjector::parse(const Json& command, std::string& 
   } else if (action == "nulls") {
     rule.kind = FaultKind::Nulls;
     for (const Json& key : fields::array(command, "keys")) {
-      if (key.is_string())
-        rule.keys.push_back(key.get<std::string>());
+      if (key.is_string()) rule.keys.push_back(key.get<std::string>());
     }
   } else if (action == "duplicate") {
     rule.kind = FaultKind::Duplicate;
@@ -100,8 +92,7 @@ std::optional<FaultRule> FaultInjector::parse(const Json& command, std::string& 
   return rule;
 }
 
-void FaultInjector::applyToAnswer(const std::vector<FaultRule>& rules,
-                                  std::string& body,
+void FaultInjector::applyToAnswer(const std::vector<FaultRule>& rules, std::string& body,
                                   std::string& contentType) {
   const bool isJson = contentType.rfind("application/json", 0) == 0;
   for (const FaultRule& rule : rules) {
@@ -113,11 +104,9 @@ void FaultInjector::applyToAnswer(const std::vector<FaultRule>& rules,
     body = fields::dump(answer);
   }
   for (const FaultRule& rule : rules) {
-    if (!isJson || (rule.kind != FaultKind::Nulls && rule.kind != FaultKind::Duplicate))
-      continue;
+    if (!isJson || (rule.kind != FaultKind::Nulls && rule.kind != FaultKind::Duplicate)) continue;
     Json answer = Json::parse(body, nullptr, false);
-    if (answer.is_discarded())
-      continue;
+    if (answer.is_discarded()) continue;
     if (rule.kind == FaultKind::Nulls) {
       forEachRecord(answer, [&](Json& r) { nullRecord(r, rule.keys); });
     } else if (auto it = answer.find("List");
@@ -129,12 +118,10 @@ void FaultInjector::applyToAnswer(const std::vector<FaultRule>& rules,
     body = fields::dump(answer);
   }
   for (const FaultRule& rule : rules) {
-    if (rule.kind == FaultKind::NotJson)
-      body = rule.body;
+    if (rule.kind == FaultKind::NotJson) body = rule.body;
   }
   for (const FaultRule& rule : rules) {
-    if (rule.kind == FaultKind::HtmlLabel)
-      contentType = "text/html; charset=utf-8";
+    if (rule.kind == FaultKind::HtmlLabel) contentType = "text/html; charset=utf-8";
   }
 }
 
@@ -159,13 +146,10 @@ std::vector<FaultRule> FaultInjector::take(const std::string& path,
   std::lock_guard lock(mutex_);
   std::vector<FaultRule> taken;
   for (FaultRule& rule : rules_) {
-    if (rule.path != path && rule.path != "*")
-      continue;
-    if (std::find(kinds.begin(), kinds.end(), rule.kind) == kinds.end())
-      continue;
+    if (rule.path != path && rule.path != "*") continue;
+    if (std::find(kinds.begin(), kinds.end(), rule.kind) == kinds.end()) continue;
     taken.push_back(rule);
-    if (rule.remaining > 0)
-      --rule.remaining;
+    if (rule.remaining > 0) --rule.remaining;
   }
   rules_.erase(std::remove_if(rules_.begin(), rules_.end(),
                               [](const FaultRule& r) { return r.remaining == 0; }),

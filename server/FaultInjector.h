@@ -1,8 +1,8 @@
 #pragma once
 // Faults that tests ask for through "POST /__control": per path (or "*" for every path), a delay,
-// an answer with another "Status" (with or without the rest of the answer), a body that is not JSON, a "text/html" label, nulls in
-// records, duplicate records, or a closed connection. A rule may be limited to its next N uses.
-// Thread-safe.
+// an answer with another "Status" (with or without the rest of the answer), a body that is not
+// JSON, a "text/html" label, nulls in records, duplicate records, or a closed connection. A rule
+// may be limited to its next N uses. Thread-safe.
 
 #include <mutex>
 #include <optional>
@@ -34,8 +34,7 @@ class FaultInjector {
   static std::optional<FaultRule> parse(const nlohmann::json& command, std::string& error);
   // Rewrites a finished answer by the body rules (Status, NotJson, HtmlLabel, Nulls, Duplicate).
   // Rules other than HtmlLabel and NotJson only touch bodies that are JSON.
-  static void applyToAnswer(const std::vector<FaultRule>& rules,
-                            std::string& body,
+  static void applyToAnswer(const std::vector<FaultRule>& rules, std::string& body,
                             std::string& contentType);
 
   void add(FaultRule rule);

@@ -26,8 +26,7 @@ bool ImageHost::has(const std::string& path) const {
 
 std::optional<ImageInfo> ImageHost::info(const std::string& path) const {
   std::lock_guard lock(mutex_);
-  if (auto it = uploads_.find(path); it != uploads_.end())
-    return it->second;
+  if (auto it = uploads_.find(path); it != uploads_.end()) return it->second;
   if (auto it = recipes_.find(path); it != recipes_.end()) {
     ImageInfo info;
     info.contentType = ImagePainter::contentType(it->second.format);
@@ -42,19 +41,16 @@ std::optional<HostedImage> ImageHost::get(const std::string& path) {
   ImageRecipe recipe;
   {
     std::lock_guard lock(mutex_);
-    if (auto it = ready_.find(path); it != ready_.end())
-      return it->second;
+    if (auto it = ready_.find(path); it != ready_.end()) return it->second;
     auto it = recipes_.find(path);
-    if (it == recipes_.end())
-      return std::nullopt;
+    if (it == recipes_.end()) return std::nullopt;
     recipe = it->second;
   }
   std::lock_guard paint(paintMutex_);
   {
     // Another request may have drawn it while this one waited.
     std::lock_guard lock(mutex_);
-    if (auto it = ready_.find(path); it != ready_.end())
-      return it->second;
+    if (auto it = ready_.find(path); it != ready_.end()) return it->second;
   }
   HostedImage image{std::make_shared<const std::string>(ImagePainter::paint(recipe)),
                     ImagePainter::contentType(recipe.format)};

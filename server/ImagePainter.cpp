@@ -29,8 +29,7 @@ using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 class Rng {
  public:
   explicit Rng(uint32_t seed) : state_(seed * 2654435761u + 0x9E3779B9u) {
-    if (state_ == 0)
-      state_ = 1;
+    if (state_ == 0) state_ = 1;
   }
   uint32_t next() {
     state_ ^= state_ << 13;
@@ -77,15 +76,9 @@ void fill(cairo_t* cr, const Rgb& c, double w, double h) {
 }
 
 // Centred text in a box of width `w` starting at (x, y), wrapped by words.
-void drawLabel(cairo_t* cr,
-               const std::string& text,
-               double x,
-               double y,
-               double w,
-               double px,
+void drawLabel(cairo_t* cr, const std::string& text, double x, double y, double w, double px,
                const Rgb& colour) {
-  if (text.empty())
-    return;
+  if (text.empty()) return;
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC Bold");
   pango_font_description_set_absolute_size(font, px * PANGO_SCALE);
@@ -102,12 +95,7 @@ void drawLabel(cairo_t* cr,
 }
 
 // A round cartoon face. `mood` 0 smiles, 1 laughs, 2 is surprised, 3 winks; `blink` closes eyes.
-void drawFace(cairo_t* cr,
-              double cx,
-              double cy,
-              double r,
-              const Rgb& skin,
-              int mood,
+void drawFace(cairo_t* cr, double cx, double cy, double r, const Rgb& skin, int mood,
               bool blink = false) {
   setColour(cr, skin);
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
@@ -367,8 +355,7 @@ void drawFrame(cairo_t* cr, const ImageRecipe& recipe, int i, int count) {
 
 // The encoded picture; a failure to encode what the server drew itself is a fault of the server.
 std::string encoded(std::optional<std::string> bytes) {
-  if (!bytes)
-    throw std::runtime_error("cannot encode a drawn picture");
+  if (!bytes) throw std::runtime_error("cannot encode a drawn picture");
   return std::move(*bytes);
 }
 

@@ -39,10 +39,8 @@ std::optional<ImageInfo> ImageProbe::probe(std::string_view bytes) {
   const kit::ImageFormat format = kit::sniffImageFormat(bytes);
   const auto header = kit::readImageHeader(bytes);
   // A GIF may leave its logical screen empty; its first frame then gives the size.
-  if (header && !kit::acceptedSize(format, header->width, header->height))
-    return std::nullopt;
-  if (!header && format != kit::ImageFormat::GIF)
-    return std::nullopt;
+  if (header && !kit::acceptedSize(format, header->width, header->height)) return std::nullopt;
+  if (!header && format != kit::ImageFormat::GIF) return std::nullopt;
   int width = 0;
   int height = 0;
   {
@@ -51,8 +49,7 @@ std::optional<ImageInfo> ImageProbe::probe(std::string_view bytes) {
     decodes().acquire();
     const kit::codec::Surface picture = decode(format, bytes);
     decodes().release();
-    if (!picture)
-      return std::nullopt;
+    if (!picture) return std::nullopt;
     width = cairo_image_surface_get_width(picture.get());
     height = cairo_image_surface_get_height(picture.get());
   }

@@ -9,12 +9,10 @@ namespace mirthly::server {
 namespace {
 
 // The item named by "id" and "type" (or "infoid" and "infotype"), or nullptr.
-const ContentItem* requestedItem(const ApiExchange& ex,
-                                 const char* idField,
+const ContentItem* requestedItem(const ApiExchange& ex, const char* idField,
                                  const char* typeField) {
   const long long type = ex.integer(typeField, 0);
-  if (type < 1 || type > 4)
-    return nullptr;
+  if (type < 1 || type > 4) return nullptr;
   return ex.state.catalogue.find(ex.integer(idField, 0), static_cast<ContentType>(type));
 }
 
@@ -33,10 +31,7 @@ void installChange(RouteTable& routes, ServerState& state, const char* path, Cha
   });
 }
 
-void installDetail(RouteTable& routes,
-                   ServerState& state,
-                   const char* path,
-                   ContentType type,
+void installDetail(RouteTable& routes, ServerState& state, const char* path, ContentType type,
                    const char* key) {
   routes.post(path, [&state, type, key](const httplib::Request& req, httplib::Response& res) {
     ApiExchange ex(req, res, state);
@@ -45,8 +40,7 @@ void installDetail(RouteTable& routes,
       ex.replyStatus("n", "内容不存在");
       return;
     }
-    if (type == ContentType::Article)
-      state.catalogue.countView(item->id);
+    if (type == ContentType::Article) state.catalogue.countView(item->id);
     const RecordWriter writer = ex.writer();
     Json comments = Json::array();
     for (const Comment* c : state.comments.page(item->id, 1))

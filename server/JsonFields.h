@@ -14,8 +14,7 @@ namespace mirthly::server::fields {
 using Json = nlohmann::json;
 
 inline const Json* find(const Json& object, std::string_view key) {
-  if (!object.is_object())
-    return nullptr;
+  if (!object.is_object()) return nullptr;
   auto it = object.find(key);
   return it == object.end() ? nullptr : &*it;
 }
@@ -27,10 +26,8 @@ inline std::string text(const Json& object, std::string_view key, std::string fa
 
 inline long long integer(const Json& object, std::string_view key, long long fallback = 0) {
   const Json* v = find(object, key);
-  if (!v)
-    return fallback;
-  if (v->is_number_integer())
-    return v->get<long long>();
+  if (!v) return fallback;
+  if (v->is_number_integer()) return v->get<long long>();
   if (v->is_number_unsigned()) {
     auto u = v->get<unsigned long long>();
     return u > static_cast<unsigned long long>(LLONG_MAX) ? fallback : static_cast<long long>(u);
@@ -73,8 +70,7 @@ inline bool nestingAtMost(std::string_view text, int limit) {
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > limit)
-        return false;
+      if (++depth > limit) return false;
     } else if (c == ']' || c == '}') {
       --depth;
     }

@@ -13,11 +13,9 @@ namespace mirthly::server {
 namespace {
 
 std::optional<long long> plainInteger(const std::string& text) {
-  if (text.empty() || text.size() > 18)
-    return std::nullopt;
+  if (text.empty() || text.size() > 18) return std::nullopt;
   for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c)))
-      return std::nullopt;
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
   }
   return std::stoll(text);
 }
@@ -44,15 +42,13 @@ HeldItems ListRoutes::parseNotInIds(const std::string& text) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find(',', start);
-    if (end == std::string::npos)
-      end = text.size();
+    if (end == std::string::npos) end = text.size();
     const std::string piece = text.substr(start, end - start);
     const size_t colon = piece.find(':');
     if (colon != std::string::npos) {
       auto id = plainInteger(piece.substr(0, colon));
       auto type = plainInteger(piece.substr(colon + 1));
-      if (id && type && *type >= 1 && *type <= 4)
-        held.insert({*id, static_cast<int>(*type)});
+      if (id && type && *type >= 1 && *type <= 4) held.insert({*id, static_cast<int>(*type)});
     }
     start = end + 1;
   }
@@ -76,8 +72,7 @@ std::optional<double> ListRoutes::parseLocalTime(const std::string& text) {
   tm.tm_mon -= 1;
   tm.tm_isdst = -1;
   const std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1))
-    return std::nullopt;
+  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
   return static_cast<double>(t);
 }
 
@@ -124,8 +119,7 @@ void ListRoutes::install(RouteTable& routes, ServerState& state) {
                   return;
                 }
                 std::optional<ContentType> only;
-                if (type != 5)
-                  only = static_cast<ContentType>(type);
+                if (type != 5) only = static_cast<ContentType>(type);
                 ex.replyStatus("y", "", {{"Count", state.catalogue.countNewer(only, *since)}});
               });
 }

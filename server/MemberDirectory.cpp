@@ -6,8 +6,7 @@
 namespace mirthly::server {
 
 bool MemberDirectory::isValidPhone(const std::string& phone) {
-  if (phone.size() != 11 || phone[0] != '1')
-    return false;
+  if (phone.size() != 11 || phone[0] != '1') return false;
   return std::all_of(phone.begin(), phone.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -52,11 +51,9 @@ Member* MemberDirectory::findMutable(long long id) {
 }
 
 const Member* MemberDirectory::findByPhone(const std::string& phone) const {
-  if (phone.empty())
-    return nullptr;
+  if (phone.empty()) return nullptr;
   for (const auto& [id, m] : members_) {
-    if (m.phone == phone)
-      return &m;
+    if (m.phone == phone) return &m;
   }
   return nullptr;
 }
@@ -64,8 +61,7 @@ const Member* MemberDirectory::findByPhone(const std::string& phone) const {
 const Member* MemberDirectory::authenticate(const std::string& phone,
                                             const std::string& password) const {
   const Member* m = findByPhone(phone);
-  if (!m || m->password.empty())
-    return nullptr;
+  if (!m || m->password.empty()) return nullptr;
   return sameSecret(m->password, password) ? m : nullptr;
 }
 
@@ -73,14 +69,12 @@ const Member* MemberDirectory::findByWeChat(const std::string& openid,
                                             const std::string& unionid) const {
   if (!unionid.empty()) {
     for (const auto& [id, m] : members_) {
-      if (m.unionid == unionid)
-        return &m;
+      if (m.unionid == unionid) return &m;
     }
   }
   if (!openid.empty()) {
     for (const auto& [id, m] : members_) {
-      if (m.openid == openid)
-        return &m;
+      if (m.openid == openid) return &m;
     }
   }
   return nullptr;
@@ -103,8 +97,7 @@ std::string MemberDirectory::openSession(long long memberId) {
 
 std::optional<long long> MemberDirectory::sessionMember(const std::string& session) const {
   auto it = sessions_.find(session);
-  if (it == sessions_.end())
-    return std::nullopt;
+  if (it == sessions_.end()) return std::nullopt;
   return it->second;
 }
 
@@ -118,16 +111,14 @@ std::string MemberDirectory::issueCode(const std::string& phone, int purpose) {
 
 bool MemberDirectory::consumeCode(const std::string& phone, int purpose, const std::string& code) {
   auto it = codes_.find({phone, purpose});
-  if (it == codes_.end() || !sameSecret(it->second, code))
-    return false;
+  if (it == codes_.end() || !sameSecret(it->second, code)) return false;
   codes_.erase(it);
   return true;
 }
 
 std::optional<std::string> MemberDirectory::lastCode(const std::string& phone) const {
   auto it = lastCodes_.find(phone);
-  if (it == lastCodes_.end())
-    return std::nullopt;
+  if (it == lastCodes_.end()) return std::nullopt;
   return it->second;
 }
 

@@ -11,20 +11,14 @@ namespace mirthly::server {
 namespace {
 
 std::optional<ContentType> shareType(const std::string& letter) {
-  if (letter == "i")
-    return ContentType::Picture;
-  if (letter == "p")
-    return ContentType::Joke;
-  if (letter == "v")
-    return ContentType::Video;
-  if (letter == "a")
-    return ContentType::Article;
+  if (letter == "i") return ContentType::Picture;
+  if (letter == "p") return ContentType::Joke;
+  if (letter == "v") return ContentType::Video;
+  if (letter == "a") return ContentType::Article;
   return std::nullopt;
 }
 
-long long idFromMatch(const std::string& text) {
-  return text.size() > 18 ? 0 : std::stoll(text);
-}
+long long idFromMatch(const std::string& text) { return text.size() > 18 ? 0 : std::stoll(text); }
 
 void notFound(ApiExchange& ex, httplib::Response& res) {
   ex.html(WebPages::notFound());
@@ -89,8 +83,7 @@ void PageRoutes::install(RouteTable& routes, ServerState& state) {
                                                     httplib::Response& res) {
     ApiExchange ex(req, res, state);
     const ContentItem* item = state.catalogue.find(idFromMatch(req.matches[1]), ContentType::Video);
-    if (!item)
-      return notFound(ex, res);
+    if (!item) return notFound(ex, res);
     ex.html(WebPages::videoPage(*item, ex.writer()));
   });
 
@@ -100,8 +93,7 @@ void PageRoutes::install(RouteTable& routes, ServerState& state) {
                const auto type = shareType(req.matches[1]);
                const ContentItem* item =
                    type ? state.catalogue.find(idFromMatch(req.matches[2]), *type) : nullptr;
-               if (!item)
-                 return notFound(ex, res);
+               if (!item) return notFound(ex, res);
                ex.html(WebPages::sharePage(*item, ex.writer()));
              });
 }

@@ -20,9 +20,7 @@ const char* typeName(ContentType type) {
   return "";
 }
 
-int flag(bool on) {
-  return on ? 1 : 0;
-}
+int flag(bool on) { return on ? 1 : 0; }
 
 }  // namespace
 
@@ -34,9 +32,7 @@ std::string RecordWriter::dotNetDate(double secondsSince1970) {
          ")/";
 }
 
-double RecordWriter::money(double amount) {
-  return std::round(amount * 100) / 100;
-}
+double RecordWriter::money(double amount) { return std::round(amount * 100) / 100; }
 
 std::string RecordWriter::expand(const std::string& text) const {
   static const std::string token = "{{host}}";
@@ -52,10 +48,8 @@ std::string RecordWriter::expand(const std::string& text) const {
 
 std::string RecordWriter::avatar(long long memberId) const {
   const Member* m = state_.members.find(memberId);
-  if (!m)
-    return MemberDirectory::kDefaultIcon;
-  if (m->icon.rfind("http", 0) == 0)
-    return m->icon;
+  if (!m) return MemberDirectory::kDefaultIcon;
+  if (m->icon.rfind("http", 0) == 0) return m->icon;
   return m->iconAbsolute ? baseUrl() + m->icon : m->icon;
 }
 
@@ -136,8 +130,7 @@ Json RecordWriter::typed(const ContentItem& item, bool withBody) const {
                      {"Arti_DownCount", item.down},
                      {"Arti_CommentCount", comments},
                      {"Arti_ShareCount", item.share}});
-      if (withBody)
-        record["Arti_Content"] = expand(item.body);
+      if (withBody) record["Arti_Content"] = expand(item.body);
       break;
   }
   return record;
@@ -191,8 +184,7 @@ Json RecordWriter::mixed(const ContentItem& item) const {
 Json RecordWriter::comment(const Comment& c, bool withReply) const {
   Json reply = nullptr;
   if (withReply && c.replyTo > 0) {
-    if (const Comment* target = state_.comments.find(c.replyTo))
-      reply = comment(*target, false);
+    if (const Comment* target = state_.comments.find(c.replyTo)) reply = comment(*target, false);
   }
   return {{"Comm_ID", c.id},
           {"Comm_InfoID", c.itemId},

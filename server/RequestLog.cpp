@@ -35,14 +35,12 @@ std::string maskCookies(const std::string& header) {
   size_t start = 0;
   while (start <= header.size()) {
     size_t end = header.find(';', start);
-    if (end == std::string::npos)
-      end = header.size();
+    if (end == std::string::npos) end = header.size();
     std::string piece = header.substr(start, end - start);
     const size_t first = piece.find_first_not_of(' ');
     piece = first == std::string::npos ? "" : piece.substr(first);
     if (!piece.empty()) {
-      if (!out.empty())
-        out += "; ";
+      if (!out.empty()) out += "; ";
       out += piece.substr(0, piece.find('=')) + "=" + kMasked;
     }
     start = end + 1;
@@ -52,11 +50,9 @@ std::string maskCookies(const std::string& header) {
 
 // The first kMaxFieldBytes of `text`, never ending inside a UTF-8 sequence.
 std::string capped(const std::string& text, const std::string& name, Json& cut) {
-  if (text.size() <= RequestLog::kMaxFieldBytes)
-    return text;
+  if (text.size() <= RequestLog::kMaxFieldBytes) return text;
   size_t end = RequestLog::kMaxFieldBytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-    --end;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   cut.push_back(name);
   return text.substr(0, end);
 }
@@ -64,15 +60,12 @@ std::string capped(const std::string& text, const std::string& name, Json& cut) 
 // About what an entry holds in memory: its texts and a little for every value.
 size_t footprint(const Json& value) {
   constexpr size_t kPerValue = 16;
-  if (value.is_string())
-    return kPerValue + value.get_ref<const std::string&>().size();
+  if (value.is_string()) return kPerValue + value.get_ref<const std::string&>().size();
   size_t bytes = kPerValue;
   if (value.is_object()) {
-    for (const auto& [key, item] : value.items())
-      bytes += key.size() + footprint(item);
+    for (const auto& [key, item] : value.items()) bytes += key.size() + footprint(item);
   } else if (value.is_array()) {
-    for (const Json& item : value)
-      bytes += footprint(item);
+    for (const Json& item : value) bytes += footprint(item);
   }
   return bytes;
 }
@@ -118,8 +111,7 @@ Json RequestLog::entryFor(const httplib::Request& request, long long memberId) {
              {"headers", headers},
              {"member", memberId > 0 ? Json(memberId) : Json(nullptr)},
              {"time", std::chrono::duration_cast<std::chrono::milliseconds>(now).count()}};
-  if (!cut.empty())
-    entry["cut"] = std::move(cut);
+  if (!cut.empty()) entry["cut"] = std::move(cut);
   return entry;
 }
 
@@ -137,8 +129,7 @@ void RequestLog::record(Json entry) {
 Json RequestLog::entries() const {
   std::lock_guard lock(mutex_);
   Json all = Json::array();
-  for (const Entry& entry : entries_)
-    all.push_back(entry.value);
+  for (const Entry& entry : entries_) all.push_back(entry.value);
   return all;
 }
 

@@ -39,13 +39,11 @@ std::optional<httplib::Request> withBody(const httplib::Request& request,
           return true;
         },
         [&](const char* data, size_t length) {
-          if (current == full.files.end())
-            return false;
+          if (current == full.files.end()) return false;
           current->second.content.append(data, length);
           return true;
         });
-    if (!read)
-      return std::nullopt;
+    if (!read) return std::nullopt;
     return full;
   }
   if (!reader([&](const char* data, size_t length) {
@@ -63,9 +61,9 @@ std::optional<httplib::Request> withBody(const httplib::Request& request,
 }  // namespace
 
 void RouteTable::post(const std::string& pattern, Handler handler) {
-  http_.Post(pattern, [wrapped = wrap(std::move(handler))](
-                          const httplib::Request& req, httplib::Response& res,
-                          const httplib::ContentReader& reader) {
+  http_.Post(pattern, [wrapped = wrap(std::move(handler))](const httplib::Request& req,
+                                                           httplib::Response& res,
+                                                           const httplib::ContentReader& reader) {
     const std::optional<httplib::Request> full = withBody(req, reader);
     if (!full) {
       res.status = 400;
@@ -112,8 +110,7 @@ RouteTable::Handler RouteTable::wrap(Handler handler) {
     const auto rules =
         state.faults.take(req.path, {FaultKind::Status, FaultKind::NotJson, FaultKind::HtmlLabel,
                                      FaultKind::Nulls, FaultKind::Duplicate});
-    if (rules.empty())
-      return;
+    if (rules.empty()) return;
     std::string contentType = res.get_header_value("Content-Type");
     FaultInjector::applyToAnswer(rules, res.body, contentType);
     res.headers.erase("Content-Type");

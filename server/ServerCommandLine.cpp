@@ -7,15 +7,12 @@ namespace mirthly::server {
 namespace {
 
 bool parsePort(const std::string& text, int& port) {
-  if (text.empty() || text.size() > 5)
-    return false;
+  if (text.empty() || text.size() > 5) return false;
   for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c)))
-      return false;
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   }
   const int value = std::stoi(text);
-  if (value > 65535)
-    return false;
+  if (value > 65535) return false;
   port = value;
   return true;
 }

@@ -7,20 +7,15 @@ namespace mirthly::server {
 ServerState::ServerState(double now) {
   SampleContent content = ContentLibrary::load(now);
   for (ParsedItem& parsed : content.items) {
-    for (const auto& [path, recipe] : parsed.images)
-      images.add(path, recipe);
+    for (const auto& [path, recipe] : parsed.images) images.add(path, recipe);
     catalogue.add(std::move(parsed.item));
   }
   catalogue.finishLoading();
-  for (Tag& tag : content.tags)
-    catalogue.addTag(std::move(tag));
-  for (Member& member : content.members)
-    members.add(std::move(member));
-  for (Comment& comment : content.comments)
-    comments.add(std::move(comment));
+  for (Tag& tag : content.tags) catalogue.addTag(std::move(tag));
+  for (Member& member : content.members) members.add(std::move(member));
+  for (Comment& comment : content.comments) comments.add(std::move(comment));
   comments.finishLoading();
-  for (const auto& [path, recipe] : content.images)
-    images.add(path, recipe);
+  for (const auto& [path, recipe] : content.images) images.add(path, recipe);
   ImageRecipe defaultAvatar;
   defaultAvatar.scene = "avatar";
   defaultAvatar.width = defaultAvatar.height = 96;
@@ -34,16 +29,13 @@ double ServerState::now() {
 }
 
 bool ServerState::publish(ParsedItem parsed) {
-  if (catalogue.find(parsed.item.id))
-    return false;
-  for (const auto& [path, recipe] : parsed.images)
-    images.add(path, recipe);
+  if (catalogue.find(parsed.item.id)) return false;
+  for (const auto& [path, recipe] : parsed.images) images.add(path, recipe);
   return catalogue.publish(std::move(parsed.item));
 }
 
 void ServerState::say(const std::string& line) const {
-  if (console)
-    console(line);
+  if (console) console(line);
 }
 
 bool ServerState::waitFor(double seconds) {

@@ -15,8 +15,7 @@ void expandInPlace(Json& value, const RecordWriter& writer) {
     return;
   }
   if (value.is_object() || value.is_array()) {
-    for (auto& [key, item] : value.items())
-      expandInPlace(item, writer);
+    for (auto& [key, item] : value.items()) expandInPlace(item, writer);
   }
 }
 

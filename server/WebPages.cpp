@@ -84,14 +84,12 @@ std::string WebPages::scriptValue(const Json& value) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     out += text[i];
-    if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/')
-      out += '\\';
+    if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/') out += '\\';
   }
   return out;
 }
 
-std::string WebPages::myPage(const Member* member,
-                             const RecordWriter& writer,
+std::string WebPages::myPage(const Member* member, const RecordWriter& writer,
                              const std::string& notice) {
   const std::string base = writer.baseUrl();
   std::string script = "var BASE = " + scriptValue(base) + ";\n";
@@ -103,8 +101,7 @@ function SetOpenID(openid, unionid, key) {
 }
 )js";
   std::string body = "<div class=\"head\"><h1>我的</h1></div>\n";
-  if (!notice.empty())
-    body += "<div class=\"notice\">" + escapeHtml(notice) + "</div>\n";
+  if (!notice.empty()) body += "<div class=\"notice\">" + escapeHtml(notice) + "</div>\n";
   if (!member) {
     body +=
         "<div class=\"card\"><p>您还没有登录，登录后可以领取新人红包、查看余额。</p>"

@@ -19,8 +19,7 @@ class WebPages {
   static std::string scriptValue(const Json& value);
 
   // "/My": the member's own page, or the sign-in prompt when `member` is null.
-  static std::string myPage(const Member* member,
-                            const RecordWriter& writer,
+  static std::string myPage(const Member* member, const RecordWriter& writer,
                             const std::string& notice);
   // "/my/Invite": the invitation page with its share, copy, save, post and detail buttons.
   static std::string invitePage(const Member* member, const RecordWriter& writer);

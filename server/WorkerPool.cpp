@@ -13,17 +13,14 @@ constexpr auto kIdleEnd = std::chrono::seconds(30);
 }  // namespace
 
 WorkerPool::WorkerPool(size_t maxThreads, std::function<void(size_t waiting)> stalled)
-    : maxThreads_(maxThreads < kMinThreads ? kMinThreads : maxThreads), stalled_(std::move(stalled)) {
+    : maxThreads_(maxThreads < kMinThreads ? kMinThreads : maxThreads),
+      stalled_(std::move(stalled)) {
   std::lock_guard lock(mutex_);
-  for (size_t i = 0; i < kMinThreads; ++i)
-    startThread();
-  if (stalled_)
-    watcher_ = std::thread([this] { watch(); });
+  for (size_t i = 0; i < kMinThreads; ++i) startThread();
+  if (stalled_) watcher_ = std::thread([this] { watch(); });
 }
 
-WorkerPool::~WorkerPool() {
-  shutdown();
-}
+WorkerPool::~WorkerPool() { shutdown(); }
 
 void WorkerPool::startThread() {
   // Threads that ended for want of work hold the mutex no more: joining them here is quick.
@@ -44,11 +41,9 @@ void WorkerPool::startThread() {
 void WorkerPool::enqueue(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
-    if (stopping_)
-      return;
+    if (stopping_) return;
     jobs_.push_back(std::move(job));
-    if (idle_ < jobs_.size() && running_ < maxThreads_)
-      startThread();
+    if (idle_ < jobs_.size() && running_ < maxThreads_) startThread();
   }
   wake_.notify_one();
 }
@@ -61,16 +56,14 @@ void WorkerPool::shutdown() {
   }
   wake_.notify_all();
   watchWake_.notify_all();
-  if (watcher_.joinable())
-    watcher_.join();
+  if (watcher_.joinable()) watcher_.join();
   // Threads that ended on their own are joined here too; none is started once stopping.
   {
     std::lock_guard lock(mutex_);
     threads.swap(threads_);
   }
   for (std::thread& thread : threads) {
-    if (thread.joinable())
-      thread.join();
+    if (thread.joinable()) thread.join();
   }
 }
 
@@ -84,8 +77,7 @@ void WorkerPool::watch() {
   while (!stopping_) {
     watchWake_.wait_for(lock, kStallCheck, [this] { return stopping_; });
     const size_t waiting = jobs_.size() > idle_ ? jobs_.size() - idle_ : 0;
-    if (stopping_ || waiting == 0 || running_ < maxThreads_)
-      continue;
+    if (stopping_ || waiting == 0 || running_ < maxThreads_) continue;
     lock.unlock();
     stalled_(waiting);
     lock.lock();
@@ -102,8 +94,7 @@ void WorkerPool::work() {
     if (jobs_.empty()) {
       if (stopping_ || (!woken && running_ > kMinThreads)) {
         --running_;
-        if (!stopping_)
-          ended_.push_back(std::this_thread::get_id());
+        if (!stopping_) ended_.push_back(std::this_thread::get_id());
         return;
       }
       continue;

@@ -24,11 +24,9 @@ int AlbumSeed::fill(const std::filesystem::path& folder, std::string* error) {
   };
   int written = 0;
   for (const auto& sample : samples) {
-    if (!kit::files::writeAtomically(folder / sample.fileName,
-                                     server::ImagePainter::paint(sample.recipe),
-                                     std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::owner_write,
-                                     error)) {
+    if (!kit::files::writeAtomically(
+            folder / sample.fileName, server::ImagePainter::paint(sample.recipe),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error)) {
       return written;
     }
     ++written;

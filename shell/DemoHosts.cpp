@@ -8,21 +8,13 @@ namespace mirthly::shell {
 
 DemoHosts::DemoHosts() : server_(std::make_unique<server::DemoServer>()) {}
 
-DemoHosts::~DemoHosts() {
-  stop();
-}
+DemoHosts::~DemoHosts() { stop(); }
 
-bool DemoHosts::start() {
-  return server_->start();
-}
+bool DemoHosts::start() { return server_->start(); }
 
-std::string DemoHosts::baseUrl() const {
-  return server_->baseUrl();
-}
+std::string DemoHosts::baseUrl() const { return server_->baseUrl(); }
 
-void DemoHosts::stop() {
-  server_->stop();
-}
+void DemoHosts::stop() { server_->stop(); }
 
 void DemoHosts::pointConfiguration(kit::Configuration& config, const std::string& baseUrl,
                                    const std::set<std::string>& givenKeys) {

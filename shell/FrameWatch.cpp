@@ -29,8 +29,7 @@ std::vector<kit::Rect> FrameWatch::damage(kit::Window& window, double now, doubl
 
 double FrameWatch::nextFrameDue(kit::Window& window, double now) {
   double due = (whole_ || overlaysChanged(window)) ? now : window.damage().nextFrameDue(now);
-  if (std::isfinite(due))
-    due = std::max(due, lastFrame_ + kFrameInterval);
+  if (std::isfinite(due)) due = std::max(due, lastFrame_ + kFrameInterval);
   return due;
 }
 

@@ -63,7 +63,8 @@ int MirthlyShell::run(const std::vector<std::string>& arguments, const Console& 
       err("mirthly: the photo album " + album.string() + " cannot be filled: " + why);
       return 1;
     }
-    if (written > 0) out("mirthly: " + std::to_string(written) + " demo pictures in " + album.string());
+    if (written > 0)
+      out("mirthly: " + std::to_string(written) + " demo pictures in " + album.string());
   }
   if (options->screen) kit::Screen::main().setSize(*options->screen);
   if (options->network) kit::Reachability::setSimulatedStatus(options->network);

@@ -15,8 +15,7 @@ class MirthlyShell {
 
   // Runs the program with `arguments` (without the program name); returns its exit code.
   // Normal output goes to `out`, problems to `err`.
-  static int run(const std::vector<std::string>& arguments, const Console& out,
-                 const Console& err);
+  static int run(const std::vector<std::string>& arguments, const Console& out, const Console& err);
 
   // How long the program waits at its end for work still on other threads.
   static constexpr double kShutdownWaitSeconds = 5;

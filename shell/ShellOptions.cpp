@@ -84,13 +84,16 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
       options.seedAlbum = true;
     } else if (name == "--home") {
       if (auto v = value()) {
-        if (v->empty()) errors.push_back("--home: empty folder name");
-        else options.home = *v;
+        if (v->empty())
+          errors.push_back("--home: empty folder name");
+        else
+          options.home = *v;
       }
     } else if (name == "--screen") {
       if (auto v = value()) {
         options.screen = parseScreen(*v);
-        if (!options.screen) errors.push_back("--screen: expected WxH from 200 to 2000, e.g. 375x667");
+        if (!options.screen)
+          errors.push_back("--screen: expected WxH from 200 to 2000, e.g. 375x667");
       }
     } else if (name == "--network") {
       if (auto v = value()) {
@@ -110,8 +113,10 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
     } else {
       if (name == "--config") {
         const size_t at = inlineValue ? i : i + 1;
-        if (inlineValue) collectFileKeys(*inlineValue, options.givenKeys);
-        else if (at < arguments.size()) collectFileKeys(arguments[at], options.givenKeys);
+        if (inlineValue)
+          collectFileKeys(*inlineValue, options.givenKeys);
+        else if (at < arguments.size())
+          collectFileKeys(arguments[at], options.givenKeys);
       } else if (auto key = flagKey(a)) {
         options.givenKeys.insert(*key);
       }

@@ -2,7 +2,8 @@
 // The command line of the `mirthly` executable. Its own flags are read here; every other flag
 // (`--config FILE`, `--api-host URL`, any configuration key) goes to the configuration.
 //
-//   --home DIR                    the app's home (default $MIRTHLY_HOME, else ~/.local/share/mirthly)
+//   --home DIR                    the app's home (default $MIRTHLY_HOME, else
+//   ~/.local/share/mirthly)
 //   --screen WxH                  the phone screen in points (default 375x667)
 //   --network wifi|cellular|none  the network status the app sees
 //   --headless --tour FILE --out DIR

@@ -25,15 +25,26 @@ namespace mirthly::shell {
 
 struct TourStep {
   enum class Kind {
-    Wait, Tap, TapAt, Drag, DoubleTap, LongPress, Swipe, Pinch, Type, Return, Back, Snap
+    Wait,
+    Tap,
+    TapAt,
+    Drag,
+    DoubleTap,
+    LongPress,
+    Swipe,
+    Pinch,
+    Type,
+    Return,
+    Back,
+    Snap
   };
   Kind kind = Kind::Wait;
-  double seconds = 0;       // Wait, LongPress
-  double scale = 1;         // Pinch
-  std::string text;         // Tap, Type: the text; Snap: the name
-  double x = 0, y = 0;      // TapAt, Drag, DoubleTap, LongPress, Swipe, Pinch
-  double dx = 0, dy = 0;    // Drag, Swipe
-  int line = 0;             // where it stands in the script, for messages
+  double seconds = 0;     // Wait, LongPress
+  double scale = 1;       // Pinch
+  std::string text;       // Tap, Type: the text; Snap: the name
+  double x = 0, y = 0;    // TapAt, Drag, DoubleTap, LongPress, Swipe, Pinch
+  double dx = 0, dy = 0;  // Drag, Swipe
+  int line = 0;           // where it stands in the script, for messages
 };
 
 class TourScript {

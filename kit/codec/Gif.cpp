@@ -38,9 +38,7 @@ struct GifCloser {
 };
 
 // Browsers show delays of 0 and 1 hundredths as 0.1 s, and so do we: such GIFs were made for them.
-double frameDelaySeconds(int hundredths) {
-  return hundredths <= 1 ? 0.1 : hundredths / 100.0;
-}
+double frameDelaySeconds(int hundredths) { return hundredths <= 1 ? 0.1 : hundredths / 100.0; }
 
 class Decoder {
  public:
@@ -114,8 +112,9 @@ class Decoder {
     }
     if (canvas_.empty()) canvas_.assign(static_cast<size_t>(width_) * height_, 0);
 
-    const GraphicsControlBlock control = hasControl_ ? control_ : GraphicsControlBlock{
-        DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    const GraphicsControlBlock control =
+        hasControl_ ? control_
+                    : GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     hasControl_ = false;
     std::vector<std::uint32_t> before;
     // The canvas to restore is only kept when a later frame may be read onto it.
@@ -232,16 +231,14 @@ GifFrames Gif::decode(std::string_view bytes, size_t maxFrames) {
 
 std::optional<std::string> Gif::encode(const std::vector<cairo_surface_t*>& frames,
                                        int delayCentiseconds) {
-  if (frames.empty())
-    return std::nullopt;
+  if (frames.empty()) return std::nullopt;
   const int width = cairo_image_surface_get_width(frames.front());
   const int height = cairo_image_surface_get_height(frames.front());
 
   std::string out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, appendGifBytes, &error);
-  if (!gif)
-    return std::nullopt;
+  if (!gif) return std::nullopt;
 
   ColorMapObject* palette = GifMakeMapObject(256, nullptr);
   for (int i = 0; i < 256; ++i) {
@@ -265,8 +262,7 @@ std::optional<std::string> Gif::encode(const std::vector<cairo_surface_t*>& fram
 
   std::vector<GifPixelType> line(static_cast<size_t>(width));
   for (cairo_surface_t* frame : frames) {
-    if (!ok)
-      break;
+    if (!ok) break;
     cairo_surface_flush(frame);
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSE_DO_NOT;
@@ -294,10 +290,8 @@ std::optional<std::string> Gif::encode(const std::vector<cairo_surface_t*>& fram
       ok = EGifPutLine(gif, line.data(), width) == GIF_OK;
     }
   }
-  if (EGifCloseFile(gif, &error) != GIF_OK)
-    ok = false;
-  if (!ok)
-    return std::nullopt;
+  if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
+  if (!ok) return std::nullopt;
   return out;
 }
 

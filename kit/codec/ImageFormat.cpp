@@ -7,7 +7,8 @@ ImageFormat sniffImageFormat(std::string_view bytes) {
     return ImageFormat::PNG;
   }
   if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF) {
+      static_cast<unsigned char>(bytes[1]) == 0xD8 &&
+      static_cast<unsigned char>(bytes[2]) == 0xFF) {
     return ImageFormat::JPEG;
   }
   if (bytes.size() >= 6 && (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a")) {
@@ -18,20 +19,28 @@ ImageFormat sniffImageFormat(std::string_view bytes) {
 
 std::string imageFormatExtension(ImageFormat format) {
   switch (format) {
-    case ImageFormat::PNG: return "PNG";
-    case ImageFormat::JPEG: return "JPG";
-    case ImageFormat::GIF: return "GIF";
-    case ImageFormat::Unknown: break;
+    case ImageFormat::PNG:
+      return "PNG";
+    case ImageFormat::JPEG:
+      return "JPG";
+    case ImageFormat::GIF:
+      return "GIF";
+    case ImageFormat::Unknown:
+      break;
   }
   return "";
 }
 
 std::string imageFormatMimeType(ImageFormat format) {
   switch (format) {
-    case ImageFormat::PNG: return "image/png";
-    case ImageFormat::JPEG: return "image/jpeg";
-    case ImageFormat::GIF: return "image/gif";
-    case ImageFormat::Unknown: break;
+    case ImageFormat::PNG:
+      return "image/png";
+    case ImageFormat::JPEG:
+      return "image/jpeg";
+    case ImageFormat::GIF:
+      return "image/gif";
+    case ImageFormat::Unknown:
+      break;
   }
   return "";
 }

@@ -1,10 +1,10 @@
 #include "kit/codec/Jpeg.h"
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstddef>
 #include <cstring>
 
 #include <jpeglib.h>
@@ -63,8 +63,8 @@ bool decodeInto(DecodeState* s, const unsigned char* data, unsigned long size) {
   s->adobeInverted = s->cinfo.saw_Adobe_marker;
   s->cinfo.out_color_space = s->cmyk ? JCS_CMYK : kDecodeOrder;
   // A picture beyond the pixel bound is scaled down while it decodes, not after.
-  s->cinfo.scale_num = static_cast<unsigned>(
-      jpegScaleEighths(s->cinfo.image_width, s->cinfo.image_height));
+  s->cinfo.scale_num =
+      static_cast<unsigned>(jpegScaleEighths(s->cinfo.image_width, s->cinfo.image_height));
   s->cinfo.scale_denom = 8;
   if (s->cinfo.scale_num == 0) {
     jpeg_destroy_decompress(&s->cinfo);
@@ -126,8 +126,8 @@ bool encodeFrom(EncodeState* s, const unsigned char* data, int width, int height
   jpeg_set_quality(&s->cinfo, quality, TRUE);
   jpeg_start_compress(&s->cinfo, TRUE);
   while (s->cinfo.next_scanline < s->cinfo.image_height) {
-    JSAMPROW row = const_cast<unsigned char*>(data) +
-                   static_cast<size_t>(stride) * s->cinfo.next_scanline;
+    JSAMPROW row =
+        const_cast<unsigned char*>(data) + static_cast<size_t>(stride) * s->cinfo.next_scanline;
     jpeg_write_scanlines(&s->cinfo, &row, 1);
   }
   jpeg_finish_compress(&s->cinfo);

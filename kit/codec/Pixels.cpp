@@ -32,8 +32,8 @@ void premultiply(cairo_surface_t* surface) {
         continue;
       }
       auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-      row[x] = (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) |
-               mul(p & 0xff);
+      row[x] =
+          (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) | mul(p & 0xff);
     }
   }
   cairo_surface_mark_dirty(surface);
@@ -48,7 +48,8 @@ std::string straightPixels(cairo_surface_t* surface) {
   const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
   std::string out(static_cast<size_t>(width) * height * 4, '\0');
   for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = 0; x < width; ++x) {
       std::uint32_t p = opaque ? (row[x] | 0xff000000u) : row[x];
       const std::uint32_t a = p >> 24;

@@ -55,9 +55,7 @@ Bundle& Bundle::main() {
   return bundle;
 }
 
-Bundle::Bundle() : root_(defaultRoot()) {
-  loadInfo();
-}
+Bundle::Bundle() : root_(defaultRoot()) { loadInfo(); }
 
 void Bundle::setRoot(const fs::path& root) {
   root_ = root.empty() ? defaultRoot() : root;
@@ -122,9 +120,7 @@ std::string Bundle::infoValue(std::string_view key) const {
   return describe(*value);
 }
 
-std::string Bundle::bundleIdentifier() const {
-  return infoValue("CFBundleIdentifier");
-}
+std::string Bundle::bundleIdentifier() const { return infoValue("CFBundleIdentifier"); }
 
 std::string Bundle::name() const {
   const std::string name = infoValue("CFBundleName");

@@ -212,7 +212,7 @@ std::optional<double> DateFormatter::dateFromString(std::string_view text) const
     const bool adjacent = (t + 1 < tokens.size() && tokens[t + 1].letter != 0) ||
                           (t > 0 && tokens[t - 1].letter != 0);
     const size_t width = token.letter == 'y' && token.count != 2 ? std::max(token.count, 4)
-                                                                   : std::max(token.count, 2);
+                                                                 : std::max(token.count, 2);
     size_t end = pos;
     while (end < text.size() && text[end] >= '0' && text[end] <= '9' &&
            (!adjacent || end - pos < width) && end - pos < 9) {

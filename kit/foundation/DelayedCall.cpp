@@ -5,13 +5,9 @@ namespace kit {
 DelayedCall::DelayedCall(double delay, std::function<void()> call)
     : id_(RunLoop::main().addTimer(delay, 0.0, std::move(call))) {}
 
-DelayedCall::~DelayedCall() {
-  cancel();
-}
+DelayedCall::~DelayedCall() { cancel(); }
 
-DelayedCall::DelayedCall(DelayedCall&& other) noexcept : id_(other.id_) {
-  other.id_ = 0;
-}
+DelayedCall::DelayedCall(DelayedCall&& other) noexcept : id_(other.id_) { other.id_ = 0; }
 
 DelayedCall& DelayedCall::operator=(DelayedCall&& other) noexcept {
   if (this != &other) {
@@ -29,8 +25,6 @@ void DelayedCall::cancel() {
   }
 }
 
-bool DelayedCall::isPending() const {
-  return id_ != 0 && RunLoop::main().hasTimer(id_);
-}
+bool DelayedCall::isPending() const { return id_ != 0 && RunLoop::main().hasTimer(id_); }
 
 }  // namespace kit

@@ -11,9 +11,7 @@
 
 namespace kit::dispatch {
 
-void MainQueue::async(std::function<void()> task) {
-  RunLoop::main().post(std::move(task));
-}
+void MainQueue::async(std::function<void()> task) { RunLoop::main().post(std::move(task)); }
 
 void MainQueue::after(double seconds, std::function<void()> task) {
   RunLoop::main().addTimer(seconds, 0.0, std::move(task));
@@ -102,13 +100,9 @@ Pool& pool() {
 
 }  // namespace
 
-void GlobalQueue::async(std::function<void()> task) {
-  pool().async(std::move(task));
-}
+void GlobalQueue::async(std::function<void()> task) { pool().async(std::move(task)); }
 
-void GlobalQueue::waitIdle() {
-  pool().waitIdle();
-}
+void GlobalQueue::waitIdle() { pool().waitIdle(); }
 
 MainQueue& main() {
   static MainQueue queue;
@@ -120,8 +114,6 @@ GlobalQueue& global() {
   return queue;
 }
 
-void detachNewThread(std::function<void()> task) {
-  std::thread(std::move(task)).detach();
-}
+void detachNewThread(std::function<void()> task) { std::thread(std::move(task)).detach(); }
 
 }  // namespace kit::dispatch

@@ -51,13 +51,9 @@ std::string printOne(const std::string& spec, T value) {
   return std::string(big.data(), static_cast<size_t>(n));
 }
 
-bool isFlag(char c) {
-  return c == '-' || c == '+' || c == ' ' || c == '0' || c == '#';
-}
+bool isFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '0' || c == '#'; }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -159,9 +155,9 @@ std::string formatArgs(std::string_view pattern, std::initializer_list<FormatArg
       spec += "." + std::to_string(number());
     }
     int longs = 0;
-    while (j < pattern.size() && (pattern[j] == 'l' || pattern[j] == 'q' || pattern[j] == 'h' ||
-                                  pattern[j] == 'z' || pattern[j] == 'j' || pattern[j] == 't' ||
-                                  pattern[j] == 'L')) {
+    while (j < pattern.size() &&
+           (pattern[j] == 'l' || pattern[j] == 'q' || pattern[j] == 'h' || pattern[j] == 'z' ||
+            pattern[j] == 'j' || pattern[j] == 't' || pattern[j] == 'L')) {
       if (pattern[j] != 'h') {
         ++longs;
       }

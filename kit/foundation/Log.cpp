@@ -53,9 +53,9 @@ std::string timestamp() {
   std::tm parts{};
   ::localtime_r(&seconds, &parts);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03lld",
-                parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                parts.tm_min, parts.tm_sec, static_cast<long long>(millis));
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03lld", parts.tm_year + 1900,
+                parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+                static_cast<long long>(millis));
   return buffer;
 }
 
@@ -63,8 +63,8 @@ void appendToFile(const std::string& line) {
   const std::filesystem::path folder = paths::caches() / "Logs";
   ::mkdir(folder.c_str(), 0700);  // already there on every call but the first
   // Owner-only: the log names members and addresses even though it never holds secrets.
-  const int fd = ::open((folder / "mirthly.log").c_str(),
-                        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const int fd =
+      ::open((folder / "mirthly.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) {
     return;
   }
@@ -81,13 +81,9 @@ void appendToFile(const std::string& line) {
 
 }  // namespace
 
-void setMinimumLevel(Level level) {
-  minimumLevel = level;
-}
+void setMinimumLevel(Level level) { minimumLevel = level; }
 
-void setEchoToStderr(bool echo) {
-  echoToStderr = echo;
-}
+void setEchoToStderr(bool echo) { echoToStderr = echo; }
 
 void write(Level level, std::string_view message) {
   if (static_cast<int>(level) < static_cast<int>(minimumLevel.load())) {

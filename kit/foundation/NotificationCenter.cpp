@@ -6,9 +6,7 @@
 
 namespace kit {
 
-ObserverToken::~ObserverToken() {
-  reset();
-}
+ObserverToken::~ObserverToken() { reset(); }
 
 ObserverToken::ObserverToken(ObserverToken&& other) noexcept
     : center_(other.center_), id_(other.id_) {
@@ -49,9 +47,9 @@ ObserverToken NotificationCenter::addObserver(const std::string& name,
                                               const void* sender) {
   std::lock_guard lock(mutex_);
   const auto id = nextId_++;
-  observers_.push_back(Observer{
-      id, name, sender,
-      std::make_shared<std::function<void(const Notification&)>>(std::move(handler))});
+  observers_.push_back(
+      Observer{id, name, sender,
+               std::make_shared<std::function<void(const Notification&)>>(std::move(handler))});
   return ObserverToken(this, id);
 }
 

@@ -89,20 +89,12 @@ void setHome(const std::filesystem::path& home) {
   overrideSlot() = home.empty() ? home : absolutePath(home);
 }
 
-std::filesystem::path documents() {
-  return ensureFolder(home() / "Documents");
-}
+std::filesystem::path documents() { return ensureFolder(home() / "Documents"); }
 
-std::filesystem::path caches() {
-  return ensureFolder(home() / "Library" / "Caches");
-}
+std::filesystem::path caches() { return ensureFolder(home() / "Library" / "Caches"); }
 
-std::filesystem::path preferences() {
-  return ensureFolder(home() / "Library" / "Preferences");
-}
+std::filesystem::path preferences() { return ensureFolder(home() / "Library" / "Preferences"); }
 
-std::filesystem::path tmp() {
-  return ensureFolder(home() / "tmp");
-}
+std::filesystem::path tmp() { return ensureFolder(home() / "tmp"); }
 
 }  // namespace kit::paths

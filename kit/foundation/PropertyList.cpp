@@ -33,9 +33,7 @@ struct CharsDeleter {
 using Chars = std::unique_ptr<char, CharsDeleter>;
 
 // The format's text cannot hold NUL; writing it would silently cut the text there.
-bool hasNul(const std::string& text) {
-  return text.find('\0') != std::string::npos;
-}
+bool hasNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 // The property-list node of `value`; nullptr when it (or anything inside it) has no form.
 Node toNode(const Json& value, int depth) {
@@ -264,8 +262,7 @@ bool freeOfNul(std::string_view bytes) {
 }
 
 std::optional<Json> parse(std::string_view bytes, bool xmlOnly) {
-  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max() ||
-      !freeOfNul(bytes)) {
+  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max() || !freeOfNul(bytes)) {
     return std::nullopt;
   }
   plist_t raw = nullptr;
@@ -296,9 +293,7 @@ std::optional<std::string> toXml(const Json& value) {
   return std::string(xml.get(), length);
 }
 
-std::optional<Json> fromXml(std::string_view xml) {
-  return parse(xml, true);
-}
+std::optional<Json> fromXml(std::string_view xml) { return parse(xml, true); }
 
 bool writeToFile(const Json& value, const std::filesystem::path& path) {
   if (!value.is_array() && !value.is_object()) {

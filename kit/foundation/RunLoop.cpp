@@ -76,8 +76,8 @@ void RunLoop::wake() {
 
 void RunLoop::setWakeHandler(std::function<void()> handler) {
   std::lock_guard lock(mutex_);
-  wakeHandler_ = handler ? std::make_shared<const std::function<void()>>(std::move(handler))
-                         : nullptr;
+  wakeHandler_ =
+      handler ? std::make_shared<const std::function<void()>>(std::move(handler)) : nullptr;
 }
 
 void RunLoop::callWakeHandler() {
@@ -200,8 +200,8 @@ void RunLoop::advance(double seconds) {
 
 bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
   using namespace std::chrono;
-  const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(
-                                                  duration<double>(timeoutSeconds));
+  const auto deadline =
+      steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(timeoutSeconds));
   while (!done()) {
     if (runOnce()) continue;
     std::unique_lock lock(mutex_);

@@ -31,9 +31,7 @@ Decoded decodeAt(std::string_view text, size_t i) {
   return {static_cast<char32_t>(cp), static_cast<size_t>(n)};
 }
 
-size_t utf16Units(char32_t cp) {
-  return cp >= 0x10000 ? 2 : 1;
-}
+size_t utf16Units(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
@@ -114,10 +112,9 @@ std::vector<std::string> graphemeClusters(std::string_view text) {
   char32_t previous = 0;
   for (size_t i = 0; i < text.size();) {
     const Decoded d = decodeAt(text, i);
-    const bool breaks =
-        clusters.empty() ||
-        utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
-                                         static_cast<utf8proc_int32_t>(d.codePoint), &state);
+    const bool breaks = clusters.empty() || utf8proc_grapheme_break_stateful(
+                                                static_cast<utf8proc_int32_t>(previous),
+                                                static_cast<utf8proc_int32_t>(d.codePoint), &state);
     if (breaks) {
       clusters.emplace_back();
     }

@@ -11,9 +11,7 @@ std::unique_ptr<Timer> Timer::scheduledTimer(double interval, bool repeats,
   return timer;
 }
 
-Timer::~Timer() {
-  invalidate();
-}
+Timer::~Timer() { invalidate(); }
 
 void Timer::invalidate() {
   if (id_ != 0) {
@@ -22,8 +20,6 @@ void Timer::invalidate() {
   }
 }
 
-bool Timer::isValid() const {
-  return id_ != 0 && RunLoop::main().hasTimer(id_);
-}
+bool Timer::isValid() const { return id_ != 0 && RunLoop::main().hasTimer(id_); }
 
 }  // namespace kit

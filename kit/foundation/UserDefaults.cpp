@@ -43,9 +43,7 @@ Json load(const fs::path& file) {
   return std::move(*stored);
 }
 
-bool isStorable(const Json& value) {
-  return plist::toXml(value).has_value();
-}
+bool isStorable(const Json& value) { return plist::toXml(value).has_value(); }
 
 }  // namespace
 
@@ -58,8 +56,8 @@ std::atomic<bool> standardIsStale{false};
 UserDefaults& UserDefaults::standard() {
   // Never destroyed: other static objects may still read settings while the process exits.
   static UserDefaults* instance = new UserDefaults(standardFile());
-  [[maybe_unused]] static const bool registered = SharedState::registerReset(
-      "UserDefaults::standard", [] { standardIsStale = true; });
+  [[maybe_unused]] static const bool registered =
+      SharedState::registerReset("UserDefaults::standard", [] { standardIsStale = true; });
   if (standardIsStale.exchange(false)) resetStandardForTesting();
   return *instance;
 }
@@ -130,17 +128,13 @@ void UserDefaults::setString(std::string_view key, const std::string& value) {
   setObject(key, Json(value));
 }
 
-void UserDefaults::setBool(std::string_view key, bool value) {
-  setObject(key, Json(value));
-}
+void UserDefaults::setBool(std::string_view key, bool value) { setObject(key, Json(value)); }
 
 void UserDefaults::setInteger(std::string_view key, long long value) {
   setObject(key, Json(value));
 }
 
-void UserDefaults::setDouble(std::string_view key, double value) {
-  setObject(key, Json(value));
-}
+void UserDefaults::setDouble(std::string_view key, double value) { setObject(key, Json(value)); }
 
 void UserDefaults::removeObjectForKey(std::string_view key) {
   std::lock_guard<std::mutex> lock(mutex_);

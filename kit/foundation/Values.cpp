@@ -22,9 +22,7 @@ size_t skipBlanks(std::string_view text, size_t i) {
   return i;
 }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The leading integer of `text` ("  -12abc" → -12), clamped to [low, high] on overflow.
 long long leadingInteger(std::string_view text, long long low, long long high) {
@@ -161,13 +159,9 @@ long long integerIn(const Json* value, long long low, long long high) {
 
 }  // namespace
 
-Record makeRecord() {
-  return std::make_shared<Json>(Json::object());
-}
+Record makeRecord() { return std::make_shared<Json>(Json::object()); }
 
-Record makeRecord(Json value) {
-  return std::make_shared<Json>(std::move(value));
-}
+Record makeRecord(Json value) { return std::make_shared<Json>(std::move(value)); }
 
 Record mutableCopy(const Record& record) {
   return std::make_shared<Json>(record ? *record : Json::object());
@@ -186,8 +180,8 @@ const Json* lookup(const Record& record, std::string_view key) {
 }
 
 int intValue(const Json* value) {
-  return static_cast<int>(integerIn(value, std::numeric_limits<int>::min(),
-                                    std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      integerIn(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 long long integerValue(const Json* value) {
@@ -213,9 +207,7 @@ double doubleValue(const Json* value) {
   }
 }
 
-float floatValue(const Json* value) {
-  return static_cast<float>(doubleValue(value));
-}
+float floatValue(const Json* value) { return static_cast<float>(doubleValue(value)); }
 
 bool boolValue(const Json* value) {
   if (value == nullptr) {
@@ -248,9 +240,7 @@ bool boolValue(const Json* value) {
   }
 }
 
-int intValue(const Record& record, std::string_view key) {
-  return intValue(lookup(record, key));
-}
+int intValue(const Record& record, std::string_view key) { return intValue(lookup(record, key)); }
 
 long long integerValue(const Record& record, std::string_view key) {
   return integerValue(lookup(record, key));
@@ -268,9 +258,7 @@ bool boolValue(const Record& record, std::string_view key) {
   return boolValue(lookup(record, key));
 }
 
-std::string describe(const Json* value) {
-  return value == nullptr ? "(null)" : describe(*value);
-}
+std::string describe(const Json* value) { return value == nullptr ? "(null)" : describe(*value); }
 
 std::string describe(const Json& value) {
   switch (value.type()) {

@@ -119,9 +119,7 @@ LayoutRules& LayoutRules::autoHeight(const std::shared_ptr<View>& bottomView, do
   return *this;
 }
 
-void LayoutRules::clear() {
-  *this = LayoutRules();
-}
+void LayoutRules::clear() { *this = LayoutRules(); }
 
 std::optional<double> LayoutRules::autoHeightOf(const View& view) {
   const LayoutRules* rules = find(view);
@@ -212,7 +210,8 @@ class LayoutPass {
         if (auto r = reference(view, h.other)) {
           if (h.anchor == LayoutRules::Anchor::After) frame.origin.x = r->maxX() + h.distance;
           if (h.anchor == LayoutRules::Anchor::Align) frame.origin.x = r->minX() + h.distance;
-          if (h.anchor == LayoutRules::Anchor::Center) frame.origin.x = r->midX() - frame.width() / 2;
+          if (h.anchor == LayoutRules::Anchor::Center)
+            frame.origin.x = r->midX() - frame.width() / 2;
         }
         break;
     }
@@ -232,7 +231,8 @@ class LayoutPass {
         if (auto r = reference(view, v.other)) {
           if (v.anchor == LayoutRules::Anchor::After) frame.origin.y = r->maxY() + v.distance;
           if (v.anchor == LayoutRules::Anchor::Align) frame.origin.y = r->minY() + v.distance;
-          if (v.anchor == LayoutRules::Anchor::Center) frame.origin.y = r->midY() - frame.height() / 2;
+          if (v.anchor == LayoutRules::Anchor::Center)
+            frame.origin.y = r->midY() - frame.height() / 2;
         }
         break;
     }
@@ -245,8 +245,6 @@ class LayoutPass {
   std::set<const View*> done_;
 };
 
-void LayoutRules::layout(View& root) {
-  LayoutPass(root).run();
-}
+void LayoutRules::layout(View& root) { LayoutPass(root).run(); }
 
 }  // namespace kit

@@ -5,8 +5,8 @@
 // answers the bottom of the view the cell registered with autoHeight, plus its margin. Heights
 // are kept per record (by identity) until the table reloads or the class or width changes.
 
-#include <cstdint>
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,8 +39,9 @@ class RowHeights {
         std::type_index(typeid(T)),
         []() -> std::shared_ptr<TableViewCell> {
           if constexpr (requires {
-                          { T::create(TableViewCellStyle::Default, std::string("cell")) }
-                              -> std::convertible_to<std::shared_ptr<T>>;
+                          {
+                            T::create(TableViewCellStyle::Default, std::string("cell"))
+                            } -> std::convertible_to<std::shared_ptr<T>>;
                         }) {
             return T::create(TableViewCellStyle::Default, "cell");
           } else {

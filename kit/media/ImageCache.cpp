@@ -11,12 +11,11 @@ namespace kit {
 ImageCache& ImageCache::shared() {
   static ImageCache cache;
   // The disk store lives in the app home, which each test has afresh.
-  [[maybe_unused]] static const bool registered =
-      SharedState::registerReset("ImageCache", [] {
-        cache.setMemoryCacheEnabled(false);
-        cache.setMemoryCacheEnabled(true);
-        cache.setMaxMemoryCost(kDefaultMaxMemoryCost);
-      });
+  [[maybe_unused]] static const bool registered = SharedState::registerReset("ImageCache", [] {
+    cache.setMemoryCacheEnabled(false);
+    cache.setMemoryCacheEnabled(true);
+    cache.setMaxMemoryCost(kDefaultMaxMemoryCost);
+  });
   return cache;
 }
 

@@ -1,9 +1,9 @@
 #include "kit/media/ImageData.h"
 
+#include "kit/codec/ImageFormat.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Strings.h"
 #include "kit/media/GifCodec.h"
-#include "kit/codec/ImageFormat.h"
 #include "kit/media/JpegCodec.h"
 #include "kit/media/PngCodec.h"
 
@@ -11,10 +11,14 @@ namespace kit {
 
 ImagePtr imageWithData(std::string_view bytes, double scale) {
   switch (sniffImageFormat(bytes)) {
-    case ImageFormat::PNG: return PngCodec::decode(bytes, scale);
-    case ImageFormat::JPEG: return JpegCodec::decode(bytes, scale);
-    case ImageFormat::GIF: return GifCodec::decodeFirstFrame(bytes, scale);
-    case ImageFormat::Unknown: break;
+    case ImageFormat::PNG:
+      return PngCodec::decode(bytes, scale);
+    case ImageFormat::JPEG:
+      return JpegCodec::decode(bytes, scale);
+    case ImageFormat::GIF:
+      return GifCodec::decodeFirstFrame(bytes, scale);
+    case ImageFormat::Unknown:
+      break;
   }
   return nullptr;
 }

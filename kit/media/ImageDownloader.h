@@ -38,8 +38,8 @@ class ImageDownloader {
   using Progress = std::function<void(std::int64_t received, std::int64_t expected)>;
   // `error` is nullptr on success. Bytes that are not a picture fail with
   // URLError::CannotDecodeContentData.
-  using Completion = std::function<void(const ImagePtr& image, const std::string& data,
-                                        const HttpError* error)>;
+  using Completion =
+      std::function<void(const ImagePtr& image, const std::string& data, const HttpError* error)>;
 
   static constexpr double kDefaultTimeout = 15;
 

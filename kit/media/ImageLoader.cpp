@@ -41,14 +41,13 @@ bool isTransient(int code) {
 ImageLoader& ImageLoader::shared() {
   static ImageLoader loader(ImageCache::shared(), ImageDownloader::shared());
   // Loads still running are cancelled without completing; failures are forgotten.
-  [[maybe_unused]] static const bool registered =
-      SharedState::registerReset("ImageLoader", [] {
-        while (!loader.running_.empty()) {
-          const Key key = loader.running_.begin()->first;
-          loader.cancelLoad(key.first, key.second);
-        }
-        loader.clearFailedURLs();
-      });
+  [[maybe_unused]] static const bool registered = SharedState::registerReset("ImageLoader", [] {
+    while (!loader.running_.empty()) {
+      const Key key = loader.running_.begin()->first;
+      loader.cancelLoad(key.first, key.second);
+    }
+    loader.clearFailedURLs();
+  });
   return loader;
 }
 
@@ -64,9 +63,8 @@ ImageLoader::Suspension::~Suspension() { --suspensionDepth; }
 bool ImageLoader::isSuspended() { return suspensionDepth > 0; }
 
 void ImageLoader::loadImage(const std::shared_ptr<void>& target, const std::string& slot,
-                            const std::string& url, const ImagePtr& placeholder,
-                            unsigned options, SetImage setImage, Progress progress,
-                            Completion completion) {
+                            const std::string& url, const ImagePtr& placeholder, unsigned options,
+                            SetImage setImage, Progress progress, Completion completion) {
   // A load belongs to a view; without one nothing would ever receive its result.
   if (!target) return;
   const Key key{target.get(), slot};
@@ -83,12 +81,12 @@ void ImageLoader::loadImage(const std::shared_ptr<void>& target, const std::stri
   op->completion = std::move(completion);
 
   if (url.empty() || (hasFailedBefore(url) && !(options & ImageLoadRetryFailed))) {
-    const HttpError error{url.empty() ? static_cast<int>(URLError::BadURL)
-                                      : kImageLoadFailedBeforeErrorCode,
-                          url,
-                          url.empty() ? "no address to load" : "the address failed before", 0};
+    const HttpError error{
+        url.empty() ? static_cast<int>(URLError::BadURL) : kImageLoadFailedBeforeErrorCode, url,
+        url.empty() ? "no address to load" : "the address failed before", 0};
     running_[key] = op;
-    dispatch::main().async([this, op, error] { finish(op, nullptr, &error, ImageCacheType::None); });
+    dispatch::main().async(
+        [this, op, error] { finish(op, nullptr, &error, ImageCacheType::None); });
     return;
   }
   if (ImagePtr image = cache_.imageFromMemoryCache(url)) {

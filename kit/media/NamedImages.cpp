@@ -30,11 +30,10 @@ struct NamedImageCache {
 NamedImageCache& cache() {
   static NamedImageCache instance;
   // Rendered images stay: they depend only on the bundle and scale, which the cache checks.
-  [[maybe_unused]] static const bool registered =
-      SharedState::registerReset("NamedImages", [] {
-        std::lock_guard lock(instance.mutex);
-        instance.fixedScale = 0;
-      });
+  [[maybe_unused]] static const bool registered = SharedState::registerReset("NamedImages", [] {
+    std::lock_guard lock(instance.mutex);
+    instance.fixedScale = 0;
+  });
   return instance;
 }
 
@@ -116,10 +115,8 @@ void installNamedImageProvider() {
 namespace {
 
 // kit/ui finds bundle images through its seam as soon as the media layer is in the program.
-const bool providerInstalled = (setDefaultNamedImageProvider([](const std::string& name) {
-                                  return imageNamed(name);
-                                }),
-                                true);
+const bool providerInstalled =
+    (setDefaultNamedImageProvider([](const std::string& name) { return imageNamed(name); }), true);
 
 }  // namespace
 

@@ -8,12 +8,12 @@
 
 #include <unistd.h>
 
+#include "kit/codec/ImageFormat.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/SharedState.h"
 #include "kit/media/ImageData.h"
-#include "kit/codec/ImageFormat.h"
 
 namespace kit {
 
@@ -25,7 +25,8 @@ bool hasTransparency(const Image& image) {
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < image.pixelHeight(); ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = 0; x < image.pixelWidth(); ++x) {
       if ((row[x] >> 24) != 0xff) return true;
     }
@@ -50,12 +51,11 @@ std::optional<std::filesystem::path> writeUnderFreeName(const std::filesystem::p
   static std::atomic<unsigned> serial{0};
   const std::filesystem::path staging =
       folder / (".saving-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-  if (!files::writeAtomically(staging, bytes,
-                              std::filesystem::perms::owner_read |
-                                  std::filesystem::perms::owner_write |
-                                  std::filesystem::perms::group_read |
-                                  std::filesystem::perms::others_read,
-                              &error)) {
+  if (!files::writeAtomically(
+          staging, bytes,
+          std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+              std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+          &error)) {
     return std::nullopt;
   }
   unsigned number = static_cast<unsigned>(files::subpaths(folder).size());

@@ -46,8 +46,8 @@ void PhotoPickerCell::layoutSubviews() {
   imageView_->setFrame(b);
   checkOverlay_->setFrame(b);
   const Size mark = checkMark_->image() ? checkMark_->image()->size() : Size{37, 37};
-  checkMark_->setFrame({(b.width() - mark.width) / 2, (b.height() - mark.height) / 2, mark.width,
-                        mark.height});
+  checkMark_->setFrame(
+      {(b.width() - mark.width) / 2, (b.height() - mark.height) / 2, mark.width, mark.height});
 }
 
 }  // namespace kit

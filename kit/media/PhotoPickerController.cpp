@@ -212,7 +212,8 @@ void PhotoPickerController::updateChecks() {
 void PhotoPickerController::updateDoneButton() {
   if (!doneButton_) return;
   const size_t n = selected_.size();
-  doneButton_->setEnabled(n >= minimumSelection_ && (maximumSelection_ == 0 || n <= maximumSelection_));
+  doneButton_->setEnabled(n >= minimumSelection_ &&
+                          (maximumSelection_ == 0 || n <= maximumSelection_));
 }
 
 void PhotoPickerController::finish() {

@@ -31,8 +31,8 @@ bool intrinsicSize(RsvgHandle* handle, double& width, double& height) {
 ImagePtr imageFromSvg(std::string_view svg, double scale) {
   if (svg.empty() || !(scale > 0) || !std::isfinite(scale)) return nullptr;
   GError* error = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()),
-                                                 svg.size(), &error);
+  RsvgHandle* handle =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
   if (!handle) {
     if (error) g_error_free(error);
     return nullptr;

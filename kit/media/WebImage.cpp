@@ -3,8 +3,8 @@
 namespace kit {
 
 void setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url,
-                     const ImagePtr& placeholder, unsigned options,
-                     ImageLoader::Progress progress, ImageLoader::Completion completion) {
+                     const ImagePtr& placeholder, unsigned options, ImageLoader::Progress progress,
+                     ImageLoader::Completion completion) {
   if (!view) return;
   std::weak_ptr<ImageView> weak = view;
   ImageLoader::shared().loadImage(
@@ -19,8 +19,8 @@ void cancelCurrentImageLoad(const std::shared_ptr<ImageView>& view) {
   if (view) ImageLoader::shared().cancelLoad(view.get(), "image");
 }
 
-void setImageWithURL(const std::shared_ptr<Button>& button, const std::string& url,
-                     unsigned state, const ImagePtr& placeholder, unsigned options,
+void setImageWithURL(const std::shared_ptr<Button>& button, const std::string& url, unsigned state,
+                     const ImagePtr& placeholder, unsigned options,
                      ImageLoader::Completion completion) {
   if (!button) return;
   std::weak_ptr<Button> weak = button;

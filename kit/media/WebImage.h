@@ -20,8 +20,8 @@ void cancelCurrentImageLoad(const std::shared_ptr<ImageView>& view);
 
 // The button's image, or its background image, for one state; each (kind, state) loads on its
 // own, so loading one does not cancel another.
-void setImageWithURL(const std::shared_ptr<Button>& button, const std::string& url,
-                     unsigned state, const ImagePtr& placeholder = nullptr, unsigned options = 0,
+void setImageWithURL(const std::shared_ptr<Button>& button, const std::string& url, unsigned state,
+                     const ImagePtr& placeholder = nullptr, unsigned options = 0,
                      ImageLoader::Completion completion = {});
 void setBackgroundImageWithURL(const std::shared_ptr<Button>& button, const std::string& url,
                                unsigned state, const ImagePtr& placeholder = nullptr,

@@ -100,8 +100,8 @@ void CookieStorage::setCookiesFromResponseHeaders(const HttpHeaders& headers,
 std::string CookieStorage::archive(const std::vector<HTTPCookie>& cookies) {
   Json list = Json::array();
   for (const HTTPCookie& c : cookies) {
-    Json entry = {{"name", c.name},     {"value", c.value},   {"domain", c.domain},
-                  {"path", c.path},     {"secure", c.secure}, {"httpOnly", c.httpOnly}};
+    Json entry = {{"name", c.name}, {"value", c.value},   {"domain", c.domain},
+                  {"path", c.path}, {"secure", c.secure}, {"httpOnly", c.httpOnly}};
     if (c.expiresDate) entry["expires"] = *c.expiresDate;
     list.push_back(std::move(entry));
   }

@@ -142,7 +142,8 @@ bool CurlExchange::prepare() {
   }
   if (!hasCookie) {
     const std::string cookies = CookieStorage::shared().cookieHeaderForURL(request_.url);
-    if (!cookies.empty()) headerList_ = curl_slist_append(headerList_, ("Cookie: " + cookies).c_str());
+    if (!cookies.empty())
+      headerList_ = curl_slist_append(headerList_, ("Cookie: " + cookies).c_str());
   }
   // No "Expect: 100-continue" round trip before larger bodies.
   headerList_ = curl_slist_append(headerList_, "Expect:");
@@ -151,8 +152,8 @@ bool CurlExchange::prepare() {
     case HttpRequest::Body::Form:
       formBody_ = request_.encodedForm();
       if (!hasContentType) {
-        headerList_ = curl_slist_append(headerList_,
-                                        "Content-Type: application/x-www-form-urlencoded");
+        headerList_ =
+            curl_slist_append(headerList_, "Content-Type: application/x-www-form-urlencoded");
       }
       curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
                        static_cast<curl_off_t>(formBody_.size()));
@@ -166,8 +167,8 @@ bool CurlExchange::prepare() {
         curl_mime_data(p, part.data.data(), part.data.size());
         if (part.isFile()) {
           curl_mime_filename(p, part.fileName.c_str());
-          curl_mime_type(p, part.mimeType.empty() ? "application/octet-stream"
-                                                  : part.mimeType.c_str());
+          curl_mime_type(
+              p, part.mimeType.empty() ? "application/octet-stream" : part.mimeType.c_str());
         }
       }
       curl_easy_setopt(easy_, CURLOPT_MIMEPOST, mime_);

@@ -32,7 +32,8 @@ constexpr int kIdlePollMilliseconds = 1000;
 // atomic flags.
 class CurlTask final : public HttpTask {
  public:
-  explicit CurlTask(std::weak_ptr<CurlTransport::Impl> transport) : transport_(std::move(transport)) {}
+  explicit CurlTask(std::weak_ptr<CurlTransport::Impl> transport)
+      : transport_(std::move(transport)) {}
   void cancel() override;
   bool isFinished() const override { return finished_.load(); }
 
@@ -171,9 +172,8 @@ class CurlTransport::Impl : public std::enable_shared_from_this<CurlTransport::I
     auto completion = std::move(task.completion);
     task.finished_.store(true);
     if (!completion) return;
-    RunLoop::main().post([completion = std::move(completion), result = std::move(result)] {
-      completion(result);
-    });
+    RunLoop::main().post(
+        [completion = std::move(completion), result = std::move(result)] { completion(result); });
   }
 
   CURLM* multi_ = nullptr;

@@ -29,7 +29,8 @@ bool domainMatches(std::string_view host, std::string_view domain) {
 
 bool pathMatches(std::string_view requestPath, std::string_view cookiePath) {
   if (requestPath == cookiePath) return true;
-  if (requestPath.size() > cookiePath.size() && requestPath.substr(0, cookiePath.size()) == cookiePath) {
+  if (requestPath.size() > cookiePath.size() &&
+      requestPath.substr(0, cookiePath.size()) == cookiePath) {
     return cookiePath.back() == '/' || requestPath[cookiePath.size()] == '/';
   }
   return false;
@@ -52,8 +53,10 @@ std::optional<long long> parseMaxAge(std::string_view text) {
   }
   long long value = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec == std::errc::result_out_of_range) value = 400LL * 24 * 3600 * 365;  // far future
-  else if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range)
+    value = 400LL * 24 * 3600 * 365;  // far future
+  else if (ec != std::errc() || end != digits.data() + digits.size())
+    return std::nullopt;
   return negative ? -value : value;
 }
 
@@ -95,8 +98,9 @@ std::optional<HTTPCookie> HTTPCookie::fromSetCookieHeader(std::string_view heade
 
   const size_t firstSemicolon = header.find(';');
   std::string_view pair = header.substr(0, firstSemicolon);
-  std::string_view attributes =
-      firstSemicolon == std::string_view::npos ? std::string_view() : header.substr(firstSemicolon + 1);
+  std::string_view attributes = firstSemicolon == std::string_view::npos
+                                    ? std::string_view()
+                                    : header.substr(firstSemicolon + 1);
   const size_t equals = pair.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
 
@@ -115,8 +119,9 @@ std::optional<HTTPCookie> HTTPCookie::fromSetCookieHeader(std::string_view heade
     attributes = next == std::string_view::npos ? std::string_view() : attributes.substr(next + 1);
     const size_t eq = attribute.find('=');
     const std::string key = ascii::lowered(ascii::trimmed(attribute.substr(0, eq)));
-    const std::string_view value =
-        eq == std::string_view::npos ? std::string_view() : ascii::trimmed(attribute.substr(eq + 1));
+    const std::string_view value = eq == std::string_view::npos
+                                       ? std::string_view()
+                                       : ascii::trimmed(attribute.substr(eq + 1));
     if (key == "expires") {
       const std::string date(value);
       const time_t parsed = curl_getdate(date.c_str(), nullptr);

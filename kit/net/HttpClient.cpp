@@ -101,8 +101,8 @@ std::optional<HttpError> HttpClient::readJsonAnswer(const HttpResponse& response
   if (!isSuccessStatus(response.statusCode)) return statusError(response);
   if (isBlank(response.body)) return std::nullopt;
 
-  static const std::array<std::string_view, 4> kAcceptable = {
-      "application/json", "text/json", "text/javascript", "text/html"};
+  static const std::array<std::string_view, 4> kAcceptable = {"application/json", "text/json",
+                                                              "text/javascript", "text/html"};
   const std::string mime = response.mimeType();
   if (std::find(kAcceptable.begin(), kAcceptable.end(), mime) == kAcceptable.end()) {
     return HttpError{URLError::CannotDecodeContentData, response.url,

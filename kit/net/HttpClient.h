@@ -63,9 +63,8 @@ class HttpClient {
   std::shared_ptr<HttpTask> POST(const std::string& url, const FormFields& params,
                                  JsonSuccess success, Failure failure);
   // multipart/form-data POST of text fields and file parts; the answer is read as JSON.
-  std::shared_ptr<HttpTask> POSTMultipart(const std::string& url,
-                                          std::vector<MultipartPart> parts, JsonSuccess success,
-                                          Failure failure);
+  std::shared_ptr<HttpTask> POSTMultipart(const std::string& url, std::vector<MultipartPart> parts,
+                                          JsonSuccess success, Failure failure);
   // GET of raw bytes. An HTTP status outside 200-299 is a failure (-1011) that still carries the
   // response.
   std::shared_ptr<HttpTask> GET(const std::string& url, Progress progress,

@@ -12,8 +12,8 @@ void RequestBag::add(ScopedRequest request) {
 void RequestBag::cancelAll() { requests_.clear(); }
 
 size_t RequestBag::activeCount() const {
-  return static_cast<size_t>(
-      std::count_if(requests_.begin(), requests_.end(), [](const ScopedRequest& r) { return r.isActive(); }));
+  return static_cast<size_t>(std::count_if(requests_.begin(), requests_.end(),
+                                           [](const ScopedRequest& r) { return r.isActive(); }));
 }
 
 }  // namespace kit

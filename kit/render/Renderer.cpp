@@ -30,8 +30,8 @@ void enterLayerSpace(cairo_t* cr, const Layer::Presentation& p, Point anchor) {
   cairo_translate(cr, p.position.x, p.position.y);
   if (!p.transform.isIdentity()) {
     cairo_matrix_t m;
-    cairo_matrix_init(&m, p.transform.a, p.transform.b, p.transform.c, p.transform.d, p.transform.tx,
-                      p.transform.ty);
+    cairo_matrix_init(&m, p.transform.a, p.transform.b, p.transform.c, p.transform.d,
+                      p.transform.tx, p.transform.ty);
     cairo_transform(cr, &m);
   }
   cairo_translate(cr, -p.bounds.x() - anchor.x * p.bounds.width(),
@@ -59,7 +59,8 @@ void drawShadow(cairo_t* cr, const Layer& layer, const Rect& bounds, double radi
   int steps = blur > 0 ? 4 : 1;
   for (int i = 0; i < steps; ++i) {
     double grow = steps == 1 ? 0 : blur * (double(i) / (steps - 1) - 0.5);
-    roundedRectPath(cr, bounds.offsetBy(off.width, off.height).insetBy(-grow, -grow), radius + std::max(0.0, grow));
+    roundedRectPath(cr, bounds.offsetBy(off.width, off.height).insetBy(-grow, -grow),
+                    radius + std::max(0.0, grow));
     setColor(cr, layer.shadowColor(), opacity / steps);
     cairo_fill(cr);
   }
@@ -191,7 +192,8 @@ void Renderer::paint(cairo_t* cr, Window& window, const RenderOptions& options) 
   if (options.statusBar && !Application::shared().isStatusBarHidden()) {
     overlays::drawStatusBar(cr, b.width());
   }
-  if (options.keyboard && window.isKeyboardVisible()) overlays::drawKeyboard(cr, window.keyboardFrame());
+  if (options.keyboard && window.isKeyboardVisible())
+    overlays::drawKeyboard(cr, window.keyboardFrame());
 }
 
 void Renderer::paintRegion(cairo_t* cr, Window& window, const std::vector<Rect>& region,
@@ -225,7 +227,8 @@ bool Renderer::writePng(const Image& image, const std::filesystem::path& path) {
   return cairo_surface_write_to_png(image.surface(), path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
-bool Renderer::writePng(Window& window, const std::filesystem::path& path, const RenderOptions& options) {
+bool Renderer::writePng(Window& window, const std::filesystem::path& path,
+                        const RenderOptions& options) {
   ImagePtr image = render(window, options);
   return image && writePng(*image, path);
 }

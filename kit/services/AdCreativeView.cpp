@@ -36,9 +36,7 @@ void AdCreativeView::dumpProperties(Json& entry) const {
   entry["image"] = imageName_;
 }
 
-void AdCreativeView::touchesBegan(const TouchSet&) {
-  tracking_ = true;
-}
+void AdCreativeView::touchesBegan(const TouchSet&) { tracking_ = true; }
 
 void AdCreativeView::touchesEnded(const TouchSet& touches) {
   const bool inside = !touches.empty() && bounds().contains(touches.front()->locationInView(this));
@@ -50,8 +48,6 @@ void AdCreativeView::touchesEnded(const TouchSet& touches) {
   }
 }
 
-void AdCreativeView::touchesCancelled(const TouchSet&) {
-  tracking_ = false;
-}
+void AdCreativeView::touchesCancelled(const TouchSet&) { tracking_ = false; }
 
 }  // namespace kit

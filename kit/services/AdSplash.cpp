@@ -9,7 +9,8 @@ namespace kit {
 
 AdSplash::AdSplash(std::weak_ptr<AdSplashDelegate> delegate, std::string adUnitTag,
                    bool canSplashClick)
-    : delegate_(std::move(delegate)), adUnitTag_(std::move(adUnitTag)),
+    : delegate_(std::move(delegate)),
+      adUnitTag_(std::move(adUnitTag)),
       canSplashClick_(canSplashClick) {}
 
 std::shared_ptr<AdSplash> AdSplash::create(std::weak_ptr<AdSplashDelegate> delegate,
@@ -20,7 +21,8 @@ std::shared_ptr<AdSplash> AdSplash::create(std::weak_ptr<AdSplashDelegate> deleg
 void AdSplash::loadAndDisplayUsingContainerView(const std::shared_ptr<View>& container) {
   if (state_ != State::Idle) return;
   state_ = State::Loading;
-  if (auto d = delegate()) log::info("ad: splash " + adUnitTag_ + " for publisher " + d->publisherId());
+  if (auto d = delegate())
+    log::info("ad: splash " + adUnitTag_ + " for publisher " + d->publisherId());
   std::weak_ptr<AdSplash> weakSelf = weak_from_this();
   std::weak_ptr<View> weakContainer = container;
   const bool enabled = Configuration::shared().boolValue("ad_splash_enabled");

@@ -35,9 +35,7 @@ void Analytics::startWithAppKey(std::string_view appKey, int reportPolicy,
   log::info("analytics: started");
 }
 
-void Analytics::event(std::string_view eventId) {
-  event(eventId, Json::object());
-}
+void Analytics::event(std::string_view eventId) { event(eventId, Json::object()); }
 
 void Analytics::event(std::string_view eventId, const Json& attributes) {
   if (!started_) return;
@@ -58,8 +56,6 @@ void Analytics::append(const Json& entry) {
   out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
-void Analytics::resetForTesting() {
-  *this = Analytics();
-}
+void Analytics::resetForTesting() { *this = Analytics(); }
 
 }  // namespace kit

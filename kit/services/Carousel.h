@@ -32,7 +32,8 @@ class Carousel : public View, public ScrollViewDelegate {
  public:
   static constexpr double autoScrollTimeInterval = 2.0;
 
-  static std::shared_ptr<Carousel> create(const Rect& frame, std::weak_ptr<CarouselDelegate> delegate,
+  static std::shared_ptr<Carousel> create(const Rect& frame,
+                                          std::weak_ptr<CarouselDelegate> delegate,
                                           ImagePtr placeholder);
 
   std::shared_ptr<CarouselDelegate> delegate() const { return delegate_.lock(); }

@@ -104,8 +104,8 @@ std::vector<Configuration::Key> serviceKeys() {
 
       {"max_web_page_bytes", std::to_string(BodyLimits::kDefaultWebPageBytes), K::UInt32, false,
        "longest web page taken, in bytes (a longer one fails to load)"},
-      {"max_api_answer_bytes", std::to_string(BodyLimits::kDefaultApiAnswerBytes), K::UInt32,
-       false, "longest API answer taken, in bytes (a longer one fails the request)"},
+      {"max_api_answer_bytes", std::to_string(BodyLimits::kDefaultApiAnswerBytes), K::UInt32, false,
+       "longest API answer taken, in bytes (a longer one fails the request)"},
       {"max_download_bytes", std::to_string(BodyLimits::kDefaultDownloadBytes), K::UInt32, false,
        "longest picture or other download taken, in bytes"},
   };
@@ -166,9 +166,7 @@ Configuration& Configuration::shared() {
   return instance;
 }
 
-Configuration::Configuration() {
-  reset();
-}
+Configuration::Configuration() { reset(); }
 
 void Configuration::reset() {
   std::lock_guard lock(mutex_);
@@ -185,8 +183,7 @@ bool Configuration::set(std::string_view key, std::string_view value, std::strin
   return setLocked(key, value, error);
 }
 
-bool Configuration::setLocked(std::string_view key, std::string_view rawValue,
-                              std::string* error) {
+bool Configuration::setLocked(std::string_view key, std::string_view rawValue, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -257,7 +254,8 @@ void Configuration::loadText(std::string_view text, std::vector<std::string>* er
       setLocked(trim(std::string_view(trimmed).substr(0, eq)),
                 std::string_view(trimmed).substr(eq + 1), &error);
     }
-    if (!error.empty() && errors) errors->push_back("line " + std::to_string(lineNumber) + ": " + error);
+    if (!error.empty() && errors)
+      errors->push_back("line " + std::to_string(lineNumber) + ": " + error);
   }
 }
 
@@ -351,7 +349,9 @@ std::uint32_t Configuration::pushAccessId() const {
 }
 
 void Configuration::applyBodyLimits() const {
-  auto bytes = [this](const char* key) -> std::size_t { return parseUInt32(value(key)).value_or(0); };
+  auto bytes = [this](const char* key) -> std::size_t {
+    return parseUInt32(value(key)).value_or(0);
+  };
   BodyLimits::set(bytes("max_web_page_bytes"), bytes("max_api_answer_bytes"),
                   bytes("max_download_bytes"));
 }

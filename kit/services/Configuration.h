@@ -30,8 +30,8 @@ class Configuration {
     std::string defaultValue;  // as it would be written in the file
     Kind kind;
     bool secret;
-    std::string help;           // one line for mirthly.conf.example and --help
-    std::string choices = {};   // Choice kind: "success|fail|cancel"
+    std::string help;          // one line for mirthly.conf.example and --help
+    std::string choices = {};  // Choice kind: "success|fail|cancel"
   };
 
   // The process-wide configuration every part of the app reads.

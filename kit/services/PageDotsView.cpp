@@ -8,9 +8,7 @@
 
 namespace kit {
 
-PageDotsView::PageDotsView(const Rect& frame) : View(frame) {
-  setUserInteractionEnabled(false);
-}
+PageDotsView::PageDotsView(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
 std::shared_ptr<PageDotsView> PageDotsView::create(const Rect& frame) {
   return std::make_shared<PageDotsView>(frame);

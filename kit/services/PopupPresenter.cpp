@@ -10,8 +10,7 @@ namespace {
 
 std::map<std::weak_ptr<ViewController>, std::shared_ptr<ViewController>, std::owner_less<>>&
 shown() {
-  static std::map<std::weak_ptr<ViewController>, std::shared_ptr<ViewController>,
-                  std::owner_less<>>
+  static std::map<std::weak_ptr<ViewController>, std::shared_ptr<ViewController>, std::owner_less<>>
       entries;
   return entries;
 }
@@ -26,7 +25,8 @@ void pruneGoneScreens() {
 
 }  // namespace
 
-std::shared_ptr<View> PopupPresenter::sourceView(const std::shared_ptr<ViewController>& presenting) {
+std::shared_ptr<View> PopupPresenter::sourceView(
+    const std::shared_ptr<ViewController>& presenting) {
   if (!presenting) return nullptr;
   std::shared_ptr<ViewController> top = presenting;
   while (auto parent = top->parentViewController()) top = parent;
@@ -43,7 +43,8 @@ void PopupPresenter::presentPopupViewController(const std::shared_ptr<ViewContro
   pruneGoneScreens();
   auto& entries = shown();
   if (auto it = entries.find(presenting); it != entries.end()) {
-    if (it->second != popup && it->second->isViewLoaded()) it->second->view()->removeFromSuperview();
+    if (it->second != popup && it->second->isViewLoaded())
+      it->second->view()->removeFromSuperview();
     entries.erase(it);
   }
   const std::shared_ptr<View> source = sourceView(presenting);
@@ -55,10 +56,11 @@ void PopupPresenter::presentPopupViewController(const std::shared_ptr<ViewContro
   view->setAlpha(0);
   source->addSubview(view);
   entries[presenting] = popup;
-  View::animate(fadeDuration, [view] { view->setAlpha(1); },
-                [completion = std::move(completion)](bool) {
-                  if (completion) completion();
-                });
+  View::animate(
+      fadeDuration, [view] { view->setAlpha(1); },
+      [completion = std::move(completion)](bool) {
+        if (completion) completion();
+      });
 }
 
 void PopupPresenter::dismissPopupViewController(const std::shared_ptr<ViewController>& presenting,
@@ -74,12 +76,13 @@ void PopupPresenter::dismissPopupViewController(const std::shared_ptr<ViewContro
   std::shared_ptr<ViewController> popup = std::move(it->second);
   entries.erase(it);
   std::shared_ptr<View> view = popup->view();
-  View::animate(fadeDuration, [view] { view->setAlpha(0); },
-                [popup, view, completion = std::move(completion)](bool) {
-                  // A later presentation of the same controller may have taken the view back.
-                  if (view->alpha() == 0) view->removeFromSuperview();
-                  if (completion) completion();
-                });
+  View::animate(
+      fadeDuration, [view] { view->setAlpha(0); },
+      [popup, view, completion = std::move(completion)](bool) {
+        // A later presentation of the same controller may have taken the view back.
+        if (view->alpha() == 0) view->removeFromSuperview();
+        if (completion) completion();
+      });
 }
 
 std::shared_ptr<ViewController> PopupPresenter::popupViewController(

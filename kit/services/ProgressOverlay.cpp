@@ -163,7 +163,8 @@ void ProgressOverlay::hide(bool animated) {
     }
   };
   if (animated) {
-    View::animate(fadeSeconds, [this] { setAlpha(0); }, done);
+    View::animate(
+        fadeSeconds, [this] { setAlpha(0); }, done);
   } else {
     setAlpha(0);
     done(true);

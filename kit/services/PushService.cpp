@@ -73,8 +73,7 @@ std::string PushService::generateDeviceToken() {
   return token;
 }
 
-std::string PushService::registerDevice(std::string_view deviceToken,
-                                        std::function<void()> success,
+std::string PushService::registerDevice(std::string_view deviceToken, std::function<void()> success,
                                         std::function<void()> failure) {
   // The system's description of a token reads "<0a1b2c3d 4e5f...>": keep only the hex digits.
   std::string token;

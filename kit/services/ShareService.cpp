@@ -20,9 +20,7 @@ bool isWeChat(SharePlatform p) {
   return p == SharePlatform::WeChatFriend || p == SharePlatform::WeChatMoments;
 }
 
-bool isQQ(SharePlatform p) {
-  return p == SharePlatform::QQFriend || p == SharePlatform::QZone;
-}
+bool isQQ(SharePlatform p) { return p == SharePlatform::QQFriend || p == SharePlatform::QZone; }
 
 std::string lowerAscii(std::string_view text) {
   std::string out(text);
@@ -60,20 +58,28 @@ std::filesystem::path ShareService::outboxPath() {
 
 std::string_view ShareService::platformName(SharePlatform platform) {
   switch (platform) {
-    case SharePlatform::WeChatFriend: return "wechat_friend";
-    case SharePlatform::WeChatMoments: return "wechat_moments";
-    case SharePlatform::SinaWeibo: return "sina_weibo";
-    case SharePlatform::QQFriend: return "qq_friend";
-    case SharePlatform::QZone: return "qzone";
+    case SharePlatform::WeChatFriend:
+      return "wechat_friend";
+    case SharePlatform::WeChatMoments:
+      return "wechat_moments";
+    case SharePlatform::SinaWeibo:
+      return "sina_weibo";
+    case SharePlatform::QQFriend:
+      return "qq_friend";
+    case SharePlatform::QZone:
+      return "qzone";
   }
   return "unknown";
 }
 
 std::string_view ShareService::stateName(ShareState state) {
   switch (state) {
-    case ShareState::Success: return "success";
-    case ShareState::Fail: return "fail";
-    case ShareState::Cancel: return "cancel";
+    case ShareState::Success:
+      return "success";
+    case ShareState::Fail:
+      return "fail";
+    case ShareState::Cancel:
+      return "cancel";
   }
   return "unknown";
 }
@@ -98,8 +104,7 @@ void ShareService::connectWeChat(std::string_view appId, std::string_view) {
   log::info("share: WeChat connected");
 }
 
-void ShareService::connectSinaWeibo(std::string_view appKey, std::string_view,
-                                    std::string_view) {
+void ShareService::connectSinaWeibo(std::string_view appKey, std::string_view, std::string_view) {
   weiboAppKey_ = std::string(appKey);
   log::info("share: Sina Weibo connected");
 }
@@ -140,9 +145,7 @@ void ShareService::queryWeChatUser(UserCompletion completion) {
                           error = std::move(error)] { completion(success, user, error); });
 }
 
-void ShareService::cancelWeChatAuthorization() {
-  wechatAuthorized_ = false;
-}
+void ShareService::cancelWeChatAuthorization() { wechatAuthorized_ = false; }
 
 void ShareService::share(const ShareContent& content, SharePlatform platform, bool statusBarTips,
                          std::function<void(const ShareResult&)> completion) {
@@ -201,8 +204,7 @@ bool ShareService::handleOpenURL(std::string_view url, std::string_view) {
     return !id.empty() && scheme == lowerAscii(std::string(prefix) + id);
   };
   // A WeChat app id already starts with "wx" and is the scheme itself.
-  return matches("", wechatAppId_) || matches("tencent", qqAppId_) ||
-         matches("wb", weiboAppKey_);
+  return matches("", wechatAppId_) || matches("tencent", qqAppId_) || matches("wb", weiboAppKey_);
 }
 
 void ShareService::resetForTesting() {

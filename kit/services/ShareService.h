@@ -39,9 +39,8 @@ class ShareService {
 
   // Asks WeChat who the member is. `completion(success, user, error)` runs on the main loop; on
   // success `user` holds the configured demo identity.
-  using UserCompletion =
-      std::function<void(bool success, const std::optional<SocialUser>& user,
-                         const std::string& error)>;
+  using UserCompletion = std::function<void(bool success, const std::optional<SocialUser>& user,
+                                            const std::string& error)>;
   void queryWeChatUser(UserCompletion completion);
   // Forgets the WeChat authorisation, so the next query asks WeChat again.
   void cancelWeChatAuthorization();

@@ -95,25 +95,22 @@ std::shared_ptr<Toast> Toast::show(std::string_view imageName, std::string_view 
   toast->hide_ = DelayedCall(displaySeconds, [weak] {
     auto self = weak.lock();
     if (!self) return;
-    View::animate(fadeSeconds, [self] { self->setAlpha(0); },
-                  [weak](bool) {
-                    if (auto gone = weak.lock()) gone->removeFromSuperview();
-                  });
+    View::animate(
+        fadeSeconds, [self] { self->setAlpha(0); },
+        [weak](bool) {
+          if (auto gone = weak.lock()) gone->removeFromSuperview();
+        });
   });
   return toast;
 }
 
-const std::deque<Toast::Entry>& Toast::history() {
-  return entries();
-}
+const std::deque<Toast::Entry>& Toast::history() { return entries(); }
 
 std::string Toast::lastMessage() {
   return entries().empty() ? std::string() : entries().back().message;
 }
 
-void Toast::clearHistory() {
-  entries().clear();
-}
+void Toast::clearHistory() { entries().clear(); }
 
 std::shared_ptr<Toast> Toast::current() {
   auto toast = showing().lock();

@@ -30,7 +30,8 @@ std::pair<std::string, std::string> pathAndQuery(std::string_view url) {
   const size_t question = rest.find('?');
   std::string path(rest.substr(0, question));
   if (path.empty()) path = "/";
-  std::string query = question == std::string_view::npos ? "" : std::string(rest.substr(question + 1));
+  std::string query =
+      question == std::string_view::npos ? "" : std::string(rest.substr(question + 1));
   return {path, query};
 }
 
@@ -71,8 +72,13 @@ class FakeTransport::Impl final : public HttpTransport,
       answer = Answer{};
       answer.errorCode = URLError::TimedOut;
     }
-    Pending pending{std::move(request), std::move(answer), std::move(progress),
-                    std::move(completion), task, 0, cleared_ + records_.size() - 1};
+    Pending pending{std::move(request),
+                    std::move(answer),
+                    std::move(progress),
+                    std::move(completion),
+                    task,
+                    0,
+                    cleared_ + records_.size() - 1};
     std::weak_ptr<Impl> weak = weak_from_this();
     auto deliver = [weak, id] {
       if (auto self = weak.lock()) self->deliver(id);
@@ -158,8 +164,8 @@ class FakeTransport::Impl final : public HttpTransport,
   Answer takeAnswer(const HttpRequest& request) {
     const auto [path, query] = pathAndQuery(request.url);
     const std::string method = upper(request.method);
-    const std::vector<std::string> keys = {
-        method + " " + path + (query.empty() ? "" : "?" + query), method + " " + path};
+    const std::vector<std::string> keys = {method + " " + path + (query.empty() ? "" : "?" + query),
+                                           method + " " + path};
     for (const std::string& key : keys) {
       auto queued = onceAnswers_.find(key);
       if (queued != onceAnswers_.end() && !queued->second.empty()) {
@@ -283,8 +289,7 @@ void FakeTransport::respond(const std::string& method, const std::string& path, 
   impl_->addAnswer(method, path, std::move(answer), false);
 }
 
-void FakeTransport::respondOnce(const std::string& method, const std::string& path,
-                                Answer answer) {
+void FakeTransport::respondOnce(const std::string& method, const std::string& path, Answer answer) {
   impl_->addAnswer(method, path, std::move(answer), true);
 }
 

@@ -41,15 +41,15 @@ class FakeTransport {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
-    HttpHeaders headers;  // more headers, e.g. {"Set-Cookie", "sid=1; Path=/"}
-    double delay = 0;     // seconds of run-loop time
+    HttpHeaders headers;           // more headers, e.g. {"Set-Cookie", "sid=1; Path=/"}
+    double delay = 0;              // seconds of run-loop time
     std::optional<int> errorCode;  // fail with this code (URLError) instead of answering
   };
 
   struct Recorded {
     std::string method;
     std::string url;
-    std::string path;  // without the query
+    std::string path;   // without the query
     std::string query;  // after "?", "" when none
     HttpHeaders headers;
     HttpRequest::Body body = HttpRequest::Body::None;

@@ -27,8 +27,6 @@ TestHome::~TestHome() {
   std::filesystem::remove_all(path_, ec);
 }
 
-void TestHome::advance(double seconds) {
-  RunLoop::main().advance(seconds);
-}
+void TestHome::advance(double seconds) { RunLoop::main().advance(seconds); }
 
 }  // namespace kit::testing

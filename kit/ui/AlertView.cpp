@@ -27,8 +27,10 @@ constexpr double kButtonHeight = 44;
 
 }  // namespace
 
-AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
-                     std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles)
+AlertView::AlertView(std::string title, std::string message,
+                     std::weak_ptr<AlertViewDelegate> delegate,
+                     std::optional<std::string> cancelButtonTitle,
+                     std::vector<std::string> otherButtonTitles)
     : title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)) {
   if (cancelButtonTitle) {
     hasCancel_ = true;
@@ -91,7 +93,8 @@ void AlertView::build() {
   for (long i = 0; i < numberOfButtons(); ++i) {
     auto b = Button::create(ButtonType::System);
     b->setTitle(buttonTitles_[static_cast<size_t>(i)]);
-    b->titleLabel()->setFont(i == cancelButtonIndex() ? Font::boldSystemFont(17) : Font::systemFont(17));
+    b->titleLabel()->setFont(i == cancelButtonIndex() ? Font::boldSystemFont(17)
+                                                      : Font::systemFont(17));
     b->setTag(100 + static_cast<int>(i));
     b->addTarget(weakly(this, [i](AlertView& alert, Control&) { alert.clickButtonAtIndex(i); }),
                  ControlEventTouchUpInside);

@@ -45,7 +45,9 @@ bool Application::openURL(const std::string& url) {
   return opener_ ? opener_(url) : true;
 }
 
-bool Application::canOpenURL(const std::string& url) const { return canOpen_ ? canOpen_(url) : false; }
+bool Application::canOpenURL(const std::string& url) const {
+  return canOpen_ ? canOpen_(url) : false;
+}
 
 void Application::setStatusBarHidden(bool hidden, StatusBarAnimation animation) {
   statusBarHidden_ = hidden;
@@ -62,9 +64,7 @@ void Application::registerForRemoteNotifications() {
   if (remoteHandler_) remoteHandler_();
 }
 
-bool Application::launch() {
-  return launch(Json::object());
-}
+bool Application::launch() { return launch(Json::object()); }
 
 bool Application::launch(const Json& options) {
   return delegate_ ? delegate_->didFinishLaunchingWithOptions(*this, options) : true;

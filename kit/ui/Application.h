@@ -50,9 +50,9 @@ class ApplicationDelegate {
   virtual void didReceiveRemoteNotification(Application& /*app*/, const Json& /*userInfo*/) {}
   virtual void didReceiveLocalNotification(Application& /*app*/, const Json& /*notification*/) {}
   // Must call `completion` when done (an override may keep it); the default calls it at once.
-  virtual void handleActionWithIdentifier(Application& /*app*/, const std::string& /*identifier*/,
-                                          const Json& /*notification*/,
-                                          std::function<void()> completion) {  // NOLINT(performance-unnecessary-value-param)
+  virtual void handleActionWithIdentifier(
+      Application& /*app*/, const std::string& /*identifier*/, const Json& /*notification*/,
+      std::function<void()> completion) {  // NOLINT(performance-unnecessary-value-param)
     if (completion) completion();
   }
   virtual void applicationDidReceiveMemoryWarning(Application& /*app*/) {}
@@ -65,7 +65,9 @@ class Application {
   static Application& shared();
 
   std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
-  void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+  void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) {
+    delegate_ = std::move(delegate);
+  }
 
   std::shared_ptr<Window> keyWindow() const { return keyWindow_.lock(); }
   // Windows made key or visible so far and still alive.

@@ -64,7 +64,11 @@ size_t utf8OffsetOfUtf16Index(const std::string& text, size_t units) {
   size_t count = 0;
   while (i < text.size() && count < units) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    size_t len = c < 0x80           ? 1
+                 : (c >> 5) == 0x6  ? 2
+                 : (c >> 4) == 0xE  ? 3
+                 : (c >> 3) == 0x1E ? 4
+                                    : 1;
     size_t u = len == 4 ? 2 : 1;
     if (count + u > units) break;  // would split a surrogate pair
     count += u;

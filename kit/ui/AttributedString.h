@@ -12,7 +12,14 @@
 namespace kit {
 
 enum class TextAlignment { Left, Center, Right, Justified, Natural };
-enum class LineBreakMode { WordWrapping, CharWrapping, Clipping, TruncatingHead, TruncatingTail, TruncatingMiddle };
+enum class LineBreakMode {
+  WordWrapping,
+  CharWrapping,
+  Clipping,
+  TruncatingHead,
+  TruncatingTail,
+  TruncatingMiddle
+};
 
 // A range of UTF-16 units.
 struct Range {

@@ -25,7 +25,8 @@ class Button : public Control {
  public:
   explicit Button(const Rect& frame = {});
   // The original's buttonWithType: (System has a blue tinted title by default).
-  static std::shared_ptr<Button> create(ButtonType type = ButtonType::Custom, const Rect& frame = {});
+  static std::shared_ptr<Button> create(ButtonType type = ButtonType::Custom,
+                                        const Rect& frame = {});
   ButtonType buttonType() const { return type_; }
 
   void setTitle(std::optional<std::string> title, unsigned state = ControlStateNormal);

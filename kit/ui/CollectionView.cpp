@@ -23,7 +23,8 @@ void CollectionView::setDataSource(std::weak_ptr<CollectionViewDataSource> dataS
 
 void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate) {
   std::weak_ptr<ScrollViewDelegate> asScroll;
-  if (auto strong = delegate.lock()) asScroll = std::static_pointer_cast<ScrollViewDelegate>(strong);
+  if (auto strong = delegate.lock())
+    asScroll = std::static_pointer_cast<ScrollViewDelegate>(strong);
   collectionDelegate_ = std::move(delegate);
   ScrollView::setDelegate(asScroll);
   loaded_ = false;

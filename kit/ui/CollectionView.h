@@ -23,8 +23,8 @@ class CollectionViewDataSource {
  public:
   virtual ~CollectionViewDataSource() = default;
   virtual long numberOfItemsInSection(CollectionView& view, long section) = 0;
-  virtual std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& view,
-                                                                     const IndexPath& indexPath) = 0;
+  virtual std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(
+      CollectionView& view, const IndexPath& indexPath) = 0;
   virtual long numberOfSectionsInCollectionView(CollectionView& /*view*/) { return 1; }
 };
 

@@ -27,8 +27,8 @@ struct Color {
   bool isClear() const { return alpha <= 0; }
   // Linear blend from `this` (f = 0) to `to` (f = 1).
   Color interpolate(const Color& to, double f) const {
-    return {red + (to.red - red) * f, green + (to.green - green) * f,
-            blue + (to.blue - blue) * f, alpha + (to.alpha - alpha) * f};
+    return {red + (to.red - red) * f, green + (to.green - green) * f, blue + (to.blue - blue) * f,
+            alpha + (to.alpha - alpha) * f};
   }
 
   friend bool operator==(const Color&, const Color&) = default;

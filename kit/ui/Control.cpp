@@ -75,7 +75,8 @@ void Control::touchesMoved(const TouchSet& touches) {
   bool inside = isTouchInside(*touches.front());
   setHighlighted(inside);
   unsigned events = inside ? ControlEventTouchDragInside : ControlEventTouchDragOutside;
-  if (inside != wasInside_) events |= inside ? ControlEventTouchDragEnter : ControlEventTouchDragExit;
+  if (inside != wasInside_)
+    events |= inside ? ControlEventTouchDragEnter : ControlEventTouchDragExit;
   wasInside_ = inside;
   sendActionsForControlEvents(events);
 }

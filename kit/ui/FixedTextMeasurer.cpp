@@ -18,7 +18,7 @@ struct Glyph {
 
 struct Line {
   std::vector<Glyph> glyphs;
-  double width = 0;   // without trailing blanks
+  double width = 0;  // without trailing blanks
   double height = 0;
 };
 
@@ -37,12 +37,14 @@ class FixedTextLayout final : public TextLayout {
       if (utf16 == 0 && a.paragraphStyle) spacing = a.paragraphStyle->lineSpacing;
       Font f = a.font.value_or(params.defaultFont);
       double w = (c == U'\n') ? 0 : (isNarrow(c) ? 0.5 : 1.0) * f.pointSize;
-      glyphs.push_back({c, w, f.pointSize, a.foregroundColor.value_or(Color{}), a.foregroundColor.has_value()});
+      glyphs.push_back(
+          {c, w, f.pointSize, a.foregroundColor.value_or(Color{}), a.foregroundColor.has_value()});
       utf16 += c > 0xFFFF ? 2 : 1;
     }
-    double maxWidth = (params.maxWidth > 0) ? params.maxWidth : std::numeric_limits<double>::infinity();
-    bool wrap = std::isfinite(maxWidth) && !(params.numberOfLines == 1 &&
-                                             params.lineBreakMode == LineBreakMode::Clipping);
+    double maxWidth =
+        (params.maxWidth > 0) ? params.maxWidth : std::numeric_limits<double>::infinity();
+    bool wrap = std::isfinite(maxWidth) &&
+                !(params.numberOfLines == 1 && params.lineBreakMode == LineBreakMode::Clipping);
     layoutLines(glyphs, wrap ? maxWidth : std::numeric_limits<double>::infinity(), params);
 
     size_t keep = lines_.size();
@@ -89,7 +91,8 @@ class FixedTextLayout final : public TextLayout {
   }
 
  private:
-  void layoutLines(const std::vector<Glyph>& glyphs, double maxWidth, const TextLayoutParams& params) {
+  void layoutLines(const std::vector<Glyph>& glyphs, double maxWidth,
+                   const TextLayoutParams& params) {
     alignment_ = params.alignment;
     double defaultHeight = 1.5 * params.defaultFont.pointSize;
     Line current;
@@ -127,7 +130,9 @@ class FixedTextLayout final : public TextLayout {
       // The next unit: a run of narrow non-blank characters (a word) or one wide character.
       size_t j = i + 1;
       if (isNarrow(g.c) && params.lineBreakMode != LineBreakMode::CharWrapping) {
-        while (j < glyphs.size() && isNarrow(glyphs[j].c) && !isBlank(glyphs[j].c) && glyphs[j].c != U'\n') ++j;
+        while (j < glyphs.size() && isNarrow(glyphs[j].c) && !isBlank(glyphs[j].c) &&
+               glyphs[j].c != U'\n')
+          ++j;
       }
       double unit = 0;
       for (size_t k = i; k < j; ++k) unit += glyphs[k].width;
@@ -136,7 +141,8 @@ class FixedTextLayout final : public TextLayout {
         if (unit > maxWidth + 1e-9 && current.glyphs.empty()) {
           // A word wider than the line breaks between its characters.
           for (size_t k = i; k < j; ++k) {
-            if (lineWidth() + glyphs[k].width > maxWidth + 1e-9 && !current.glyphs.empty()) finish();
+            if (lineWidth() + glyphs[k].width > maxWidth + 1e-9 && !current.glyphs.empty())
+              finish();
             current.glyphs.push_back(glyphs[k]);
           }
         } else {
@@ -147,7 +153,8 @@ class FixedTextLayout final : public TextLayout {
         finish();
       }
     }
-    if (!current.glyphs.empty() || lines_.empty() || (!glyphs.empty() && glyphs.back().c == U'\n')) finish();
+    if (!current.glyphs.empty() || lines_.empty() || (!glyphs.empty() && glyphs.back().c == U'\n'))
+      finish();
   }
 
   std::vector<Line> lines_;

@@ -55,7 +55,9 @@ struct Rect {
   // The overlap; an empty rectangle at the origin of this one when there is none.
   Rect intersection(const Rect& other) const;
   Rect unionWith(const Rect& other) const;
-  Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+  Rect offsetBy(double dx, double dy) const {
+    return {origin.x + dx, origin.y + dy, size.width, size.height};
+  }
   Rect insetBy(double dx, double dy) const {
     return {origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy};
   }

@@ -28,7 +28,8 @@ void GestureRecognizer::setEnabled(bool enabled) {
   enabled_ = enabled;
 }
 
-void GestureRecognizer::requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other) {
+void GestureRecognizer::requireGestureRecognizerToFail(
+    const std::shared_ptr<GestureRecognizer>& other) {
   if (other && other.get() != this) requiredToFail_.push_back(other);
 }
 
@@ -126,10 +127,9 @@ void GestureRecognizer::setState(State next) {
 
 void GestureRecognizer::requiredRecognizerFinished(GestureRecognizer& required, bool failed) {
   if (!pending_ || state_ != State::Possible) return;
-  bool waitsForIt = std::any_of(requiredToFail_.begin(), requiredToFail_.end(),
-                                [&](const std::weak_ptr<GestureRecognizer>& w) {
-                                  return w.lock().get() == &required;
-                                });
+  bool waitsForIt = std::any_of(
+      requiredToFail_.begin(), requiredToFail_.end(),
+      [&](const std::weak_ptr<GestureRecognizer>& w) { return w.lock().get() == &required; });
   if (!waitsForIt) return;
   if (!failed) {
     setState(State::Failed);

@@ -9,10 +9,10 @@
 //   Possible → Failed
 //
 // Leaving Possible for Began/Recognized asks, in order: the view's gestureRecognizerShouldBegin,
-// the delegate's gestureRecognizerShouldBegin, the recognisers this one requires to fail (it waits while they are
-// still possible and fails when one of them recognises), and every other recogniser of the
-// sequence already recognising (it fails unless a delegate allows both at once). When it does
-// begin, the other still-possible recognisers that may not run with it fail, and with
+// the delegate's gestureRecognizerShouldBegin, the recognisers this one requires to fail (it waits
+// while they are still possible and fails when one of them recognises), and every other recogniser
+// of the sequence already recognising (it fails unless a delegate allows both at once). When it
+// does begin, the other still-possible recognisers that may not run with it fail, and with
 // cancelsTouchesInView the views lose its touches (touchesCancelled). Actions run on Began,
 // Changed, Ended/Recognized and Cancelled. Once every touch of the sequence has lifted, a
 // recogniser in a final state is reset to Possible.

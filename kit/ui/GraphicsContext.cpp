@@ -98,13 +98,16 @@ void GraphicsContext::addCurveTo(Point end, Point c1, Point c2) {
   cairo_curve_to(cr_, c1.x, c1.y, c2.x, c2.y, end.x, end.y);
 }
 
-void GraphicsContext::addArc(Point center, double radius, double start, double end, bool clockwise) {
+void GraphicsContext::addArc(Point center, double radius, double start, double end,
+                             bool clockwise) {
   Path p;
   p.addArc(center, radius, start, end, clockwise);
   p.addToCairo(cr_);
 }
 
-void GraphicsContext::addRect(const Rect& r) { cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height()); }
+void GraphicsContext::addRect(const Rect& r) {
+  cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+}
 
 void GraphicsContext::addEllipseInRect(const Rect& r) { Path::ovalInRect(r).addToCairo(cr_); }
 
@@ -215,8 +218,8 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect, ImageAdjus
   }
   constexpr double kDimmedOpacity = 0.5;
   constexpr double kDarkening = 1.0 / 3.0;
-  cairo_paint_with_alpha(cr_, adjustment == ImageAdjustment::Dimmed ? alpha_ * kDimmedOpacity
-                                                                     : alpha_);
+  cairo_paint_with_alpha(cr_,
+                         adjustment == ImageAdjustment::Dimmed ? alpha_ * kDimmedOpacity : alpha_);
   if (adjustment == ImageAdjustment::Darkened) {
     // Black through the image's own coverage: transparent parts stay transparent.
     cairo_pattern_t* mask = cairo_pattern_reference(cairo_get_source(cr_));

@@ -123,9 +123,10 @@ Rect ImageView::drawingRect() const {
 
 void ImageView::draw(GraphicsContext& context, const Rect&) {
   if (!image_) return;
-  const Image& shown = image_->isAnimated()
-                           ? *image_->images()[frameIndexAt(context.time()) % image_->images().size()]
-                           : *image_;
+  const Image& shown =
+      image_->isAnimated()
+          ? *image_->images()[frameIndexAt(context.time()) % image_->images().size()]
+          : *image_;
   Rect target = rectForContentMode(contentMode(), shown.size(), bounds());
   context.drawImage(shown, target, adjustment_);
 }

@@ -76,7 +76,8 @@ std::shared_ptr<TextLayout> Label::layoutFor(double width, double maxHeight, int
   params.lineBreakMode = lineBreakMode_;
   params.alignment = alignment_;
   params.defaultFont = font_;
-  auto layout = TextMeasurer::current().layout(attributed_ ? *attributed_ : AttributedString(text_), params);
+  auto layout =
+      TextMeasurer::current().layout(attributed_ ? *attributed_ : AttributedString(text_), params);
   // Two slots: one for measuring (sizeThatFits) and one for the drawn width.
   Cached& slot = cache_[nextSlot_];
   nextSlot_ = 1 - nextSlot_;
@@ -111,7 +112,8 @@ void Label::draw(GraphicsContext& context, const Rect&) {
   auto layout = layoutFor(b.width(), b.height(), numberOfLines_);
   Size s = layout->size();
   double y = b.y() + (b.height() - std::min(s.height, b.height())) / 2;
-  Color color = std::get<Color>(layer()->presentedValue(AnimatedProperty::TextColor, context.time(), textColor_));
+  Color color = std::get<Color>(
+      layer()->presentedValue(AnimatedProperty::TextColor, context.time(), textColor_));
   layout->draw(context.cairo(), {b.x(), y}, b.width(), color);
 }
 

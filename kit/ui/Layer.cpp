@@ -66,8 +66,8 @@ void Layer::setFrame(const Rect& f) {
     position_ = {f.x() + anchorPoint_.x * size.width, f.y() + anchorPoint_.y * size.height};
   } else {
     // Undefined in the original for a transformed layer; keep the frame's centre in place.
-    Size off = transform_.apply(Size{(anchorPoint_.x - 0.5) * size.width,
-                                     (anchorPoint_.y - 0.5) * size.height});
+    Size off = transform_.apply(
+        Size{(anchorPoint_.x - 0.5) * size.width, (anchorPoint_.y - 0.5) * size.height});
     position_ = {f.midX() + off.width, f.midY() + off.height};
   }
   if (bounds_.size != size || position_ != oldPosition) {
@@ -118,12 +118,12 @@ void Layer::addAnimation(std::shared_ptr<LayerAnimation> animation, const std::s
   if (animation->removedOnCompletion && std::isfinite(total)) {
     LayerAnimation* raw = animation.get();
     removals_.emplace(key, DelayedCall(std::max(0.0, start + total - now), [this, key, raw] {
-      auto it = animations_.find(key);
-      if (it != animations_.end() && it->second.animation.get() == raw) {
-        animations_.erase(it);
-        setNeedsDisplay();
-      }
-    }));
+                        auto it = animations_.find(key);
+                        if (it != animations_.end() && it->second.animation.get() == raw) {
+                          animations_.erase(it);
+                          setNeedsDisplay();
+                        }
+                      }));
   }
   animations_[key] = Keyed{std::move(animation), start};
 }
@@ -196,7 +196,8 @@ AnimatedValue interpolateValue(const AnimatedValue& from, const AnimatedValue& t
 
 }  // namespace
 
-AnimatedValue Layer::presentedValue(AnimatedProperty property, double t, AnimatedValue model) const {
+AnimatedValue Layer::presentedValue(AnimatedProperty property, double t,
+                                    AnimatedValue model) const {
   AnimatedValue value = std::move(model);
   for (const PropertyAnimation& a : propertyAnimations_) {
     if (a.property != property) continue;
@@ -221,9 +222,11 @@ Layer::Presentation Layer::presentation(double t) const {
   Presentation p;
   p.position = std::get<Point>(presentedValue(AnimatedProperty::Position, t, position_));
   p.bounds = std::get<Rect>(presentedValue(AnimatedProperty::Bounds, t, bounds_));
-  p.transform = std::get<AffineTransform>(presentedValue(AnimatedProperty::Transform, t, transform_));
+  p.transform =
+      std::get<AffineTransform>(presentedValue(AnimatedProperty::Transform, t, transform_));
   p.opacity = std::get<double>(presentedValue(AnimatedProperty::Opacity, t, opacity_));
-  p.backgroundColor = std::get<Color>(presentedValue(AnimatedProperty::BackgroundColor, t, backgroundColor_));
+  p.backgroundColor =
+      std::get<Color>(presentedValue(AnimatedProperty::BackgroundColor, t, backgroundColor_));
   if (animations_.empty()) return p;
 
   double opacity = keyedValue("opacity", t);
@@ -241,7 +244,8 @@ Layer::Presentation Layer::presentation(double t) const {
     p.transform = AffineTransform::makeScale(std::isnan(sx) ? 1 : sx, std::isnan(sy) ? 1 : sy)
                       .concat(p.transform);
   }
-  if (!std::isnan(rotation)) p.transform = AffineTransform::makeRotation(rotation).concat(p.transform);
+  if (!std::isnan(rotation))
+    p.transform = AffineTransform::makeRotation(rotation).concat(p.transform);
   return p;
 }
 

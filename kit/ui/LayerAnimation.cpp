@@ -10,12 +10,19 @@ namespace {
 
 // A cubic bezier timing curve through (0,0), (x1,y1), (x2,y2), (1,1): solve x for t, return y.
 double bezierTiming(double x1, double y1, double x2, double y2, double x) {
-  auto bx = [&](double t) { return 3 * (1 - t) * (1 - t) * t * x1 + 3 * (1 - t) * t * t * x2 + t * t * t; };
-  auto by = [&](double t) { return 3 * (1 - t) * (1 - t) * t * y1 + 3 * (1 - t) * t * t * y2 + t * t * t; };
+  auto bx = [&](double t) {
+    return 3 * (1 - t) * (1 - t) * t * x1 + 3 * (1 - t) * t * t * x2 + t * t * t;
+  };
+  auto by = [&](double t) {
+    return 3 * (1 - t) * (1 - t) * t * y1 + 3 * (1 - t) * t * t * y2 + t * t * t;
+  };
   double lo = 0, hi = 1, t = x;
   for (int i = 0; i < 40; ++i) {
     t = (lo + hi) / 2;
-    if (bx(t) < x) lo = t; else hi = t;
+    if (bx(t) < x)
+      lo = t;
+    else
+      hi = t;
   }
   return by(t);
 }
@@ -53,7 +60,8 @@ double LayerAnimation::valueAt(double elapsed) const {
   const double none = std::numeric_limits<double>::quiet_NaN();
   if (elapsed < 0) return none;
   double total = activeDuration();
-  if (duration <= 0) return removedOnCompletion ? none : interpolate(applyTiming(timingFunction, 1));
+  if (duration <= 0)
+    return removedOnCompletion ? none : interpolate(applyTiming(timingFunction, 1));
   if (elapsed >= total) {
     if (removedOnCompletion) return none;
     elapsed = total;
@@ -87,7 +95,8 @@ double KeyframeAnimation::interpolate(double f) const {
   std::vector<double> times = keyTimes;
   if (times.size() != values.size()) {
     times.clear();
-    for (size_t i = 0; i < values.size(); ++i) times.push_back(double(i) / double(values.size() - 1));
+    for (size_t i = 0; i < values.size(); ++i)
+      times.push_back(double(i) / double(values.size() - 1));
   }
   if (f <= times.front()) return values.front();
   for (size_t i = 1; i < values.size(); ++i) {

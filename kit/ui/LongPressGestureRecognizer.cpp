@@ -22,8 +22,8 @@ void LongPressGestureRecognizer::touchesBegan(const TouchSet& touches) {
   }
   if (down_ < numberOfTouchesRequired_) return;
   timer_ = DelayedCall(minimumPressDuration_, weakly(this, [](LongPressGestureRecognizer& self) {
-    if (self.state() == State::Possible) self.setState(State::Began);
-  }));
+                         if (self.state() == State::Possible) self.setState(State::Began);
+                       }));
 }
 
 void LongPressGestureRecognizer::touchesMoved(const TouchSet& touches) {

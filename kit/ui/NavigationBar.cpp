@@ -19,7 +19,8 @@ NavigationBarAppearance& NavigationBar::appearance() {
   return a;
 }
 
-NavigationBar::NavigationBar(const Rect& frame) : View(frame), titleLabel_(std::make_shared<Label>()) {
+NavigationBar::NavigationBar(const Rect& frame)
+    : View(frame), titleLabel_(std::make_shared<Label>()) {
   titleLabel_->setTextAlignment(TextAlignment::Center);
   setAutoresizingMask(AutoresizingFlexibleWidth);
 }
@@ -33,7 +34,9 @@ void NavigationBar::setBarTintColor(std::optional<Color> color) {
   setNeedsDisplay();
 }
 
-std::optional<Color> NavigationBar::tintColor() const { return tint_ ? tint_ : appearance().tintColor; }
+std::optional<Color> NavigationBar::tintColor() const {
+  return tint_ ? tint_ : appearance().tintColor;
+}
 
 void NavigationBar::setTintColor(std::optional<Color> color) {
   tint_ = color;
@@ -159,7 +162,8 @@ void NavigationBar::layoutSubviews() {
   }
   if (auto tv = item_->titleView()) {
     Rect f = tv->frame();
-    tv->setFrame({(b.width() - f.width()) / 2, (b.height() - f.height()) / 2, f.width(), f.height()});
+    tv->setFrame(
+        {(b.width() - f.width()) / 2, (b.height() - f.height()) / 2, f.width(), f.height()});
   } else {
     titleLabel_->setText(item_->title());
     Size s = titleLabel_->sizeThatFits({b.width(), b.height()});

@@ -77,11 +77,13 @@ class EdgePopGestureRecognizer : public GestureRecognizer {
 }  // namespace
 
 NavigationController::NavigationController(std::shared_ptr<ViewController> root)
-    : bar_(std::make_shared<NavigationBar>()), popGesture_(std::make_shared<EdgePopGestureRecognizer>()) {
+    : bar_(std::make_shared<NavigationBar>()),
+      popGesture_(std::make_shared<EdgePopGestureRecognizer>()) {
   if (root) stack_.push_back(std::move(root));
 }
 
-std::shared_ptr<NavigationController> NavigationController::create(std::shared_ptr<ViewController> root) {
+std::shared_ptr<NavigationController> NavigationController::create(
+    std::shared_ptr<ViewController> root) {
   auto nav = std::make_shared<NavigationController>();
   if (root) {
     nav->addChildViewController(root);
@@ -114,7 +116,8 @@ void NavigationController::loadView() {
   auto container = std::make_shared<ContainerView>(
       Screen::main().bounds(), std::static_pointer_cast<NavigationController>(shared_from_this()));
   setView(container);
-  bar_->setFrame({0, Screen::statusBarHeight, container->bounds().width(), Screen::navigationBarHeight});
+  bar_->setFrame(
+      {0, Screen::statusBarHeight, container->bounds().width(), Screen::navigationBarHeight});
   if (auto top = topViewController()) {
     auto& v = top->view();
     container->addSubview(v);
@@ -122,7 +125,8 @@ void NavigationController::loadView() {
   container->addSubview(bar_);
   bar_->setHidden(barHidden_);
 
-  std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(shared_from_this());
+  std::weak_ptr<NavigationController> weak =
+      std::static_pointer_cast<NavigationController>(shared_from_this());
   popGesture_->addTarget([weak](GestureRecognizer& r) {
     auto nav = weak.lock();
     if (!nav || r.state() != GestureRecognizerState::Ended) return;
@@ -137,7 +141,8 @@ void NavigationController::loadView() {
 }
 
 Rect NavigationController::contentFrame() const {
-  Rect b = isViewLoaded() ? const_cast<NavigationController*>(this)->view()->bounds() : Screen::main().bounds();
+  Rect b = isViewLoaded() ? const_cast<NavigationController*>(this)->view()->bounds()
+                          : Screen::main().bounds();
   double top = 0;
   if (!barHidden_ && !bar_->isTranslucent()) top = bar_->frame().maxY();
   return {0, top, b.width(), b.height() - top};
@@ -176,7 +181,8 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::appearanceChi
   return {};
 }
 
-void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller, bool animated) {
+void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller,
+                                              bool animated) {
   if (!controller || controller->parentViewController() ||
       std::find(stack_.begin(), stack_.end(), controller) != stack_.end()) {
     return;
@@ -204,7 +210,8 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
   return from;
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(bool animated) {
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(
+    bool animated) {
   std::vector<std::shared_ptr<ViewController>> popped;
   if (stack_.size() <= 1) return popped;
   auto from = stack_.back();
@@ -222,7 +229,8 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootView
 
 void NavigationController::transition(const std::shared_ptr<ViewController>& from,
                                       const std::shared_ptr<ViewController>& to, bool push,
-                                      bool animated, std::vector<std::shared_ptr<ViewController>> removed) {
+                                      bool animated,
+                                      std::vector<std::shared_ptr<ViewController>> removed) {
   auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
   auto& container = view();
   bool showing = isAppeared();
@@ -238,7 +246,8 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
   auto finish = [self, from, to, push, showing, removed = std::move(removed)] {
     if (from && from->isViewLoaded() && from != to) from->view()->removeFromSuperview();
     for (const auto& vc : removed) {
-      if (vc->isViewLoaded() && vc->view()->superview() == self->view()) vc->view()->removeFromSuperview();
+      if (vc->isViewLoaded() && vc->view()->superview() == self->view())
+        vc->view()->removeFromSuperview();
       vc->removeFromParentViewController();
     }
     self->transitioning_ = false;
@@ -257,7 +266,8 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
   double w = container->bounds().width();
   Rect content = contentFrame();
   auto fromView = from->view();
-  View::performWithoutAnimation([&] { toView->setFrame(content.offsetBy(push ? w : -w * 0.3, 0)); });
+  View::performWithoutAnimation(
+      [&] { toView->setFrame(content.offsetBy(push ? w : -w * 0.3, 0)); });
   View::animate(transitionDuration, [&] {
     toView->setFrame(content);
     fromView->setFrame(content.offsetBy(push ? -w * 0.3 : w, 0));
@@ -270,11 +280,12 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
   if (!isViewLoaded()) return;
   if (animated && !hidden) bar_->setHidden(false);
   if (animated) {
-    View::animate(0.2, [&] { bar_->setAlpha(hidden ? 0 : 1); },
-                  weakly(bar_, [hidden](NavigationBar& bar, bool) {
-                    bar.setHidden(hidden);
-                    bar.setAlpha(1);
-                  }));
+    View::animate(
+        0.2, [&] { bar_->setAlpha(hidden ? 0 : 1); },
+        weakly(bar_, [hidden](NavigationBar& bar, bool) {
+          bar.setHidden(hidden);
+          bar.setAlpha(1);
+        }));
   } else {
     bar_->setHidden(hidden);
   }

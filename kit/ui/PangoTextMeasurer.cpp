@@ -44,7 +44,9 @@ PangoFontDescription* describe(const Font& font) {
   return fd;
 }
 
-guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0)); }
+guint16 channel(double v) {
+  return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0));
+}
 
 class PangoTextLayout final : public TextLayout {
  public:
@@ -73,11 +75,13 @@ class PangoTextLayout final : public TextLayout {
       }
       if (span.attributes.foregroundColor) {
         const Color& c = *span.attributes.foregroundColor;
-        PangoAttribute* a = pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue));
+        PangoAttribute* a =
+            pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue));
         a->start_index = start;
         a->end_index = end;
         pango_attr_list_change(attrs, a);
-        PangoAttribute* alpha = pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha)));
+        PangoAttribute* alpha =
+            pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha)));
         alpha->start_index = start;
         alpha->end_index = end;
         pango_attr_list_change(attrs, alpha);
@@ -192,7 +196,6 @@ class PangoTextLayout final : public TextLayout {
     pango_layout_iter_free(it);
     cairo_restore(cr);
   }
-
 
  private:
   PangoLayout* layout_ = nullptr;

@@ -48,10 +48,17 @@ void Path::addQuadCurveTo(Point end, Point control) {
   // previous element's end point.
   Point start{};
   for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
-    if (it->op == Op::Move || it->op == Op::Line) { start = it->p[0]; break; }
-    if (it->op == Op::Curve) { start = it->p[2]; break; }
+    if (it->op == Op::Move || it->op == Op::Line) {
+      start = it->p[0];
+      break;
+    }
+    if (it->op == Op::Curve) {
+      start = it->p[2];
+      break;
+    }
     if (it->op == Op::Arc) {
-      start = {it->p[0].x + it->radius * std::cos(it->end), it->p[0].y + it->radius * std::sin(it->end)};
+      start = {it->p[0].x + it->radius * std::cos(it->end),
+               it->p[0].y + it->radius * std::sin(it->end)};
       break;
     }
   }

@@ -19,9 +19,7 @@ constexpr double kFrameInterval = 1.0 / 60.0;
 // A release faster than this (points per second) turns the page in its direction.
 constexpr double kPagingFlickVelocity = 300.0;
 
-double clampTo(double value, double min, double max) {
-  return std::max(min, std::min(value, max));
-}
+double clampTo(double value, double min, double max) { return std::max(min, std::min(value, max)); }
 }  // namespace
 
 // The scroll view's own drag recogniser. It also reports the finger going down (a touch stops a
@@ -158,9 +156,7 @@ bool ScrollView::canScrollVertically() const {
 
 // --- Geometry ---
 
-Point ScrollView::minimumContentOffset() const {
-  return {-contentInset_.left, -contentInset_.top};
-}
+Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
 
 Point ScrollView::maximumContentOffset() const {
   const Point min = minimumContentOffset();
@@ -293,8 +289,8 @@ void ScrollView::touchUpWithoutDrag() {
   const Point min = minimumContentOffset();
   const Point max = maximumContentOffset();
   const Point current = contentOffset();
-  const bool outOfRange = current.x < min.x || current.x > max.x || current.y < min.y ||
-                          current.y > max.y;
+  const bool outOfRange =
+      current.x < min.x || current.x > max.x || current.y < min.y || current.y > max.y;
   if (!caught && !outOfRange) return;
   if (planRelease({0, 0})) {
     decelerating_ = true;
@@ -341,8 +337,10 @@ void ScrollView::moveDrag(PanGestureRecognizer& pan) {
   const Point min = minimumContentOffset();
   const Point max = maximumContentOffset();
   Point offset = contentOffset();
-  if (canScrollHorizontally()) offset.x = sp::rubberBand(dragRawStart_.x - t.x, min.x, max.x, bounces_);
-  if (canScrollVertically()) offset.y = sp::rubberBand(dragRawStart_.y - t.y, min.y, max.y, bounces_);
+  if (canScrollHorizontally())
+    offset.x = sp::rubberBand(dragRawStart_.x - t.x, min.x, max.x, bounces_);
+  if (canScrollVertically())
+    offset.y = sp::rubberBand(dragRawStart_.y - t.y, min.y, max.y, bounces_);
   applyOffset(offset);
 }
 
@@ -351,7 +349,8 @@ void ScrollView::endDrag(Point fingerVelocity) {
   const Point velocity{canScrollHorizontally() ? -fingerVelocity.x : 0,
                        canScrollVertically() ? -fingerVelocity.y : 0};
   auto keepAlive = weak_from_this().lock();
-  if (auto d = delegate()) d->scrollViewWillEndDragging(*this, {velocity.x / 1000, velocity.y / 1000});
+  if (auto d = delegate())
+    d->scrollViewWillEndDragging(*this, {velocity.x / 1000, velocity.y / 1000});
   const bool willDecelerate = planRelease(velocity);
   dragging_ = false;
   if (auto d = delegate()) d->scrollViewDidEndDragging(*this, willDecelerate);
@@ -386,7 +385,8 @@ bool ScrollView::planRelease(Point velocity) {
         index = std::round(position);
       }
       const double target = clampTo(index * pageSize, lo, hi);
-      if (target != offset) axis = {AxisMode::Ease, offset, 0, now, target, sp::kPagingDuration, false};
+      if (target != offset)
+        axis = {AxisMode::Ease, offset, 0, now, target, sp::kPagingDuration, false};
     } else if (offset < lo || offset > hi) {
       axis = {AxisMode::Spring, offset, v, now, clampTo(offset, lo, hi), 0, false, offset < lo};
     } else if (std::fabs(v) > sp::kRestVelocity) {
@@ -417,11 +417,12 @@ void ScrollView::adoptProgrammaticOffset(Point offset) {
       switch (axis.mode) {
         case AxisMode::Decay:
           axis.velocity =
-              sp::decay(axis.start, axis.velocity, decelerationRate_, now - axis.startTime).velocity;
+              sp::decay(axis.start, axis.velocity, decelerationRate_, now - axis.startTime)
+                  .velocity;
           break;
         case AxisMode::Spring:
-          axis.velocity = sp::spring(axis.start, axis.velocity, axis.target, now - axis.startTime)
-                              .velocity;
+          axis.velocity =
+              sp::spring(axis.start, axis.velocity, axis.target, now - axis.startTime).velocity;
           break;
         case AxisMode::Ease:
           axis.duration = std::max(0.0, axis.startTime + axis.duration - now);
@@ -470,7 +471,8 @@ double ScrollView::stepAxis(Axis& axis, double current, double min, double max, 
     case AxisMode::Idle:
       // Content or insets changed under a settled axis while the other still moves.
       if (motion_ == Motion::Deceleration && (current < min || current > max)) {
-        axis = {AxisMode::Spring, current, 0, now, clampTo(current, min, max), 0, false, current < min};
+        axis = {AxisMode::Spring,           current, 0,     now,
+                clampTo(current, min, max), 0,       false, current < min};
       }
       return current;
     case AxisMode::Decay: {
@@ -480,8 +482,8 @@ double ScrollView::stepAxis(Axis& axis, double current, double min, double max, 
           axis = {};
           return clampTo(s.offset, min, max);
         }
-        axis = {AxisMode::Spring, s.offset,   s.velocity, now, clampTo(s.offset, min, max),
-                0,                false,      s.offset < min};
+        axis = {AxisMode::Spring, s.offset, s.velocity, now, clampTo(s.offset, min, max), 0, false,
+                s.offset < min};
         return s.offset;
       }
       if (std::fabs(s.velocity) < sp::kRestVelocity) axis = {};

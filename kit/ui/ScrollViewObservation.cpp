@@ -24,9 +24,7 @@ void ScrollViewObserverList::notify(ScrollView& scrollView) {
   }
 }
 
-void ScrollViewObserverList::clear() {
-  entries_.clear();
-}
+void ScrollViewObserverList::clear() { entries_.clear(); }
 
 ScrollViewObservation::ScrollViewObservation(ScrollViewObservation&& other) noexcept
     : list_(std::move(other.list_)), id_(other.id_) {
@@ -51,8 +49,6 @@ void ScrollViewObservation::reset() {
   list_.reset();
 }
 
-bool ScrollViewObservation::isActive() const {
-  return id_ != 0 && !list_.expired();
-}
+bool ScrollViewObservation::isActive() const { return id_ != 0 && !list_.expired(); }
 
 }  // namespace kit

@@ -64,7 +64,8 @@ void ShapeLayer::drawInContext(GraphicsContext& context, double t) {
   start = std::clamp(start, 0.0, 1.0);
   end = std::clamp(end, 0.0, 1.0);
   if (!strokeColor_.isClear() && lineWidth_ > 0 && end > start) {
-    cairo_set_source_rgba(cr, strokeColor_.red, strokeColor_.green, strokeColor_.blue, strokeColor_.alpha);
+    cairo_set_source_rgba(cr, strokeColor_.red, strokeColor_.green, strokeColor_.blue,
+                          strokeColor_.alpha);
     cairo_set_line_width(cr, lineWidth_);
     cairo_set_line_cap(cr, lineCap_ == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
                            : lineCap_ == LineCap::Square ? CAIRO_LINE_CAP_SQUARE

@@ -27,7 +27,8 @@ void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
 
 void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
   std::weak_ptr<ScrollViewDelegate> asScroll;
-  if (auto strong = delegate.lock()) asScroll = std::static_pointer_cast<ScrollViewDelegate>(strong);
+  if (auto strong = delegate.lock())
+    asScroll = std::static_pointer_cast<ScrollViewDelegate>(strong);
   tableDelegate_ = std::move(delegate);
   ScrollView::setDelegate(asScroll);
   loaded_ = false;
@@ -77,7 +78,8 @@ void TableView::rebuildSections() {
   sections.resize(count);
   // Counts first, then heights: a data source may change its records while heights are asked,
   // but not the counts it just gave.
-  for (long s = 0; s < count; ++s) sections[s].rows = std::max(0L, source->numberOfRowsInSection(*this, s));
+  for (long s = 0; s < count; ++s)
+    sections[s].rows = std::max(0L, source->numberOfRowsInSection(*this, s));
   for (long s = 0; s < count; ++s) {
     Section& section = sections[s];
     double h = 0;
@@ -114,7 +116,8 @@ void TableView::updateContentSize() {
 void TableView::reloadData() {
   auto keepAlive = weak_from_this().lock();
   loaded_ = true;
-  for (auto& [path, cell] : std::map<IndexPath, std::shared_ptr<TableViewCell>>(visible_)) recycle(cell);
+  for (auto& [path, cell] : std::map<IndexPath, std::shared_ptr<TableViewCell>>(visible_))
+    recycle(cell);
   visible_.clear();
   for (auto& [section, view] : visibleHeaders_) view->removeFromSuperview();
   for (auto& [section, view] : visibleFooters_) view->removeFromSuperview();
@@ -284,7 +287,8 @@ void TableView::layoutHeaderFooterViews() {
   const double width = bounds().width();
   if (tableHeaderView_) tableHeaderView_->setFrame({0, 0, width, tableHeaderHeight_});
   if (tableFooterView_) {
-    tableFooterView_->setFrame({0, contentSize().height - tableFooterHeight_, width, tableFooterHeight_});
+    tableFooterView_->setFrame(
+        {0, contentSize().height - tableFooterHeight_, width, tableFooterHeight_});
   }
 }
 

@@ -11,8 +11,8 @@
 #include <concepts>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -90,8 +90,9 @@ class TableView : public ScrollView {
     registerClass(identifier, [](const std::string& id) -> std::shared_ptr<TableViewCell> {
       // An inherited create() would make the base class: only T's own counts.
       if constexpr (requires {
-                      { T::create(TableViewCellStyle::Default, id) }
-                          -> std::convertible_to<std::shared_ptr<T>>;
+                      {
+                        T::create(TableViewCellStyle::Default, id)
+                        } -> std::convertible_to<std::shared_ptr<T>>;
                     }) {
         return T::create(TableViewCellStyle::Default, id);
       } else {

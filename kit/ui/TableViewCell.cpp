@@ -168,7 +168,8 @@ void TableViewCell::layoutSubviews() {
   attachParts();
   const Rect b = bounds();
   const double hairline = 1.0 / std::max(1.0, Screen::main().scale());
-  const double contentHeight = separatorVisible_ ? std::max(0.0, b.height() - hairline) : b.height();
+  const double contentHeight =
+      separatorVisible_ ? std::max(0.0, b.height() - hairline) : b.height();
   const bool accessory = accessoryType_ != TableViewCellAccessoryType::None;
   const double contentWidth = accessory ? std::max(0.0, b.width() - kAccessoryRoom) : b.width();
   contentView_->setFrame({0, 0, contentWidth, contentHeight});

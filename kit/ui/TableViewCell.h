@@ -22,7 +22,8 @@ class TableViewCell : public View {
   TableViewCell(TableViewCellStyle style, std::string reuseIdentifier);
   ~TableViewCell() override;
   static std::shared_ptr<TableViewCell> create(
-      TableViewCellStyle style = TableViewCellStyle::Default, const std::string& reuseIdentifier = "");
+      TableViewCellStyle style = TableViewCellStyle::Default,
+      const std::string& reuseIdentifier = "");
 
   // Subviews of a row go here; it fills the cell less the accessory (and the separator line).
   // Cells are views held by shared_ptr: the content view joins the cell on first use after the

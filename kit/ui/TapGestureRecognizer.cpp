@@ -60,8 +60,8 @@ void TapGestureRecognizer::touchesEnded(const TouchSet& touches) {
   }
   // Wait for the next tap; it must begin soon.
   gapTimer_ = DelayedCall(kMaximumTapGap, weakly(this, [](TapGestureRecognizer& self) {
-    if (self.state() == State::Possible) self.setState(State::Failed);
-  }));
+                            if (self.state() == State::Possible) self.setState(State::Failed);
+                          }));
 }
 
 void TapGestureRecognizer::touchesCancelled(const TouchSet&) {

@@ -83,7 +83,8 @@ void TextField::touchesEnded(const TouchSet& touches) {
 
 void TextField::replace(Range range, const std::string& replacement) {
   auto keep = shared_from_this();
-  if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, replacement)) return;
+  if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, replacement))
+    return;
   size_t from = utf8OffsetOfUtf16Index(text_, range.location);
   size_t to = utf8OffsetOfUtf16Index(text_, range.end());
   text_ = text_.substr(0, from) + replacement + text_.substr(to);
@@ -156,7 +157,8 @@ void TextField::draw(GraphicsContext& context, const Rect&) {
   context.saveState();
   context.clipToRect(area);
   if (!shown.empty()) {
-    layout->draw(context.cairo(), {x, y}, s.width, showPlaceholder ? Color::fromWhite(0.7) : textColor_);
+    layout->draw(context.cairo(), {x, y}, s.width,
+                 showPlaceholder ? Color::fromWhite(0.7) : textColor_);
   }
   if (editing_) {
     double caretX = showPlaceholder ? x : x + s.width;

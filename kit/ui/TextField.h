@@ -16,7 +16,8 @@ namespace kit {
 class TextField;
 
 // Posted with the field as object after every member edit.
-inline constexpr const char* TextFieldTextDidChangeNotification = "TextFieldTextDidChangeNotification";
+inline constexpr const char* TextFieldTextDidChangeNotification =
+    "TextFieldTextDidChangeNotification";
 
 class TextFieldDelegate {
  public:

@@ -52,7 +52,9 @@ void TextMeasurer::setCurrent(std::shared_ptr<const TextMeasurer> measurer) {
 
 unsigned TextMeasurer::generation() { return generationCounter(); }
 
-ScopedFixedTextMetrics::ScopedFixedTextMetrics() { TextMeasurer::setCurrent(TextMeasurer::fixed()); }
+ScopedFixedTextMetrics::ScopedFixedTextMetrics() {
+  TextMeasurer::setCurrent(TextMeasurer::fixed());
+}
 ScopedFixedTextMetrics::~ScopedFixedTextMetrics() { TextMeasurer::setCurrent(nullptr); }
 
 double Font::lineHeight() const { return TextMeasurer::current().lineHeight(*this); }

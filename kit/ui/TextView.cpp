@@ -25,7 +25,9 @@ TextView::TextView(const Rect& frame) : ScrollView(frame) {
   updateContentSize();
 }
 
-std::shared_ptr<TextView> TextView::create(const Rect& frame) { return std::make_shared<TextView>(frame); }
+std::shared_ptr<TextView> TextView::create(const Rect& frame) {
+  return std::make_shared<TextView>(frame);
+}
 
 void TextView::setText(std::string text) {
   text_ = std::move(text);
@@ -78,7 +80,8 @@ void TextView::touchesEnded(const TouchSet& touches) {
 
 bool TextView::replace(Range range, const std::string& replacement) {
   auto keep = shared_from_this();
-  if (auto d = delegate(); d && !d->shouldChangeTextInRange(*this, range, replacement)) return false;
+  if (auto d = delegate(); d && !d->shouldChangeTextInRange(*this, range, replacement))
+    return false;
   size_t from = utf8OffsetOfUtf16Index(text_, range.location);
   size_t to = utf8OffsetOfUtf16Index(text_, range.end());
   text_ = text_.substr(0, from) + replacement + text_.substr(to);
@@ -141,7 +144,8 @@ TextLayoutParams TextView::layoutParams() const {
 void TextView::updateContentSize() {
   const double width = bounds().width();
   double height = 0;
-  if (!text_.empty()) height = TextMeasurer::current().measure(AttributedString(text_), layoutParams()).height;
+  if (!text_.empty())
+    height = TextMeasurer::current().measure(AttributedString(text_), layoutParams()).height;
   height = std::max(height, font_.lineHeight()) + 2 * kInsetY;
   // Never less than the view: a short text rests at the top, and deleting lines brings the
   // offset back into the range.
@@ -182,7 +186,8 @@ double lastLineWidth(const std::string& paragraph, const TextLayoutParams& param
     }
   }
   size_t start = low - 1;
-  while (start > 0 && isWordCharacter(clusters[start]) && isWordCharacter(clusters[start - 1])) --start;
+  while (start > 0 && isWordCharacter(clusters[start]) && isWordCharacter(clusters[start - 1]))
+    --start;
   std::string tail;
   for (size_t i = start; i < clusters.size(); ++i) tail += clusters[i];
   return measurer.measure(AttributedString(tail), params).width;
@@ -195,7 +200,8 @@ Rect TextView::caretRect() const {
   const TextLayoutParams params = layoutParams();
   const double h = font_.lineHeight();
   double height = 0;
-  if (!text_.empty()) height = TextMeasurer::current().measure(AttributedString(text_), params).height;
+  if (!text_.empty())
+    height = TextMeasurer::current().measure(AttributedString(text_), params).height;
   const size_t nl = text_.rfind('\n');
   const std::string lastParagraph = nl == std::string::npos ? text_ : text_.substr(nl + 1);
   const double lastWidth = lastParagraph.empty() ? 0 : lastLineWidth(lastParagraph, params);

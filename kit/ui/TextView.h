@@ -10,16 +10,17 @@
 #include <string>
 
 #include "kit/ui/AttributedString.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/TextInputTraits.h"
 #include "kit/ui/TextMeasurer.h"
-#include "kit/ui/ScrollView.h"
 
 namespace kit {
 
 class TextView;
 
 // Posted with the text view as object after every member edit.
-inline constexpr const char* TextViewTextDidChangeNotification = "TextViewTextDidChangeNotification";
+inline constexpr const char* TextViewTextDidChangeNotification =
+    "TextViewTextDidChangeNotification";
 
 class TextViewDelegate {
  public:
@@ -29,7 +30,8 @@ class TextViewDelegate {
   virtual bool textViewShouldEndEditing(TextView& /*view*/) { return true; }
   virtual void textViewDidEndEditing(TextView& /*view*/) {}
   // `range` in UTF-16 units; false refuses the edit.
-  virtual bool shouldChangeTextInRange(TextView& /*view*/, Range /*range*/, const std::string& /*text*/) {
+  virtual bool shouldChangeTextInRange(TextView& /*view*/, Range /*range*/,
+                                       const std::string& /*text*/) {
     return true;
   }
   virtual void textViewDidChange(TextView& /*view*/) {}

@@ -5,7 +5,9 @@
 namespace kit {
 
 Touch::Touch(int identifier, Point locationInWindow, double timestamp)
-    : identifier_(identifier), location_(locationInWindow), previous_(locationInWindow),
+    : identifier_(identifier),
+      location_(locationInWindow),
+      previous_(locationInWindow),
       timestamp_(timestamp) {}
 
 Point Touch::locationInView(const View* view) const {

@@ -16,8 +16,8 @@ constexpr double kMultiTapInterval = 0.5;
 constexpr double kMultiTapDistance = 30;
 
 bool isActive(const GestureRecognizer& r) {
-  return r.state() == GestureRecognizerState::Possible || r.state() == GestureRecognizerState::Began ||
-         r.state() == GestureRecognizerState::Changed;
+  return r.state() == GestureRecognizerState::Possible ||
+         r.state() == GestureRecognizerState::Began || r.state() == GestureRecognizerState::Changed;
 }
 
 // Groups touches by the view they belong to, keeping first-seen order.
@@ -26,7 +26,8 @@ std::vector<std::pair<std::shared_ptr<View>, TouchSet>> byView(const TouchSet& t
   for (const auto& t : touches) {
     auto v = t->view();
     if (!v) continue;
-    auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == v; });
+    auto it =
+        std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == v; });
     if (it == groups.end()) {
       groups.push_back({v, {t}});
     } else {
@@ -191,8 +192,10 @@ void TouchDispatcher::endSequenceIfIdle() {
 }
 
 bool TouchDispatcher::simultaneous(GestureRecognizer& a, GestureRecognizer& b) const {
-  if (auto d = a.delegate(); d && d->shouldRecognizeSimultaneouslyWithGestureRecognizer(a, b)) return true;
-  if (auto d = b.delegate(); d && d->shouldRecognizeSimultaneouslyWithGestureRecognizer(b, a)) return true;
+  if (auto d = a.delegate(); d && d->shouldRecognizeSimultaneouslyWithGestureRecognizer(a, b))
+    return true;
+  if (auto d = b.delegate(); d && d->shouldRecognizeSimultaneouslyWithGestureRecognizer(b, a))
+    return true;
   return false;
 }
 
@@ -233,10 +236,9 @@ TouchDispatcher::Verdict TouchDispatcher::arbitrate(GestureRecognizer& r) {
 void TouchDispatcher::recognizerBegan(GestureRecognizer& r) {
   for (const auto& other : std::vector<GestureRecognizerPtr>(recognizers_)) {
     if (other.get() == &r || other->state() != GestureRecognizerState::Possible) continue;
-    bool waitsForR = std::any_of(other->requiredToFail_.begin(), other->requiredToFail_.end(),
-                                 [&](const std::weak_ptr<GestureRecognizer>& w) {
-                                   return w.lock().get() == &r;
-                                 });
+    bool waitsForR = std::any_of(
+        other->requiredToFail_.begin(), other->requiredToFail_.end(),
+        [&](const std::weak_ptr<GestureRecognizer>& w) { return w.lock().get() == &r; });
     if (waitsForR || !simultaneous(r, *other)) other->setState(GestureRecognizerState::Failed);
   }
   if (r.cancelsTouchesInView()) cancelTouchesInViews(r.touches_);

@@ -30,17 +30,13 @@ Point TouchDriver::centerOf(const View& view) {
   return view.convertPointTo(b.center(), nullptr);
 }
 
-int TouchDriver::nextId() {
-  return nextTouchId_++;
-}
+int TouchDriver::nextId() { return nextTouchId_++; }
 
 void TouchDriver::send(TouchPhase phase, Point point, int id) {
   window_.sendTouch(phase, point, id);
 }
 
-void TouchDriver::wait(double seconds) {
-  RunLoop::main().advance(seconds);
-}
+void TouchDriver::wait(double seconds) { RunLoop::main().advance(seconds); }
 
 void TouchDriver::tap(Point point) {
   const int id = nextId();

@@ -54,8 +54,8 @@ AffineTransform toSuperview(const View& v) {
   const Layer& l = *v.layer();
   Rect b = l.bounds();
   Point a = l.anchorPoint();
-  AffineTransform m = AffineTransform::makeTranslation(-b.x() - a.x * b.width(),
-                                                       -b.y() - a.y * b.height());
+  AffineTransform m =
+      AffineTransform::makeTranslation(-b.x() - a.x * b.width(), -b.y() - a.y * b.height());
   if (!l.transform().isIdentity()) m = m.concat(l.transform());
   return m.concat(AffineTransform::makeTranslation(l.position().x, l.position().y));
 }
@@ -262,7 +262,8 @@ void willMoveToWindowTree(View& view, Window* newWindow) {
 
 void View::attach(const std::shared_ptr<View>& view, size_t index) {
   if (!view || view.get() == this || isDescendantOfView(view.get())) return;
-  auto keep = view;  // NOLINT(performance-unnecessary-copy-initialization): the move below may drop the last other reference
+  auto keep = view;  // NOLINT(performance-unnecessary-copy-initialization): the move below may drop
+                     // the last other reference
   if (view->superview().get() == this) {
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     size_t from = static_cast<size_t>(it - subviews_.begin());
@@ -316,7 +317,8 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
   auto it = std::find(subviews_.begin(), subviews_.end(), view);
   if (it == subviews_.end()) return;
-  auto keep = view;  // NOLINT(performance-unnecessary-copy-initialization): `view` may be the erased entry
+  auto keep =
+      view;  // NOLINT(performance-unnecessary-copy-initialization): `view` may be the erased entry
   subviews_.erase(it);
   subviews_.insert(subviews_.begin(), keep);
   keep->setNeedsDisplay();
@@ -448,7 +450,8 @@ Rect View::convertRectFrom(const Rect& rect, const View* view) const {
 std::shared_ptr<View> View::hitTest(Point point) {
   if (isHidden() || !userInteractionEnabled_ || alpha() <= 0.01) return nullptr;
   // A view moving in an animation that did not allow interaction takes no touches.
-  if (!layer_->propertyAnimations().empty() && layer_->blocksInteraction(currentMediaTime())) return nullptr;
+  if (!layer_->propertyAnimations().empty() && layer_->blocksInteraction(currentMediaTime()))
+    return nullptr;
   if (!pointInside(point)) return nullptr;
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
     auto sub = *it;
@@ -536,9 +539,10 @@ void View::recordAnimatedChange(AnimatedProperty property, AnimatedValue from, A
   double now = currentMediaTime();
   // Start from what is on screen now, so a new animation takes over smoothly from one in flight.
   AnimatedValue shown = layer_->presentedValue(property, now, std::move(from));
-  PropertyAnimation a{property, shown, std::move(to), now + block.delay, block.duration,
-                      timingFor(block.options), block.group,
-                      (block.options & AnimationOptionAllowUserInteraction) != 0};
+  PropertyAnimation a{property,       shown,
+                      std::move(to),  now + block.delay,
+                      block.duration, timingFor(block.options),
+                      block.group,    (block.options & AnimationOptionAllowUserInteraction) != 0};
   layer_->addPropertyAnimation(std::move(a));
   block.layers.push_back(layer_);
 }
@@ -546,7 +550,8 @@ void View::recordAnimatedChange(AnimatedProperty property, AnimatedValue from, A
 void View::animate(double duration, const std::function<void()>& changes,
                    std::function<void(bool finished)> completion, double delay, unsigned options) {
   static std::uint64_t nextGroup = 1;
-  animationStack().push_back({std::max(0.0, duration), std::max(0.0, delay), options, nextGroup++, {}});
+  animationStack().push_back(
+      {std::max(0.0, duration), std::max(0.0, delay), options, nextGroup++, {}});
   if (changes) changes();
   AnimationBlock block = std::move(animationStack().back());
   animationStack().pop_back();

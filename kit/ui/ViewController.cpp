@@ -57,7 +57,8 @@ std::vector<std::shared_ptr<ViewController>> ViewController::appearanceChildren(
   std::vector<std::shared_ptr<ViewController>> list;
   if (!view_) return list;
   for (const auto& child : children_) {
-    if (child->isViewLoaded() && child->view_->isDescendantOfView(view_.get())) list.push_back(child);
+    if (child->isViewLoaded() && child->view_->isDescendantOfView(view_.get()))
+      list.push_back(child);
   }
   return list;
 }
@@ -75,7 +76,8 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
     appearanceAnimated_ = animated;
     viewWillDisappear(animated);
   }
-  for (const auto& child : appearanceChildren()) child->beginAppearanceTransition(appearing, animated);
+  for (const auto& child : appearanceChildren())
+    child->beginAppearanceTransition(appearing, animated);
 }
 
 void ViewController::endAppearanceTransition() {
@@ -138,7 +140,8 @@ std::shared_ptr<ViewController> outermost(std::shared_ptr<ViewController> vc) {
 }  // namespace
 
 std::shared_ptr<ViewController> ViewController::presentedViewController() const {
-  for (auto vc = std::const_pointer_cast<ViewController>(shared_from_this()); vc; vc = vc->parentViewController()) {
+  for (auto vc = std::const_pointer_cast<ViewController>(shared_from_this()); vc;
+       vc = vc->parentViewController()) {
     if (vc->presented_) return vc->presented_;
   }
   return nullptr;
@@ -183,8 +186,9 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
 }
 
 // Callers hand their completion over.
-void ViewController::finishPresentation(const std::shared_ptr<ViewController>& presented, bool,
-                                        std::function<void()> completion) {  // NOLINT(performance-unnecessary-value-param)
+void ViewController::finishPresentation(
+    const std::shared_ptr<ViewController>& presented, bool,
+    std::function<void()> completion) {  // NOLINT(performance-unnecessary-value-param)
   presented->endAppearanceTransition();
   endAppearanceTransition();
   if (presented_ == presented && isViewLoaded() && !view_->isHidden()) {
@@ -194,7 +198,8 @@ void ViewController::finishPresentation(const std::shared_ptr<ViewController>& p
   if (completion) completion();
 }
 
-void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+void ViewController::dismissViewControllerAnimated(bool animated,
+                                                   std::function<void()> completion) {
   auto owner = outermost(shared_from_this());
   if (owner.get() != this) {
     owner->dismissViewControllerAnimated(animated, std::move(completion));
@@ -253,7 +258,8 @@ void ViewController::showAfterPresentation() {
 void ViewController::viewDidMoveToWindow(Window* window) {
   auto parent = parentViewController();
   if (!parent || parent->managesChildAppearance()) return;
-  bool parentShowing = parent->appearance_ == Appearance::Appeared || parent->appearance_ == Appearance::Appearing;
+  bool parentShowing =
+      parent->appearance_ == Appearance::Appeared || parent->appearance_ == Appearance::Appearing;
   if (window && parentShowing && appearance_ == Appearance::Disappeared) {
     beginAppearanceTransition(true, false);
     endAppearanceTransition();

@@ -28,7 +28,8 @@ std::string tagName(const GumboElement& element) {
   // Only a plain name survives the rewrite.
   std::string clean;
   for (char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
     if (ok) clean += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
   return clean.empty() ? std::string("span") : clean;
@@ -37,26 +38,43 @@ std::string tagName(const GumboElement& element) {
 void appendEscaped(std::string& out, const char* text, bool attribute) {
   for (const char* p = text; p != nullptr && *p != '\0'; ++p) {
     switch (*p) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
       case '"':
         if (attribute) {
           out += "&quot;";
           break;
         }
         [[fallthrough]];
-      default: out += *p;
+      default:
+        out += *p;
     }
   }
 }
 
 bool isVoid(GumboTag tag) {
   switch (tag) {
-    case GUMBO_TAG_AREA: case GUMBO_TAG_BASE: case GUMBO_TAG_BR: case GUMBO_TAG_COL:
-    case GUMBO_TAG_EMBED: case GUMBO_TAG_HR: case GUMBO_TAG_IMG: case GUMBO_TAG_INPUT:
-    case GUMBO_TAG_LINK: case GUMBO_TAG_META: case GUMBO_TAG_PARAM: case GUMBO_TAG_SOURCE:
-    case GUMBO_TAG_TRACK: case GUMBO_TAG_WBR:
+    case GUMBO_TAG_AREA:
+    case GUMBO_TAG_BASE:
+    case GUMBO_TAG_BR:
+    case GUMBO_TAG_COL:
+    case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_HR:
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_INPUT:
+    case GUMBO_TAG_LINK:
+    case GUMBO_TAG_META:
+    case GUMBO_TAG_PARAM:
+    case GUMBO_TAG_SOURCE:
+    case GUMBO_TAG_TRACK:
+    case GUMBO_TAG_WBR:
       return true;
     default:
       return false;
@@ -159,8 +177,8 @@ std::string flatten(const GumboNode* root) {
     }
     if (const GumboVector* children = childrenOf(node)) {
       for (unsigned i = children->length; i > 0; --i) {
-        stack.push_back({static_cast<const GumboNode*>(children->data[i - 1]), frame.depth + 1,
-                         false, raw});
+        stack.push_back(
+            {static_cast<const GumboNode*>(children->data[i - 1]), frame.depth + 1, false, raw});
       }
     }
   }
@@ -171,7 +189,8 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 std::string lowerName(std::string_view text, size_t& i) {
   std::string name;
-  while (i < text.size() && (isLetter(text[i]) || (text[i] >= '0' && text[i] <= '9') || text[i] == '-')) {
+  while (i < text.size() &&
+         (isLetter(text[i]) || (text[i] >= '0' && text[i] <= '9') || text[i] == '-')) {
     name += static_cast<char>(text[i] >= 'A' && text[i] <= 'Z' ? text[i] - 'A' + 'a' : text[i]);
     ++i;
   }
@@ -182,9 +201,10 @@ std::string lowerName(std::string_view text, size_t& i) {
 // they never nest deeply).
 bool neverNests(const std::string& name) {
   static const char* const names[] = {
-      "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
-      "track", "wbr", "p", "li", "dt", "dd", "td", "th", "tr", "option", "optgroup", "rt", "rp",
-      "tbody", "thead", "tfoot", "colgroup", "caption", "html", "head", "body"};
+      "area",  "base",     "br",      "col",    "embed",    "hr",  "img", "input", "link",
+      "meta",  "param",    "source",  "track",  "wbr",      "p",   "li",  "dt",    "dd",
+      "td",    "th",       "tr",      "option", "optgroup", "rt",  "rp",  "tbody", "thead",
+      "tfoot", "colgroup", "caption", "html",   "head",     "body"};
   for (const char* n : names) {
     if (name == n) return true;
   }
@@ -252,7 +272,8 @@ std::string limitNesting(std::string_view html, int limit, bool& changed) {
     }
     i = stop;
     // Raw text: what a script, style, title or textarea holds is no markup.
-    if (!closing && (name == "script" || name == "style" || name == "textarea" || name == "title")) {
+    if (!closing &&
+        (name == "script" || name == "style" || name == "textarea" || name == "title")) {
       const std::string end = "</" + name;
       size_t k = stop;
       while (k < html.size()) {
@@ -294,7 +315,8 @@ PageSource PageSource::prepare(std::string_view original) {
     if (!isElement(node)) return;
     source.depth = std::max(source.depth, depth);
     const GumboElement& element = node->v.element;
-    if (element.tag == GUMBO_TAG_SCRIPT && gumbo_get_attribute(&element.attributes, "src") == nullptr) {
+    if (element.tag == GUMBO_TAG_SCRIPT &&
+        gumbo_get_attribute(&element.attributes, "src") == nullptr) {
       source.scripts.push_back(scriptText(node));
     }
   });

@@ -81,11 +81,13 @@ std::string formSubmission(const litehtml::element::ptr& form) {
   for (const auto& input : form->select_all(std::string("input"))) {
     const std::string name = attribute(input, "name");
     const std::string type = lowered(attribute(input, "type"));
-    if (name.empty() || type == "submit" || type == "button" || type == "image" || type == "reset") {
+    if (name.empty() || type == "submit" || type == "button" || type == "image" ||
+        type == "reset") {
       continue;
     }
     if ((type == "checkbox" || type == "radio") && !hasAttribute(input, "checked")) continue;
-    query += (query.empty() ? "" : "&") + percentEncode(name) + "=" + percentEncode(attribute(input, "value"));
+    query += (query.empty() ? "" : "&") + percentEncode(name) + "=" +
+             percentEncode(attribute(input, "value"));
   }
   if (!query.empty()) {
     const size_t hash = href.find('#');
@@ -200,7 +202,10 @@ struct Collector {
     }
     bool opened = false;
     if (auto action = actionOf(el)) {
-      clickables.push_back({std::move(*action), {}, sized && el->get_display() != litehtml::display_inline ? frame : Rect()});
+      clickables.push_back(
+          {std::move(*action),
+           {},
+           sized && el->get_display() != litehtml::display_inline ? frame : Rect()});
       clickableTexts.emplace_back();
       open.push_back(clickables.size() - 1);
       opened = true;
@@ -220,7 +225,8 @@ WebDocument::WebDocument(std::string_view html, const std::string& url, PageImag
   PageSource source = PageSource::prepare(html);
   scripts_ = std::move(source.scripts);
   flattened_ = source.flattened;
-  document_ = litehtml::document::createFromUTF8(source.html.c_str(), &container_, &sharedContext());
+  document_ =
+      litehtml::document::createFromUTF8(source.html.c_str(), &container_, &sharedContext());
 }
 
 WebDocument::~WebDocument() {
@@ -246,7 +252,8 @@ int WebDocument::height() const { return document_ ? document_->height() : 0; }
 
 void WebDocument::draw(cairo_t* cr, const Rect& clip) {
   if (!document_) return;
-  litehtml::position area(static_cast<int>(std::floor(clip.minX())), static_cast<int>(std::floor(clip.minY())),
+  litehtml::position area(static_cast<int>(std::floor(clip.minX())),
+                          static_cast<int>(std::floor(clip.minY())),
                           static_cast<int>(std::ceil(clip.width())) + 1,
                           static_cast<int>(std::ceil(clip.height())) + 1);
   container_.beginDrawing(cr);

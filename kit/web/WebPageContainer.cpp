@@ -112,7 +112,8 @@ bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 
 struct WebPageContainer::Font : FontEntry {};
 
-WebPageContainer::WebPageContainer(std::string baseURL, PageImageSource* images, PageVideoSource* videos)
+WebPageContainer::WebPageContainer(std::string baseURL, PageImageSource* images,
+                                   PageVideoSource* videos)
     : baseURL_(std::move(baseURL)),
       images_(images),
       videos_(videos),
@@ -256,13 +257,16 @@ void WebPageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t
     cairo_fill(cr);
   };
   if (font->decoration & litehtml::font_decoration_underline) line(baseline + thickness);
-  if (font->decoration & litehtml::font_decoration_linethrough) line(baseline - font->ascent * 0.35);
+  if (font->decoration & litehtml::font_decoration_linethrough)
+    line(baseline - font->ascent * 0.35);
   if (font->decoration & litehtml::font_decoration_overline) line(baseline - font->ascent);
   cairo_restore(cr);
   g_object_unref(layout);
 }
 
-int WebPageContainer::pt_to_px(int pt) const { return static_cast<int>(std::lround(pt * 96.0 / 72.0)); }
+int WebPageContainer::pt_to_px(int pt) const {
+  return static_cast<int>(std::lround(pt * 96.0 / 72.0));
+}
 
 int WebPageContainer::get_default_font_size() const { return kDefaultFontSize; }
 
@@ -270,7 +274,8 @@ const litehtml::tchar_t* WebPageContainer::get_default_font_name() const {
   return kDefaultFontFamily;
 }
 
-void WebPageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
+void WebPageContainer::draw_list_marker(litehtml::uint_ptr hdc,
+                                        const litehtml::list_marker& marker) {
   auto* cr = reinterpret_cast<cairo_t*>(hdc);
   if (cr == nullptr) return;
   const litehtml::position& p = marker.pos;
@@ -281,7 +286,8 @@ void WebPageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::
       break;
     case litehtml::list_style_type_circle:
       cairo_set_line_width(cr, 1);
-      cairo_arc(cr, p.x + p.width / 2.0, p.y + p.height / 2.0, std::max(1.0, p.width / 2.0 - 0.5), 0, 2 * M_PI);
+      cairo_arc(cr, p.x + p.width / 2.0, p.y + p.height / 2.0, std::max(1.0, p.width / 2.0 - 0.5),
+                0, 2 * M_PI);
       cairo_stroke(cr);
       break;
     case litehtml::list_style_type_square:
@@ -333,7 +339,8 @@ void WebPageContainer::get_image_size(const litehtml::tchar_t* src,
   sz.height = static_cast<int>(std::lround(image->size().height));
 }
 
-void WebPageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
+void WebPageContainer::draw_background(litehtml::uint_ptr hdc,
+                                       const litehtml::background_paint& bg) {
   auto* cr = reinterpret_cast<cairo_t*>(hdc);
   if (cr == nullptr) return;
   cairo_save(cr);

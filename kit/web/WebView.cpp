@@ -172,8 +172,8 @@ bool WebView::startNavigation(Navigation navigation) {
   }
   if (!navigation.html && !isWebScheme(scheme) && scheme != "file" && scheme != "about") {
     // Another app's address (the bridge's "ioscallback://"): nothing to load here.
-    log::debug("Web view: no page to load for a " + (scheme.empty() ? std::string("relative") : scheme) +
-               " address");
+    log::debug("Web view: no page to load for a " +
+               (scheme.empty() ? std::string("relative") : scheme) + " address");
     return false;
   }
   if (navigation.type == WebViewNavigationType::LinkClicked && !navigation.html &&
@@ -269,7 +269,8 @@ void WebView::commit(const Navigation& navigation, const std::string& body,
   std::string wrapped;
   std::string_view html = body;
   if (hasPrefix(mimeType, "image/")) {
-    wrapped = "<html><body style=\"margin:0\"><img src=\"" + escapeText(finalURL) + "\"></body></html>";
+    wrapped =
+        "<html><body style=\"margin:0\"><img src=\"" + escapeText(finalURL) + "\"></body></html>";
     html = wrapped;
   } else if (mimeType == "text/plain") {
     wrapped = "<html><body><pre>" + escapeText(body) + "</pre></body></html>";
@@ -388,7 +389,8 @@ std::optional<std::string> WebView::runPageScript(const std::string& source,
   auto result = script().evaluate(source, origin, budget);
   if (budget.spent()) {
     pageScriptsStopped_ = true;
-    log::warning("Web view: the page used up its script time; its scripts stay off until it loads again");
+    log::warning(
+        "Web view: the page used up its script time; its scripts stay off until it loads again");
   }
   flushScriptNavigation();
   return result;
@@ -424,7 +426,9 @@ void WebView::scriptSetPageTitle(const std::string& title) {
   if (document_) document_->setTitle(title);
 }
 
-std::string WebView::scriptPageURL() { return pageURL_.empty() ? std::string("about:blank") : pageURL_; }
+std::string WebView::scriptPageURL() {
+  return pageURL_.empty() ? std::string("about:blank") : pageURL_;
+}
 
 void WebView::scriptNavigate(const std::string& url) {
   // The last assignment of a run wins, as a browser replaces a pending navigation.
@@ -440,7 +444,9 @@ void WebView::scriptReload() {
   scriptNavigation_ = std::move(navigation);
 }
 
-std::string WebView::scriptUserAgent() { return UserDefaults::standard().stringForKey("UserAgent"); }
+std::string WebView::scriptUserAgent() {
+  return UserDefaults::standard().stringForKey("UserAgent");
+}
 
 // --- Pictures ---
 
@@ -469,7 +475,8 @@ void WebView::requestPageImage(const std::string& url) {
   const unsigned page = page_;
   ImageLoader::shared().loadImage(
       token, "", url, nullptr, ImageLoadOptionsNone, [](const ImagePtr&) {}, {},
-      [weak, page](const ImagePtr& image, const HttpError*, ImageCacheType, const std::string& url) {
+      [weak, page](const ImagePtr& image, const HttpError*, ImageCacheType,
+                   const std::string& url) {
         if (auto self = weak.lock()) self->imageArrived(url, image, page);
       });
 }
@@ -508,7 +515,8 @@ void WebView::layoutPage() {
   if (!document_ || !contentView_) return;
   double width = bounds().width();
   if (width <= 0) width = Screen::main().bounds().width();
-  const double height = bounds().height() > 0 ? bounds().height() : Screen::main().bounds().height();
+  const double height =
+      bounds().height() > 0 ? bounds().height() : Screen::main().bounds().height();
   document_->layout(static_cast<int>(std::floor(width)), static_cast<int>(std::ceil(height)));
   laidOutWidth_ = bounds().width();
   pageNeedsLayout_ = false;
@@ -528,7 +536,8 @@ void WebView::handleTap(Point contentPoint) {
   // The innermost box wins, as for links: later boxes lie over earlier ones.
   const auto& boxes = document_->videos();
   for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
-    if (it->frame.contains(pagePoint) && it->index >= 0 && it->index < static_cast<int>(videos_.size())) {
+    if (it->frame.contains(pagePoint) && it->index >= 0 &&
+        it->index < static_cast<int>(videos_.size())) {
       videos_[it->index]->tap();
       return;
     }
@@ -587,7 +596,8 @@ void WebView::pageVideoChanged(int index) {
 }
 
 Size WebView::pageVideoSize(int index) {
-  if (index < 0 || index >= static_cast<int>(videos_.size())) return PageVideo::naturalSize(nullptr);
+  if (index < 0 || index >= static_cast<int>(videos_.size()))
+    return PageVideo::naturalSize(nullptr);
   return PageVideo::naturalSize(pageImage(videos_[index]->spec().poster));
 }
 
@@ -667,7 +677,9 @@ void WebView::dumpProperties(Json& entry) const {
   Json links = Json::array();
   if (document_ && contentView_) {
     const Rect visible = visibleWindowRect();
-    auto frameJson = [](const Rect& r) { return Json::array({r.x(), r.y(), r.width(), r.height()}); };
+    auto frameJson = [](const Rect& r) {
+      return Json::array({r.x(), r.y(), r.width(), r.height()});
+    };
     for (const auto& run : document_->texts()) {
       const Rect r = pageRectInWindow(run.frame);
       if (r.intersection(visible).width() <= 0) continue;

@@ -55,7 +55,10 @@ namespace kit {
 class HttpTask;
 class WebContentView;
 
-class WebView : public View, private PageScriptHost, private PageImageSource, private PageVideoSource {
+class WebView : public View,
+                private PageScriptHost,
+                private PageImageSource,
+                private PageVideoSource {
  public:
   // The error code of a file: address with no readable file behind it.
   static constexpr int kFileDoesNotExistErrorCode = -1100;
@@ -204,7 +207,7 @@ class WebView : public View, private PageScriptHost, private PageImageSource, pr
   int historyIndex_ = -1;
 
   bool loading_ = false;
-  bool committed_ = false;  // the load in progress has its page on screen, pictures pending
+  bool committed_ = false;   // the load in progress has its page on screen, pictures pending
   unsigned generation_ = 0;  // of loads: an answer for an older one is dropped
   unsigned page_ = 0;        // of pages shown: work for an older one is dropped
   std::shared_ptr<HttpTask> task_;

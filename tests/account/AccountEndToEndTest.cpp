@@ -64,8 +64,7 @@ class AccountEndToEndTest : public testing::AccountTest {
   std::string smsCode(const std::string& phone) {
     httplib::Client client("127.0.0.1", server.port());
     auto answer = client.Get("/__sms?phone=" + phone);
-    if (!answer || answer->status != 200)
-      return "";
+    if (!answer || answer->status != 200) return "";
     return nlohmann::json::parse(answer->body).value("code", "");
   }
   void askForCode(const std::string& phone) {
@@ -104,8 +103,7 @@ TEST_F(AccountEndToEndTest, ANewMemberRegistersWithTheTextedCode) {
   // The right one.
   auto codeField = field("短信验证码");
   tap(codeField);
-  while (!codeField->text().empty())
-    codeField->deleteBackward();
+  while (!codeField->text().empty()) codeField->deleteBackward();
   ASSERT_TRUE(touch->typeText(code));
   kit::Toast::clearHistory();
   tap(buttonTitled(form(), "注册账号"));

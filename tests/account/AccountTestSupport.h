@@ -32,12 +32,9 @@ namespace mirthly::testing {
 inline void collect(const std::shared_ptr<kit::View>& root,
                     const std::function<bool(const kit::View&)>& match,
                     std::vector<std::shared_ptr<kit::View>>& out) {
-  if (!root)
-    return;
-  if (match(*root))
-    out.push_back(root);
-  for (const auto& sub : root->subviews())
-    collect(sub, match, out);
+  if (!root) return;
+  if (match(*root)) out.push_back(root);
+  for (const auto& sub : root->subviews()) collect(sub, match, out);
 }
 
 template <typename T>
@@ -52,16 +49,14 @@ std::vector<std::shared_ptr<T>> viewsOf(const std::shared_ptr<kit::View>& root,
       },
       found);
   std::vector<std::shared_ptr<T>> typed;
-  for (const auto& v : found)
-    typed.push_back(std::dynamic_pointer_cast<T>(v));
+  for (const auto& v : found) typed.push_back(std::dynamic_pointer_cast<T>(v));
   return typed;
 }
 
 // Visible means not hidden itself nor inside a hidden view.
 inline bool isShowing(const kit::View& view) {
   for (const kit::View* v = &view; v; v = v->superview().get()) {
-    if (v->isHidden() || v->alpha() <= 0.01)
-      return false;
+    if (v->isHidden() || v->alpha() <= 0.01) return false;
   }
   return true;
 }

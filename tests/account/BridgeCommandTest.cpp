@@ -31,12 +31,13 @@ TEST(BridgeCommandTest, ReadsEachCommandOfEachPageAndRefusesWhatCannotRun) {
   const Case cases[] = {
       // The web page's rows.
       {"copy", W, Nav::Other, "ioscallback://copy?str=abc&tips=Done", Kind::Copy, "abc", "Done"},
-      {"copy, escaped", W, Nav::Other, "ioscallback://copy?str=%E4%BD%A0&tips=%E5%A5%BD", Kind::Copy,
-       "你", "好"},
-      {"copy, any five characters", W, Nav::Other, "ioscallback://copy?str=abc&12345Done", Kind::Copy,
-       "abc", "Done"},
+      {"copy, escaped", W, Nav::Other, "ioscallback://copy?str=%E4%BD%A0&tips=%E5%A5%BD",
+       Kind::Copy, "你", "好"},
+      {"copy, any five characters", W, Nav::Other, "ioscallback://copy?str=abc&12345Done",
+       Kind::Copy, "abc", "Done"},
       {"copy, no tip part", W, Nav::Other, "ioscallback://copy?str=abc", Kind::Malformed},
-      {"copy, tip part too short", W, Nav::Other, "ioscallback://copy?str=abc&tip", Kind::Malformed},
+      {"copy, tip part too short", W, Nav::Other, "ioscallback://copy?str=abc&tip",
+       Kind::Malformed},
       {"close", W, Nav::Other, "ioscallback://closeCurrentWindow", Kind::CloseCurrentWindow},
       {"close with a suffix", W, Nav::Other, "ioscallback://closeCurrentWindowX", std::nullopt},
       {"bind", W, Nav::Other, "ioscallback://LinkToweixin", Kind::LinkToweixin},
@@ -50,16 +51,18 @@ TEST(BridgeCommandTest, ReadsEachCommandOfEachPageAndRefusesWhatCannotRun) {
        Kind::Open, "http://h/x?a=1"},
       {"open, too short", W, Nav::Other, "ioscallback://open?ur", Kind::Malformed},
       {"open, nothing after the key", W, Nav::Other, "ioscallback://open?url=", Kind::Malformed},
-      {"open, bad escape in the address", W, Nav::Other, "ioscallback://open?url=http%3A%2F%2Fh%2F%25%2",
-       std::nullopt},
+      {"open, bad escape in the address", W, Nav::Other,
+       "ioscallback://open?url=http%3A%2F%2Fh%2F%25%2", std::nullopt},
       {"detail", W, Nav::Other, "ioscallback://enterDetail?id=123&type=2", Kind::EnterDetail, "123",
        "2"},
       {"detail, id read as a number", W, Nav::Other, "ioscallback://enterDetail?id=0042abc&type=1",
        Kind::EnterDetail, "42", "1"},
       {"detail, 28 characters", W, Nav::Other, "ioscallback://enterDetail?id", Kind::Malformed},
       {"detail, no type part", W, Nav::Other, "ioscallback://enterDetail?id=123", Kind::Malformed},
-      {"detail, no digits", W, Nav::Other, "ioscallback://enterDetail?id=abc&type=2", Kind::Malformed},
-      {"detail, empty type", W, Nav::Other, "ioscallback://enterDetail?id=5&type=", Kind::Malformed},
+      {"detail, no digits", W, Nav::Other, "ioscallback://enterDetail?id=abc&type=2",
+       Kind::Malformed},
+      {"detail, empty type", W, Nav::Other,
+       "ioscallback://enterDetail?id=5&type=", Kind::Malformed},
       // Commands of the other page go on to the web view.
       {"my page's command on the web page", W, Nav::Other, "ioscallback://setting", std::nullopt},
       {"web page's command on the my page", M, Nav::Other, "ioscallback://copy?str=a&tips=b",
@@ -74,11 +77,13 @@ TEST(BridgeCommandTest, ReadsEachCommandOfEachPageAndRefusesWhatCannotRun) {
       {"signed out", M, Nav::Other, "ioscallback://login?status=nologin", Kind::LoginStatus},
       {"status, no value", M, Nav::Other, "ioscallback://login?status=", Kind::LoginStatus},
       {"status, no =", M, Nav::Other, "ioscallback://login?statusXYZ", Kind::LoginStatus},
-      {"status, a second key", M, Nav::Other, "ioscallback://login?status=1&a=b", Kind::LoginStatus},
+      {"status, a second key", M, Nav::Other, "ioscallback://login?status=1&a=b",
+       Kind::LoginStatus},
       {"bind on the my page", M, Nav::Other, "ioscallback://LinkToweixin", Kind::LinkToweixin},
       // Navigation types: commands come from script; only the retry is a link.
       {"copy as a link", W, Nav::LinkClicked, "ioscallback://copy?str=abc&tips=Done", std::nullopt},
-      {"retry as a link", W, Nav::LinkClicked, "ioscallback://RefreshErrorPage", Kind::RefreshErrorPage},
+      {"retry as a link", W, Nav::LinkClicked, "ioscallback://RefreshErrorPage",
+       Kind::RefreshErrorPage},
       {"retry as a link, my page", M, Nav::LinkClicked, "ioscallback://RefreshErrorPage",
        Kind::RefreshErrorPage},
       {"retry from script", W, Nav::Other, "ioscallback://RefreshErrorPage", std::nullopt},
@@ -136,8 +141,8 @@ TEST(BridgeCommandTest, ShareValuesKeepWhatEachCommandCarries) {
   EXPECT_EQ(invite->share.link, "http://h/i?m=1");
   EXPECT_FALSE(invite->share.type);
 
-  const auto partial = BridgeCommand::parse(BridgePage::Web, "ioscallback://SendInvite?share_content=X",
-                                            Nav::Other);
+  const auto partial =
+      BridgeCommand::parse(BridgePage::Web, "ioscallback://SendInvite?share_content=X", Nav::Other);
   ASSERT_TRUE(partial);
   EXPECT_FALSE(partial->share.title);
   EXPECT_FALSE(partial->share.pic);

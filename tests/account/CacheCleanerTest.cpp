@@ -28,9 +28,7 @@ struct CleanCase {
   std::vector<std::string> progress;
 };
 
-void PrintTo(const CleanCase& c, std::ostream* out) {
-  *out << c.name;
-}
+void PrintTo(const CleanCase& c, std::ostream* out) { *out << c.name; }
 
 class CacheCleanerTest : public ::testing::TestWithParam<CleanCase> {
  protected:
@@ -57,15 +55,14 @@ TEST_P(CacheCleanerTest, ReportsEachItemThenLeavesTheFolderEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Items, CacheCleanerTest,
-    ::testing::Values(
-        CleanCase{"Empty", {}, {}},
-        CleanCase{"One", {"a.html"}, {"已清理100％"}},
-        CleanCase{"Three", {"a", "b", "c"}, {"已清理33％", "已清理66％", "已清理100％"}},
-        // "ImageCache", "ImageCache/1", "ImageCache/2", "z": the folder goes at 25, its files'
-        // turns find nothing and still count.
-        CleanCase{"FolderFirst",
-                  {"ImageCache/1", "ImageCache/2", "z"},
-                  {"已清理25％", "已清理50％", "已清理75％", "已清理100％"}}),
+    ::testing::Values(CleanCase{"Empty", {}, {}}, CleanCase{"One", {"a.html"}, {"已清理100％"}},
+                      CleanCase{
+                          "Three", {"a", "b", "c"}, {"已清理33％", "已清理66％", "已清理100％"}},
+                      // "ImageCache", "ImageCache/1", "ImageCache/2", "z": the folder goes at 25,
+                      // its files' turns find nothing and still count.
+                      CleanCase{"FolderFirst",
+                                {"ImageCache/1", "ImageCache/2", "z"},
+                                {"已清理25％", "已清理50％", "已清理75％", "已清理100％"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CacheCleanerSizeTest, CountsFilesAtEveryDepthInMegabytes) {

@@ -25,13 +25,11 @@ class QuietPresenter : public kit::ViewController, public PavoPopupViewControlle
 bool dumpShows(const kit::Json& entry, const std::string& text) {
   if (entry.is_object()) {
     const auto t = entry.find("text");
-    if (t != entry.end() && t->is_string() && t->get<std::string>() == text)
-      return true;
+    if (t != entry.end() && t->is_string() && t->get<std::string>() == text) return true;
     const auto subs = entry.find("subviews");
     if (subs != entry.end()) {
       for (const auto& sub : *subs) {
-        if (dumpShows(sub, text))
-          return true;
+        if (dumpShows(sub, text)) return true;
       }
     }
   }

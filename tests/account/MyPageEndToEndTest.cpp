@@ -132,7 +132,8 @@ TEST_F(MyPageEndToEndTest, TheSignedInPagesButtonsRunTheirCommands) {
   const size_t pages = requestsTo(*server, "/My").size();
   touch->drag(kit::testing::TouchDriver::centerOf(*page->webView()), {0, 150}, 0.5);
   // Asked again and loaded again: until then the finger below would land on a moving page.
-  ASSERT_TRUE(runUntil([&] { return requestsTo(*server, "/My").size() == pages + 1 && settled(*page); }));
+  ASSERT_TRUE(
+      runUntil([&] { return requestsTo(*server, "/My").size() == pages + 1 && settled(*page); }));
 
   // Share values are kept; the picture is not fetched.
   tapPage("分享我的主页");

@@ -62,8 +62,7 @@ class PavoPopupViewControllerTest : public testing::AccountTest {
   }
 
   std::shared_ptr<PavoPopupViewController> present(
-      int type,
-      std::optional<std::string> description = std::nullopt) {
+      int type, std::optional<std::string> description = std::nullopt) {
     card = PavoPopupViewController::create(type, std::move(description));
     card->setDelegate(presenter);
     kit::PopupPresenter::presentPopupViewController(presenter, card);
@@ -82,8 +81,7 @@ class PavoPopupViewControllerTest : public testing::AccountTest {
   }
   void removeGuidePages() {
     for (const auto& v : std::vector(window->subviews())) {
-      if (std::dynamic_pointer_cast<UserGuideView>(v))
-        v->removeFromSuperview();
+      if (std::dynamic_pointer_cast<UserGuideView>(v)) v->removeFromSuperview();
     }
     // The first page shows once per version: forget it was shown.
     kit::UserDefaults::standard().removeObjectForKey("CFBundleShortVersionString");
@@ -121,8 +119,7 @@ TEST_F(PavoPopupViewControllerTest, SubmitSendsTheChosenReasonNumberThenCloses) 
   tap(buttonTitled(window, "其他"));  // tapping the chosen reason again keeps it
   items = viewsOf<ButtonItem>(window);
   ASSERT_EQ(items.size(), 6u);
-  for (size_t i = 0; i < items.size(); ++i)
-    EXPECT_EQ(items[i]->isSelected(), i == 5) << i;
+  for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->isSelected(), i == 5) << i;
   EXPECT_EQ(items[5]->currentImage()->name(), "on");
   EXPECT_EQ(items[0]->currentImage()->name(), "off");
   EXPECT_EQ(items[5]->currentTitleColor(), kit::Color::fromRGB(254, 110, 39));
@@ -198,8 +195,7 @@ TEST_F(PavoPopupViewControllerTest, ClosingFollowsTheRedPacketRuleOnEveryCard) {
     presenter->calls.clear();
     present(c.type, "1元");
     auto control = buttonTitled(window, c.control);
-    if (!control)
-      control = buttonWithImage(window, c.control);
+    if (!control) control = buttonWithImage(window, c.control);
     tap(control);
     EXPECT_EQ(presenter->calls, c.calls);
     EXPECT_EQ(guidePages(), c.guide ? 1u : 0u);
@@ -230,12 +226,9 @@ TEST_F(PavoPopupViewControllerTest, APresenterThatAnswersOnlyCloseJustClosesTheC
     kit::PopupPresenter::presentPopupViewController(plain, shown);
     touch->wait(kit::PopupPresenter::fadeDuration);
     const int before = plain->closes;
-    if (type == PopupViewTypeCashPacket)
-      tap(buttonTitled(window, "分享并领取"));
-    if (type == PopupViewTypeReport)
-      tap(buttonTitled(window, "提交"));
-    if (type == PopupViewTypeLogin)
-      tap(buttonTitled(window, "微信一键登录"));  // not answered
+    if (type == PopupViewTypeCashPacket) tap(buttonTitled(window, "分享并领取"));
+    if (type == PopupViewTypeReport) tap(buttonTitled(window, "提交"));
+    if (type == PopupViewTypeLogin) tap(buttonTitled(window, "微信一键登录"));  // not answered
     EXPECT_EQ(plain->closes, before + (type == PopupViewTypeLogin ? 0 : 1));
     removeGuidePages();
   }

@@ -39,8 +39,7 @@ class SignInPresenter : public kit::ViewController, public PavoPopupViewControll
     kit::PopupPresenter::dismissPopupViewController(shared_from_this());
   }
   bool wexinlogin(PavoPopupViewController&) override { return note(Call("wexinlogin")); }
-  bool fastlogin(PavoPopupViewController&,
-                 const std::string& phone,
+  bool fastlogin(PavoPopupViewController&, const std::string& phone,
                  const std::string& key) override {
     return note(Call("fastlogin", phone, key));
   }
@@ -112,10 +111,8 @@ TEST_F(PopupLoginCardsTest, PhoneFormChecksItsFieldsBeforeTellingThePresenter) {
     kit::Toast::clearHistory();
     presenter->calls.clear();
     present(PopupViewTypePhoneLogin);
-    if (!c.phone.empty())
-      fill(fieldWithPlaceholder(window, "输入手机号码"), c.phone);
-    if (!c.key.empty())
-      fill(fieldWithPlaceholder(window, "输入密码"), c.key);
+    if (!c.phone.empty()) fill(fieldWithPlaceholder(window, "输入手机号码"), c.phone);
+    if (!c.key.empty()) fill(fieldWithPlaceholder(window, "输入密码"), c.key);
     settle();
     tap(buttonTitled(window, "马上登录"));
     if (c.toast.empty()) {

@@ -63,12 +63,10 @@ class UndeletableFile {
       flags |= FS_IMMUTABLE_FL;
       locked_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     }
-    if (fd >= 0)
-      ::close(fd);
+    if (fd >= 0) ::close(fd);
   }
   ~UndeletableFile() {
-    if (!locked_)
-      return;
+    if (!locked_) return;
     if (::geteuid() != 0) {
       ::chmod(file_.parent_path().c_str(), 0755);
       return;
@@ -79,8 +77,7 @@ class UndeletableFile {
       flags &= ~FS_IMMUTABLE_FL;
       ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
     }
-    if (fd >= 0)
-      ::close(fd);
+    if (fd >= 0) ::close(fd);
   }
   UndeletableFile(const UndeletableFile&) = delete;
   UndeletableFile& operator=(const UndeletableFile&) = delete;
@@ -131,8 +128,8 @@ class SettingViewControllerTest : public testing::AccountTest {
     return viewsOf<kit::AlertView>(window, [](const kit::AlertView& a) { return isShowing(a); });
   }
   std::vector<std::shared_ptr<kit::ProgressOverlay>> overlays() const {
-    return viewsOf<kit::ProgressOverlay>(window,
-                                         [](const kit::ProgressOverlay& o) { return isShowing(o); });
+    return viewsOf<kit::ProgressOverlay>(
+        window, [](const kit::ProgressOverlay& o) { return isShowing(o); });
   }
   // Lets the background clean-up finish and the main loop show what it handed over.
   void finishCleanUp() {
@@ -142,8 +139,7 @@ class SettingViewControllerTest : public testing::AccountTest {
   // The picture of the overlay's result tip.
   std::string overlayImage() const {
     auto found = overlays();
-    if (found.size() != 1)
-      return "(no single overlay)";
+    if (found.size() != 1) return "(no single overlay)";
     auto images = viewsOf<kit::ImageView>(found.front(), [](const kit::ImageView& v) {
       return v.image() != nullptr && isShowing(v);
     });
@@ -172,8 +168,7 @@ TEST_F(SettingViewControllerTest, SizeRowMeasuresTheCachesFolder) {
   // 5000 bytes are under 0.005 MB: the row reads as empty.
   for (const Case& c : {Case{0, "0.00MB"}, Case{5000, "0.00MB"}, Case{1572864, "1.50MB"}}) {
     SCOPED_TRACE(c.bytes);
-    if (c.bytes > 0)
-      writeFile(caches / "ImageCache" / std::to_string(c.bytes), c.bytes);
+    if (c.bytes > 0) writeFile(caches / "ImageCache" / std::to_string(c.bytes), c.bytes);
     openSettings();
     EXPECT_EQ(sizeLabel(), c.label);
     navigation->popViewControllerAnimated(false);
@@ -248,8 +243,7 @@ TEST_F(SettingViewControllerTest, AFileThatCannotGoIsReportedWithTheSizeLeft) {
   writeFile(caches / "loose.bin", 1048576);
   writeFile(caches / "locked" / "kept.bin", 524288);
   UndeletableFile kept(caches / "locked" / "kept.bin");
-  if (!kept.locked())
-    GTEST_SKIP() << "no way to make a file undeletable here";
+  if (!kept.locked()) GTEST_SKIP() << "no way to make a file undeletable here";
   openSettings();
 
   cleanUp();

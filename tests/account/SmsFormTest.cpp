@@ -86,21 +86,14 @@ class SmsFormTest : public testing::AccountTest {
     return found.size() == 1 ? found.front() : nullptr;
   }
   // Fills the registration form (a field given as "" stays untouched).
-  void fillRegistration(const std::string& phone,
-                        const std::string& password,
-                        const std::string& again,
-                        const std::string& nickname,
+  void fillRegistration(const std::string& phone, const std::string& password,
+                        const std::string& again, const std::string& nickname,
                         const std::string& code) {
-    if (!phone.empty())
-      fill(field("输入手机号码"), phone);
-    if (!password.empty())
-      fill(field("设置密码6-10位"), password);
-    if (!again.empty())
-      fill(field("确认密码"), again);
-    if (!nickname.empty())
-      fill(field("设置昵称"), nickname);
-    if (!code.empty())
-      fill(field("短信验证码"), code);
+    if (!phone.empty()) fill(field("输入手机号码"), phone);
+    if (!password.empty()) fill(field("设置密码6-10位"), password);
+    if (!again.empty()) fill(field("确认密码"), again);
+    if (!nickname.empty()) fill(field("设置昵称"), nickname);
+    if (!code.empty()) fill(field("短信验证码"), code);
   }
   void answerSms(const std::string& status, const std::string& info, double delay = 0) {
     net.respondJson("POST", "/Login/SendValidCode", {{"Status", status}, {"Info", info}}, delay);
@@ -165,8 +158,7 @@ TEST_F(SmsFormTest, TheCodeButtonChecksThePhoneWithItsOwnMessages) {
         pushReset();
       else
         pushRegister();
-      if (!c.phone.empty())
-        fill(field("输入手机号码"), c.phone);
+      if (!c.phone.empty()) fill(field("输入手机号码"), c.phone);
       tap(getBtn());
       ASSERT_EQ(kit::Toast::history().size(), 1u);
       EXPECT_EQ(kit::Toast::history().back().message, c.toast);
@@ -231,8 +223,7 @@ TEST_F(SmsFormTest, TwoCodeRequestsInFlightLeaveOneCountdown) {
   tap(getBtn());
   tap(getBtn());  // still enabled: no answer yet
   ASSERT_EQ(net.requestsTo("/Login/SendValidCode").size(), 2u);
-  while (net.pendingCount() > 0)
-    home.advance(0.01);
+  while (net.pendingCount() > 0) home.advance(0.01);
   auto button = getBtn();
   home.advance(1);
   EXPECT_EQ(button->currentTitle(), "59秒后重新发送");
@@ -398,14 +389,10 @@ TEST_F(SmsFormTest, ResetChecksItsFieldsThenPopsWithoutSigningIn) {
     SCOPED_TRACE(c.name);
     kit::Toast::clearHistory();
     pushReset();
-    if (!c.phone.empty())
-      fill(field("输入手机号码"), c.phone);
-    if (!c.code.empty())
-      fill(field("短信验证码"), c.code);
-    if (!c.password.empty())
-      fill(field("输入新密码"), c.password);
-    if (!c.again.empty())
-      fill(field("确认密码"), c.again);
+    if (!c.phone.empty()) fill(field("输入手机号码"), c.phone);
+    if (!c.code.empty()) fill(field("短信验证码"), c.code);
+    if (!c.password.empty()) fill(field("输入新密码"), c.password);
+    if (!c.again.empty()) fill(field("确认密码"), c.again);
     tap(buttonTitled(form(), "确定"));
     ASSERT_EQ(kit::Toast::history().size(), 1u);
     EXPECT_EQ(kit::Toast::history().back().message, c.toast);

@@ -109,7 +109,8 @@ TEST_F(UserGuideViewTest, PagesAreLaidOutForTheWindowAndThePoint) {
   EXPECT_EQ(first->backgroundColor(), kit::Color::black().withAlpha(0.75));
   EXPECT_EQ(first->myImgView()->frame(), (kit::Rect{3, 22, 40, 40}));
   EXPECT_EQ(first->guideImgView()->frame(), (kit::Rect{22, 48, 194, 104}));
-  EXPECT_EQ(first->konwnBtn()->frame(), (kit::Rect{113, (667 - 58 - 64 - 40) / 2.0 + 104, 149, 58}));
+  EXPECT_EQ(first->konwnBtn()->frame(),
+            (kit::Rect{113, (667 - 58 - 64 - 40) / 2.0 + 104, 149, 58}));
   EXPECT_EQ(first->konwnBtn()->tag(), 1);
   EXPECT_EQ(first->myImgView()->image()->name(), "my2");
   EXPECT_EQ(first->guideImgView()->image()->name(), "img");
@@ -153,7 +154,7 @@ TEST_F(UserGuideViewTest, OverlaySwallowsTouchesMeantForWhatIsUnderIt) {
   under->addTarget([&](kit::Control&) { ++taps; }, kit::ControlEventTouchUpInside);
   window->addSubview(under);
   UserGuideView::showSecondGuidePageWithPoint({300, 400});
-  tap(*overlays().front()->myImgView());  // on the pictures
+  tap(*overlays().front()->myImgView());                 // on the pictures
   window->sendTouch(kit::TouchPhase::Began, {20, 600});  // on the dimmed area
   window->sendTouch(kit::TouchPhase::Ended, {20, 600});
   EXPECT_EQ(taps, 0);

@@ -42,7 +42,8 @@ TEST_F(WebPageBridgeEndToEndTest, TheInvitationPagesButtonsRunTheirCommands) {
 
   // Save picture: downloaded in the background, then in the album.
   tapPage("保存邀请卡");
-  ASSERT_TRUE(runUntil([] { return kit::Toast::lastMessage() == SecondViewController::kSavedToast; }));
+  ASSERT_TRUE(
+      runUntil([] { return kit::Toast::lastMessage() == SecondViewController::kSavedToast; }));
   size_t saved = 0;
   for (const auto& entry : std::filesystem::directory_iterator(home.path() / "album")) {
     saved += entry.is_regular_file() ? 1 : 0;
@@ -71,7 +72,8 @@ TEST_F(WebPageBridgeEndToEndTest, TheInvitationPagesButtonsRunTheirCommands) {
   auto copyLink = buttonTitled(window, "复制链接");
   ASSERT_TRUE(copyLink);
   touch->tap(*copyLink);
-  ASSERT_TRUE(runUntil([] { return kit::Toast::lastMessage() == SecondViewController::kCopiedToast; }));
+  ASSERT_TRUE(
+      runUntil([] { return kit::Toast::lastMessage() == SecondViewController::kCopiedToast; }));
   EXPECT_EQ(kit::Pasteboard::general().string(), server->baseUrl() + "/Invite?memberid=0");
   settle();
 
@@ -86,7 +88,8 @@ TEST_F(WebPageBridgeEndToEndTest, TheInvitationPagesButtonsRunTheirCommands) {
   // Close (from the "about" page): "returnHome" and back to the root screen.
   int returnHome = 0;
   auto token = kit::NotificationCenter::defaultCenter().addObserver(
-      SecondViewController::kReturnHomeNotification, [&](const kit::Notification&) { ++returnHome; });
+      SecondViewController::kReturnHomeNotification,
+      [&](const kit::Notification&) { ++returnHome; });
   tapPage("返回首页");
   settle();
   EXPECT_EQ(returnHome, 1);
@@ -127,12 +130,16 @@ TEST_F(WebPageBridgeEndToEndTest, CommandsRunOnlyWithWhatTheyCanUse) {
   const std::string base = server->baseUrl();
   const std::string html =
       "<html><body>"
-      "<button onclick=\"go('ioscallback://SendInvite?share_title=A&share_content=a&share_pic=" + base +
-      "/images/jokeslogo.png&share_link=" + base + "/i1')\">first</button>"
-      "<button onclick=\"go('ioscallback://SendInvite?share_title=B&share_link=" + base +
+      "<button onclick=\"go('ioscallback://SendInvite?share_title=A&share_content=a&share_pic=" +
+      base + "/images/jokeslogo.png&share_link=" + base +
+      "/i1')\">first</button>"
+      "<button onclick=\"go('ioscallback://SendInvite?share_title=B&share_link=" +
+      base +
       "/i2')\">second</button>"
-      "<button onclick=\"go('ioscallback://SendInvite?share_pic=file:///etc/hostname')\">local</button>"
-      "<button onclick=\"go('ioscallback://saveImage?imageurl=file:///etc/hostname')\">savelocal</button>"
+      "<button "
+      "onclick=\"go('ioscallback://SendInvite?share_pic=file:///etc/hostname')\">local</button>"
+      "<button "
+      "onclick=\"go('ioscallback://saveImage?imageurl=file:///etc/hostname')\">savelocal</button>"
       "<button onclick=\"go('ioscallback://copy?str=abc')\">shortcopy</button>"
       "<button onclick=\"go('ioscallback://enterDetail?id')\">shortdetail</button>"
       "<button onclick=\"go('ioscallback://open?url')\">shortopen</button>"
@@ -189,8 +196,8 @@ TEST_F(WebPageBridgeEndToEndTest, APageOfAnotherHostRunsNoCommand) {
   ASSERT_TRUE(other.start());
   kit::Pasteboard::general().setString("mine");
   auto page = open(other.baseUrl() + "/my/Invite", "复制邀请链接");
-  for (const char* button : {"复制邀请链接", "看看今天最火的段子", "发布段子", "绑定微信", "保存邀请卡",
-                             "分享邀请", "活动说明", "返回首页"}) {
+  for (const char* button : {"复制邀请链接", "看看今天最火的段子", "发布段子", "绑定微信",
+                             "保存邀请卡", "分享邀请", "活动说明", "返回首页"}) {
     tapPage(button);
   }
   settle(2);
@@ -232,7 +239,8 @@ TEST_F(WebPageBridgeEndToEndTest, TheRetryLoadsTheAddressThatFailedNotTheFirstPa
   auto page = open(server->baseUrl() + "/about", "返回首页");
   const int port = closedPort();
   const std::string down = "http://127.0.0.1:" + std::to_string(port) + "/my/Invite";
-  page->webView()->loadHTMLString("<a href=\"" + down + "\">elsewhere</a>", server->baseUrl() + "/x");
+  page->webView()->loadHTMLString("<a href=\"" + down + "\">elsewhere</a>",
+                                  server->baseUrl() + "/x");
   ASSERT_TRUE(runUntil([&] { return shows(*page, "elsewhere"); }));
   tapPage("elsewhere");
   ASSERT_TRUE(runUntil([&] { return shows(*page, "点击重试"); }));
@@ -248,8 +256,8 @@ TEST_F(WebPageBridgeEndToEndTest, TheRetryLoadsTheAddressThatFailedNotTheFirstPa
 }
 
 TEST_F(WebPageBridgeEndToEndTest, TheWebHostsLoginPageIsNeverShown) {
-  auto page = SecondViewController::create(server->baseUrl() + "/login?reurl=" +
-                                           server->baseUrl() + "/My");
+  auto page =
+      SecondViewController::create(server->baseUrl() + "/login?reurl=" + server->baseUrl() + "/My");
   navigation->pushViewController(page, false);
   settle(3);
   EXPECT_TRUE(page->webView()->URL().empty());

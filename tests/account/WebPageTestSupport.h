@@ -21,11 +21,11 @@
 
 #include "account/SecondViewController.h"
 #include "account/WebPageViewController.h"
+#include "common/ApiReply.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
 #include "common/ScreenRegistry.h"
-#include "common/ApiReply.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/media/PhotoAlbum.h"

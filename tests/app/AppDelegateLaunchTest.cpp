@@ -59,15 +59,15 @@ TEST_F(AppDelegateLaunchTest, PutsUpTheRootScreenInANavigationControllerBeforeAn
   ASSERT_TRUE(window);
   EXPECT_EQ(kit::Application::shared().keyWindow(), window);
   EXPECT_EQ(window->frame(), kit::Screen::main().bounds());
-  const auto nav = std::dynamic_pointer_cast<kit::NavigationController>(window->rootViewController());
+  const auto nav =
+      std::dynamic_pointer_cast<kit::NavigationController>(window->rootViewController());
   ASSERT_TRUE(nav);
   const auto root = std::dynamic_pointer_cast<ViewController>(nav->topViewController());
   ASSERT_TRUE(root);
   // Its view is loaded, so its "updateUI" observer was in place before the splash could end.
   EXPECT_TRUE(root->isViewLoaded());
   EXPECT_EQ(observersBefore, 1u);
-  EXPECT_EQ(kit::NotificationCenter::defaultCenter().observerCount("updateUI"),
-            observersBefore + 1)
+  EXPECT_EQ(kit::NotificationCenter::defaultCenter().observerCount("updateUI"), observersBefore + 1)
       << "the root screen's, once";
 }
 
@@ -103,8 +103,11 @@ TEST_F(AppDelegateLaunchTest, StartsOnASettingsFileWithNulBytesAsOnAnEmptyOneAnd
   const std::string nul(1, '\0');
   const std::string damaged =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-      "<key>login?</key><true/><key>Na" + nul + "me</key><string>小明</string>"
-      "<key>ID</key><string>4" + nul + "2</string></dict></plist>\n";
+      "<key>login?</key><true/><key>Na" +
+      nul +
+      "me</key><string>小明</string>"
+      "<key>ID</key><string>4" +
+      nul + "2</string></dict></plist>\n";
   const std::filesystem::path file = UserDefaults::standard().file();
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << damaged;
@@ -158,16 +161,27 @@ TEST_F(AppDelegateLaunchTest, StoresTheStartUpFlagsAndKeepsTheDomainOnABadAnswer
     std::function<void()> script;
   };
   const Case cases[] = {
-      {"no Domain", [&] { net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}}); }},
+      {"no Domain",
+       [&] {
+         net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}});
+       }},
       {"null Domain",
-       [&] { net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", nullptr}}); }},
+       [&] {
+         net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", nullptr}});
+       }},
       {"not JSON",
-       [&] { net.respond("POST", "/Info/ShareDomain", answer(200, "<html>busy</html>", "text/html")); }},
+       [&] {
+         net.respond("POST", "/Info/ShareDomain", answer(200, "<html>busy</html>", "text/html"));
+       }},
       {"timed out", [&] { net.fail("POST", "/Info/ShareDomain", -1001); }},
       {"Status n",
-       [&] { net.respondJson("POST", "/Info/ShareDomain", {{"Status", "n"}, {"Domain", "bad.test"}}); }},
+       [&] {
+         net.respondJson("POST", "/Info/ShareDomain", {{"Status", "n"}, {"Domain", "bad.test"}});
+       }},
       {"empty Domain",
-       [&] { net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", ""}}); }},
+       [&] {
+         net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", ""}});
+       }},
   };
   for (const Case& c : cases) {
     c.script();
@@ -266,7 +280,8 @@ TEST_F(AppDelegateLaunchTest, PassesNotificationsToThePushServiceAndNeverLogsThe
   kit::Application& app = kit::Application::shared();
   kit::PushService& push = kit::PushService::shared();
 
-  const std::string token = "<0a1b2c3d 4e5f6071 8293a4b5 c6d7e8f9 0a1b2c3d 4e5f6071 8293a4b5 c6d7e8f9>";
+  const std::string token =
+      "<0a1b2c3d 4e5f6071 8293a4b5 c6d7e8f9 0a1b2c3d 4e5f6071 8293a4b5 c6d7e8f9>";
   app.deliverDeviceToken(token);
   home.advance(0);
   EXPECT_TRUE(push.isDeviceRegistered());
@@ -295,7 +310,8 @@ TEST_F(AppDelegateLaunchTest, PassesNotificationsToThePushServiceAndNeverLogsThe
   EXPECT_EQ(completions, 2);
   const std::string after = readLog();
   EXPECT_NE(after.find("Error: no valid aps-environment"), std::string::npos);
-  EXPECT_EQ(after.find("ACCEPT_IDENTIFIER is clicked"), after.rfind("ACCEPT_IDENTIFIER is clicked"));
+  EXPECT_EQ(after.find("ACCEPT_IDENTIFIER is clicked"),
+            after.rfind("ACCEPT_IDENTIFIER is clicked"));
   EXPECT_NE(after.find("ACCEPT_IDENTIFIER is clicked"), std::string::npos);
 }
 

@@ -61,8 +61,8 @@ class AppDelegateTestFixture : public ::testing::Test {
 
   // Waits (in real time) for the update checks started so far to come back to the main loop.
   void finishUpdateChecks() {
-    ASSERT_TRUE(kit::RunLoop::main().runUntil(
-        [this] { return delegate->pendingUpdateChecks() == 0; }, 10));
+    ASSERT_TRUE(
+        kit::RunLoop::main().runUntil([this] { return delegate->pendingUpdateChecks() == 0; }, 10));
   }
 
   static kit::testing::FakeTransport::Answer answer(int status, std::string body,

@@ -50,8 +50,8 @@ TEST_F(SplashCoverTest, EndsOnceWhicheverWayItEnds) {
   enum class Event { Tick, Enter, Wait };
   struct Case {
     const char* name;
-    const char* enabled;    // ad_splash_enabled
-    const char* duration;   // splash_duration: seconds from shown to dismissed
+    const char* enabled;   // ad_splash_enabled
+    const char* duration;  // splash_duration: seconds from shown to dismissed
     std::vector<Event> events;
     bool buttonEverShown;
   };
@@ -77,8 +77,7 @@ TEST_F(SplashCoverTest, EndsOnceWhicheverWayItEnds) {
     auto window = delegate->window();
     EXPECT_EQ(kit::Application::shared().isStatusBarHidden(), !failed);
     if (!failed) {
-      EXPECT_EQ(kit::Application::shared().lastStatusBarAnimation(),
-                kit::StatusBarAnimation::Fade);
+      EXPECT_EQ(kit::Application::shared().lastStatusBarAnimation(), kit::StatusBarAnimation::Fade);
     }
 
     bool buttonSeen = false;
@@ -114,7 +113,8 @@ TEST_F(SplashCoverTest, EndsOnceWhicheverWayItEnds) {
     EXPECT_FALSE(kit::Application::shared().isStatusBarHidden());
     EXPECT_EQ(kit::Application::shared().lastStatusBarAnimation(), kit::StatusBarAnimation::None);
     // Nothing is left over the root screen.
-    EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<kit::View>>{window->rootViewController()->view()}));
+    EXPECT_EQ(window->subviews(),
+              (std::vector<std::shared_ptr<kit::View>>{window->rootViewController()->view()}));
   }
 }
 

@@ -35,7 +35,9 @@ class Recorder : public TabboContainerViewControllerDelegate {
   void containerViewItemIndex(long index, const std::shared_ptr<kit::ViewController>& c) override {
     log_.push_back("current " + std::to_string(index) + " " + c->title());
   }
-  void selectSelfwithIndex(long index) override { log_.push_back("again " + std::to_string(index)); }
+  void selectSelfwithIndex(long index) override {
+    log_.push_back("again " + std::to_string(index));
+  }
 
  private:
   Log& log_;
@@ -46,9 +48,9 @@ class TabboContainerTest : public ::testing::Test {
   void build(const std::vector<std::string>& names, long segmentBarlocation = 1) {
     std::vector<std::shared_ptr<kit::ViewController>> pages;
     for (const auto& name : names) pages.push_back(std::make_shared<Page>(name, log));
-    container = TabboContainerViewController::create(
-        pages, 0, parent, kit::Color::gray(), kit::Color::fromRGB(255, 110, 39),
-        kit::Color::fromRGB(255, 110, 39), 0);
+    container = TabboContainerViewController::create(pages, 0, parent, kit::Color::gray(),
+                                                     kit::Color::fromRGB(255, 110, 39),
+                                                     kit::Color::fromRGB(255, 110, 39), 0);
     container->setDelegate(recorder);
     container->setSegmentBarlocation(segmentBarlocation);
     container->setMenuItemFont(kit::Font::systemFont(16));
@@ -86,7 +88,8 @@ TEST_F(TabboContainerTest, LoadingTheViewBuildsThePagesAndReportsTabZeroAsSelect
   EXPECT_FALSE(strip->bounces());
   EXPECT_FALSE(strip->scrollsToTop());
   for (size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(container->childControllers()[i]->view()->frame(), (kit::Rect{375.0 * i, 0, 375, 563}));
+    EXPECT_EQ(container->childControllers()[i]->view()->frame(),
+              (kit::Rect{375.0 * i, 0, 375, 563}));
   }
   EXPECT_EQ(container->childViewControllers(),
             (std::vector<std::shared_ptr<kit::ViewController>>{container->childControllers()[0]}));

@@ -61,9 +61,11 @@ TEST_F(UpdateCheckTest, NewerVersionBringsTheAlertAndItsButtonOpensTheDownloadAd
 
 TEST_F(UpdateCheckTest, OverlappingChecksDoNotStackAlertsAndTheButtonKeepsItsAddress) {
   launch();
-  serveManifest({{"version", "2.0"}, {"title", "t"}, {"text", "x"}, {"downurl", "https://a.test/1"}});
+  serveManifest(
+      {{"version", "2.0"}, {"title", "t"}, {"text", "x"}, {"downurl", "https://a.test/1"}});
   activate();
-  serveManifest({{"version", "3.0"}, {"title", "t"}, {"text", "x"}, {"downurl", "https://a.test/2"}});
+  serveManifest(
+      {{"version", "3.0"}, {"title", "t"}, {"text", "x"}, {"downurl", "https://a.test/2"}});
   kit::Application::shared().becomeActive();
   kit::Application::shared().becomeActive();
   finishUpdateChecks();
@@ -71,7 +73,8 @@ TEST_F(UpdateCheckTest, OverlappingChecksDoNotStackAlertsAndTheButtonKeepsItsAdd
 
   tapUpgrade();
   home.advance(1);
-  EXPECT_EQ(kit::Application::shared().openedURLs(), (std::vector<std::string>{"https://a.test/1"}));
+  EXPECT_EQ(kit::Application::shared().openedURLs(),
+            (std::vector<std::string>{"https://a.test/1"}));
 
   // Once it is gone, the next activation shows the newer one again.
   activate();
@@ -104,7 +107,8 @@ TEST_F(UpdateCheckTest, BrokenOrMissingManifestsBringNothing) {
       {"not JSON", answer(200, "<html>updating</html>", "text/html")},
       {"empty", answer(200, "", "application/json")},
       {"a bare number", answer(200, "9.5", "application/json")},
-      {"no version", answer(200, R"({"title":"t","text":"x","downurl":"https://a.test"})", "application/json")},
+      {"no version",
+       answer(200, R"({"title":"t","text":"x","downurl":"https://a.test"})", "application/json")},
       {"version null", answer(200, R"({"version":null,"title":"t"})", "application/json")},
       {"version as a list", answer(200, R"({"version":[9],"title":"t"})", "application/json")},
   };

@@ -18,8 +18,8 @@
 #include "cells/ArticleTableViewCell.h"
 #include "cells/ImageTableViewCell.h"
 #include "cells/MyTableViewCell.h"
-#include "cells/RowPart.h"
 #include "cells/ParagraphTableViewCell.h"
+#include "cells/RowPart.h"
 #include "cells/TagTableViewCell.h"
 #include "cells/VideoTableViewCell.h"
 #include "cells/WrenCircleProgressView.h"
@@ -117,11 +117,13 @@ std::string imageNameOf(const std::shared_ptr<kit::View>& view) {
   return imageView && imageView->image() ? imageView->image()->name() : "";
 }
 
-TEST_F(CellsWithDemoServerTest, OneRowOfEachTypeFromTheSampleContentDrawsWithItsNameTextAndPicture) {
+TEST_F(CellsWithDemoServerTest,
+       OneRowOfEachTypeFromTheSampleContentDrawsWithItsNameTextAndPicture) {
   const kit::Json mixed = first("/home", [](const kit::Json& r) {
     return r.value("propType", "") == "图片" && !endsWith(r.value("bigimg", ""), ".gif");
   });
-  const kit::Json tagged = first("/home", [](const kit::Json& r) { return r.value("propType", "") == "视频"; });
+  const kit::Json tagged =
+      first("/home", [](const kit::Json& r) { return r.value("propType", "") == "视频"; });
   const kit::Json picture = first("/image", [](const kit::Json& r) {
     return kit::floatValue(&r["Img_Height"]) <= kit::floatValue(&r["Img_Width"]);
   });
@@ -176,14 +178,16 @@ TEST_F(CellsWithDemoServerTest, OneRowOfEachTypeFromTheSampleContentDrawsWithIts
   ASSERT_TRUE(waitFor(loaded));
   window->layoutPass();
 
-  const std::filesystem::path png = std::filesystem::path(MIRTHLY_TEST_BINARY_DIR) / "cell-rows.png";
+  const std::filesystem::path png =
+      std::filesystem::path(MIRTHLY_TEST_BINARY_DIR) / "cell-rows.png";
   ASSERT_TRUE(kit::Renderer::writePng(*window, png));
   EXPECT_GT(std::filesystem::file_size(png), 10000u);
   const std::string dump = kit::dumpViewTree(*window).dump();
-  kit::files::writeAtomically(std::filesystem::path(MIRTHLY_TEST_BINARY_DIR) / "cell-rows.json", dump);
-  for (const char* cellClass : {"MyTableViewCell", "TagTableViewCell", "ImageTableViewCell",
-                                "VideoTableViewCell", "ParagraphTableViewCell",
-                                "ArticleTableViewCell", "TagStrip"}) {
+  kit::files::writeAtomically(std::filesystem::path(MIRTHLY_TEST_BINARY_DIR) / "cell-rows.json",
+                              dump);
+  for (const char* cellClass :
+       {"MyTableViewCell", "TagTableViewCell", "ImageTableViewCell", "VideoTableViewCell",
+        "ParagraphTableViewCell", "ArticleTableViewCell", "TagStrip"}) {
     EXPECT_NE(dump.find(std::string("\"") + cellClass + "\""), std::string::npos) << cellClass;
   }
   // Each row shows its member name and text, and each picture row its picture.
@@ -193,10 +197,11 @@ TEST_F(CellsWithDemoServerTest, OneRowOfEachTypeFromTheSampleContentDrawsWithIts
     const char* name;
     const char* text;
   };
-  for (const Shown& s : {Shown{0, mixed, "membername", "title"}, Shown{1, tagged, "membername", "title"},
-                         Shown{2, picture, "propMemberName", "Img_Content"},
-                         Shown{3, video, "propMemberName", "Vide_Title"},
-                         Shown{4, joke, "propMemberName", "Para_Content"}}) {
+  for (const Shown& s :
+       {Shown{0, mixed, "membername", "title"}, Shown{1, tagged, "membername", "title"},
+        Shown{2, picture, "propMemberName", "Img_Content"},
+        Shown{3, video, "propMemberName", "Vide_Title"},
+        Shown{4, joke, "propMemberName", "Para_Content"}}) {
     SCOPED_TRACE(rows[s.row]->className());
     const auto& parts = rows[s.row]->contentView()->subviews();
     EXPECT_EQ(std::dynamic_pointer_cast<kit::Label>(parts[2])->text(), s.record.value(s.name, ""));
@@ -208,7 +213,8 @@ TEST_F(CellsWithDemoServerTest, OneRowOfEachTypeFromTheSampleContentDrawsWithIts
     }
   }
   const auto& articleParts = rows[5]->contentView()->subviews();
-  EXPECT_EQ(std::dynamic_pointer_cast<kit::Label>(articleParts[4])->text(), article.value("Arti_Title", ""));
+  EXPECT_EQ(std::dynamic_pointer_cast<kit::Label>(articleParts[4])->text(),
+            article.value("Arti_Title", ""));
   EXPECT_TRUE(std::dynamic_pointer_cast<kit::ImageView>(articleParts[3])->image());
 }
 
@@ -222,7 +228,8 @@ void tapTheGif(const kit::Json& gifRecord, const std::string& upKey,
       gifRecord.value(std::is_same_v<Cell, ImageTableViewCell> ? "Img_Url" : "bigimg", "");
   auto rows = std::make_shared<RowTable<Cell, Delegate>>();
   rows->upKey = upKey;
-  rows->records.push_back(kit::makeRecord({{"propType", "段子"}, {"Para_Content", "x"}, {"title", "x"}}));
+  rows->records.push_back(
+      kit::makeRecord({{"propType", "段子"}, {"Para_Content", "x"}, {"title", "x"}}));
   rows->records.push_back(kit::makeRecord(gifRecord));
   rows->show();
   TouchDriver finger(*rows->window);
@@ -278,7 +285,8 @@ void tapTheGif(const kit::Json& gifRecord, const std::string& upKey,
   finger.tap(*box);
   EXPECT_EQ(rows->reports.calls.back(), "reload 0");
   auto reloaded = rows->row(1);
-  auto reloadedBox = std::dynamic_pointer_cast<kit::ImageView>(reloaded->contentView()->viewWithTag(kRowMedia));
+  auto reloadedBox =
+      std::dynamic_pointer_cast<kit::ImageView>(reloaded->contentView()->viewWithTag(kRowMedia));
   ASSERT_TRUE(waitFor([&] {
     return !kit::ImageLoader::shared().isLoading(reloadedBox.get(), "image") &&
            reloadedBox->image() && !reloadedBox->image()->isAnimated();
@@ -295,7 +303,9 @@ void tapTheGif(const kit::Json& gifRecord, const std::string& upKey,
   // Nothing left running when the server goes.
   EXPECT_TRUE(waitFor([&] {
     for (const auto& row : rows->table->visibleCells()) {
-      if (kit::ImageLoader::shared().isLoading(row->contentView()->viewWithTag(kRowMedia).get(), "image")) return false;
+      if (kit::ImageLoader::shared().isLoading(row->contentView()->viewWithTag(kRowMedia).get(),
+                                               "image"))
+        return false;
     }
     return true;
   }));
@@ -312,7 +322,8 @@ TEST_F(CellsWithDemoServerTest, AGifInTheRecommendListPlaysOnATapAfterItsRingedD
 }
 
 TEST_F(CellsWithDemoServerTest, AGifInThePictureListPlaysOnATapAfterItsRingedDownload) {
-  const kit::Json gif = first("/image", [](const kit::Json& r) { return endsWith(r.value("Img_Url", ""), ".gif"); });
+  const kit::Json gif =
+      first("/image", [](const kit::Json& r) { return endsWith(r.value("Img_Url", ""), ".gif"); });
   tapTheGif<ImageTableViewCell, ImageTableViewCellDelegate>(
       gif, "Img_UpCount", [this](const kit::Json& c) { control(c); },
       [this](const std::function<bool()>& done) { return waitFor(done); },
@@ -320,8 +331,10 @@ TEST_F(CellsWithDemoServerTest, AGifInThePictureListPlaysOnATapAfterItsRingedDow
 }
 
 TEST_F(CellsWithDemoServerTest, ALateDownloadNeverLandsInAReusedRowAndAFailedOneTakesItsRingAway) {
-  const kit::Json gif = first("/image", [](const kit::Json& r) { return endsWith(r.value("Img_Url", ""), ".gif"); });
-  const kit::Json still = first("/image", [](const kit::Json& r) { return !endsWith(r.value("Img_Url", ""), ".gif"); });
+  const kit::Json gif =
+      first("/image", [](const kit::Json& r) { return endsWith(r.value("Img_Url", ""), ".gif"); });
+  const kit::Json still =
+      first("/image", [](const kit::Json& r) { return !endsWith(r.value("Img_Url", ""), ".gif"); });
   auto cell = ImageTableViewCell::create(kit::TableViewCellStyle::Default, "cell");
   auto window = kit::Window::create();
   window->makeKeyAndVisible();
@@ -354,7 +367,10 @@ TEST_F(CellsWithDemoServerTest, ALateDownloadNeverLandsInAReusedRowAndAFailedOne
   ASSERT_TRUE(waitFor([&] { return !kit::ImageLoader::shared().isLoading(box.get(), "image"); }));
   // The host's "not found" is held back a moment: a quick answer could otherwise take the ring
   // away within the tap itself, before anyone looked.
-  control({{"action", "delay"}, {"path", "/upload/images/missing.gif"}, {"seconds", 0.3}, {"times", 1}});
+  control({{"action", "delay"},
+           {"path", "/upload/images/missing.gif"},
+           {"seconds", 0.3},
+           {"times", 1}});
   finger.tap(*box);
   ASSERT_TRUE(ringIn(*mark));
   ASSERT_TRUE(waitFor([&] { return !ringIn(*mark); }));

@@ -34,12 +34,24 @@ TEST_F(ChannelGeometryTest, PictureBoxFollowsTheFirstRuleThatApplies) {
   const Case cases[] = {
       {"ordinary", {{"Img_Width", 1000}, {"Img_Height", 1500}}, "/p.jpg", 435, "", false},
       {"long", {{"Img_Width", 1000}, {"Img_Height", 3000}}, "/p.jpg", 290, "long-chart", true},
-      {"exactly the screen's ratio", {{"Img_Width", 320}, {"Img_Height", 568}}, "/p.jpg", 514.75,
-       "", false},
-      {"just above it", {{"Img_Width", 320}, {"Img_Height", 569}}, "/p.jpg", 290, "long-chart",
+      {"exactly the screen's ratio",
+       {{"Img_Width", 320}, {"Img_Height", 568}},
+       "/p.jpg",
+       514.75,
+       "",
+       false},
+      {"just above it",
+       {{"Img_Width", 320}, {"Img_Height", 569}},
+       "/p.jpg",
+       290,
+       "long-chart",
        true},
-      {"tall GIF keeps its proportions", {{"Img_Width", 100}, {"Img_Height", 400}}, "/g.gif", 1160,
-       "gif", false},
+      {"tall GIF keeps its proportions",
+       {{"Img_Width", 100}, {"Img_Height", 400}},
+       "/g.gif",
+       1160,
+       "gif",
+       false},
       {"sizes as text", {{"Img_Width", "200"}, {"Img_Height", "100"}}, "/p.jpg", 145, "", false},
       {"zero width", {{"Img_Width", 0}, {"Img_Height", 400}}, "/p.jpg", 0, "", false},
       {"zero width GIF", {{"Img_Width", 0}, {"Img_Height", 400}}, "/g.gif", 0, "gif", false},
@@ -59,8 +71,8 @@ TEST_F(ChannelGeometryTest, PictureBoxFollowsTheFirstRuleThatApplies) {
     EXPECT_DOUBLE_EQ(box.y(), 78 + T + 15);
     EXPECT_EQ(box.width(), 290);
     EXPECT_DOUBLE_EQ(box.height(), c.boxHeight);
-    EXPECT_EQ(p.media->contentMode(), c.aspectFill ? kit::ContentMode::ScaleAspectFill
-                                                   : kit::ContentMode::ScaleAspectFit);
+    EXPECT_EQ(p.media->contentMode(),
+              c.aspectFill ? kit::ContentMode::ScaleAspectFill : kit::ContentMode::ScaleAspectFit);
     EXPECT_EQ(p.media->clipsToBounds(), c.aspectFill);
     // The badge first, the waiting picture above it.
     const auto mark = p.media->viewWithTag(kRowMark);
@@ -76,8 +88,8 @@ TEST_F(ChannelGeometryTest, PictureBoxFollowsTheFirstRuleThatApplies) {
 }
 
 TEST_F(ChannelGeometryTest, PictureRowAddsTheStripAndTheBannerBand) {
-  kit::Json record = {{"Img_Content", "哈哈哈"}, {"Img_Url", "/p.jpg"}, {"Img_Width", 100},
-                      {"Img_Height", 100}, {"propTagList", tagList(2)}, {"isShowAd", 1}};
+  kit::Json record = {{"Img_Content", "哈哈哈"}, {"Img_Url", "/p.jpg"},       {"Img_Width", 100},
+                      {"Img_Height", 100},       {"propTagList", tagList(2)}, {"isShowAd", 1}};
   auto cell = filledCell<ImageTableViewCell>(kit::makeRecord(record));
   EXPECT_DOUBLE_EQ(rowHeight(*cell), 178 + T + 345 + 15 + 50);
 }
@@ -90,8 +102,8 @@ TEST_F(ChannelGeometryTest, VideoCoverHasOneSizePerScreenAndTheRowGrowsWithTitle
   for (const Case c : {Case{320, 134.49}, Case{375, 160}, Case{414, 178.09}}) {
     SCOPED_TRACE(c.W);
     kit::Screen::main().setSize({c.W, 736});
-    for (const kit::Json& extra :
-         {kit::Json::object(), kit::Json{{"propTagList", tagList(3)}}, kit::Json{{"isShowAd", 1}}}) {
+    for (const kit::Json& extra : {kit::Json::object(), kit::Json{{"propTagList", tagList(3)}},
+                                   kit::Json{{"isShowAd", 1}}}) {
       kit::Json record = {{"Vide_Title", "哈哈哈"}, {"Vide_BigImg", "/v.jpg"}};
       record.update(extra);
       auto cell = filledCell<VideoTableViewCell>(kit::makeRecord(record));
@@ -143,7 +155,8 @@ TEST_F(ChannelGeometryTest, ArticleRowIsFixedAndTheBannerRowFiftyHigher) {
   auto longTitle = article({{"Arti_Title", std::string(400, 'x')}, {"Arti_IPCount", "88"}});
   EXPECT_DOUBLE_EQ(rowHeight(*longTitle), 109);
   EXPECT_EQ(longTitle->contentView()->viewWithTag(kRowContentLabel)->frame().height(), 50);
-  EXPECT_EQ(std::dynamic_pointer_cast<kit::Button>(longTitle->contentView()->viewWithTag(kRowBrowseButton))
+  EXPECT_EQ(std::dynamic_pointer_cast<kit::Button>(
+                longTitle->contentView()->viewWithTag(kRowBrowseButton))
                 ->titleForState(0),
             "88");
 }

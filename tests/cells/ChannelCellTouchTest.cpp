@@ -1,8 +1,8 @@
 // The picture, video and joke rows driven by real touches in tables of real rows: each reads
 // its own key family back after a like, reports its own taps, and no more.
 
-#include "CellTestSupport.h"
 #include <nlohmann/json.hpp>
+#include "CellTestSupport.h"
 
 #include "RowTable.h"
 #include "cells/ImageTableViewCell.h"
@@ -26,8 +26,10 @@ TEST_F(ChannelTouchTest, JokeRowsShareTheListsRecordAndShowTheDelegatesChangeAtO
   auto rows = std::make_shared<RowTable<ParagraphTableViewCell, ParagraphTableViewCellDelegate>>();
   rows->upKey = "Para_UpCount";
   rows->downKey = "Para_DownCount";
-  rows->records.push_back(kit::makeRecord({{"Para_Content", "哈"}, {"Para_UpCount", "9"},
-                                           {"Para_CommentCount", 1}, {"propTagList", tagList(2)}}));
+  rows->records.push_back(kit::makeRecord({{"Para_Content", "哈"},
+                                           {"Para_UpCount", "9"},
+                                           {"Para_CommentCount", 1},
+                                           {"propTagList", tagList(2)}}));
   rows->show();
   TouchDriver finger(*rows->window);
   auto cell = rows->row(0);
@@ -48,8 +50,11 @@ TEST_F(ChannelTouchTest, VideoCoverAlwaysAsksToPlayAndTheRowReadsTheVideoKeys) {
   auto rows = std::make_shared<RowTable<VideoTableViewCell, VideoTableViewCellDelegate>>();
   rows->upKey = "Vide_UpCount";
   rows->downKey = "Vide_DownCount";
-  rows->records.push_back(kit::makeRecord({{"Vide_Title", "哈"}, {"Vide_BigImg", "/v.jpg"},
-                                           {"Vide_DownCount", 4}, {"propIsUp", 1}, {"Vide_UpCount", 2}}));
+  rows->records.push_back(kit::makeRecord({{"Vide_Title", "哈"},
+                                           {"Vide_BigImg", "/v.jpg"},
+                                           {"Vide_DownCount", 4},
+                                           {"propIsUp", 1},
+                                           {"Vide_UpCount", 2}}));
   rows->show();
   TouchDriver finger(*rows->window);
   auto cell = rows->row(0);
@@ -72,14 +77,19 @@ TEST_F(ChannelTouchTest, VideoCoverAlwaysAsksToPlayAndTheRowReadsTheVideoKeys) {
 TEST_F(ChannelTouchTest, PictureTapsOpenTheViewerOnALongStillAndNothingOnAnOrdinaryOne) {
   kit::Screen::main().setSize({320, 568});
   std::vector<PhotoBrowserAsk> asks;
-  ScreenRegistry::shared().setPhotoBrowserOpener([&](const PhotoBrowserAsk& ask) { asks.push_back(ask); });
+  ScreenRegistry::shared().setPhotoBrowserOpener(
+      [&](const PhotoBrowserAsk& ask) { asks.push_back(ask); });
   auto rows = std::make_shared<RowTable<ImageTableViewCell, ImageTableViewCellDelegate>>();
   rows->upKey = "Img_UpCount";
   rows->downKey = "Img_DownCount";
-  rows->records.push_back(kit::makeRecord({{"Img_Url", "/p.jpg"}, {"Img_Width", 100}, {"Img_Height", 50},
-                                           {"Img_UpCount", 1}}));
-  rows->records.push_back(kit::makeRecord({{"Img_Url", "/l.jpg"}, {"Img_Width", 100}, {"Img_Height", 400},
-                                           {"Img_ID", 31}, {"Img_Content", "长图"}, {"Img_ShareCount", "6"}}));
+  rows->records.push_back(kit::makeRecord(
+      {{"Img_Url", "/p.jpg"}, {"Img_Width", 100}, {"Img_Height", 50}, {"Img_UpCount", 1}}));
+  rows->records.push_back(kit::makeRecord({{"Img_Url", "/l.jpg"},
+                                           {"Img_Width", 100},
+                                           {"Img_Height", 400},
+                                           {"Img_ID", 31},
+                                           {"Img_Content", "长图"},
+                                           {"Img_ShareCount", "6"}}));
   rows->show();
   TouchDriver finger(*rows->window);
   auto ordinary = rows->row(0);

@@ -27,8 +27,9 @@ TEST(ContentCellFuzzCorpusTest, EverySeedAndDamagedRecordFillsEveryRow) {
     ++seeds;
   }
   EXPECT_GE(seeds, 5u);
-  for (const char* input : {"", "{", "null", "{}", "{\"width\":-1,\"height\":-1,\"propType\":\"图片\"}",
-                            "{\"Img_Width\":1e-320,\"Img_Height\":1e300}"}) {
+  for (const char* input :
+       {"", "{", "null", "{}", "{\"width\":-1,\"height\":-1,\"propType\":\"图片\"}",
+        "{\"Img_Width\":1e-320,\"Img_Height\":1e300}"}) {
     EXPECT_EQ(run(input), 0) << input;
   }
 }

@@ -13,9 +13,15 @@ namespace mirthly {
 namespace {
 
 TEST(ContentRecordTest, ReadsEveryValueKindWithOneRuleForWhatIsMissing) {
-  const kit::Record r = kit::makeRecord({{"s", "文字"}, {"i", 12}, {"f", 2.5}, {"n", nullptr},
-                                         {"t", true}, {"z", false}, {"a", {1, 2}},
-                                         {"o", {{"k", 1}}}, {"numeric", " 7abc"}});
+  const kit::Record r = kit::makeRecord({{"s", "文字"},
+                                         {"i", 12},
+                                         {"f", 2.5},
+                                         {"n", nullptr},
+                                         {"t", true},
+                                         {"z", false},
+                                         {"a", {1, 2}},
+                                         {"o", {{"k", 1}}},
+                                         {"numeric", " 7abc"}});
   struct Case {
     const char* key;
     const char* text;
@@ -24,9 +30,15 @@ TEST(ContentRecordTest, ReadsEveryValueKindWithOneRuleForWhatIsMissing) {
     double number;
   };
   const Case cases[] = {
-      {"s", "文字", "文字", false, 0}, {"i", "12", "12", true, 12},  {"f", "2.5", "2.5", true, 2.5},
-      {"n", "", "0", false, 0},        {"t", "", "1", true, 1},      {"z", "", "0", false, 0},
-      {"a", "", "0", false, 0},        {"o", "", "0", false, 0},     {"numeric", " 7abc", " 7abc", true, 7},
+      {"s", "文字", "文字", false, 0},
+      {"i", "12", "12", true, 12},
+      {"f", "2.5", "2.5", true, 2.5},
+      {"n", "", "0", false, 0},
+      {"t", "", "1", true, 1},
+      {"z", "", "0", false, 0},
+      {"a", "", "0", false, 0},
+      {"o", "", "0", false, 0},
+      {"numeric", " 7abc", " 7abc", true, 7},
       {"missing", "", "0", false, 0},
   };
   for (const Case& c : cases) {

@@ -98,8 +98,10 @@ TEST_F(GifReuseProgressTest, AReusedRowsRingIgnoresTheEarlierRecordsDownload) {
   auto rows = std::make_shared<RowTable<ImageTableViewCell, ImageTableViewCellDelegate>>();
   rows->upKey = "Img_UpCount";
   rows->downKey = "Img_DownCount";
-  auto a = kit::makeRecord(kit::Json{{"Img_ID", 1}, {"Img_Url", "/a.gif"}, {"Img_Width", 100}, {"Img_Height", 80}});
-  auto b = kit::makeRecord(kit::Json{{"Img_ID", 2}, {"Img_Url", "/b.gif"}, {"Img_Width", 100}, {"Img_Height", 80}});
+  auto a = kit::makeRecord(
+      kit::Json{{"Img_ID", 1}, {"Img_Url", "/a.gif"}, {"Img_Width", 100}, {"Img_Height", 80}});
+  auto b = kit::makeRecord(
+      kit::Json{{"Img_ID", 2}, {"Img_Url", "/b.gif"}, {"Img_Width", 100}, {"Img_Height", 80}});
   rows->records.push_back(a);
   rows->show();
   kit::testing::TouchDriver finger(*rows->window);

@@ -12,15 +12,16 @@
 
 #include "CellTestSupport.h"
 #include "RowTable.h"
+#include "cells/ContentRecord.h"
 #include "cells/GlimBrowserImageView.h"
 #include "cells/GlimPhotoBrowser.h"
 #include "cells/GlimWaitingView.h"
-#include "cells/ContentRecord.h"
 #include "cells/ImageTableViewCell.h"
 #include "common/MirthlyManager.h"
 #include "common/VexActivityItem.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/media/ImageCache.h"
 #include "kit/media/ImageLoader.h"
 #include "kit/media/PhotoAlbum.h"
@@ -28,14 +29,13 @@
 #include "kit/render/Renderer.h"
 #include "kit/services/Configuration.h"
 #include "kit/services/ShareService.h"
-#include "kit/foundation/UserDefaults.h"
 #include "kit/testing/FakeTransport.h"
 #include "kit/testing/TouchDriver.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
-#include "server/DemoServer.h"
 #include "kit/ui/TapGestureRecognizer.h"
+#include "server/DemoServer.h"
 
 namespace mirthly::testing {
 namespace {
@@ -58,10 +58,11 @@ kit::ImagePtr blankImage(int width, int height, double grey = -1) {
 }
 
 // A 1×1 GIF, saved byte for byte.
-const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
-                       "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00"
-                       "\x02\x02\x44\x01\x00;",
-                       43);
+const std::string kGif(
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
+    "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+    "\x02\x02\x44\x01\x00;",
+    43);
 
 // The first T under `root` (itself included, depth first) that `matches`.
 template <class T>
@@ -80,7 +81,8 @@ std::shared_ptr<T> childOf(const std::shared_ptr<kit::View>& parent,
                            const std::function<bool(const T&)>& matches = {}) {
   std::shared_ptr<T> found;
   for (const auto& child : parent->subviews()) {
-    if (auto hit = std::dynamic_pointer_cast<T>(child); hit && (!matches || matches(*hit))) found = hit;
+    if (auto hit = std::dynamic_pointer_cast<T>(child); hit && (!matches || matches(*hit)))
+      found = hit;
   }
   return found;
 }
@@ -98,7 +100,8 @@ std::shared_ptr<kit::Label> labelShowing(const std::shared_ptr<kit::View>& root,
 std::vector<std::filesystem::path> albumFiles(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
   if (!std::filesystem::exists(folder)) return files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files.push_back(entry.path());
   return files;
 }
 
@@ -133,7 +136,8 @@ class GlimPhotoBrowserTest : public CellTest {
 
   // A window of the screen's size, and the viewer opened from a view at `sourceFrame` in it
   // with what `ask` says besides.
-  std::shared_ptr<GlimPhotoBrowser> openInWindow(const kit::Rect& sourceFrame, PhotoBrowserAsk ask) {
+  std::shared_ptr<GlimPhotoBrowser> openInWindow(const kit::Rect& sourceFrame,
+                                                 PhotoBrowserAsk ask) {
     window = kit::Window::create({0, 0, 320, 568});
     window->makeKeyAndVisible();
     auto source = std::make_shared<kit::View>(sourceFrame);
@@ -156,9 +160,12 @@ class GlimPhotoBrowserTest : public CellTest {
     auto rows = std::make_shared<LongRowTable>();
     rows->upKey = "Img_UpCount";
     rows->downKey = "Img_DownCount";
-    rows->records.push_back(kit::makeRecord({{"Img_Url", "/l.jpg"}, {"Img_Width", 100},
-                                             {"Img_Height", 400}, {"Img_ID", 31},
-                                             {"Img_Content", "长图"}, {"Img_ShareCount", "6"}}));
+    rows->records.push_back(kit::makeRecord({{"Img_Url", "/l.jpg"},
+                                             {"Img_Width", 100},
+                                             {"Img_Height", 400},
+                                             {"Img_ID", 31},
+                                             {"Img_Content", "长图"},
+                                             {"Img_ShareCount", "6"}}));
     rows->show();
     return rows;
   }
@@ -206,7 +213,8 @@ TEST_F(GlimPhotoBrowserTest, LongRowOpensFromItsPictureSavesAndCloses) {
   auto save = button(*browser, 5, 568 - 40);
   ASSERT_TRUE(save);
   finger.tap(*save);
-  ASSERT_TRUE(runUntil(finger, [&] { return labelShowing(rows->window, GlimPhotoBrowser::kSaved) != nullptr; }));
+  ASSERT_TRUE(runUntil(
+      finger, [&] { return labelShowing(rows->window, GlimPhotoBrowser::kSaved) != nullptr; }));
   EXPECT_EQ(albumFiles(home.path() / "album").size(), 1u);
   finger.wait(1.1);
   EXPECT_FALSE(labelShowing(rows->window, GlimPhotoBrowser::kSaved));
@@ -376,8 +384,9 @@ TEST_F(GlimPhotoBrowserTest, PagingAwayResetsTheLeftPageAfterHalfASecondAndNoOth
   const double stride = strip->bounds().size.width;  // a page and its gap
 
   // The share button: the count's width plus 20, 15 from the right edge, its image 5 left.
-  const auto share = childOf<kit::Button>(
-      browser, [](const kit::Button& b) { return b.titleForState(kit::ControlStateNormal) == "1234"; });
+  const auto share = childOf<kit::Button>(browser, [](const kit::Button& b) {
+    return b.titleForState(kit::ControlStateNormal) == "1234";
+  });
   ASSERT_TRUE(share);
   EXPECT_NEAR(share->frame().maxX(), 320 - 15, 1e-9);
   EXPECT_EQ(share->imageEdgeInsets(), (kit::EdgeInsets{0, -5, 0, 0}));
@@ -440,7 +449,8 @@ TEST_F(GlimPhotoBrowserTest, FailedDownloadKeepsThePlaceholderAndAGifSavesItsByt
   ASSERT_TRUE(kit::ImageCache::shared().storeImageDataToDisk(kGif, "http://127.0.0.1:9/g.gif"));
   finger.wait(1.1);
   finger.tap(*button(*browser, 5, 568 - 40));
-  ASSERT_TRUE(runUntil(finger, [&] { return labelShowing(window, GlimPhotoBrowser::kSaved) != nullptr; }));
+  ASSERT_TRUE(
+      runUntil(finger, [&] { return labelShowing(window, GlimPhotoBrowser::kSaved) != nullptr; }));
   const auto files = albumFiles(home.path() / "album");
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(kit::files::readBytes(files[0]), kGif);
@@ -485,7 +495,8 @@ TEST_F(GlimPhotoBrowserTest, DownloadedGifIsSavedAsSentAndSharedThroughTheShareM
   httplib::Client client("127.0.0.1", demo.port());
   std::string gifPath;
   if (auto list = client.Post("/image", "", "application/x-www-form-urlencoded")) {
-    for (const kit::Json& r : kit::Json::parse(list->body, nullptr, false).value("List", kit::Json::array())) {
+    for (const kit::Json& r :
+         kit::Json::parse(list->body, nullptr, false).value("List", kit::Json::array())) {
       const std::string path = r.value("Img_Url", "");
       if (path.size() > 4 && path.ends_with(".gif")) gifPath = path;
     }
@@ -515,7 +526,8 @@ TEST_F(GlimPhotoBrowserTest, DownloadedGifIsSavedAsSentAndSharedThroughTheShareM
   // Only the viewer downloaded it, and the album still gets the very bytes the host sent.
   EXPECT_FALSE(kit::ImageCache::shared().diskImageData(row->address));
   finger.tap(*button(*browser, 5, 568 - 40));
-  ASSERT_TRUE(runUntil(finger, [&] { return labelShowing(window, GlimPhotoBrowser::kSaved) != nullptr; }));
+  ASSERT_TRUE(
+      runUntil(finger, [&] { return labelShowing(window, GlimPhotoBrowser::kSaved) != nullptr; }));
   const auto files = albumFiles(home.path() / "album");
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(kit::files::readBytes(files[0]), sent->body);
@@ -529,7 +541,8 @@ TEST_F(GlimPhotoBrowserTest, DownloadedGifIsSavedAsSentAndSharedThroughTheShareM
   const auto wechat = findIn<VexActivityItem>(window, titled<VexActivityItem>("微信好友"));
   ASSERT_TRUE(wechat);
   finger.tap(*wechat);
-  ASSERT_TRUE(runUntil(finger, [&] { return std::filesystem::exists(kit::ShareService::outboxPath()); }));
+  ASSERT_TRUE(
+      runUntil(finger, [&] { return std::filesystem::exists(kit::ShareService::outboxPath()); }));
   std::ifstream in(kit::ShareService::outboxPath());
   std::vector<kit::Json> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(kit::Json::parse(line));

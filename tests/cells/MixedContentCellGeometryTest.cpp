@@ -33,9 +33,9 @@ struct MediaCase {
 };
 
 kit::Json mixed(const char* type, const kit::Json& extra = kit::Json::object()) {
-  kit::Json record = {{"propType", type},  {"title", "哈哈哈"}, {"membername", "小明"},
-                      {"membericon", "/a.png"}, {"upcount", 3}, {"downcount", 1},
-                      {"commentcount", 2}, {"sharecount", 5}};
+  kit::Json record = {{"propType", type},       {"title", "哈哈哈"}, {"membername", "小明"},
+                      {"membericon", "/a.png"}, {"upcount", 3},      {"downcount", 1},
+                      {"commentcount", 2},      {"sharecount", 5}};
   record.update(extra);
   return record;
 }
@@ -44,36 +44,102 @@ TEST_F(MixedGeometryTest, MediaBoxBadgeModeAndRowHeightFollowTheRecord) {
   const double cover320 = 290.0 * 576 / 1242;  // 134.49
   const MediaCase cases[] = {
       {"joke", {375, 667}, mixed("段子"), {187.5, 117, 0, 0}, "", false, {0, 0, 0, 0}, 133 + T},
-      {"joke with tags", {375, 667}, mixed("段子", {{"propTagList", tagList(2)}}),
-       {187.5, 117, 0, 0}, "", false, {0, 0, 0, 0}, 178 + T},
-      {"joke on a banner row", {375, 667}, mixed("段子", {{"isShowAd", 1}}), {187.5, 117, 0, 0},
-       "", false, {0, 0, 0, 0}, 183 + T},
-      {"picture 1000x1500", {320, 568},
+      {"joke with tags",
+       {375, 667},
+       mixed("段子", {{"propTagList", tagList(2)}}),
+       {187.5, 117, 0, 0},
+       "",
+       false,
+       {0, 0, 0, 0},
+       178 + T},
+      {"joke on a banner row",
+       {375, 667},
+       mixed("段子", {{"isShowAd", 1}}),
+       {187.5, 117, 0, 0},
+       "",
+       false,
+       {0, 0, 0, 0},
+       183 + T},
+      {"picture 1000x1500",
+       {320, 568},
        mixed("图片", {{"bigimg", "/p.jpg"}, {"width", 1000}, {"height", 1500}}),
-       {15, 117, 290, 435}, "", false, {0, 0, 0, 0}, 133 + T + 435 + 15},
-      {"long picture 1000x3000", {320, 568},
+       {15, 117, 290, 435},
+       "",
+       false,
+       {0, 0, 0, 0},
+       133 + T + 435 + 15},
+      {"long picture 1000x3000",
+       {320, 568},
        mixed("图片", {{"bigimg", "/p.jpg"}, {"width", 1000}, {"height", 3000}}),
-       {15, 117, 290, 290}, "long-chart", true, {0, 0, 0, 0}, 133 + T + 290 + 15},
-      {"long picture 1000x1900 (1.9 > 1.775)", {320, 568},
+       {15, 117, 290, 290},
+       "long-chart",
+       true,
+       {0, 0, 0, 0},
+       133 + T + 290 + 15},
+      {"long picture 1000x1900 (1.9 > 1.775)",
+       {320, 568},
        mixed("图片", {{"bigimg", "/p.jpg"}, {"width", "1000"}, {"height", "1900"}}),
-       {15, 117, 290, 290}, "long-chart", true, {0, 0, 0, 0}, 133 + T + 290 + 15},
-      {"exactly the screen's ratio", {320, 568},
+       {15, 117, 290, 290},
+       "long-chart",
+       true,
+       {0, 0, 0, 0},
+       133 + T + 290 + 15},
+      {"exactly the screen's ratio",
+       {320, 568},
        mixed("图片", {{"bigimg", "/p.jpg"}, {"width", 320}, {"height", 568}}),
-       {15, 117, 290, 514.75}, "", false, {0, 0, 0, 0}, 133 + T + 514.75 + 15},
-      {"tall GIF", {320, 568},
+       {15, 117, 290, 514.75},
+       "",
+       false,
+       {0, 0, 0, 0},
+       133 + T + 514.75 + 15},
+      {"tall GIF",
+       {320, 568},
        mixed("图片", {{"bigimg", "/g.gif"}, {"width", 100}, {"height", 400}}),
-       {15, 117, 290, 290}, "gif", true, {0, 0, 0, 0}, 133 + T + 290 + 15},
-      {"video at 320", {320, 568}, mixed("视频", {{"bigimg", "/v.jpg"}}),
-       {15, 117, 290, cover320}, "play", false, {0, 0, 0, 0}, 133 + T + cover320 + 15},
-      {"video at 375", {375, 667}, mixed("视频", {{"bigimg", "/v.jpg"}, {"propTagList", tagList(1)}}),
-       {15, 117, 345, 160}, "play", false, {0, 0, 0, 0}, 178 + T + 160 + 15},
-      {"article", {375, 667}, mixed("文章", {{"bigimg", "/a.jpg"}}), {15, 117, 345, 160}, "",
-       false, {0, 125, 345, 35}, 133 + T + 160 + 15},
-      {"picture without a width", {375, 667},
+       {15, 117, 290, 290},
+       "gif",
+       true,
+       {0, 0, 0, 0},
+       133 + T + 290 + 15},
+      {"video at 320",
+       {320, 568},
+       mixed("视频", {{"bigimg", "/v.jpg"}}),
+       {15, 117, 290, cover320},
+       "play",
+       false,
+       {0, 0, 0, 0},
+       133 + T + cover320 + 15},
+      {"video at 375",
+       {375, 667},
+       mixed("视频", {{"bigimg", "/v.jpg"}, {"propTagList", tagList(1)}}),
+       {15, 117, 345, 160},
+       "play",
+       false,
+       {0, 0, 0, 0},
+       178 + T + 160 + 15},
+      {"article",
+       {375, 667},
+       mixed("文章", {{"bigimg", "/a.jpg"}}),
+       {15, 117, 345, 160},
+       "",
+       false,
+       {0, 125, 345, 35},
+       133 + T + 160 + 15},
+      {"picture without a width",
+       {375, 667},
        mixed("图片", {{"bigimg", "/p.jpg"}, {"width", 0}, {"height", 900}}),
-       {15, 117, 345, 0}, "", false, {0, 0, 0, 0}, 133 + T + 15},
-      {"picture without sizes", {375, 667}, mixed("图片", {{"bigimg", "/p.jpg"}}),
-       {15, 117, 345, 0}, "", false, {0, 0, 0, 0}, 133 + T + 15},
+       {15, 117, 345, 0},
+       "",
+       false,
+       {0, 0, 0, 0},
+       133 + T + 15},
+      {"picture without sizes",
+       {375, 667},
+       mixed("图片", {{"bigimg", "/p.jpg"}}),
+       {15, 117, 345, 0},
+       "",
+       false,
+       {0, 0, 0, 0},
+       133 + T + 15},
   };
   for (const MediaCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,7 +174,8 @@ TEST_F(MixedGeometryTest, MediaBoxBadgeModeAndRowHeightFollowTheRecord) {
 }
 
 TEST_F(MixedGeometryTest, StandardPartsStandWhereTheRowRulesPutThem) {
-  auto cell = filledCell<MyTableViewCell>(kit::makeRecord(mixed("段子", {{"propTagList", tagList(3)}})));
+  auto cell =
+      filledCell<MyTableViewCell>(kit::makeRecord(mixed("段子", {{"propTagList", tagList(3)}})));
   const RowParts p = partsOf(*cell);
   const double W = 375;
   EXPECT_EQ(p.spacerbar->frame(), (kit::Rect{0, 0, W, 8}));
@@ -169,10 +236,11 @@ TEST_F(MixedGeometryTest, TagStripShowsTwoToFiveTagsAndOtherwiseTheFirstAlone) {
 }
 
 TEST_F(MixedGeometryTest, ARecordWithoutTagsHidesTheStripAndAnyNonListCountsAsNone) {
-  for (const kit::Json& tags : {kit::Json::array(), kit::Json(nullptr), kit::Json("1,2"),
-                                kit::Json::object()}) {
+  for (const kit::Json& tags :
+       {kit::Json::array(), kit::Json(nullptr), kit::Json("1,2"), kit::Json::object()}) {
     SCOPED_TRACE(tags.dump());
-    auto cell = filledCell<MyTableViewCell>(kit::makeRecord(mixed("段子", {{"propTagList", tags}})));
+    auto cell =
+        filledCell<MyTableViewCell>(kit::makeRecord(mixed("段子", {{"propTagList", tags}})));
     const RowParts p = partsOf(*cell);
     EXPECT_TRUE(p.tagMenu->isHidden());
     EXPECT_EQ(p.tagMenu->frame().height(), 0);
@@ -201,9 +269,13 @@ TEST_F(MixedGeometryTest, MissingOrNullFieldsShowEmptyTextAndZeroCounts) {
 
 TEST_F(MixedGeometryTest, AReusedRowTakesEveryValueFromTheNewRecord) {
   kit::Screen::main().setSize({320, 568});
-  auto cell = filledCell<MyTableViewCell>(kit::makeRecord(
-      mixed("图片", {{"bigimg", "/p.jpg"}, {"width", 100}, {"height", 900}, {"propIsUp", 1},
-                     {"propTagList", tagList(2)}, {"isShowAd", 1}})));
+  auto cell =
+      filledCell<MyTableViewCell>(kit::makeRecord(mixed("图片", {{"bigimg", "/p.jpg"},
+                                                                 {"width", 100},
+                                                                 {"height", 900},
+                                                                 {"propIsUp", 1},
+                                                                 {"propTagList", tagList(2)},
+                                                                 {"isShowAd", 1}})));
   EXPECT_EQ(partsOf(*cell).media->contentMode(), kit::ContentMode::ScaleAspectFill);
   cell->setItem(kit::makeRecord(mixed("视频", {{"bigimg", "/v.jpg"}})));
   cell->layoutIfNeeded();
@@ -239,8 +311,8 @@ TEST_F(MixedGeometryTest, JokeRowHangsTheStripUnderTheTextWithTheNameFifteenRigh
   }
   // Two jokes differ in height by exactly the difference of their text heights.
   auto shortJoke = filledCell<ParagraphTableViewCell>(kit::makeRecord({{"Para_Content", "哈"}}));
-  auto longJoke = filledCell<ParagraphTableViewCell>(
-      kit::makeRecord({{"Para_Content", std::string(size_t{60} * 3, 'x') + " " + std::string(30, 'y')}}));
+  auto longJoke = filledCell<ParagraphTableViewCell>(kit::makeRecord(
+      {{"Para_Content", std::string(size_t{60} * 3, 'x') + " " + std::string(30, 'y')}}));
   const double longText = partsOf(*longJoke).contentLabel->frame().height();
   EXPECT_GT(longText, 2 * T);
   EXPECT_DOUBLE_EQ(rowHeight(*longJoke) - rowHeight(*shortJoke), longText - T);

@@ -1,8 +1,8 @@
 // The mixed row driven by real touches in a table of real rows: the action bar, the tag strip,
 // the media box's tap per type, the share-button updates and the photo viewer's seam.
 
-#include "CellTestSupport.h"
 #include <nlohmann/json.hpp>
+#include "CellTestSupport.h"
 
 #include "RowTable.h"
 #include "cells/MyTableViewCell.h"
@@ -28,7 +28,7 @@ class MixedTouchTest : public CellTest {
 };
 
 kit::Json record(const char* type, const kit::Json& extra = kit::Json::object()) {
-  kit::Json r = {{"id", 7}, {"propType", type}, {"title", "哈哈"}, {"upcount", 3},
+  kit::Json r = {{"id", 7},        {"propType", type},  {"title", "哈哈"}, {"upcount", 3},
                  {"downcount", 1}, {"commentcount", 2}, {"sharecount", 5}};
   r.update(extra);
   return r;
@@ -97,8 +97,11 @@ TEST_F(MixedTouchTest, TheMediaBoxTapDependsOnTheType) {
 TEST_F(MixedTouchTest, ALongStillPictureAsksForThePhotoViewerWithTheRowAsItsDelegate) {
   kit::Screen::main().setSize({320, 568});
   std::vector<PhotoBrowserAsk> asks;
-  ScreenRegistry::shared().setPhotoBrowserOpener([&](const PhotoBrowserAsk& ask) { asks.push_back(ask); });
-  show({record("图片", {{"bigimg", "/p.jpg"}, {"width", 1000}, {"height", 3000},
+  ScreenRegistry::shared().setPhotoBrowserOpener(
+      [&](const PhotoBrowserAsk& ask) { asks.push_back(ask); });
+  show({record("图片", {{"bigimg", "/p.jpg"},
+                        {"width", 1000},
+                        {"height", 3000},
                         {"ExColumn", "/full/p.jpg|http://v"}})});
   TouchDriver finger(*rows->window);
   auto cell = rows->row(0);
@@ -110,8 +113,9 @@ TEST_F(MixedTouchTest, ALongStillPictureAsksForThePhotoViewerWithTheRowAsItsDele
   auto delegate = asks[0].delegate.lock();
   ASSERT_EQ(delegate.get(), static_cast<GlimPhotoBrowserDelegate*>(cell.get()));
   EXPECT_EQ(delegate->highQualityImageURLForIndex(nullptr, 0), "http://127.0.0.1:9/full/p.jpg");
-  EXPECT_EQ(delegate->setShareData(),
-            (kit::Json{{"title", "哈哈"}, {"id", 7}, {"imageUrl", "http://127.0.0.1:9/full/p.jpg"}}));
+  EXPECT_EQ(
+      delegate->setShareData(),
+      (kit::Json{{"title", "哈哈"}, {"id", 7}, {"imageUrl", "http://127.0.0.1:9/full/p.jpg"}}));
   EXPECT_EQ(delegate->setShareCount(), 5);
   EXPECT_TRUE(rows->reports.calls.empty());
   // Without an opener the tap does nothing.
@@ -164,7 +168,8 @@ class TagRowTouchTest : public CellTest {
 
 TEST_F(TagRowTouchTest, TagPageRowsReportToTheirOwnDelegate) {
   auto rows = std::make_shared<RowTable<TagTableViewCell, TagTableViewCellDelegate>>();
-  rows->records.push_back(kit::makeRecord(record("视频", {{"bigimg", "/v.jpg"}, {"propTagList", tagList(2)}})));
+  rows->records.push_back(
+      kit::makeRecord(record("视频", {{"bigimg", "/v.jpg"}, {"propTagList", tagList(2)}})));
   rows->show();
   TouchDriver finger(*rows->window);
   auto cell = rows->row(0);

@@ -50,12 +50,14 @@ class RowTable : public kit::TableViewDataSource,
   }
 
   long numberOfRowsInSection(kit::TableView& tableView, long) override {
-    kit::RowHeights::of(tableView).template startWithCellClass<Cell>(kit::Screen::main().bounds().width());
+    kit::RowHeights::of(tableView).template startWithCellClass<Cell>(
+        kit::Screen::main().bounds().width());
     return static_cast<long>(records.size());
   }
   std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView& tableView,
                                                             const kit::IndexPath& path) override {
-    auto cell = std::dynamic_pointer_cast<Cell>(tableView.dequeueReusableCellWithIdentifier("cell"));
+    auto cell =
+        std::dynamic_pointer_cast<Cell>(tableView.dequeueReusableCellWithIdentifier("cell"));
     cell->setItem(records[static_cast<size_t>(path.row)]);
     cell->setTag(static_cast<int>(path.row));
     if constexpr (requires { cell->setDelegate(std::weak_ptr<Delegate>()); }) {
@@ -65,8 +67,8 @@ class RowTable : public kit::TableViewDataSource,
   }
   bool heightForRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& path,
                                double& height) override {
-    height = kit::RowHeights::of(tableView).heightForRow(path, records[static_cast<size_t>(path.row)],
-                                                         "item");
+    height = kit::RowHeights::of(tableView).heightForRow(
+        path, records[static_cast<size_t>(path.row)], "item");
     return true;
   }
 
@@ -91,7 +93,9 @@ class RowTable : public kit::TableViewDataSource,
     // What the feed may write before the next fill; the row must not show it yet.
     (*cell.item())["propIsComment"] = 1;
   }
-  void share(Cell& cell) override { reports.calls.push_back("share " + std::to_string(cell.tag())); }
+  void share(Cell& cell) override {
+    reports.calls.push_back("share " + std::to_string(cell.tag()));
+  }
   // Not every row's delegate has these, so they cannot say `override`.
   void playVideo(Cell& cell) {  // NOLINT(modernize-use-override)
     reports.calls.push_back("playVideo " + std::to_string(cell.tag()));

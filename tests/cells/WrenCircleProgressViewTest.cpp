@@ -79,9 +79,9 @@ TEST(WrenCircleProgressViewTest, ADownloadMovesTheRingWithinFullAndNotWhileItsSi
     std::int64_t received, expected;
     std::optional<double> value;
   };
-  for (const Case c : {Case{0, 100, 0.0}, Case{50, 100, 0.5}, Case{100, 100, 1.0},
-                       Case{180, 100, 1.0}, Case{-5, 100, 0.0}, Case{50, 0, std::nullopt},
-                       Case{50, -1, std::nullopt}}) {
+  for (const Case c :
+       {Case{0, 100, 0.0}, Case{50, 100, 0.5}, Case{100, 100, 1.0}, Case{180, 100, 1.0},
+        Case{-5, 100, 0.0}, Case{50, 0, std::nullopt}, Case{50, -1, std::nullopt}}) {
     SCOPED_TRACE(std::to_string(c.received) + "/" + std::to_string(c.expected));
     EXPECT_EQ(GifPlayback::ringValue(c.received, c.expected), c.value);
   }

@@ -67,10 +67,10 @@ TEST(AppConfigurationTest, TheApiHostLivesInTheConfigurationAlone) {
 TEST(AppConfigurationTest, TheAppsKeysTakeFlagsLikeTheServicesKeys) {
   Configuration config;
   std::vector<std::string> errors;
-  const auto rest = config.applyArguments(
-      {"--image-host=http://img.test/", "--web-host", "http://web.test", "--update-host", "nope",
-       "--customer-service-account", "客服"},
-      &errors);
+  const auto rest =
+      config.applyArguments({"--image-host=http://img.test/", "--web-host", "http://web.test",
+                             "--update-host", "nope", "--customer-service-account", "客服"},
+                            &errors);
   EXPECT_TRUE(rest.empty());
   EXPECT_EQ(config.value("image_host"), "http://img.test");
   EXPECT_EQ(config.value("web_host"), "http://web.test");

@@ -27,8 +27,8 @@ TEST(ContentKindTest, EachCodeNamesOneKind) {
        "Para_Content", "", "Para_ShareCount"},
       {"3", ContentKind::Video, 'v', "/Video/Detail", "Video", "Vide_ID", "Vide_CreateTime",
        "Vide_Title", "Vide_Img", "Vide_ShareCount"},
-      {"4", ContentKind::Article, 'a', "/Article/Detail", "Article", "Arti_ID",
-       "Arti_CreateTime", "Arti_Title", "Arti_Img", "Arti_ShareCount"},
+      {"4", ContentKind::Article, 'a', "/Article/Detail", "Article", "Arti_ID", "Arti_CreateTime",
+       "Arti_Title", "Arti_Img", "Arti_ShareCount"},
   };
   for (const Case& c : cases) {
     const ContentKind* kind = ContentKind::forType(c.type);

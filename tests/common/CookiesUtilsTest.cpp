@@ -58,8 +58,9 @@ TEST_F(CookiesUtilsTest, SavedCookiesComeBackWholeAfterARestartAndGoWithTheFirst
 
   MirthlyManager::setApiHost(server.baseAddress());
   bool answered = false;
-  auto request = MirthlyRequest("/Info/IsShowInfo").send(
-      [&](const ApiReply& reply) { answered = reply.isSuccess(); });
+  auto request = MirthlyRequest("/Info/IsShowInfo").send([&](const ApiReply& reply) {
+    answered = reply.isSuccess();
+  });
   ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return answered; }, 10));
   ASSERT_EQ(server.heads().size(), 1u);
   EXPECT_NE(server.heads()[0].find("\r\nCookie: ASP.NET_SessionId=abc123\r\n"), std::string::npos)
@@ -78,8 +79,8 @@ TEST_F(CookiesUtilsTest, EmptyOrGarbageArchivesRestoreNothingAndLeaveTheStoreAlo
   storage.setCookie(present);
 
   const kit::Json garbage[] = {
-      "", "bplist00\x01\x02", good.substr(0, good.size() - 5), "{\"cookies\":\"all\"}", 5,
-      kit::Json::object(),
+      "", "bplist00\x01\x02",  good.substr(0, good.size() - 5), "{\"cookies\":\"all\"}",
+      5,  kit::Json::object(),
   };
   for (const kit::Json& value : garbage) {
     defaults().setObject(MemberSession::kCookie, value);

@@ -19,8 +19,8 @@ TEST(LikeToggleTest, ToggleStateMachine) {
     kit::Json after;  // the flags and counts afterwards
   };
   auto rec = [](kit::Json up, kit::Json down, int isUp, int isDown) {
-    return kit::Json{{"Vide_UpCount", up}, {"Vide_DownCount", down}, {"propIsUp", isUp},
-                     {"propIsDown", isDown}};
+    return kit::Json{
+        {"Vide_UpCount", up}, {"Vide_DownCount", down}, {"propIsUp", isUp}, {"propIsDown", isDown}};
   };
   const Case cases[] = {
       {"neither, like", rec(3, 1, 0, 0), LikeAction::Like, rec(4, 1, 1, 0)},
@@ -30,7 +30,8 @@ TEST(LikeToggleTest, ToggleStateMachine) {
       {"disliked, like", rec(3, 2, 0, 1), LikeAction::Like, rec(4, 1, 1, 0)},
       {"disliked, dislike", rec(3, 2, 0, 1), LikeAction::Dislike, rec(3, 1, 0, 0)},
       {"count 0 with the flag set stays 0", rec(0, 0, 1, 0), LikeAction::Like, rec(0, 0, 0, 0)},
-      {"counts as decimal text (the untouched one stays as it was)", rec("12", "3", 0, 0), LikeAction::Like, rec(13, "3", 1, 0)},
+      {"counts as decimal text (the untouched one stays as it was)", rec("12", "3", 0, 0),
+       LikeAction::Like, rec(13, "3", 1, 0)},
       {"absent keys", kit::Json::object(), LikeAction::Dislike,
        kit::Json{{"Vide_DownCount", 1}, {"propIsDown", 1}}},
   };

@@ -32,9 +32,9 @@ class MemberSessionTest : public ::testing::Test {
 TEST_F(MemberSessionTest, FirstLaunchWritesExactlyTenKeysAndASecondLaunchNothing) {
   ASSERT_TRUE(MemberSession::writeFirstLaunchDefaultsIfNeeded());
   const kit::Json expected = {
-      {"ID", ""},           {"Balance", ""},         {"InviteCount", ""}, {"Name", ""},
-      {"isInited", ""},     {"login?", false},       {"isShowGuideView", false},
-      {"barrage", true},    {"IsGet", false},        {"mark", true},
+      {"ID", ""},       {"Balance", ""},   {"InviteCount", ""},        {"Name", ""},
+      {"isInited", ""}, {"login?", false}, {"isShowGuideView", false}, {"barrage", true},
+      {"IsGet", false}, {"mark", true},
   };
   EXPECT_EQ(storedOnDisk(), expected);
 

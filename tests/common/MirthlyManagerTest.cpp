@@ -79,14 +79,22 @@ TEST_F(MirthlyManagerTest, TerminalIdIsMadeOncePerInstallAndKeptInTheHome) {
 
 TEST_F(MirthlyManagerTest, MachineNamesMapThroughTheModelTableOrPassThrough) {
   const std::pair<const char*, const char*> rows[] = {
-      {"iPhone3,1", "iPhone 4"},      {"iPhone3,2", "Verizon iPhone 4"},
-      {"iPhone4,1", "iPhone 4S"},     {"iPhone5,2", "iPhone 5"},
-      {"iPhone5,3", "iPhone 5C"},     {"iPhone5,4", "iPhone 5C"},
-      {"iPhone6,2", "iPhone 5S"},     {"iPhone7,2", "iPhone 6"},
-      {"iPhone7,1", "iPhone 6Plus"},  {"iPhone8,1", "iPhone 6S"},
-      {"iPhone8,2", "iPhone 6SPlus"}, {"i386", "Simulator"},
-      {"x86_64", "Simulator"},        {"iPhone5,1", "iPhone5,1"},
-      {"iPhone6,1", "iPhone6,1"},     {"iPad4,1", "iPad4,1"},
+      {"iPhone3,1", "iPhone 4"},
+      {"iPhone3,2", "Verizon iPhone 4"},
+      {"iPhone4,1", "iPhone 4S"},
+      {"iPhone5,2", "iPhone 5"},
+      {"iPhone5,3", "iPhone 5C"},
+      {"iPhone5,4", "iPhone 5C"},
+      {"iPhone6,2", "iPhone 5S"},
+      {"iPhone7,2", "iPhone 6"},
+      {"iPhone7,1", "iPhone 6Plus"},
+      {"iPhone8,1", "iPhone 6S"},
+      {"iPhone8,2", "iPhone 6SPlus"},
+      {"i386", "Simulator"},
+      {"x86_64", "Simulator"},
+      {"iPhone5,1", "iPhone5,1"},
+      {"iPhone6,1", "iPhone6,1"},
+      {"iPad4,1", "iPad4,1"},
       {"", ""},
   };
   for (const auto& [machine, model] : rows) {
@@ -109,7 +117,7 @@ TEST_F(MirthlyManagerTest, SpreadIdIsTheResourceWithoutLineFeedsOr225) {
 }
 
 TEST_F(MirthlyManagerTest, RequestKeyStaysThroughTheLocalDayAndChangesAtLocalMidnight) {
-  constexpr double kMarch15Start = 1710432000;     // 2024-03-15 00:00:00 +08:00
+  constexpr double kMarch15Start = 1710432000;       // 2024-03-15 00:00:00 +08:00
   constexpr double kMarch15LastSecond = 1710518399;  // 23:59:59
   setLocalTime(kMarch15Start);
   EXPECT_EQ(MirthlyManager::dateString(), "91080");  // 2024 × 3 × 15

@@ -94,8 +94,9 @@ TEST_F(MirthlyRequestTest, StatusMeansSuccessOnlyWhenItIsExactlyTheStringY) {
   for (const auto& [body, success] : cases) {
     net.respondOnce("POST", "/Login/MobileLogin", html(body));
     std::optional<bool> seen;
-    auto request = MirthlyRequest("/Login/MobileLogin").send(
-        [&](const ApiReply& reply) { seen = reply.isSuccess(); });
+    auto request = MirthlyRequest("/Login/MobileLogin").send([&](const ApiReply& reply) {
+      seen = reply.isSuccess();
+    });
     home.advance(0);
     EXPECT_EQ(seen, success) << body;
   }
@@ -130,9 +131,12 @@ TEST_F(MirthlyRequestTest, EmptyAnswersSkipTheSuccessBlockAndFailuresCarryTheirC
 
   net.fail("POST", "/home", kit::URLError::TimedOut, 15);
   std::string tip;
-  auto timedOut = MirthlyRequest("/home").setTimeout(MirthlyRequest::kListTimeout).send(
-      [&](const ApiReply&) { ++successes; },
-      [&](const kit::HttpError& error) { tip = NetworkErrorTips::textForCode(error.code); });
+  auto timedOut = MirthlyRequest("/home")
+                      .setTimeout(MirthlyRequest::kListTimeout)
+                      .send([&](const ApiReply&) { ++successes; },
+                            [&](const kit::HttpError& error) {
+                              tip = NetworkErrorTips::textForCode(error.code);
+                            });
   home.advance(15);
   EXPECT_EQ(tip, " >_< 请求超时");
   EXPECT_EQ(successes, 0);

@@ -30,8 +30,8 @@ TEST_F(PullRefreshViewTest, DotsFollowThePull) {
   };
   // Each case starts with a pull of 10, which shows the dots in a rising diagonal.
   const std::vector<Case> cases = {
-      {10, 11, 0},    {27.5, 11, 0},  {28, 11, 0},  {36, 16.5, 0},
-      {44, 22, 0},    {52, 22, 11},   {60, 22, 22}, {61, 11, 0},
+      {10, 11, 0}, {27.5, 11, 0}, {28, 11, 0},  {36, 16.5, 0},
+      {44, 22, 0}, {52, 22, 11},  {60, 22, 22}, {61, 11, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.d);
@@ -62,8 +62,10 @@ TEST_F(PullRefreshViewTest, RefreshingPulsesTheDotsInTurn) {
     SCOPED_TRACE(i);
     const auto& dot = header->circles()[i];
     EXPECT_EQ(dot->transform(), kit::AffineTransform::makeScale(0, 0));
-    auto fade = std::dynamic_pointer_cast<kit::BasicAnimation>(dot->layer()->animationForKey("fadeIn"));
-    auto scale = std::dynamic_pointer_cast<kit::BasicAnimation>(dot->layer()->animationForKey("scale"));
+    auto fade =
+        std::dynamic_pointer_cast<kit::BasicAnimation>(dot->layer()->animationForKey("fadeIn"));
+    auto scale =
+        std::dynamic_pointer_cast<kit::BasicAnimation>(dot->layer()->animationForKey("scale"));
     ASSERT_TRUE(fade && scale);
     EXPECT_DOUBLE_EQ(fade->beginTime, now + 0.25 * i);
     EXPECT_EQ(fade->toValue, 0.1);
@@ -130,7 +132,8 @@ TEST(LoadMoreViewTest, ShowsTheTextOrPulsingDots) {
     EXPECT_EQ(dot->center(), (kit::Point{kFirstX + 12.0 * i + 3, 15 + 3}));
     EXPECT_EQ(dot->bounds().size, (kit::Size{6, 6}));
     EXPECT_EQ(dot->backgroundColor(), kit::Color::gray());
-    auto scale = std::dynamic_pointer_cast<kit::BasicAnimation>(dot->layer()->animationForKey("scale"));
+    auto scale =
+        std::dynamic_pointer_cast<kit::BasicAnimation>(dot->layer()->animationForKey("scale"));
     ASSERT_TRUE(scale);
     EXPECT_EQ(scale->toValue, 1.8);
     EXPECT_DOUBLE_EQ(scale->beginTime, now + 0.2 * i);

@@ -66,9 +66,10 @@ class RawHttpPeer {
         std::lock_guard lock(mutex_);
         heads_.push_back(received.substr(0, received.find("\r\n\r\n")));
       }
-      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                                "Content-Length: " + std::to_string(answer_.size()) +
-                                "\r\nConnection: close\r\n\r\n" + answer_;
+      const std::string reply =
+          "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+          "Content-Length: " +
+          std::to_string(answer_.size()) + "\r\nConnection: close\r\n\r\n" + answer_;
       ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
       ::close(client);
     }

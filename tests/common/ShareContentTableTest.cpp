@@ -138,7 +138,8 @@ TEST(ShareContentTableTest, MixedRowTable) {
       {"其他", 4, kNone, expect(kNone, T, kNone, false, L)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(show(ShareContentTable::forMixedRow(c.propType, c.index, T, c.articleText, L)), c.want)
+    EXPECT_EQ(show(ShareContentTable::forMixedRow(c.propType, c.index, T, c.articleText, L)),
+              c.want)
         << c.propType << " index " << c.index;
   }
   // The mixed lists' own limits: QQ 30 for the title, 40 for the article text, 600 for QZone.
@@ -177,8 +178,8 @@ TEST(ShareContentTableTest, DetailTable) {
               c.want)
         << "kind " << static_cast<int>(c.kind) << " index " << c.index;
   }
-  const auto qq = ShareContentTable::forDetail(ShareItemKind::Article, 3, repeat("a", 40),
-                                               repeat("b", 50), L);
+  const auto qq =
+      ShareContentTable::forDetail(ShareItemKind::Article, 3, repeat("a", 40), repeat("b", 50), L);
   EXPECT_EQ(kit::utf16Length(*qq->title), 29u);
   EXPECT_EQ(kit::utf16Length(*qq->text), 39u);
 }

@@ -46,7 +46,8 @@ TEST(ShareLinkTest, LinkTable) {
   for (const Case& c : cases) {
     const ContentKind* kind = ContentKind::forType(c.type);
     ASSERT_TRUE(kind) << c.name;
-    EXPECT_EQ(ShareLink::format(kind->shareLetter, c.domain, c.id, c.member, c.isNew), c.link) << c.name;
+    EXPECT_EQ(ShareLink::format(kind->shareLetter, c.domain, c.id, c.member, c.isNew), c.link)
+        << c.name;
   }
   for (const char* type : {"", "0", "5", "3 ", "视频"}) {
     EXPECT_FALSE(ContentKind::forType(type)) << "type '" << type << "' has no link";
@@ -79,21 +80,42 @@ TEST(ShareDomainTest, StoresOnlyAGoodAnswerAndFetchAlwaysGoesOn) {
     std::string stored;  // what the defaults hold afterwards
   };
   const Case cases[] = {
-      {"good answer", [&] { net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", "a.test"}}); },
+      {"good answer",
+       [&] {
+         net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", "a.test"}});
+       },
        "a.test"},
-      {"Status n", [&] { net.respondJson("POST", "/Info/ShareDomain", {{"Status", "n"}, {"Domain", "b.test"}}); },
+      {"Status n",
+       [&] {
+         net.respondJson("POST", "/Info/ShareDomain", {{"Status", "n"}, {"Domain", "b.test"}});
+       },
        "a.test"},
-      {"no Domain", [&] { net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}}); }, "a.test"},
-      {"empty Domain", [&] { net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", ""}}); },
+      {"no Domain",
+       [&] {
+         net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}});
+       },
        "a.test"},
-      {"number Domain", [&] { net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", 3}}); },
+      {"empty Domain",
+       [&] {
+         net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", ""}});
+       },
        "a.test"},
-      {"empty answer", [&] {
+      {"number Domain",
+       [&] {
+         net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", 3}});
+       },
+       "a.test"},
+      {"empty answer",
+       [&] {
          kit::testing::FakeTransport::Answer empty;
          net.respond("POST", "/Info/ShareDomain", empty);
-       }, "a.test"},
+       },
+       "a.test"},
       {"failure", [&] { net.fail("POST", "/Info/ShareDomain", -1009); }, "a.test"},
-      {"second good answer", [&] { net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", "c.test"}}); },
+      {"second good answer",
+       [&] {
+         net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", "c.test"}});
+       },
        "c.test"},
   };
   for (const Case& c : cases) {

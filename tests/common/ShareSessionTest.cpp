@@ -120,7 +120,8 @@ TEST_F(ShareSessionTest, ASuccessfulShareCarriesLinkAndPictureClearsMarkAndIsRep
 
   const auto lines = outbox();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0]["platform"], kit::ShareService::platformName(kit::SharePlatform::WeChatFriend));
+  EXPECT_EQ(lines[0]["platform"],
+            kit::ShareService::platformName(kit::SharePlatform::WeChatFriend));
   EXPECT_EQ(lines[0]["url"], "http://s.test/v/detail/5.html?memberid=315&isnew=1");
   EXPECT_EQ(lines[0]["title"], "分享一个没节操的视频");
   EXPECT_EQ(lines[0]["text"], "好笑");

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/media/ImageData.h"
 #include "kit/codec/ImageFormat.h"
+#include "kit/media/ImageData.h"
 #include "kit/ui/GraphicsContext.h"
 
 namespace mirthly {

@@ -43,7 +43,7 @@ TEST_F(RelativeTimeTest, AgeBoundaries) {
       {3600, "1小时前"},
       {86399, "23小时前"},
       {86400, "2015-04-13"},
-      {-600, "刚刚"},          // ten minutes in the future
+      {-600, "刚刚"},  // ten minutes in the future
       {-86399, "刚刚"},
       {-2 * 86400, "2015-04-16"},  // two days in the future
       {400 * 86400, "2014-03-10"},
@@ -63,11 +63,11 @@ TEST_F(RelativeTimeTest, SuffixesAndMalformedTexts) {
   };
   const Case cases[] = {
       {"", ""},
-      {"2015-04-14", ""},         // no "("
-      {"/Date()/", ""},           // no number
+      {"2015-04-14", ""},  // no "("
+      {"/Date()/", ""},    // no number
       {"/Date(abc)/", ""},
       {"/Date(-)/", ""},
-      {"/Date(1e999)/", ""},      // no calendar holds it
+      {"/Date(1e999)/", ""},  // no calendar holds it
       {"/Date(0)/", "1970-01-01"},
   };
   for (const Case& c : cases) {

@@ -107,9 +107,9 @@ TEST_F(VexActivityTest, PanelGeometryFollowsTitleButtonsAndCancel) {
     bool title;
     size_t buttons;
     bool cancel;
-    double firstRow;   // y of the first button row, when there are buttons
-    double cancelY;    // y of the cancel button, when there is one
-    double height;     // the panel's height
+    double firstRow;  // y of the first button row, when there are buttons
+    double cancelY;   // y of the cancel button, when there is one
+    double height;    // the panel's height
   };
   const Case cases[] = {
       {"title, six buttons, cancel", true, 6, true, 55, 245, 305},
@@ -224,8 +224,8 @@ TEST_F(VexActivityTest, MissingWeChatOrQQDisablesTheirEntries) {
     const auto found = items(*sheet);
     ASSERT_EQ(found.size(), 6u);
     for (size_t i = 0; i < 6; ++i) {
-      EXPECT_EQ(found[i]->isEnabled(), c.enabled[i]) << "wechat " << c.wechat << " qq " << c.qq
-                                                     << " index " << i;
+      EXPECT_EQ(found[i]->isEnabled(), c.enabled[i])
+          << "wechat " << c.wechat << " qq " << c.qq << " index " << i;
     }
   }
 

@@ -25,8 +25,16 @@ TEST(ViewSizesTest, SettersChangeOneCoordinateOfTheFrame) {
       {"bottom", [](kit::View& v) { setBottom(v, 100); }, {10, 60, 30, 40}},
       {"width", [](kit::View& v) { setWidth(v, 50); }, {10, 20, 50, 40}},
       {"height", [](kit::View& v) { setHeight(v, 5); }, {10, 20, 30, 5}},
-      {"origin", [](kit::View& v) { setOrigin(v, {1, 2}); }, {1, 2, 30, 40}},
-      {"size", [](kit::View& v) { setSize(v, {3, 4}); }, {10, 20, 3, 4}},
+      {"origin",
+       [](kit::View& v) {
+         setOrigin(v, {1, 2});
+       },
+       {1, 2, 30, 40}},
+      {"size",
+       [](kit::View& v) {
+         setSize(v, {3, 4});
+       },
+       {10, 20, 3, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

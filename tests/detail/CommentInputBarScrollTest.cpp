@@ -8,9 +8,9 @@
 
 #include "detail/CommentInputBar.h"
 #include "kit/testing/TestHome.h"
+#include "kit/testing/TouchDriver.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextMeasurer.h"
-#include "kit/testing/TouchDriver.h"
 #include "kit/ui/Window.h"
 
 namespace mirthly {
@@ -53,7 +53,8 @@ TEST(CommentInputBarScrollTest, TypingPastTheSecondLineKeepsTheCaretInView) {
     }
     EXPECT_GT(text->contentSize().height, text->bounds().height() * 2);
     EXPECT_GT(lastOffset, 0);
-    EXPECT_NEAR(text->contentOffset().y, text->contentSize().height - text->bounds().height(), 1e-6);
+    EXPECT_NEAR(text->contentOffset().y, text->contentSize().height - text->bounds().height(),
+                1e-6);
     if (!pango) {
       // 75 characters 14 points wide, 16 to a 235-point line: the caret stands after the 11 of
       // the last line, not at its right edge.

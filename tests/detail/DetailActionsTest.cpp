@@ -6,16 +6,16 @@
 #include <functional>
 #include <vector>
 
+#include "cells/GlimPhotoBrowser.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyManager.h"
-#include "kit/services/ShareService.h"
 #include "common/VexActivity.h"
-#include "cells/GlimPhotoBrowser.h"
 #include "common/VexActivityItem.h"
 #include "detail/KeelBarrageView.h"
 #include "detail/ZoltMenu.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/services/PopupPresenter.h"
+#include "kit/services/ShareService.h"
 #include "kit/services/Toast.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
@@ -108,10 +108,15 @@ TEST_F(DetailActionsTest, LikeAndDislikeToggleCountsFlagsAndTellTheListByRow) {
     list->calls.clear();
     openJoke(item);
     net.clearRequests();
-    tapButton(c.like ? part<kit::Button>(DetailActionBar::kLikeButton) : part<kit::Button>(DetailActionBar::kDislikeButton));
+    tapButton(c.like ? part<kit::Button>(DetailActionBar::kLikeButton)
+                     : part<kit::Button>(DetailActionBar::kDislikeButton));
 
-    EXPECT_EQ(part<kit::Button>(DetailActionBar::kLikeButton)->titleForState(kit::ControlStateNormal), c.up);
-    EXPECT_EQ(part<kit::Button>(DetailActionBar::kDislikeButton)->titleForState(kit::ControlStateNormal), c.down);
+    EXPECT_EQ(
+        part<kit::Button>(DetailActionBar::kLikeButton)->titleForState(kit::ControlStateNormal),
+        c.up);
+    EXPECT_EQ(
+        part<kit::Button>(DetailActionBar::kDislikeButton)->titleForState(kit::ControlStateNormal),
+        c.down);
     EXPECT_EQ(part<kit::Button>(DetailActionBar::kLikeButton)->isSelected(), c.upOn);
     EXPECT_EQ(part<kit::Button>(DetailActionBar::kDislikeButton)->isSelected(), c.downOn);
     EXPECT_EQ(kit::describe(screen->messagedict(), "Para_UpCount"), c.up);
@@ -140,7 +145,8 @@ TEST_F(DetailActionsTest, AnUndoneLikeOfACountAlreadyAtZeroStaysAtZero) {
   item["Para_UpCount"] = 0;
   openJoke(item);  // liked, yet counted 0 by the server
   tapButton(part<kit::Button>(DetailActionBar::kLikeButton));
-  EXPECT_EQ(part<kit::Button>(DetailActionBar::kLikeButton)->titleForState(kit::ControlStateNormal), "0");
+  EXPECT_EQ(part<kit::Button>(DetailActionBar::kLikeButton)->titleForState(kit::ControlStateNormal),
+            "0");
   EXPECT_FALSE(part<kit::Button>(DetailActionBar::kLikeButton)->isSelected());
 }
 
@@ -162,7 +168,9 @@ TEST_F(DetailActionsTest, TheSheetCountsAsItOpensAndTheListHearsOfTheFirstCount)
   EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount")[0].formValue("id"), "42");
   EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount")[0].formValue("type"), "2");
   EXPECT_TRUE(part<kit::Button>(DetailActionBar::kShareButton)->isSelected());
-  EXPECT_EQ(part<kit::Button>(DetailActionBar::kShareButton)->titleForState(kit::ControlStateNormal), "15");
+  EXPECT_EQ(
+      part<kit::Button>(DetailActionBar::kShareButton)->titleForState(kit::ControlStateNormal),
+      "15");
   EXPECT_EQ(inputBar()->countLab()->text(), "15");
   EXPECT_EQ(list->calls, std::vector<std::string>{"share 3"});
   // The item's record keeps what the server sent.
@@ -181,7 +189,9 @@ TEST_F(DetailActionsTest, TheSheetCountsAsItOpensAndTheListHearsOfTheFirstCount)
   tapButton(inputBar()->shareBtn());
   tapTarget(5);
   EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 4u);
-  EXPECT_EQ(part<kit::Button>(DetailActionBar::kShareButton)->titleForState(kit::ControlStateNormal), "15");
+  EXPECT_EQ(
+      part<kit::Button>(DetailActionBar::kShareButton)->titleForState(kit::ControlStateNormal),
+      "15");
   EXPECT_EQ(list->calls, std::vector<std::string>{"share 3"});
 }
 
@@ -277,10 +287,24 @@ TEST_F(DetailActionsTest, TheRegistrationAndResetScreensBringTheirCards) {
     int card;
   };
   const Case cases[] = {
-      {"registered, reward not taken", false, [](RegisterViewControllerDelegate& s, ForgetKeyViewControllerDelegate&) { s.registerAccountWithBalance("1", "0"); }, PopupViewTypeCashPacket},
-      {"registered, reward taken", true, [](RegisterViewControllerDelegate& s, ForgetKeyViewControllerDelegate&) { s.registerAccountWithBalance("1", "0"); }, -1},
-      {"left registration", false, [](RegisterViewControllerDelegate& s, ForgetKeyViewControllerDelegate&) { s.nologin(); }, PopupViewTypeLogin},
-      {"left reset", false, [](RegisterViewControllerDelegate&, ForgetKeyViewControllerDelegate& s) { s.cancelChangePassword(); }, PopupViewTypePhoneLogin},
+      {"registered, reward not taken", false,
+       [](RegisterViewControllerDelegate& s, ForgetKeyViewControllerDelegate&) {
+         s.registerAccountWithBalance("1", "0");
+       },
+       PopupViewTypeCashPacket},
+      {"registered, reward taken", true,
+       [](RegisterViewControllerDelegate& s, ForgetKeyViewControllerDelegate&) {
+         s.registerAccountWithBalance("1", "0");
+       },
+       -1},
+      {"left registration", false,
+       [](RegisterViewControllerDelegate& s, ForgetKeyViewControllerDelegate&) { s.nologin(); },
+       PopupViewTypeLogin},
+      {"left reset", false,
+       [](RegisterViewControllerDelegate&, ForgetKeyViewControllerDelegate& s) {
+         s.cancelChangePassword();
+       },
+       PopupViewTypePhoneLogin},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -306,7 +330,11 @@ TEST_F(DetailActionsTest, PhoneSignInWritesTheSessionButNotTheNameAndPostsRefres
     auto token = kit::NotificationCenter::defaultCenter().addObserver(
         MemberSession::kRefreshNotification, [&](const kit::Notification&) { ++refreshes; });
     net.respondJson("POST", "/Login/MobileLogin",
-                    {{"Status", "y"}, {"Info", "登录成功"}, {"ID", 77}, {"Balance", "1.5"}, {"InviteCount", 2}});
+                    {{"Status", "y"},
+                     {"Info", "登录成功"},
+                     {"ID", 77},
+                     {"Balance", "1.5"},
+                     {"InviteCount", 2}});
     tapButton(part<kit::Button>(DetailHeader::kReportButton));
     settleCards();
     ASSERT_EQ(cardType(), PopupViewTypeLogin);
@@ -345,7 +373,8 @@ TEST_F(DetailActionsTest, ARefusedPhoneSignInShowsTheAnswerAndKeepsTheCard) {
 
 TEST_F(DetailActionsTest, WeChatSignInSendsTheNineFieldsAndForgetsTheAuthorisation) {
   openJoke(record("2"));
-  net.respondJson("POST", "/Login/App", {{"Status", "y"}, {"ID", 9}, {"Balance", "0"}, {"InviteCount", 0}});
+  net.respondJson("POST", "/Login/App",
+                  {{"Status", "y"}, {"ID", 9}, {"Balance", "0"}, {"InviteCount", 0}});
   kit::Configuration::shared().set("wechat_installed", "false");
   screen->showLoginViewController();
   settleCards();
@@ -460,7 +489,9 @@ TEST_F(DetailActionsTest, OnlyALongPictureOpensThePhotoViewerOnTheItem) {
     load(detailAnswer("1", item, comments(1, 1)));
     // The part of the picture on screen, below the navigation bar.
     const kit::Rect shown =
-        part<kit::ImageView>(DetailHeader::kPicture)->convertRectTo(part<kit::ImageView>(DetailHeader::kPicture)->bounds(), nullptr).intersection({0, 64, 375, 500});
+        part<kit::ImageView>(DetailHeader::kPicture)
+            ->convertRectTo(part<kit::ImageView>(DetailHeader::kPicture)->bounds(), nullptr)
+            .intersection({0, 64, 375, 500});
     ASSERT_FALSE(shown.isEmpty());
     touch.wait(0.5);
     touch.tap(shown.center());
@@ -470,8 +501,10 @@ TEST_F(DetailActionsTest, OnlyALongPictureOpensThePhotoViewerOnTheItem) {
     if (!c.opens) continue;
     // Its caption and share count are the item's.
     bool caption = false, count = false;
-    for (const auto& label : findAll<kit::Label>(viewers[0])) caption = caption || label->text() == "正文";
-    for (const auto& button : findAll<kit::Button>(viewers[0])) count = count || button->currentTitle() == "14";
+    for (const auto& label : findAll<kit::Label>(viewers[0]))
+      caption = caption || label->text() == "正文";
+    for (const auto& button : findAll<kit::Button>(viewers[0]))
+      count = count || button->currentTitle() == "14";
     EXPECT_TRUE(caption);
     EXPECT_TRUE(count);
     viewers[0]->back();

@@ -5,8 +5,8 @@
 
 #include "DetailTestSupport.h"
 #include "kit/foundation/FileManager.h"
-#include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/media/ImageData.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/GraphicsContext.h"
@@ -95,7 +95,8 @@ TEST_F(DetailArticleTest, OnlyWebLinksOpenAndTheyOpenInTheHeader) {
   EXPECT_EQ(pageText(), "下一页的内容");
   // The header follows the new page's height.
   EXPECT_DOUBLE_EQ(page->frame().height(), page->scrollView()->contentSize().height);
-  EXPECT_DOUBLE_EQ(table().tableHeaderView()->frame().height(), part<kit::AdBannerView>(DetailHeader::kBanner)->frame().maxY());
+  EXPECT_DOUBLE_EQ(table().tableHeaderView()->frame().height(),
+                   part<kit::AdBannerView>(DetailHeader::kBanner)->frame().maxY());
 }
 
 // Each finished article page writes the page cache settings: no cache model, no disk or offline

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "DetailTestSupport.h"
 #include <nlohmann/json.hpp>
+#include "DetailTestSupport.h"
 
 #include "kit/net/HttpError.h"
 #include "kit/services/Toast.h"
@@ -26,7 +26,8 @@ class DetailCommentsTest : public DetailScreenTest {
   }
   std::vector<std::string> pids() {
     std::vector<std::string> out;
-    for (const auto& r : net.requestsTo("/Info/GetCommentList")) out.push_back(r.formValue("pid").value_or("-"));
+    for (const auto& r : net.requestsTo("/Info/GetCommentList"))
+      out.push_back(r.formValue("pid").value_or("-"));
     return out;
   }
   void pullDown(const kit::Json& answer) {
@@ -68,7 +69,8 @@ TEST_F(DetailCommentsTest, SectionHeaderAndFooterFollowTheFirstPage) {
   EXPECT_EQ(table().tableFooterView()->frame().height(), 150);
   bool saysNoComments = false;
   for (const auto& v : table().tableFooterView()->subviews()) {
-    if (auto label = std::dynamic_pointer_cast<kit::Label>(v)) saysNoComments |= label->text() == "还没有人评论哦";
+    if (auto label = std::dynamic_pointer_cast<kit::Label>(v))
+      saysNoComments |= label->text() == "还没有人评论哦";
   }
   EXPECT_TRUE(saysNoComments);
 
@@ -201,7 +203,8 @@ TEST_F(DetailCommentsTest, AReplyGoesToTheCommentAndShowsInTheListAfterThePull) 
   touch.tap(*row->popBtn());
   auto menu = commentMenu();
   ASSERT_TRUE(menu);
-  EXPECT_EQ(window->rootViewController()->view()->subviews().back(), menu) << "the menu lies over the whole screen";
+  EXPECT_EQ(window->rootViewController()->view()->subviews().back(), menu)
+      << "the menu lies over the whole screen";
   touch.tap(*buttonTitled(menu, "评论"));
   home.advance(0.3);
   EXPECT_EQ(menu->superview(), nullptr);
@@ -224,9 +227,12 @@ TEST_F(DetailCommentsTest, AReplyGoesToTheCommentAndShowsInTheListAfterThePull) 
   const auto& label = rows().front()->contentLabel();
   EXPECT_EQ(label->text(), "回复 m2 同意");
   ASSERT_TRUE(label->attributedText());
-  EXPECT_EQ(label->attributedText()->attributesAt(3).foregroundColor, kit::Color::fromRGB(125, 125, 125));
-  EXPECT_EQ(label->attributedText()->attributesAt(4).foregroundColor, kit::Color::fromRGB(125, 125, 125));
-  EXPECT_NE(label->attributedText()->attributesAt(6).foregroundColor, kit::Color::fromRGB(125, 125, 125));
+  EXPECT_EQ(label->attributedText()->attributesAt(3).foregroundColor,
+            kit::Color::fromRGB(125, 125, 125));
+  EXPECT_EQ(label->attributedText()->attributesAt(4).foregroundColor,
+            kit::Color::fromRGB(125, 125, 125));
+  EXPECT_NE(label->attributedText()->attributesAt(6).foregroundColor,
+            kit::Color::fromRGB(125, 125, 125));
 
   // Replied once: the next comment is on the item again.
   typeComment("再说");
@@ -289,7 +295,8 @@ TEST_F(DetailCommentsTest, TheBarRisesAboveTheKeyboardAndReturns) {
   const auto& bar = inputBar();
   EXPECT_DOUBLE_EQ(bar->frame().maxY(), 667 - 64);
   touch.tap(*bar->textView());
-  EXPECT_EQ(bar->transform(), kit::AffineTransform::makeTranslation(0, -kit::Window::keyboardHeight));
+  EXPECT_EQ(bar->transform(),
+            kit::AffineTransform::makeTranslation(0, -kit::Window::keyboardHeight));
   const kit::Rect onScreen = bar->convertRectTo(bar->bounds(), window.get());
   EXPECT_DOUBLE_EQ(onScreen.maxY(), 667 - kit::Window::keyboardHeight);
   bar->textView()->resignFirstResponder();
@@ -320,7 +327,8 @@ TEST_F(DetailCommentsTest, TheCellularWarningShowsOncePerCellularPeriodForVideos
     int shown = 0;
     std::shared_ptr<kit::AlertView> last;
     using S = kit::Reachability::NetworkStatus;
-    for (S status : {S::ReachableViaWWAN, S::ReachableViaWWAN, S::ReachableViaWiFi, S::ReachableViaWWAN}) {
+    for (S status :
+         {S::ReachableViaWWAN, S::ReachableViaWWAN, S::ReachableViaWiFi, S::ReachableViaWWAN}) {
       kit::Reachability::setSimulatedStatus(status);
       home.advance(0);
       auto alerts = kit::AlertView::visibleAlerts();
@@ -331,7 +339,8 @@ TEST_F(DetailCommentsTest, TheCellularWarningShowsOncePerCellularPeriodForVideos
       }
     }
     EXPECT_EQ(shown, id == ContentKind::Video ? 2 : 0);
-    for (const auto& alert : kit::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    for (const auto& alert : kit::AlertView::visibleAlerts())
+      alert->dismissWithClickedButtonIndex(0, false);
     kit::Reachability::setSimulatedStatus(std::nullopt);
   }
 }

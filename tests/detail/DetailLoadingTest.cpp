@@ -13,9 +13,11 @@ namespace mirthly::detailtest {
 namespace {
 
 TEST_F(DetailScreenTest, EachTypeAsksItsEndpointWithTheIdUserAgentAndTimeOut) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"1", "/Image/Detail"}, {"2", "/Paragraph/Detail"}, {"3", "/Video/Detail"},
-      {"4", "/Article/Detail"}, {"9", "/Video/Detail"}};
+  const std::vector<std::pair<std::string, std::string>> cases = {{"1", "/Image/Detail"},
+                                                                  {"2", "/Paragraph/Detail"},
+                                                                  {"3", "/Video/Detail"},
+                                                                  {"4", "/Article/Detail"},
+                                                                  {"9", "/Video/Detail"}};
   for (const auto& [type, path] : cases) {
     SCOPED_TRACE(type);
     net.clearRequests();
@@ -37,10 +39,17 @@ TEST_F(DetailScreenTest, TheHeaderShowsTimeCountsAndStatesOfTheRecord) {
   const std::string time = part<kit::Label>(DetailHeader::kTimeLabel)->text();
   EXPECT_EQ(time.substr(time.size() - 8), " Mirthly");
   EXPECT_EQ(part(DetailHeader::kMemberIcon), nullptr);  // an article shows no author
-  EXPECT_EQ(part<kit::Button>(DetailActionBar::kLikeButton)->titleForState(kit::ControlStateNormal), "11");
-  EXPECT_EQ(part<kit::Button>(DetailActionBar::kDislikeButton)->titleForState(kit::ControlStateNormal), "12");
-  EXPECT_EQ(part<kit::Button>(DetailActionBar::kCommentButton)->titleForState(kit::ControlStateNormal), "13");
-  EXPECT_EQ(part<kit::Button>(DetailActionBar::kShareButton)->titleForState(kit::ControlStateNormal), "14");
+  EXPECT_EQ(part<kit::Button>(DetailActionBar::kLikeButton)->titleForState(kit::ControlStateNormal),
+            "11");
+  EXPECT_EQ(
+      part<kit::Button>(DetailActionBar::kDislikeButton)->titleForState(kit::ControlStateNormal),
+      "12");
+  EXPECT_EQ(
+      part<kit::Button>(DetailActionBar::kCommentButton)->titleForState(kit::ControlStateNormal),
+      "13");
+  EXPECT_EQ(
+      part<kit::Button>(DetailActionBar::kShareButton)->titleForState(kit::ControlStateNormal),
+      "14");
   EXPECT_EQ(inputBar()->countLab()->text(), "14");
   EXPECT_TRUE(part<kit::Button>(DetailActionBar::kLikeButton)->isSelected());
   EXPECT_FALSE(part<kit::Button>(DetailActionBar::kDislikeButton)->isSelected());
@@ -57,8 +66,10 @@ TEST_F(DetailScreenTest, TheHeaderShowsTimeCountsAndStatesOfTheRecord) {
 // not have, and the banner decides.
 TEST_F(DetailScreenTest, HeaderHeightsPerTypeFollowTheBanner) {
   const double W = 375, H = 667;
-  const kit::Json twoTags = {{{"Tag_ID", 1}, {"Tag_Key", "笑话"}}, {{"Tag_ID", 2}, {"Tag_Key", "动图"}}};
-  for (ContentKind::Id id : {ContentKind::Picture, ContentKind::Joke, ContentKind::Video, ContentKind::Article}) {
+  const kit::Json twoTags = {{{"Tag_ID", 1}, {"Tag_Key", "笑话"}},
+                             {{"Tag_ID", 2}, {"Tag_Key", "动图"}}};
+  for (ContentKind::Id id :
+       {ContentKind::Picture, ContentKind::Joke, ContentKind::Video, ContentKind::Article}) {
     const std::string type(ContentKind::of(id).type);
     for (bool tags : {false, true}) {
       SCOPED_TRACE(type + (tags ? " with tags" : " without tags"));
@@ -91,7 +102,8 @@ TEST_F(DetailScreenTest, HeaderHeightsPerTypeFollowTheBanner) {
 TEST_F(DetailScreenTest, TheTagStripShowsTwoToFiveTagsElseTheFirstOrNone) {
   auto tagList = [](int n) {
     kit::Json list = kit::Json::array();
-    for (int i = 0; i < n; ++i) list.push_back({{"Tag_ID", i}, {"Tag_Key", "t" + std::to_string(i)}});
+    for (int i = 0; i < n; ++i)
+      list.push_back({{"Tag_ID", i}, {"Tag_Key", "t" + std::to_string(i)}});
     return list;
   };
   struct Case {
@@ -114,7 +126,8 @@ TEST_F(DetailScreenTest, TheTagStripShowsTwoToFiveTagsElseTheFirstOrNone) {
     int visible = 0;
     for (const auto& button : strip->buttons()) visible += button->isHidden() ? 0 : 1;
     EXPECT_EQ(visible, c.shown);
-    EXPECT_DOUBLE_EQ(part<kit::View>(DetailHeader::kUpline)->frame().y(), strip->frame().maxY() + 15);
+    EXPECT_DOUBLE_EQ(part<kit::View>(DetailHeader::kUpline)->frame().y(),
+                     strip->frame().maxY() + 15);
   }
 }
 
@@ -167,8 +180,12 @@ TEST_F(DetailScreenTest, FailuresEndThePullDownAndKeepWhatIsShown) {
 }
 
 TEST_F(DetailScreenTest, BadRecordsNeverCrashOrMakeFramesInfinite) {
-  kit::Json bad = {{"Img_Width", 0},           {"Img_Height", 300},      {"propMemberIcon", nullptr},
-                   {"propMemberName", nullptr}, {"propTagList", nullptr}, {"Img_Url", nullptr}};
+  kit::Json bad = {{"Img_Width", 0},
+                   {"Img_Height", 300},
+                   {"propMemberIcon", nullptr},
+                   {"propMemberName", nullptr},
+                   {"propTagList", nullptr},
+                   {"Img_Url", nullptr}};
   kit::Json list = kit::Json::array({comment(1, "x"), 7, nullptr});
   list[0]["propMemberIcon"] = nullptr;
   list[0].erase("propReplyComment");
@@ -205,8 +222,8 @@ TEST_F(DetailScreenTest, TheArticleBodyIsWrittenOnceUnderADecimalIdOnly) {
   EXPECT_EQ(*kit::files::readBytes(file), "<p>body</p><img style=\"max-width:100%\"src=\"a.png\">");
   EXPECT_EQ(pageText(), "new") << "the page shows the current body, not the file";
 
-  for (const kit::Json& id : {kit::Json("../x"), kit::Json("7/../../y"), kit::Json(-3), kit::Json(1.5),
-                             kit::Json(nullptr), kit::Json("")}) {
+  for (const kit::Json& id : {kit::Json("../x"), kit::Json("7/../../y"), kit::Json(-3),
+                              kit::Json(1.5), kit::Json(nullptr), kit::Json("")}) {
     SCOPED_TRACE(id.dump());
     kit::Json hostile = record("4");
     hostile["Arti_ID"] = id;

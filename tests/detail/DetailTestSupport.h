@@ -43,7 +43,8 @@ inline kit::Json comment(int id, const std::string& text, kit::Json reply = null
 
 inline kit::Json comments(int first, int count) {
   kit::Json list = kit::Json::array();
-  for (int i = 0; i < count; ++i) list.push_back(comment(first + i, "c" + std::to_string(first + i)));
+  for (int i = 0; i < count; ++i)
+    list.push_back(comment(first + i, "c" + std::to_string(first + i)));
   return list;
 }
 
@@ -52,16 +53,18 @@ template <class T>
 std::vector<std::shared_ptr<T>> findAll(const std::shared_ptr<kit::View>& root) {
   std::vector<std::shared_ptr<T>> out;
   if (!root) return out;
-  std::function<void(const std::shared_ptr<kit::View>&)> walk = [&](const std::shared_ptr<kit::View>& v) {
-    if (auto hit = std::dynamic_pointer_cast<T>(v)) out.push_back(hit);
-    for (const auto& s : v->subviews()) walk(s);
-  };
+  std::function<void(const std::shared_ptr<kit::View>&)> walk =
+      [&](const std::shared_ptr<kit::View>& v) {
+        if (auto hit = std::dynamic_pointer_cast<T>(v)) out.push_back(hit);
+        for (const auto& s : v->subviews()) walk(s);
+      };
   walk(root);
   return out;
 }
 
 // The first shown button under `root` with `title`.
-inline std::shared_ptr<kit::Button> buttonTitled(const std::shared_ptr<kit::View>& root, const std::string& title) {
+inline std::shared_ptr<kit::Button> buttonTitled(const std::shared_ptr<kit::View>& root,
+                                                 const std::string& title) {
   for (const auto& b : findAll<kit::Button>(root)) {
     if (b->titleForState(kit::ControlStateNormal) == title && !b->isHidden()) return b;
   }
@@ -77,9 +80,15 @@ inline const ContentKind& kindOf(const std::string& type) {
 inline kit::Json record(const std::string& type, const kit::Json& tags = nullptr) {
   const ContentKind& kind = kindOf(type);
   const std::string p(kind.keyPrefix);
-  kit::Json r = {{p + "UpCount", 11},   {p + "DownCount", 12}, {p + "CommentCount", 13},
-                 {p + "ShareCount", 14}, {"propIsUp", 1},       {"propIsDown", 0},
-                 {"propIsShare", 0},     {"propIsComment", 1},  {"propMemberName", "作者"},
+  kit::Json r = {{p + "UpCount", 11},
+                 {p + "DownCount", 12},
+                 {p + "CommentCount", 13},
+                 {p + "ShareCount", 14},
+                 {"propIsUp", 1},
+                 {"propIsDown", 0},
+                 {"propIsShare", 0},
+                 {"propIsComment", 1},
+                 {"propMemberName", "作者"},
                  {"propMemberIcon", "/avatars/a.png"}};
   r[std::string(kind.timeKey)] = "/Date(1428998400000+0800)/";
   r[std::string(kind.textKey)] = "正文";
@@ -97,7 +106,8 @@ inline kit::Json record(const std::string& type, const kit::Json& tags = nullptr
   return r;
 }
 
-inline kit::Json detailAnswer(const std::string& type, const kit::Json& item, const kit::Json& list) {
+inline kit::Json detailAnswer(const std::string& type, const kit::Json& item,
+                              const kit::Json& list) {
   return {{"Status", "y"},
           {"Info", ""},
           {"Detail", {{std::string(kindOf(type).recordKey), item}, {"NewCommentList", list}}}};
@@ -128,17 +138,23 @@ class DetailScreenBase : public ::testing::Test {
 
   // The screen's parts, found by their tags through the view tree.
   kit::TableView& table() { return *part<kit::TableView>(DetailViewController::kCommentTable); }
-  std::shared_ptr<CommentInputBar> inputBar() { return part<CommentInputBar>(DetailViewController::kInputBar); }
-  std::shared_ptr<KeelBarrageView> barrage() { return part<KeelBarrageView>(DetailViewController::kBarrage); }
+  std::shared_ptr<CommentInputBar> inputBar() {
+    return part<CommentInputBar>(DetailViewController::kInputBar);
+  }
+  std::shared_ptr<KeelBarrageView> barrage() {
+    return part<KeelBarrageView>(DetailViewController::kBarrage);
+  }
   std::string headerText() {
     for (const auto& view : table().subviews()) {
-      if (auto header = std::dynamic_pointer_cast<PullRefreshView>(view)) return header->capionLabel()->text();
+      if (auto header = std::dynamic_pointer_cast<PullRefreshView>(view))
+        return header->capionLabel()->text();
     }
     return "(no header)";
   }
   std::string footerText() {
     for (const auto& view : table().subviews()) {
-      if (auto footer = std::dynamic_pointer_cast<LoadMoreView>(view)) return footer->statusLab()->text();
+      if (auto footer = std::dynamic_pointer_cast<LoadMoreView>(view))
+        return footer->statusLab()->text();
     }
     return "(no footer)";
   }

@@ -22,8 +22,9 @@ namespace {
 
 class DetailWithDemoServerTest : public demotest::WithDemoServer<DetailScreenBase> {
  protected:
-
-  bool waitFor(const std::function<bool()>& done) { return kit::RunLoop::main().runUntil(done, 10); }
+  bool waitFor(const std::function<bool()>& done) {
+    return kit::RunLoop::main().runUntil(done, 10);
+  }
   void appear() {
     home.advance(0.1);
     home.advance(0.8);
@@ -69,7 +70,8 @@ TEST_F(DetailWithDemoServerTest, CommentsPageToTheirEndThenACommentAndAReplyShow
     home.advance(1.5);
     const size_t before = commentTexts().size();
     waitFor([&] {
-      return commentTexts().size() > before || footerText() == DetailViewController::kAllCommentsShown;
+      return commentTexts().size() > before ||
+             footerText() == DetailViewController::kAllCommentsShown;
     });
     window->layoutPass();
   }
@@ -129,7 +131,8 @@ TEST_F(DetailWithDemoServerTest, AnArticlesBodyShowsWithItsPictureAndTheHeaderGr
   EXPECT_GT(C, 300);
   EXPECT_LE(page->scrollView()->contentSize().width, kit::Screen::main().bounds().width());
   const auto& header = table().tableHeaderView();
-  EXPECT_DOUBLE_EQ(header->frame().height(), part<kit::AdBannerView>(DetailHeader::kBanner)->frame().maxY());
+  EXPECT_DOUBLE_EQ(header->frame().height(),
+                   part<kit::AdBannerView>(DetailHeader::kBanner)->frame().maxY());
   EXPECT_GT(part<kit::View>(DetailHeader::kUpline)->frame().y(), page->frame().maxY());
   EXPECT_TRUE(kit::files::exists(kit::paths::caches() / "4001.html"));
   httplib::Client client(server->baseUrl());

@@ -36,7 +36,8 @@ class PlayVideoTest : public PlayVideoScreen {
     ASSERT_TRUE(button);
     touch.tap(*button);
     home.advance(VexActivity::slideSeconds);
-    auto item = find<VexActivityItem>(*page.view(), [&](VexActivityItem& i) { return i.tag() == target; });
+    auto item =
+        find<VexActivityItem>(*page.view(), [&](VexActivityItem& i) { return i.tag() == target; });
     ASSERT_TRUE(item) << "the sheet is up";
     touch.tap(*item);
     home.advance(0);
@@ -53,7 +54,8 @@ TEST_F(PlayVideoTest, TheRegistryPresentsThePageCrossDissolvingAndBackDismissesI
   ASSERT_TRUE(page) << "the video opener presents the video page";
   EXPECT_EQ(page->modalTransitionStyle(), kit::ModalTransitionStyle::CrossDissolve);
 
-  auto title = find<kit::Label>(*page->view(), [](kit::Label& l) { return l.text() == "一个视频的标题"; });
+  auto title =
+      find<kit::Label>(*page->view(), [](kit::Label& l) { return l.text() == "一个视频的标题"; });
   ASSERT_TRUE(title);
   EXPECT_EQ(title->numberOfLines(), 3);
   EXPECT_LE(title->frame().maxY(), 667 - 50 + 0.5);
@@ -134,7 +136,8 @@ TEST_F(PlayVideoTest, NavigationsRetryTheFailedPageLoadInTheBandOrAreRefused) {
 
   // Nothing to retry yet: refused, and nothing more is loaded.
   EXPECT_FALSE(delegate.shouldStartLoadWithRequest(*web, {"file:///bundle/"}, Type::Reload));
-  EXPECT_FALSE(delegate.shouldStartLoadWithRequest(*web, {"ioscallback://RefreshErrorPage"}, Type::LinkClicked));
+  EXPECT_FALSE(delegate.shouldStartLoadWithRequest(*web, {"ioscallback://RefreshErrorPage"},
+                                                   Type::LinkClicked));
   EXPECT_TRUE(web->isLoading()) << "the video's own load goes on";
   home.advance(5);
   settle();
@@ -153,7 +156,8 @@ TEST_F(PlayVideoTest, NavigationsRetryTheFailedPageLoadInTheBandOrAreRefused) {
       {"file:///other/page.html", Type::Reload, false, true},
       {"http://video.test/play/42", Type::Reload, true, false},
       {"ioscallback://RefreshErrorPage", Type::LinkClicked, false, true},
-      {"ioscallback://%52efreshErrorPage", Type::LinkClicked, false, true},  // escapes removed first
+      {"ioscallback://%52efreshErrorPage", Type::LinkClicked, false,
+       true},  // escapes removed first
       {"ioscallback://RefreshErrorPage/", Type::LinkClicked, false, false},
       {"ioscallback://RefreshErrorPage", Type::Other, false, false},
       {"http://video.test/next.html", Type::LinkClicked, true, false},
@@ -177,7 +181,8 @@ TEST_F(PlayVideoTest, NavigationsRetryTheFailedPageLoadInTheBandOrAreRefused) {
   // A local page that fails is not what a retry loads: the video's address stays.
   web->loadRequest({"file:///nonexistent/gone.html"});
   settle();
-  EXPECT_FALSE(delegate.shouldStartLoadWithRequest(*web, {"ioscallback://RefreshErrorPage"}, Type::LinkClicked));
+  EXPECT_FALSE(delegate.shouldStartLoadWithRequest(*web, {"ioscallback://RefreshErrorPage"},
+                                                   Type::LinkClicked));
   EXPECT_EQ(web->request().URL(), "http://video.test/play/42");
 }
 
@@ -263,8 +268,9 @@ TEST_F(PlayVideoTest, OnlyASignedInMembersSuccessfulShareIsCounted) {
     EXPECT_EQ(line.value("title", ""), "分享一个没节操的视频") << c.name;
     EXPECT_EQ(line.value("text", ""), "一个视频的标题") << c.name;
     EXPECT_EQ(line.value("mediaKind", ""), "video") << c.name;
-    EXPECT_EQ(line.value("url", ""), c.signedIn ? "http://s.test/v/detail/42.html?memberid=9&isnew=1"
-                                                : "http://s.test/v/detail/42.html")
+    EXPECT_EQ(line.value("url", ""), c.signedIn
+                                         ? "http://s.test/v/detail/42.html?memberid=9&isnew=1"
+                                         : "http://s.test/v/detail/42.html")
         << c.name;
     const auto counts = net.requestsTo("/Info/UpdateShareCount");
     ASSERT_EQ(counts.size(), c.counts) << c.name;
@@ -287,7 +293,8 @@ TEST_F(PlayVideoTest, OnlyASignedInMembersSuccessfulShareIsCounted) {
   ASSERT_TRUE(page);
   touch.tap(*buttonWithImage(*page->view(), "share_1"));
   home.advance(VexActivity::slideSeconds);
-  auto cancel = find<kit::Button>(*page->view(), [](kit::Button& b) { return b.currentTitle() == "取消"; });
+  auto cancel =
+      find<kit::Button>(*page->view(), [](kit::Button& b) { return b.currentTitle() == "取消"; });
   ASSERT_TRUE(cancel) << "the sheet is up";
   touch.tap(*cancel);
   home.advance(VexActivity::slideSeconds);

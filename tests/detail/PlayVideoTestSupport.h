@@ -48,7 +48,8 @@ std::shared_ptr<T> find(const kit::View& view, const std::function<bool(T&)>& ma
   return nullptr;
 }
 
-inline std::shared_ptr<kit::Button> buttonWithImage(const kit::View& view, const std::string& image) {
+inline std::shared_ptr<kit::Button> buttonWithImage(const kit::View& view,
+                                                    const std::string& image) {
   return find<kit::Button>(view, [&](kit::Button& b) {
     auto normal = b.imageForState(kit::ControlStateNormal);
     return normal && normal->name() == image;
@@ -103,7 +104,9 @@ class PlayVideoScreen : public ::testing::Test {
 
   // Runs the main loop (real time for the network, a frame of the manual clock per turn) until
   // `done` or 10 s of real time passed.
-  bool waitFor(const std::function<bool()>& done) { return demotest::waitWithFrames(home, *window, done); }
+  bool waitFor(const std::function<bool()>& done) {
+    return demotest::waitWithFrames(home, *window, done);
+  }
 
   // Taps the web band where its page shows `text`.
   void tapPageText(kit::WebView& web, const std::string& text) {

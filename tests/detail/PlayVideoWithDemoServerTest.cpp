@@ -29,7 +29,9 @@ class PlayVideoWithDemoServerTest : public PlayVideoScreen {
     server->stop();
     server.reset();
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+  }
 
   bool showsOffline(kit::WebView& web) {
     return waitFor([&] { return !web.isLoading() && web.pageTitle() == kOfflineTitle; });

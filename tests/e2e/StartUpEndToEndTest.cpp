@@ -75,19 +75,52 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   size_t snaps = 0;
   for (const std::string& line : lines) snaps += line.rfind("snap ", 0) == 0 ? 1 : 0;
   EXPECT_EQ(snaps, 46u);
-  for (const char* name : {"01-splash", "02-splash-enter", "03-root", "03a-new-member-card", "03b-guide",
-                           "03b2-guide-share", "03c-red-bag", "04-recommend", "04a-login-card", "04a2-phone-form",
-                           "04a3-phone-typed", "04b-signed-in", "04c-card-closed", "04d-my-page",
+  for (const char* name : {"01-splash",
+                           "02-splash-enter",
+                           "03-root",
+                           "03a-new-member-card",
+                           "03b-guide",
+                           "03b2-guide-share",
+                           "03c-red-bag",
+                           "04-recommend",
+                           "04a-login-card",
+                           "04a2-phone-form",
+                           "04a3-phone-typed",
+                           "04b-signed-in",
+                           "04c-card-closed",
+                           "04d-my-page",
                            "05-paragraph",
-                           "06-retap", "07-tag", "08-share-sheet", "09-shared-row",
-                           "10-detail-picture", "10b-detail-liked", "11-detail-comments-end", "12-detail-comment-typed",
+                           "06-retap",
+                           "07-tag",
+                           "08-share-sheet",
+                           "09-shared-row",
+                           "10-detail-picture",
+                           "10b-detail-liked",
+                           "11-detail-comments-end",
+                           "12-detail-comment-typed",
                            "12b-detail-comment-listed",
-                           "13-detail-comment-menu", "14-detail-reply-typed", "14b-detail-more-menu", "14c-detail-barrage",
-                           "15-detail-article", "16-video-page", "16a-video-tapped", "16a2-video-playing", "16b-video-shared", "16c-video-closed",
-                           "20-photo-viewer", "21-photo-zoomed",
-                           "22-photo-saved", "23-photo-closed",
-                           "31-post-written", "32-post-sent", "33-post-listed", "40-settings", "40a-about",
-                           "41-clear-cache-alert", "42-cache-cleared", "43-signed-out"}) {
+                           "13-detail-comment-menu",
+                           "14-detail-reply-typed",
+                           "14b-detail-more-menu",
+                           "14c-detail-barrage",
+                           "15-detail-article",
+                           "16-video-page",
+                           "16a-video-tapped",
+                           "16a2-video-playing",
+                           "16b-video-shared",
+                           "16c-video-closed",
+                           "20-photo-viewer",
+                           "21-photo-zoomed",
+                           "22-photo-saved",
+                           "23-photo-closed",
+                           "31-post-written",
+                           "32-post-sent",
+                           "33-post-listed",
+                           "40-settings",
+                           "40a-about",
+                           "41-clear-cache-alert",
+                           "42-cache-cleared",
+                           "43-signed-out"}) {
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".png"))) << name;
     EXPECT_TRUE(kit::files::exists(out / (std::string(name) + ".json"))) << name;
   }
@@ -108,7 +141,8 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   // and then the small red-bag button alone.
   const std::string card = *kit::files::readBytes(out / "03a-new-member-card.json");
   EXPECT_NE(card.find("\"马上登录\""), std::string::npos);
-  EXPECT_NE(kit::files::readBytes(out / "03b-guide.json")->find("\"image\": \"btn\""), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "03b-guide.json")->find("\"image\": \"btn\""),
+            std::string::npos);
   // Its button brings the second page, over a row's share button.
   const std::string second = *kit::files::readBytes(out / "03b2-guide-share.json");
   EXPECT_NE(second.find("\"image\": \"img2\""), std::string::npos);
@@ -120,18 +154,22 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
 
   // The root screen's title and tabs, then the joke tab, its refresh text and a tag page.
   const std::string recommend = *kit::files::readBytes(out / "04-recommend.json");
-  for (const char* text : {"\"Mirthly\"", "\"推荐\"", "\"视频\"", "\"图片\"", "\"段子\"", "\"文章\""}) {
+  for (const char* text :
+       {"\"Mirthly\"", "\"推荐\"", "\"视频\"", "\"图片\"", "\"段子\"", "\"文章\""}) {
     EXPECT_NE(recommend.find(text), std::string::npos) << text;
   }
   const std::string retap = *kit::files::readBytes(out / "06-retap.json");
-  EXPECT_TRUE(retap.find("已更新至最新内容") != std::string::npos || retap.find("条内容") != std::string::npos);
+  EXPECT_TRUE(retap.find("已更新至最新内容") != std::string::npos ||
+              retap.find("条内容") != std::string::npos);
   EXPECT_NE(kit::files::readBytes(out / "07-tag.json")->find("\"返回\""), std::string::npos);
 
   // A picture row opened its detail page; a comment typed, a comment's menu, an article.
-  EXPECT_NE(kit::files::readBytes(out / "10-detail-picture.json")->find("\"内容详情\""), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "10-detail-picture.json")->find("\"内容详情\""),
+            std::string::npos);
   EXPECT_NE(kit::files::readBytes(out / "12-detail-comment-typed.json")->find("这张图太真实了"),
             std::string::npos);
-  EXPECT_NE(kit::files::readBytes(out / "13-detail-comment-menu.json")->find("\"举报\""), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "13-detail-comment-menu.json")->find("\"举报\""),
+            std::string::npos);
   // The comment, once sent, is listed after a pull-down: a comment row shows it (its bubble in
   // the barrage does not count).
   std::function<bool(const kit::Json&, bool)> rowShows = [&](const kit::Json& node, bool inRow) {
@@ -143,7 +181,8 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
     }
     return false;
   };
-  EXPECT_TRUE(rowShows(kit::Json::parse(*kit::files::readBytes(out / "12b-detail-comment-listed.json")), false));
+  EXPECT_TRUE(rowShows(
+      kit::Json::parse(*kit::files::readBytes(out / "12b-detail-comment-listed.json")), false));
   const std::string article = *kit::files::readBytes(out / "15-detail-article.json");
   EXPECT_NE(article.find(" Mirthly\""), std::string::npos);
   // The article's body in the header's page.
@@ -151,11 +190,13 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
 
   // A video row played its page: the video's web page in the band, shared, then closed.
   const kit::Json video = kit::Json::parse(*kit::files::readBytes(out / "16-video-page.json"));
-  EXPECT_NE(video.dump().find("\"url\":\"http://127.0.0.1:"), std::string::npos) << "the band shows a served page";
+  EXPECT_NE(video.dump().find("\"url\":\"http://127.0.0.1:"), std::string::npos)
+      << "the band shows a served page";
   EXPECT_NE(video.dump().find("/video/play/"), std::string::npos);
   // A tap in the band played its clip: a second after the tap the video's box shows other
   // pictures than right after it.
-  std::function<const kit::Json*(const kit::Json&)> videoOf = [&](const kit::Json& view) -> const kit::Json* {
+  std::function<const kit::Json*(const kit::Json&)> videoOf =
+      [&](const kit::Json& view) -> const kit::Json* {
     if (view.contains("page") && view["page"].contains("videos")) return &view["page"]["videos"];
     if (view.contains("subviews")) {
       for (const auto& sub : view["subviews"]) {
@@ -164,7 +205,8 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
     }
     return nullptr;
   };
-  const kit::Json playing = kit::Json::parse(*kit::files::readBytes(out / "16a2-video-playing.json"));
+  const kit::Json playing =
+      kit::Json::parse(*kit::files::readBytes(out / "16a2-video-playing.json"));
   const kit::Json* videos = videoOf(playing);
   ASSERT_TRUE(videos != nullptr && videos->size() == 1) << "the band shows one video";
   EXPECT_EQ((*videos)[0].value("state", ""), "playing");
@@ -177,37 +219,48 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   const double scale = played->pixelWidth() / kit::Screen::main().bounds().width();
   int changed = 0;
   for (double y = f[1].get<double>() + 4; y < f[1].get<double>() + f[3].get<double>() - 4; y += 6) {
-    for (double x = f[0].get<double>() + 4; x < f[0].get<double>() + f[2].get<double>() - 4; x += 6) {
+    for (double x = f[0].get<double>() + 4; x < f[0].get<double>() + f[2].get<double>() - 4;
+         x += 6) {
       const int px = static_cast<int>(x * scale), py = static_cast<int>(y * scale);
       changed += tapped->pixelAt(px, py) != played->pixelAt(px, py);
     }
   }
   EXPECT_GT(changed, 20);
-  EXPECT_NE(kit::files::readBytes(out / "16b-video-shared.json")->find("分享成功"), std::string::npos);
-  EXPECT_EQ(kit::files::readBytes(out / "16c-video-closed.json")->find("/video/play/"), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "16b-video-shared.json")->find("分享成功"),
+            std::string::npos);
+  EXPECT_EQ(kit::files::readBytes(out / "16c-video-closed.json")->find("/video/play/"),
+            std::string::npos);
 
   // A tall picture opened full screen, saved into the album beside the seeded pictures, closed.
-  EXPECT_NE(kit::files::readBytes(out / "20-photo-viewer.json")->find("GlimPhotoBrowser"), std::string::npos);
-  EXPECT_NE(kit::files::readBytes(out / "22-photo-saved.json")->find("保存成功"), std::string::npos);
-  EXPECT_EQ(kit::files::readBytes(out / "23-photo-closed.json")->find("GlimPhotoBrowser"), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "20-photo-viewer.json")->find("GlimPhotoBrowser"),
+            std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "22-photo-saved.json")->find("保存成功"),
+            std::string::npos);
+  EXPECT_EQ(kit::files::readBytes(out / "23-photo-closed.json")->find("GlimPhotoBrowser"),
+            std::string::npos);
   EXPECT_EQ(kit::files::subpaths(album).size(), 4u);
 
   // The like on the detail page counted one more; the posted joke tops the refreshed picture tab.
-  EXPECT_NE(kit::files::readBytes(out / "10b-detail-liked.json")->find("\"51\""), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "10b-detail-liked.json")->find("\"51\""),
+            std::string::npos);
   EXPECT_NE(kit::files::readBytes(out / "32-post-sent.json")->find("发布成功"), std::string::npos);
   EXPECT_NE(kit::files::readBytes(out / "33-post-listed.json")->find("周末去爬山，结果山在爬我"),
             std::string::npos);
 
   // Signed out, "my" asked for the login card; signed in, it opened the member's page from the
   // server, with the member's name.
-  EXPECT_NE(kit::files::readBytes(out / "04a-login-card.json")->find("\"微信一键登录\""), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "04a-login-card.json")->find("\"微信一键登录\""),
+            std::string::npos);
   const std::string myPage = *kit::files::readBytes(out / "04d-my-page.json");
   EXPECT_NE(myPage.find("\"title\": \"我的\""), std::string::npos);
   EXPECT_NE(myPage.find("\"演示用户小明\""), std::string::npos);
   // Last, the page's "设置" opened the settings; the cache was cleared and the member signed out.
-  EXPECT_NE(kit::files::readBytes(out / "40-settings.json")->find("\"退出当前登录\""), std::string::npos);
-  EXPECT_NE(kit::files::readBytes(out / "40a-about.json")->find("\"title\": \"关于我们\""), std::string::npos);
-  EXPECT_NE(kit::files::readBytes(out / "42-cache-cleared.json")->find("\"0.00MB\""), std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "40-settings.json")->find("\"退出当前登录\""),
+            std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "40a-about.json")->find("\"title\": \"关于我们\""),
+            std::string::npos);
+  EXPECT_NE(kit::files::readBytes(out / "42-cache-cleared.json")->find("\"0.00MB\""),
+            std::string::npos);
   EXPECT_EQ(kit::files::readBytes(out / "43-signed-out.json")->find("\"设置\""), std::string::npos);
   EXPECT_FALSE(kit::UserDefaults::standard().boolForKey("login?"));
 }
@@ -251,7 +304,8 @@ TEST_F(DemoServerTest, LaunchStoresTheServersFlagsAndTheSplashEndsIntoTheRootScr
 
   kit::UserDefaults& defaults = kit::UserDefaults::standard();
   ASSERT_TRUE(kit::RunLoop::main().runUntil(
-      [&] { return defaults.objectForKey("showTips") && defaults.objectForKey("shareDomain"); }, 10));
+      [&] { return defaults.objectForKey("showTips") && defaults.objectForKey("shareDomain"); },
+      10));
   EXPECT_TRUE(defaults.boolForKey("showTips"));
   EXPECT_EQ(defaults.stringForKey("shareDomain"), "m.mirthly.test");
 
@@ -292,8 +346,10 @@ TEST_F(DemoServerTest, UpdateAlertComesOnlyForANumericallyNewerVersion) {
     kit::Json manifest;
     bool alert;
   };
-  const kit::Json base = {{"title", "新版本"}, {"text", "更快更好玩"},
-                          {"downurl", "https://example.com/d"}, {"autoup", "0"}};
+  const kit::Json base = {{"title", "新版本"},
+                          {"text", "更快更好玩"},
+                          {"downurl", "https://example.com/d"},
+                          {"autoup", "0"}};
   auto with = [&](kit::Json version) {
     kit::Json m = base;
     m["version"] = std::move(version);
@@ -301,16 +357,14 @@ TEST_F(DemoServerTest, UpdateAlertComesOnlyForANumericallyNewerVersion) {
   };
   const Case cases[] = {
       {with("1.10"), false},  // read as the number 1.1, below 1.9
-      {with("1.91"), true},
-      {with("1.9"), false},
-      {with("2.0.1"), true},  // read as 2.0
-      {with(2), true},
-      {base, false},          // no version at all
+      {with("1.91"), true},  {with("1.9"), false}, {with("2.0.1"), true},  // read as 2.0
+      {with(2), true},       {base, false},                                // no version at all
   };
   for (const Case& c : cases) {
     control({{"action", "set"}, {"manifest", c.manifest}});
     kit::Application::shared().becomeActive();
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return delegate->pendingUpdateChecks() == 0; }, 10));
+    ASSERT_TRUE(
+        kit::RunLoop::main().runUntil([&] { return delegate->pendingUpdateChecks() == 0; }, 10));
     const auto alerts = kit::AlertView::visibleAlerts();
     EXPECT_EQ(alerts.size(), c.alert ? 1u : 0u) << c.manifest.dump();
     if (!alerts.empty()) {

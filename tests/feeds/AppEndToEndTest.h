@@ -3,17 +3,18 @@
 // launched into a window, and helpers to drive the server's control interface. Shared by the
 // end-to-end tests of the lists.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-#include <nlohmann/json.hpp>
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
 #include "common/LoadMoreView.h"
@@ -21,6 +22,8 @@
 #include "common/PullRefreshView.h"
 #include "common/ScreenRegistry.h"
 #include "common/StringExtension.h"
+#include "common/VexActivity.h"
+#include "common/VexActivityItem.h"
 #include "feeds/ChannelFeedScreen.h"
 #include "feeds/TagViewController.h"
 #include "kit/foundation/PropertyList.h"
@@ -30,19 +33,16 @@
 #include "kit/services/Configuration.h"
 #include "kit/services/PushService.h"
 #include "kit/services/ShareService.h"
+#include "kit/services/Toast.h"
 #include "kit/testing/TestHome.h"
 #include "kit/testing/TouchDriver.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Pasteboard.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
-#include "common/VexActivity.h"
-#include "common/VexActivityItem.h"
-#include "kit/services/Toast.h"
-#include "kit/ui/Pasteboard.h"
-#include <fstream>
 #include "server/DemoServer.h"
 
 namespace mirthly {
@@ -157,13 +157,15 @@ class AppEndToEndTest : public ::testing::Test {
 
   static std::string headerText(ChannelFeedScreen& screen) {
     for (const auto& view : screen.tableView()->subviews()) {
-      if (auto header = std::dynamic_pointer_cast<PullRefreshView>(view)) return header->capionLabel()->text();
+      if (auto header = std::dynamic_pointer_cast<PullRefreshView>(view))
+        return header->capionLabel()->text();
     }
     return "(no header)";
   }
   static std::string footerText(ChannelFeedScreen& screen) {
     for (const auto& view : screen.tableView()->subviews()) {
-      if (auto footer = std::dynamic_pointer_cast<LoadMoreView>(view)) return footer->statusLab()->text();
+      if (auto footer = std::dynamic_pointer_cast<LoadMoreView>(view))
+        return footer->statusLab()->text();
     }
     return "(no footer)";
   }

@@ -34,7 +34,8 @@ TEST_F(FeedScreenTest, BannerFlagsFollowTheRowsAfterRecordsAreInsertedAtTheTop) 
   settle();
   refreshWith(records(FeedKind::Video, {11, 12, 13}));
   EXPECT_EQ(flags(), (std::vector<int>{0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0}));
-  EXPECT_EQ(kit::intValue(screen->dataArray().at(7), "Vide_ID"), kit::intValue(oldFifth, "Vide_ID"));
+  EXPECT_EQ(kit::intValue(screen->dataArray().at(7), "Vide_ID"),
+            kit::intValue(oldFifth, "Vide_ID"));
   EXPECT_EQ(kit::intValue(screen->dataArray().at(7), "isShowAd"), 0);
   // The banner row is 50 points taller.
   EXPECT_EQ(table().rectForRowAtIndexPath({0, 4}).height(), PlainRow::kHeight + 50);
@@ -162,11 +163,10 @@ TEST_F(FeedScreenTest, ATappedRowOpensItsDetailWithTheScreensTypeAndTheRowIndex)
     SCOPED_TRACE(FeedScreenConfig::of(c.kind).listPath);
     make(c.kind);
     std::vector<DetailScreenAsk> asks;
-    ScreenRegistry::shared().setDetailOpener(
-        [&](const auto& from, const DetailScreenAsk& ask) {
-          EXPECT_EQ(from, screen);
-          asks.push_back(ask);
-        });
+    ScreenRegistry::shared().setDetailOpener([&](const auto& from, const DetailScreenAsk& ask) {
+      EXPECT_EQ(from, screen);
+      asks.push_back(ask);
+    });
     refreshWith(records(c.kind, {21, 22, 23}));
     kit::testing::TouchDriver driver(*window);
     driver.tap(*table().cellForRowAtIndexPath({0, 1}));
@@ -184,10 +184,14 @@ TEST_F(FeedScreenTest, RowCallbacksOpenTheVideoAndTagPagesAndStopOtherRows) {
   kit::Configuration::shared().set("image_host", "http://img.test");
   std::vector<VideoScreenAsk> videos;
   std::vector<TagScreenAsk> tags;
-  ScreenRegistry::shared().setVideoOpener([&](const auto&, const VideoScreenAsk& a) { videos.push_back(a); });
-  ScreenRegistry::shared().setTagOpener([&](const auto&, const TagScreenAsk& a) { tags.push_back(a); });
+  ScreenRegistry::shared().setVideoOpener(
+      [&](const auto&, const VideoScreenAsk& a) { videos.push_back(a); });
+  ScreenRegistry::shared().setTagOpener(
+      [&](const auto&, const TagScreenAsk& a) { tags.push_back(a); });
   kit::Json list = records(FeedKind::Recommend, {1, 2, 3});
-  list[0].update({{"ExColumn", "/big.jpg|http://v.test/play/1.html"}, {"sharecount", 4}, {"bigimg", "/b1.jpg"}});
+  list[0].update({{"ExColumn", "/big.jpg|http://v.test/play/1.html"},
+                  {"sharecount", 4},
+                  {"bigimg", "/b1.jpg"}});
   list[1]["ExColumn"] = "/big.jpg";
   refreshWith(list);
   auto cells = table().visibleCells();

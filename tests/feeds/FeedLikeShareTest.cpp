@@ -143,16 +143,31 @@ TEST_F(FeedLikeShareTest, OneRequestPerTapWithEachScreensType) {
     std::string type;
   };
   const Case cases[] = {
-      {"video", [] { return std::make_shared<VideoViewController>(); },
-       {{"Vide_ID", 11}, {"Vide_Title", "v"}, {"Vide_UpCount", 2}}, "Vide_UpCount", "11", "3"},
-      {"picture", [] { return std::make_shared<ImageViewController>(); },
-       {{"Img_ID", 12}, {"Img_Content", "i"}, {"Img_UpCount", 2}}, "Img_UpCount", "12", "1"},
-      {"joke", [] { return std::make_shared<ParagraphViewController>(); },
-       {{"Para_ID", 13}, {"Para_Content", "p"}, {"Para_UpCount", 2}}, "Para_UpCount", "13", "2"},
+      {"video",
+       [] { return std::make_shared<VideoViewController>(); },
+       {{"Vide_ID", 11}, {"Vide_Title", "v"}, {"Vide_UpCount", 2}},
+       "Vide_UpCount",
+       "11",
+       "3"},
+      {"picture",
+       [] { return std::make_shared<ImageViewController>(); },
+       {{"Img_ID", 12}, {"Img_Content", "i"}, {"Img_UpCount", 2}},
+       "Img_UpCount",
+       "12",
+       "1"},
+      {"joke",
+       [] { return std::make_shared<ParagraphViewController>(); },
+       {{"Para_ID", 13}, {"Para_Content", "p"}, {"Para_UpCount", 2}},
+       "Para_UpCount",
+       "13",
+       "2"},
       // The mixed list sends the record's type, not its display type.
-      {"recommend video row", [] { return std::make_shared<RecommendViewController>(); },
+      {"recommend video row",
+       [] { return std::make_shared<RecommendViewController>(); },
        {{"id", 14}, {"type", 3}, {"propType", "段子"}, {"title", "r"}, {"upcount", 2}},
-       "upcount", "14", "3"},
+       "upcount",
+       "14",
+       "3"},
   };
   for (const Case& c : cases) {
     show(c.make(), kit::Json::array({c.record}));
@@ -179,9 +194,10 @@ TEST_F(FeedLikeShareTest, OneRequestPerTapWithEachScreensType) {
 // A share counted since the row was drawn is not lost by a like of the same row.
 TEST_F(FeedLikeShareTest, ACountedShareFollowedByALikeKeepsTheShareCountAndFlag) {
   net.respond("POST", "/Info/UpdateShareCount", answer({{"Status", "y"}}));
-  show(std::make_shared<VideoViewController>(),
-       kit::Json::array({{{"Vide_ID", 5}, {"Vide_Title", "好笑"}, {"Vide_ShareCount", 7},
-                          {"Vide_UpCount", 1}}}));
+  show(
+      std::make_shared<VideoViewController>(),
+      kit::Json::array(
+          {{{"Vide_ID", 5}, {"Vide_Title", "好笑"}, {"Vide_ShareCount", 7}, {"Vide_UpCount", 1}}}));
   shareRow(0, 0);
   home.advance(0);
   ASSERT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 1u);
@@ -219,7 +235,8 @@ TEST_F(FeedLikeShareTest, EverySheetThatOpensCountsOnceWhateverTheMemberThenDoes
     kit::Configuration::shared().set("share_result", result);
     shareRow(0, 0);
   }
-  EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 4u) << "one per sheet, none per result";
+  EXPECT_EQ(net.requestsTo("/Info/UpdateShareCount").size(), 4u)
+      << "one per sheet, none per result";
   shareRow(0, 5);
   EXPECT_EQ(kit::Pasteboard::general().string(), "http://s.test/p/detail/9.html");
   const auto counts = net.requestsTo("/Info/UpdateShareCount");
@@ -259,8 +276,13 @@ TEST_F(FeedLikeShareTest, TheLikeAndShareCountOfAPoppedTagPageStillReachTheServe
   window->makeKeyAndVisible();
   net.respond("POST", "/Tag",
               answer({{"Status", "y"},
-                      {"List", {{{"id", 31}, {"type", 2}, {"propType", "段子"}, {"title", "t"},
-                                 {"upcount", 1}, {"sharecount", 2}}}}}));
+                      {"List",
+                       {{{"id", 31},
+                         {"type", 2},
+                         {"propType", "段子"},
+                         {"title", "t"},
+                         {"upcount", 1},
+                         {"sharecount", 2}}}}}));
   kit::testing::FakeTransport::Answer slow = answer({{"Status", "y"}});
   slow.delay = 3;
   net.respond("POST", "/Info/Like", slow);
@@ -302,9 +324,15 @@ TEST_F(FeedLikeShareTest, CopiedLinksOfTheMixedListFollowEachRecordsKind) {
   kit::UserDefaults::standard().setObject(MemberSession::kID, "88");
   MemberSession::setLoggedIn(true);
   show(std::make_shared<RecommendViewController>(),
-       kit::Json::array({{{"id", 4}, {"type", 4}, {"title", "文章"}, {"propType", "文章"},
+       kit::Json::array({{{"id", 4},
+                          {"type", 4},
+                          {"title", "文章"},
+                          {"propType", "文章"},
                           {"ExColumn", "/a.png|<p>正文</p>"}},
-                         {{"id", 7}, {"type", "1"}, {"title", "图"}, {"propType", "图片"},
+                         {{"id", 7},
+                          {"type", "1"},
+                          {"title", "图"},
+                          {"propType", "图片"},
                           {"bigimg", "/p.png"}}}));
   shareRow(0, 5);
   EXPECT_EQ(kit::Pasteboard::general().string(), "http://s.test/a/detail/4.html?memberid=88");
@@ -332,8 +360,8 @@ TEST_F(FeedLikeShareTest, DetailReportsFindTheirRecordByIdAndSendNothing) {
   delegate->didShare(asks[0].index);
   delegate->didShare(asks[0].index);
   EXPECT_EQ(kit::intValue(record(1), "Img_ShareCount"), 2);
-  delegate->didUp(7);   // past the end: ignored
-  delegate->didDown(0); // no detail screen was opened from row 0
+  delegate->didUp(7);    // past the end: ignored
+  delegate->didDown(0);  // no detail screen was opened from row 0
   EXPECT_EQ(kit::intValue(record(0), "Img_DownCount"), 0);
   EXPECT_EQ(kit::intValue(record(1), "Img_UpCount"), 6);
   EXPECT_TRUE(net.requests().empty());

@@ -8,8 +8,8 @@
 #include "FeedTestSupport.h"
 #include "common/StringExtension.h"
 #include "kit/foundation/FileManager.h"
-#include "kit/foundation/PropertyList.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/PropertyList.h"
 #include "kit/media/ImageCache.h"
 #include "kit/net/HttpClient.h"
 
@@ -24,15 +24,15 @@ TEST(FeedListTest, IdentityIsTheIntegerValueOfTheIdKey) {
     kit::Json record;
     long long id;
   };
-  const Case cases[] = {{{{"id", 7}}, 7},       {{{"id", "7"}}, 7}, {{{"id", "7abc"}}, 7},
-                        {{{"id", ""}}, 0},      {kit::Json::object(), 0},
-                        {{{"id", nullptr}}, 0}, {{{"id", 7.9}}, 7}};
+  const Case cases[] = {{{{"id", 7}}, 7},  {{{"id", "7"}}, 7},       {{{"id", "7abc"}}, 7},
+                        {{{"id", ""}}, 0}, {kit::Json::object(), 0}, {{{"id", nullptr}}, 0},
+                        {{{"id", 7.9}}, 7}};
   for (const Case& c : cases) EXPECT_EQ(list.identity(c.record), c.id) << c.record.dump();
 }
 
 TEST(FeedListTest, RecordsKeepNestedValuesAndReadTopLevelNullsAsZero) {
-  const kit::Record record = FeedList::convert(
-      {{"id", 1}, {"title", nullptr}, {"propTagList", {{{"Tag_ID", nullptr}}}}});
+  const kit::Record record =
+      FeedList::convert({{"id", 1}, {"title", nullptr}, {"propTagList", {{{"Tag_ID", nullptr}}}}});
   ASSERT_TRUE(record);
   EXPECT_EQ((*record)["title"], 0);
   EXPECT_TRUE((*record)["propTagList"][0]["Tag_ID"].is_null());
@@ -62,8 +62,9 @@ TEST_F(FeedScreenTest, ARefreshPutsUnknownRecordsAtTheTopInReverseOrTheTagPageAt
     FeedKind kind;
     Ids expected;
   };
-  for (const Case& c : {Case{FeedKind::Video, {3, 2, 1, 10, 11}}, Case{FeedKind::Recommend, {3, 2, 1, 10, 11}},
-                        Case{FeedKind::Tag, {10, 11, 1, 2, 3}}}) {
+  for (const Case& c :
+       {Case{FeedKind::Video, {3, 2, 1, 10, 11}}, Case{FeedKind::Recommend, {3, 2, 1, 10, 11}},
+        Case{FeedKind::Tag, {10, 11, 1, 2, 3}}}) {
     SCOPED_TRACE(FeedScreenConfig::of(c.kind).listPath);
     make(c.kind);
     refreshWith(records(c.kind, {10, 11}));
@@ -160,7 +161,8 @@ TEST_F(FeedScreenTest, TheStoredCountShowsOnceAndACountArrivingAfterTheSendWaits
 TEST_F(FeedScreenTest, UpdateCountAnswersOtherThanYesLeaveTheStoredCount) {
   make(FeedKind::Image);
   kit::UserDefaults::standard().setString("imageupdatetime", "2026-01-01 08:00:00");
-  net.respondOnce("POST", "/Info/GetUpdateCount", body(kit::Json({{"Status", "y"}, {"Count", "6"}}).dump()));
+  net.respondOnce("POST", "/Info/GetUpdateCount",
+                  body(kit::Json({{"Status", "y"}, {"Count", "6"}}).dump()));
   screen->getUpdateCount();
   home.advance(0);
   EXPECT_EQ(screen->homeUpdateCount(), 6);
@@ -170,7 +172,8 @@ TEST_F(FeedScreenTest, UpdateCountAnswersOtherThanYesLeaveTheStoredCount) {
   EXPECT_EQ(sent->formValue("type"), "1");
   EXPECT_EQ(sent->formValue("key"), MirthlyManager::dateString());
   EXPECT_FALSE(sent->header("User-Agent").empty());
-  net.respondOnce("POST", "/Info/GetUpdateCount", body(kit::Json({{"Status", "n"}, {"Count", 9}}).dump()));
+  net.respondOnce("POST", "/Info/GetUpdateCount",
+                  body(kit::Json({{"Status", "n"}, {"Count", 9}}).dump()));
   screen->getUpdateCount();
   home.advance(0);
   net.fail("POST", "/Info/GetUpdateCount", kit::URLError::TimedOut);

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
 #include "common/LoadMoreView.h"
@@ -23,6 +24,8 @@
 #include "common/PullRefreshView.h"
 #include "common/ScreenRegistry.h"
 #include "common/StringExtension.h"
+#include "common/VexActivity.h"
+#include "common/VexActivityItem.h"
 #include "feeds/ChannelFeedScreen.h"
 #include "feeds/TagViewController.h"
 #include "kit/foundation/PropertyList.h"
@@ -32,19 +35,16 @@
 #include "kit/services/Configuration.h"
 #include "kit/services/PushService.h"
 #include "kit/services/ShareService.h"
+#include "kit/services/Toast.h"
 #include "kit/testing/TestHome.h"
 #include "kit/testing/TouchDriver.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Pasteboard.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
-#include "common/VexActivity.h"
-#include "common/VexActivityItem.h"
-#include "kit/services/Toast.h"
-#include "kit/ui/Pasteboard.h"
-#include <fstream>
 #include "server/DemoServer.h"
 #include "tests/feeds/AppEndToEndTest.h"
 
@@ -125,14 +125,16 @@ TEST_F(FeedShareEndToEndTest, EverySheetIsCountedAsItOpensAndRaisesTheRow) {
   for (const Case& c : cases) {
     kit::Configuration::shared().set("share_result", c.result);
     shareTo(c.target);
-    ASSERT_TRUE(runUntil([&] { return requestsTo("/Info/UpdateShareCount").size() >= c.counts; }, 5));
+    ASSERT_TRUE(
+        runUntil([&] { return requestsTo("/Info/UpdateShareCount").size() >= c.counts; }, 5));
     settle(0.5);
     EXPECT_EQ(outboxLines(), c.lines) << c.result;
     const auto counts = requestsTo("/Info/UpdateShareCount");
     EXPECT_EQ(counts.size(), c.counts) << c.result;
-    ASSERT_TRUE(runUntil([&] {
-      return kit::intValue(recommend->dataArray().at(0), "sharecount") == c.shareCount;
-    }, 5)) << c.result;
+    ASSERT_TRUE(runUntil(
+        [&] { return kit::intValue(recommend->dataArray().at(0), "sharecount") == c.shareCount; },
+        5))
+        << c.result;
   }
   EXPECT_EQ(barButton(*row(), "share")->titleForState(kit::ControlStateNormal),
             std::to_string(before + 3));
@@ -143,12 +145,12 @@ TEST_F(FeedShareEndToEndTest, EverySheetIsCountedAsItOpensAndRaisesTheRow) {
   const std::string domain = kit::UserDefaults::standard().stringForKey("shareDomain");
   ASSERT_TRUE(kit::Pasteboard::general().string());
   EXPECT_NE(kit::Pasteboard::general().string()->find("http://" + domain + "/"), std::string::npos);
-  EXPECT_NE(kit::Pasteboard::general().string()->find("/detail/" + id + ".html"), std::string::npos);
+  EXPECT_NE(kit::Pasteboard::general().string()->find("/detail/" + id + ".html"),
+            std::string::npos);
   EXPECT_EQ(kit::Toast::lastMessage(), " ^_^ 链接已复制到剪切板 ");
   EXPECT_EQ(outboxLines(), 3u);
-  ASSERT_TRUE(runUntil([&] {
-    return kit::intValue(recommend->dataArray().at(0), "sharecount") == before + 4;
-  }, 5));
+  ASSERT_TRUE(runUntil(
+      [&] { return kit::intValue(recommend->dataArray().at(0), "sharecount") == before + 4; }, 5));
   EXPECT_EQ(requestsTo("/Info/UpdateShareCount").size(), 4u);
 
   // A like after the counted shares keeps them, and reaches the server once.

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "common/PullRefreshView.h"
 #include "common/LoadMoreView.h"
+#include "common/MirthlyManager.h"
+#include "common/PullRefreshView.h"
 #include "common/ScreenRegistry.h"
 #include "common/TableViewPullRefresh.h"
 #include "feeds/ChannelFeedScreen.h"
 #include "feeds/FeedRowClass.h"
-#include "common/MirthlyManager.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/testing/FakeTransport.h"
 #include "kit/testing/TestHome.h"

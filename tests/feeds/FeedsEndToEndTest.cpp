@@ -80,7 +80,8 @@ TEST_F(FeedsEndToEndTest, TheRootScreenShowsItsTitleTheFiveTabsAndTheRecommendRo
   launch();
   EXPECT_EQ(nav->navigationBar()->titleLabel()->text(), "Mirthly");
   std::vector<std::string> titles;
-  for (const auto& label : root->containerVC()->menuView()->itemViewArray()) titles.push_back(label->text());
+  for (const auto& label : root->containerVC()->menuView()->itemViewArray())
+    titles.push_back(label->text());
   EXPECT_EQ(titles, (std::vector<std::string>{"推荐", "视频", "图片", "段子", "文章"}));
 
   auto recommend = feed(0);
@@ -148,7 +149,8 @@ TEST_F(FeedsEndToEndTest, AVideoRefreshPutsNewItemsOnTopInReverseAndPagesAskForP
   pull(*videos);
   ASSERT_TRUE(runUntil([&] { return videos->dataArray().size() == 13; }));
   std::vector<std::string> top;
-  for (size_t i = 0; i < 3; ++i) top.push_back(kit::stringValue(videos->dataArray().at(i), "Vide_Title"));
+  for (size_t i = 0; i < 3; ++i)
+    top.push_back(kit::stringValue(videos->dataArray().at(i), "Vide_Title"));
   EXPECT_EQ(top, (std::vector<std::string>{"c", "b", "a"}));
   const auto merged = ids(*videos);
   EXPECT_EQ(std::vector<long long>(merged.begin() + 3, merged.end()), first);
@@ -157,7 +159,8 @@ TEST_F(FeedsEndToEndTest, AVideoRefreshPutsNewItemsOnTopInReverseAndPagesAskForP
   // The banner rows are the rows' own, not the records': the old fifth record now stands
   // eighth and lost its flag.
   for (size_t row = 0; row < videos->dataArray().size(); ++row) {
-    EXPECT_EQ(kit::intValue(videos->dataArray().at(row), "isShowAd"), (row + 1) % 5 == 0 ? 1 : 0) << row;
+    EXPECT_EQ(kit::intValue(videos->dataArray().at(row), "isShowAd"), (row + 1) % 5 == 0 ? 1 : 0)
+        << row;
   }
   EXPECT_EQ(kit::integerValue(videos->dataArray().at(7), "Vide_ID"), first[4]);
 
@@ -195,7 +198,8 @@ TEST_F(FeedsEndToEndTest, TheRecommendListPagesByExcludedIdsUntilItHoldsMoreThan
   const auto sent = requestsTo("/home");
   // Ten at a time by excluded ids up to 100 held, then page 11 by number.
   size_t byIds = 0;
-  for (const kit::Json& entry : sent) byIds += entry.dump().find("notinids") != std::string::npos ? 1 : 0;
+  for (const kit::Json& entry : sent)
+    byIds += entry.dump().find("notinids") != std::string::npos ? 1 : 0;
   EXPECT_EQ(byIds, 10u);
   ASSERT_TRUE(runUntil([&] { return recommend->pageIndex() == 12; }));
   EXPECT_GT(recommend->dataArray().size(), 100u);
@@ -203,7 +207,8 @@ TEST_F(FeedsEndToEndTest, TheRecommendListPagesByExcludedIdsUntilItHoldsMoreThan
   EXPECT_EQ(kit::plist::readFromFile(getCachePath("recommend", ".txt"))->size(), 100u);
 }
 
-TEST_F(FeedsEndToEndTest, AChannelsFirstRefreshShowsTheServersCountSinceTheLastRefreshOfAnEarlierRun) {
+TEST_F(FeedsEndToEndTest,
+       AChannelsFirstRefreshShowsTheServersCountSinceTheLastRefreshOfAnEarlierRun) {
   kit::UserDefaults::standard().setString("imageupdatetime", "2000-01-01 00:00:00");
   launch();
   tapTab(2);
@@ -265,8 +270,9 @@ TEST_F(FeedsEndToEndTest, AListAnswerIsUsedWhateverItsStatusAndOneWithoutAListIs
 
   // A busy server that still sends its rows: {"Status":"n","Info":"busy","List":[...]}.
   publish("article", {{{"title", "忙时文章"}, {"body", "<p>正文</p>"}}});
-  control("/__control",
-          {{"action", "status"}, {"path", "/article"}, {"info", "busy"}, {"keep", true}, {"times", 1}});
+  control(
+      "/__control",
+      {{"action", "status"}, {"path", "/article"}, {"info", "busy"}, {"keep", true}, {"times", 1}});
   tapTab(4);
   ASSERT_TRUE(runUntil([&] { return articles->dataArray().size() == 16; }));
   settle(0.1);
@@ -293,15 +299,16 @@ TEST_F(FeedsEndToEndTest, ATagOnARowOpensItsTagPageWhichAppendsWhatItLacksOnEver
   settle(1);
   // The first tag button among the visible rows.
   std::shared_ptr<kit::Button> tagButton;
-  std::function<void(const std::shared_ptr<kit::View>&)> find = [&](const std::shared_ptr<kit::View>& v) {
-    if (tagButton) return;
-    auto b = std::dynamic_pointer_cast<kit::Button>(v);
-    if (b && !b->currentTitle().empty() && window->hitTest(TouchDriver::centerOf(*b)) == b) {
-      tagButton = b;
-      return;
-    }
-    for (const auto& s : v->subviews()) find(s);
-  };
+  std::function<void(const std::shared_ptr<kit::View>&)> find =
+      [&](const std::shared_ptr<kit::View>& v) {
+        if (tagButton) return;
+        auto b = std::dynamic_pointer_cast<kit::Button>(v);
+        if (b && !b->currentTitle().empty() && window->hitTest(TouchDriver::centerOf(*b)) == b) {
+          tagButton = b;
+          return;
+        }
+        for (const auto& s : v->subviews()) find(s);
+      };
   for (const auto& cell : recommend->tableView()->visibleCells()) find(cell);
   ASSERT_TRUE(tagButton) << "no tag in view";
   const std::string tagTitle = tagButton->currentTitle();
@@ -336,7 +343,8 @@ TEST_F(FeedsEndToEndTest, ATagOnARowOpensItsTagPageWhichAppendsWhatItLacksOnEver
   EXPECT_EQ(nav->topViewController(), page);
   ASSERT_TRUE(runUntil([&] { return page->dataArray().size() == first.size() + 1; }));
   const auto after = ids(*page);
-  EXPECT_EQ(std::vector<long long>(after.begin(), after.begin() + static_cast<long>(first.size())), first);
+  EXPECT_EQ(std::vector<long long>(after.begin(), after.begin() + static_cast<long>(first.size())),
+            first);
   EXPECT_EQ(headerText(*page), "更新1条内容");
 }
 

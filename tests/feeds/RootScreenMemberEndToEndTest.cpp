@@ -112,8 +112,9 @@ TEST_F(RootScreenMemberEndToEndTest, TheTerminalAnswerDecidesBetweenTheCardAndTh
   struct Case {
     const char* name;
     bool signedIn;
-    const char* terminalStatus;  // a fault's "Status" for "/Info/UpdateTerminalInfo"; none: the server's
-    bool card;                   // the new-member card, else the small red-bag button alone
+    const char*
+        terminalStatus;  // a fault's "Status" for "/Info/UpdateTerminalInfo"; none: the server's
+    bool card;           // the new-member card, else the small red-bag button alone
     bool older;
   };
   const Case cases[] = {

@@ -98,7 +98,8 @@ std::shared_ptr<T> find(const std::shared_ptr<kit::View>& root,
 inline std::vector<kit::Json> outbox() {
   std::ifstream in(kit::ShareService::outboxPath());
   std::vector<kit::Json> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(kit::Json::parse(line, nullptr, false));
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(kit::Json::parse(line, nullptr, false));
   return lines;
 }
 
@@ -188,7 +189,8 @@ class RootScreenMemberTest : public ::testing::Test {
   }
 
   std::shared_ptr<kit::Button> buttonTitled(const std::string& title) {
-    return find<kit::Button>(window, [&](const kit::Button& b) { return b.currentTitle() == title; });
+    return find<kit::Button>(window,
+                             [&](const kit::Button& b) { return b.currentTitle() == title; });
   }
   std::shared_ptr<kit::Button> buttonWithImage(const std::string& image) {
     return find<kit::Button>(window, [&](const kit::Button& b) {
@@ -199,8 +201,8 @@ class RootScreenMemberTest : public ::testing::Test {
     return find<kit::Label>(window, [&](const kit::Label& l) { return l.text() == text; });
   }
   std::shared_ptr<kit::TextField> fieldWithPlaceholder(const std::string& placeholder) {
-    return find<kit::TextField>(window,
-                                [&](const kit::TextField& f) { return f.placeholder() == placeholder; });
+    return find<kit::TextField>(
+        window, [&](const kit::TextField& f) { return f.placeholder() == placeholder; });
   }
   // Taps the control titled `title` (it must show) and lets the fade and answers run.
   void tap(const std::string& title) {

@@ -74,7 +74,8 @@ TEST_F(RootScreenSignInEndToEndTest, SignedOutButtonsAskForSignInAndAPhoneSignIn
   // "refresh" brings the member's figures again.
   const size_t refreshes = requestsTo("/Info/GetCurrMemberInfo").size();
   kit::NotificationCenter::defaultCenter().post(MemberSession::kRefreshNotification);
-  EXPECT_TRUE(runUntil([&] { return requestsTo("/Info/GetCurrMemberInfo").size() > refreshes; }, 5));
+  EXPECT_TRUE(
+      runUntil([&] { return requestsTo("/Info/GetCurrMemberInfo").size() > refreshes; }, 5));
 }
 
 // WeChat sign-in from the login card the new-member card leads to: only an installed WeChat that
@@ -105,7 +106,8 @@ TEST_F(RootScreenSignInEndToEndTest, WeChatSignInSendsTheNineFieldsAndOnlyAnAcce
     kit::Configuration::shared().set("wechat_installed", c.installed ? "true" : "false");
     kit::Configuration::shared().set("wechat_user_result", c.userResult);
     if (c.serverStatus) {
-      control({{"action", "status"}, {"path", "/Login/App"}, {"status", c.serverStatus}, {"times", 1}});
+      control(
+          {{"action", "status"}, {"path", "/Login/App"}, {"status", c.serverStatus}, {"times", 1}});
     }
     const size_t before = requestsTo("/Login/App").size();
     const size_t toasts = kit::Toast::history().size();

@@ -30,7 +30,8 @@ class RootScreenTest : public ::testing::Test {
     for (const char* path : {"/home", "/video", "/image", "/paragraph", "/article"}) {
       net.respond("POST", path, body(answer(kit::Json::array()).dump()));
     }
-    net.respond("POST", "/Info/GetUpdateCount", body(kit::Json({{"Status", "y"}, {"Count", 3}}).dump()));
+    net.respond("POST", "/Info/GetUpdateCount",
+                body(kit::Json({{"Status", "y"}, {"Count", 3}}).dump()));
   }
   ~RootScreenTest() override {
     kit::Configuration::shared().reset();
@@ -49,7 +50,8 @@ class RootScreenTest : public ::testing::Test {
   }
   size_t sent(const std::string& path) { return net.requestsTo(path).size(); }
   void tapTab(long index) {
-    TouchDriver(*window).tap(*root->containerVC()->menuView()->itemViewArray()[static_cast<size_t>(index)]);
+    TouchDriver(*window).tap(
+        *root->containerVC()->menuView()->itemViewArray()[static_cast<size_t>(index)]);
   }
   std::shared_ptr<ChannelFeedScreen> feed(long index) {
     return std::dynamic_pointer_cast<ChannelFeedScreen>(
@@ -90,13 +92,16 @@ TEST_F(RootScreenTest, BlankUntilUpdateUIThenTheBarTheFiveTabsAndTheNotice) {
   EXPECT_FALSE(kit::UserDefaults::standard().stringForKey("UserAgent").empty());
 
   std::vector<std::string> titles;
-  for (const auto& label : root->containerVC()->menuView()->itemViewArray()) titles.push_back(label->text());
+  for (const auto& label : root->containerVC()->menuView()->itemViewArray())
+    titles.push_back(label->text());
   EXPECT_EQ(titles, (std::vector<std::string>{"推荐", "视频", "图片", "段子", "文章"}));
   EXPECT_EQ(root->containerVC()->childControllers()[1]->title(), "视频");
 
   std::shared_ptr<kit::Label> notice;
   for (const auto& v : root->view()->subviews()) {
-    if (auto l = std::dynamic_pointer_cast<kit::Label>(v); l && l->text() == ViewController::kCampaignNotice) notice = l;
+    if (auto l = std::dynamic_pointer_cast<kit::Label>(v);
+        l && l->text() == ViewController::kCampaignNotice)
+      notice = l;
   }
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->frame(), (kit::Rect{0, 667 - 49 - 64 - 35, 375, 35}));
@@ -142,7 +147,8 @@ TEST_F(RootScreenTest, AChangeOfTabAsksForItsBannerAndLoadsAListNotLoadedYet) {
     caseHome.advance(0);
     EXPECT_EQ(sent("/Info/GetUpdateCount"), c.updateCounts);
     EXPECT_EQ(*net.lastRequest("/Ad/AdSwitch")->formValue("position"),
-              std::string(std::array<const char*, 5>{"1", "2", "4", "5", "3"}[static_cast<size_t>(c.tab)]));
+              std::string(
+                  std::array<const char*, 5>{"1", "2", "4", "5", "3"}[static_cast<size_t>(c.tab)]));
     EXPECT_EQ(MyAdView::sharedInstance()->sharedAdView()->superview(), feed(c.tab)->view());
     EXPECT_FALSE(feed(c.tab)->isTapRefresh());
     // The pull-down starts 0.1 s later and asks 0.5 s after that.
@@ -201,16 +207,19 @@ TEST_F(RootScreenTest, ReturnHomeBringsTheFirstTabBack) {
   EXPECT_EQ(root->containerVC()->currentIndex(), 0);
 }
 
-kit::Json bannerReply(const std::string& status, bool on, const kit::Json& items, double height = 60) {
-  return {{"Status", status}, {"Ad", {{"Ad_Switch", on}, {"Ad_Height", height}}}, {"AdList", items}};
+kit::Json bannerReply(const std::string& status, bool on, const kit::Json& items,
+                      double height = 60) {
+  return {
+      {"Status", status}, {"Ad", {{"Ad_Switch", on}, {"Ad_Height", height}}}, {"AdList", items}};
 }
 
 TEST_F(RootScreenTest, TheBottomBannerFollowsTheAnswersOfItsTabAndOpensOnlyWebAddresses) {
   build();
   home.advance(1);
-  const kit::Json items = {{{"Ad_Switch", true}, {"Ad_Img", "/a.jpg"}, {"Ad_Url", "http://a.test/"}},
-                           {{"Ad_Switch", false}, {"Ad_Img", "/b.jpg"}, {"Ad_Url", "http://b.test/"}},
-                           {{"Ad_Switch", true}, {"Ad_Img", "/c.jpg"}, {"Ad_Url", "javascript:alert(1)"}}};
+  const kit::Json items = {
+      {{"Ad_Switch", true}, {"Ad_Img", "/a.jpg"}, {"Ad_Url", "http://a.test/"}},
+      {{"Ad_Switch", false}, {"Ad_Img", "/b.jpg"}, {"Ad_Url", "http://b.test/"}},
+      {{"Ad_Switch", true}, {"Ad_Img", "/c.jpg"}, {"Ad_Url", "javascript:alert(1)"}}};
   banner("1", bannerReply("y", true, items));
   home.advance(0);
   auto carousel = root->cycleScrollView();
@@ -240,7 +249,10 @@ TEST_F(RootScreenTest, TheBottomBannerFollowsTheAnswersOfItsTabAndOpensOnlyWebAd
       {"status n", bannerReply("n", true, items)},
       {"every item off", bannerReply("y", true, {{{"Ad_Switch", false}, {"Ad_Img", "/b.jpg"}}})},
       {"banner off", bannerReply("y", false, items)},
-      {"nulls", {{"Status", "y"}, {"Ad", {{"Ad_Switch", true}, {"Ad_Height", nullptr}}}, {"AdList", nullptr}}},
+      {"nulls",
+       {{"Status", "y"},
+        {"Ad", {{"Ad_Switch", true}, {"Ad_Height", nullptr}}},
+        {"AdList", nullptr}}},
       // Beyond a float, the height reads infinite: the banner's top would be NaN.
       {"height beyond a float", bannerReply("y", true, items, 1e300)},
       {"negative height", bannerReply("y", true, items, -60)},

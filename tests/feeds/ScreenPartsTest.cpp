@@ -7,11 +7,11 @@
 
 #include "FeedTestSupport.h"
 #include "account/UserGuideView.h"
+#include "common/MyAdView.h"
 #include "feeds/ImageViewController.h"
 #include "feeds/RecommendViewController.h"
 #include "feeds/TagViewController.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "common/MyAdView.h"
 #include "kit/media/ImageCache.h"
 #include "kit/services/Configuration.h"
 #include "kit/testing/TouchDriver.h"

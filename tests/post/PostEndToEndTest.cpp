@@ -33,7 +33,9 @@ class PostEndToEndTest : public PostScreenBase {
   }
 
   // Runs the real loop until `done` or 10 seconds.
-  bool waitFor(const std::function<bool()>& done) { return kit::RunLoop::main().runUntil(done, 10); }
+  bool waitFor(const std::function<bool()>& done) {
+    return kit::RunLoop::main().runUntil(done, 10);
+  }
 
   // The phone sign-in's data steps, against the demo server.
   void signInAs(const std::string& phone, const std::string& key) {

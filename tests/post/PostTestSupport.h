@@ -1,6 +1,7 @@
 #pragma once
 // The posting screen presented in a phone-sized window over a plain screen (against the fake
-// network or a real server), with an album of pictures made by the test and a finger on the manual clock.
+// network or a real server), with an album of pictures made by the test and a finger on the manual
+// clock.
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,10 @@ namespace mirthly::posttest {
 
 // A 1×1 GIF; `size` pads it with bytes after its trailer (still a GIF to every reader).
 inline std::string gifBytes(size_t size = 0) {
-  static const unsigned char gif[] = {
-      'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xff, 0xff, 0xff, 0, 0, 0, '!', 0xf9, 4,
-      1,   0,   0,   0,   0,   ',', 0, 0, 0, 0, 1,    0, 1, 0,    0,    0,    2, 2, 'D', 1, 0, ';'};
+  static const unsigned char gif[] = {'G', 'I', 'F',  '8',  '9',  'a', 1, 0,   1,   0,    0x80,
+                                      0,   0,   0xff, 0xff, 0xff, 0,   0, 0,   '!', 0xf9, 4,
+                                      1,   0,   0,    0,    0,    ',', 0, 0,   0,   0,    1,
+                                      0,   1,   0,    0,    0,    2,   2, 'D', 1,   0,    ';'};
   std::string bytes(reinterpret_cast<const char*>(gif), sizeof gif);
   if (size > bytes.size()) bytes.resize(size, '\0');
   return bytes;
@@ -90,14 +92,14 @@ class PostScreenBase : public ::testing::Test {
     return testing::buttonTitled(screenView(), title);
   }
   std::shared_ptr<kit::Button> addButton() { return buttonWithBackground(screenView(), "append"); }
-  std::shared_ptr<kit::Button> deleteBadge() { return buttonWithBackground(screenView(), "delete"); }
+  std::shared_ptr<kit::Button> deleteBadge() {
+    return buttonWithBackground(screenView(), "delete");
+  }
   std::shared_ptr<kit::ImageView> stripPicture() {
     auto found = testing::viewsOf<kit::ImageView>(screen->bottom()->collectionView());
     return found.size() == 1 ? found.front() : nullptr;
   }
-  bool captionShowing() {
-    return testing::labelWithText(screenView(), "发图片") != nullptr;
-  }
+  bool captionShowing() { return testing::labelWithText(screenView(), "发图片") != nullptr; }
   void tap(const std::shared_ptr<kit::View>& view) {
     ASSERT_TRUE(view);
     touch.tap(*view);
@@ -109,7 +111,8 @@ class PostScreenBase : public ::testing::Test {
   void pick(size_t index) {
     tap(addButton());
     touch.wait(0.6);
-    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(screen->presentedViewController());
+    auto nav =
+        std::dynamic_pointer_cast<kit::NavigationController>(screen->presentedViewController());
     ASSERT_TRUE(nav);
     auto picker = std::dynamic_pointer_cast<kit::PhotoPickerController>(nav->topViewController());
     ASSERT_TRUE(picker);

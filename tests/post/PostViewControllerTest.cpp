@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/foundation/Strings.h"
-#include "kit/services/ProgressOverlay.h"
 #include "kit/media/JpegCodec.h"
+#include "kit/services/ProgressOverlay.h"
 #include "post/PostPicture.h"
 #include "tests/post/PostTestSupport.h"
 
@@ -284,7 +284,8 @@ TEST_F(PostViewControllerTest, APictureThatCannotBeReadShowsAFailureAndPostsNoth
   open();
   tap(addButton());
   touch.wait(0.6);
-  auto nav = std::dynamic_pointer_cast<kit::NavigationController>(screen->presentedViewController());
+  auto nav =
+      std::dynamic_pointer_cast<kit::NavigationController>(screen->presentedViewController());
   ASSERT_TRUE(nav);
   auto picker = std::dynamic_pointer_cast<kit::PhotoPickerController>(nav->topViewController());
   ASSERT_TRUE(picker);

@@ -9,8 +9,7 @@ using AccountEndpointsTest = DemoServerTest;
 
 std::string smsCode(ApiClient& api, const std::string& phone) {
   auto result = api.get("/__sms?phone=" + phone);
-  if (!result || result->status != 200)
-    return {};
+  if (!result || result->status != 200) return {};
   return Json::parse(result->body)["code"];
 }
 

@@ -119,8 +119,7 @@ TEST_F(ItemEndpointsTest, CommentsPageNewestFirstWithReplies) {
     const auto page = api.post("/Info/GetCommentList",
                                {{"id", "2001"}, {"type", "2"}, {"pid", std::to_string(pid)}});
     EXPECT_EQ(page["Status"], "y");
-    if (listOf(page).empty())
-      break;
+    if (listOf(page).empty()) break;
     take(page["List"]);
   }
   EXPECT_EQ(ids.size(), 23u);

@@ -27,8 +27,7 @@ TEST_F(LimitsTest, UrlEncodedFormsAsLargeAsAnyBodyAreRead) {
   api.signIn(kDemoPhone, kDemoPassword);
   // A thousand Chinese characters: 3,000 bytes, 27,000 once percent-encoded.
   std::string joke;
-  for (int i = 0; i < 1000; ++i)
-    joke += "笑";
+  for (int i = 0; i < 1000; ++i) joke += "笑";
   const Json posted = api.post("/Pub/PubInfo", {{"content", joke}, {"img", ""}});
   EXPECT_EQ(posted["Status"], "y") << posted.dump();
   EXPECT_EQ(listOf(api.post("/paragraph")).at(0)["Para_Content"], joke);
@@ -43,8 +42,7 @@ TEST_F(LimitsTest, UrlEncodedFormsAsLargeAsAnyBodyAreRead) {
 TEST_F(LimitsTest, TheLogCapsFieldsAndItsWholeSize) {
   // One field beyond the cap keeps its first bytes, cut where a character starts.
   std::string utf8 = "a";
-  while (utf8.size() < RequestLog::kMaxFieldBytes + 10)
-    utf8 += "字";
+  while (utf8.size() < RequestLog::kMaxFieldBytes + 10) utf8 += "字";
   api.postMultipart("/Info/Like", {{"id", utf8, "", ""}, {"type", "2", "", ""}});
   Json log = api.log();
   ASSERT_EQ(log.size(), 1u);
@@ -58,7 +56,8 @@ TEST_F(LimitsTest, TheLogCapsFieldsAndItsWholeSize) {
   // Requests of sixteen full fields each: the log keeps the newest within its byte budget.
   httplib::MultipartFormDataItems fat;
   for (int i = 0; i < 16; ++i)
-    fat.push_back({"f" + std::to_string(i), std::string(RequestLog::kMaxFieldBytes + 1, 'x'), "", ""});
+    fat.push_back(
+        {"f" + std::to_string(i), std::string(RequestLog::kMaxFieldBytes + 1, 'x'), "", ""});
   const size_t entryBytes = 16 * RequestLog::kMaxFieldBytes;
   const size_t requests = RequestLog::kMaxLogBytes / entryBytes + 8;
   for (size_t i = 0; i < requests; ++i) {
@@ -84,8 +83,8 @@ TEST_F(LimitsTest, DeepControlCommandsAreRefusedUnparsed) {
   ASSERT_TRUE(deep);
   EXPECT_EQ(deep->status, 400);
   EXPECT_NE(deep->body.find("deeper"), std::string::npos);
-  auto published = raw.Post("/__publish", "{\"items\":" + std::string(70, '[') + "}",
-                            "application/json");
+  auto published =
+      raw.Post("/__publish", "{\"items\":" + std::string(70, '[') + "}", "application/json");
   ASSERT_TRUE(published);
   EXPECT_EQ(published->status, 400);
   // The manifest is as it was, and a command within the limit still works.
@@ -112,8 +111,7 @@ TEST_F(LimitsTest, SlowRequestsStallNeitherOtherPagesNorControl) {
   // Every slow request has reached the server and waits there.
   const auto logged = [&] {
     int count = 0;
-    for (const Json& entry : api.log())
-      count += entry["path"] == "/video";
+    for (const Json& entry : api.log()) count += entry["path"] == "/video";
     return count;
   };
   const auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -129,8 +127,7 @@ TEST_F(LimitsTest, SlowRequestsStallNeitherOtherPagesNorControl) {
     EXPECT_EQ(request.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   }
   server.stop();  // ends the delays
-  for (auto& request : slow)
-    request.wait();
+  for (auto& request : slow) request.wait();
 }
 
 TEST(LimitsOfThreadsTest, SlowClientsBeyondTheThreadCapAreClosedSoOthersAreServed) {
@@ -158,8 +155,7 @@ TEST(LimitsOfThreadsTest, SlowClientsBeyondTheThreadCapAreClosedSoOthersAreServe
   std::atomic<bool> done{false};
   std::thread trickle([&] {
     while (!done) {
-      for (int fd : sockets)
-        send(fd, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      for (int fd : sockets) send(fd, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
       for (int i = 0; i < 10 && !done; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -171,8 +167,7 @@ TEST(LimitsOfThreadsTest, SlowClientsBeyondTheThreadCapAreClosedSoOthersAreServe
   const auto answer = client.Post("/paragraph");
   done = true;
   trickle.join();
-  for (int fd : sockets)
-    close(fd);
+  for (int fd : sockets) close(fd);
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
 }

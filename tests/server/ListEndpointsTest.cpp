@@ -65,13 +65,11 @@ TEST_F(ListEndpointsTest, ChannelsPageThroughWholeCataloguesInPagesOfTen) {
       const std::string path = pid == 1 ? std::string(channel.path)
                                         : std::string(channel.path) + "?pid=" + std::to_string(pid);
       const auto list = listOf(api.post(path));
-      if (list.empty())
-        break;
+      if (list.empty()) break;
       EXPECT_LE(list.size(), 10u);
       for (const Json& r : list) {
         EXPECT_TRUE(seen.insert(r[channel.idKey].get<long long>()).second) << "repeated id";
-        for (const char* key : channel.keys)
-          EXPECT_TRUE(r.contains(key)) << key;
+        for (const char* key : channel.keys) EXPECT_TRUE(r.contains(key)) << key;
         for (const char* key :
              {"propTagList", "propIsUp", "propIsDown", "propIsShare", "propIsComment"}) {
           EXPECT_TRUE(r.contains(key)) << key;
@@ -89,11 +87,9 @@ TEST_F(ListEndpointsTest, PicturesIncludeGifsAndLongPictures) {
   for (int pid = 1; pid <= 4; ++pid) {
     for (const Json& r : listOf(api.post("/image?pid=" + std::to_string(pid)))) {
       const std::string url = r["Img_Url"];
-      if (url.size() > 4 && url.substr(url.size() - 4) == ".gif")
-        ++gifs;
+      if (url.size() > 4 && url.substr(url.size() - 4) == ".gif") ++gifs;
       // Taller than a 375 × 667 screen in proportion.
-      if (r["Img_Height"].get<double>() / r["Img_Width"].get<double>() > 667.0 / 375.0)
-        ++longOnes;
+      if (r["Img_Height"].get<double>() / r["Img_Width"].get<double>() > 667.0 / 375.0) ++longOnes;
     }
   }
   EXPECT_GE(gifs, 3);
@@ -122,15 +118,13 @@ TEST_F(ListEndpointsTest, HomeLeavesOutHeldItemsAndMixesAllTypes) {
   const auto next = listOf(api.post("/home", {{"notinids", notinids}}));
   ASSERT_EQ(next.size(), 10u);
   for (const Json& r : next) {
-    for (const Json& held : first)
-      EXPECT_NE(r["id"], held["id"]);
+    for (const Json& held : first) EXPECT_NE(r["id"], held["id"]);
   }
   // Page-number loads read the mixed list by position: page 11 starts at the 101st item.
   const auto page11 = listOf(api.post("/home?pid=11"));
   EXPECT_FALSE(page11.empty());
   for (const Json& r : page11) {
-    for (const Json& held : first)
-      EXPECT_NE(r["id"], held["id"]);
+    for (const Json& held : first) EXPECT_NE(r["id"], held["id"]);
   }
 }
 
@@ -162,8 +156,7 @@ TEST_F(ListEndpointsTest, TagPagesListOnlyTheTagAndPageByHeldRecords) {
   std::string notinids;
   for (const Json& r : first) {
     bool tagged = false;
-    for (const Json& t : r["propTagList"])
-      tagged = tagged || t["Tag_ID"] == 8;
+    for (const Json& t : r["propTagList"]) tagged = tagged || t["Tag_ID"] == 8;
     EXPECT_TRUE(tagged) << r.dump();
     notinids += (notinids.empty() ? "" : ",") + std::to_string(r["id"].get<long long>()) + ":" +
                 r["type"].get<std::string>();
@@ -172,8 +165,7 @@ TEST_F(ListEndpointsTest, TagPagesListOnlyTheTagAndPageByHeldRecords) {
       api.post("/Tag", {{"tagid", "8"}, {"pid", "1"}, {"psize", "10"}, {"notinids", notinids}}));
   ASSERT_FALSE(byIds.empty());
   for (const Json& r : byIds) {
-    for (const Json& held : first)
-      EXPECT_NE(r["id"], held["id"]);
+    for (const Json& held : first) EXPECT_NE(r["id"], held["id"]);
   }
   // Without ids, "psize" alone says how many records the client holds.
   const auto byCount = listOf(api.post("/Tag", {{"tagid", "8"}, {"pid", "1"}, {"psize", "10"}}));

@@ -40,8 +40,7 @@ Decoded decode(const std::string& bytes) {
     if (gif && DGifSlurp(gif) == GIF_OK) {
       d = {gif->SWidth, gif->SHeight, gif->ImageCount};
     }
-    if (gif)
-      DGifCloseFile(gif, &error);
+    if (gif) DGifCloseFile(gif, &error);
   } else if (bytes.rfind("\xFF\xD8", 0) == 0) {
     jpeg_decompress_struct info{};
     jpeg_error_mgr err{};
@@ -84,8 +83,7 @@ TEST_F(MediaAndPagesTest, EveryPictureARecordNamesIsServedAtItsSize) {
       tall = tall || double(d.height) / d.width > 667.0 / 375.0;
       // The avatar beside it is served as well, from a path or from a full address here.
       std::string icon = r["propMemberIcon"];
-      if (icon.rfind(server.baseUrl(), 0) == 0)
-        icon = icon.substr(server.baseUrl().size());
+      if (icon.rfind(server.baseUrl(), 0) == 0) icon = icon.substr(server.baseUrl().size());
       EXPECT_EQ(api.get(icon)->status, 200) << icon;
     }
   }
@@ -131,8 +129,7 @@ std::vector<std::string> commandsIn(const std::string& page) {
   const std::string scheme = "ioscallback://";
   for (size_t at = page.find(scheme); at != std::string::npos; at = page.find(scheme, at + 1)) {
     size_t end = at + scheme.size();
-    while (end < page.size() && std::isalpha(static_cast<unsigned char>(page[end])))
-      ++end;
+    while (end < page.size() && std::isalpha(static_cast<unsigned char>(page[end]))) ++end;
     out.push_back(page.substr(at, end - at));
   }
   return out;

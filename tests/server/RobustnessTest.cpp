@@ -62,8 +62,7 @@ TEST_F(RobustnessTest, ConcurrentLikesAreAllCounted) {
       visitor.post("/image");
     });
   }
-  for (auto& t : visitors)
-    t.join();
+  for (auto& t : visitors) t.join();
   EXPECT_EQ(api.post("/Image/Detail", {{"id", "1002"}})["Detail"]["Image"]["Img_UpCount"],
             before + kVisitors);
 }
@@ -75,12 +74,10 @@ TEST_F(RobustnessTest, ImagesDrawnOnceUnderConcurrentRequests) {
   for (std::string& body : bodies) {
     readers.emplace_back([this, &body] {
       auto result = ApiClient(server.port()).get("/upload/images/p1003.gif");
-      if (result)
-        body = result->body;
+      if (result) body = result->body;
     });
   }
-  for (auto& t : readers)
-    t.join();
+  for (auto& t : readers) t.join();
   for (const std::string& body : bodies) {
     EXPECT_FALSE(body.empty());
     EXPECT_EQ(body, bodies[0]);

@@ -23,22 +23,19 @@ httplib::Client ApiClient::client() const {
 
 httplib::Headers ApiClient::headers() const {
   httplib::Headers h = {{"User-Agent", "MirthlyServerTest"}};
-  if (!cookie_.empty())
-    h.emplace("Cookie", cookie_);
+  if (!cookie_.empty()) h.emplace("Cookie", cookie_);
   return h;
 }
 
 void ApiClient::keepCookie(const httplib::Result& result) {
-  if (!result || !result->has_header("Set-Cookie"))
-    return;
+  if (!result || !result->has_header("Set-Cookie")) return;
   const std::string header = result->get_header_value("Set-Cookie");
   cookie_ = header.substr(0, header.find(';'));
 }
 
 httplib::Result ApiClient::postRaw(const std::string& path, const Form& form) {
   httplib::Params params;
-  for (const auto& [k, v] : form)
-    params.emplace(k, v);
+  for (const auto& [k, v] : form) params.emplace(k, v);
   auto result = client().Post(path.c_str(), headers(), params);
   keepCookie(result);
   return result;
@@ -73,22 +70,19 @@ Json ApiClient::post(const std::string& path, const Form& form) {
 
 Json ApiClient::control(const Json& command) {
   auto result = client().Post("/__control", command.dump(), "application/json");
-  if (!result)
-    return Json();
+  if (!result) return Json();
   return Json::parse(result->body, nullptr, false);
 }
 
 Json ApiClient::publish(const Json& command) {
   auto result = client().Post("/__publish", command.dump(), "application/json");
-  if (!result)
-    return Json();
+  if (!result) return Json();
   return Json::parse(result->body, nullptr, false);
 }
 
 Json ApiClient::log() {
   auto result = client().Get("/__log");
-  if (!result)
-    return Json::array();
+  if (!result) return Json::array();
   return Json::parse(result->body, nullptr, false);
 }
 
@@ -106,8 +100,7 @@ DemoServerTest::DemoServerTest() : server(quiet()), api(0) {
 std::vector<Json> listOf(const Json& answer) {
   std::vector<Json> out;
   if (answer.is_object() && answer.contains("List") && answer["List"].is_array()) {
-    for (const Json& r : answer["List"])
-      out.push_back(r);
+    for (const Json& r : answer["List"]) out.push_back(r);
   }
   return out;
 }
@@ -119,11 +112,9 @@ long long dotNetMillis(const std::string& text) {
     return -1;
   }
   const std::string digits = text.substr(head.size(), text.size() - head.size() - tail.size());
-  if (digits.size() > 18)
-    return -1;
+  if (digits.size() > 18) return -1;
   for (char c : digits) {
-    if (!std::isdigit(static_cast<unsigned char>(c)))
-      return -1;
+    if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
   }
   return std::stoll(digits);
 }

@@ -25,12 +25,18 @@ TEST_F(FrameWatchTest, RepaintsWhatChangedAndTheWholeScreenWhenExposed) {
       {"text", [&] { title->setText("另一个"); }},
       // A text that is not UTF-8 (a settings file, a server) is drawn too, without throwing.
       {"broken text", [&] { title->setText("abc\xff"); }},
-      {"moved", [&] { title->setFrame({30, 80, 200, 30}); }},
+      {"moved",
+       [&] {
+         title->setFrame({30, 80, 200, 30});
+       }},
       {"hidden", [&] { title->setHidden(true); }},
       {"colour", [&] { next->setBackgroundColor(kit::Color::gray()); }},
       {"redraw asked", [&] { field->setNeedsDisplay(); }},
       {"corner", [&] { next->layer()->setCornerRadius(4); }},
-      {"new view", [&] { first->view()->addSubview(kit::View::create({0, 0, 10, 10})); }},
+      {"new view",
+       [&] {
+         first->view()->addSubview(kit::View::create({0, 0, 10, 10}));
+       }},
   };
   for (const auto& [name, change] : changes) {
     change();

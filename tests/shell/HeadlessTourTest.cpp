@@ -31,15 +31,16 @@ class HeadlessTourTest : public ShellWindowFixture {
 
 TEST_F(HeadlessTourTest, TapsTypesGoesBackAndSnaps) {
   std::string error;
-  ASSERT_TRUE(runScript("tap-at 170 200\n"
-                        "type 你好 Mirthly\n"
-                        "return\n"
-                        "snap typed\n"
-                        "tap 下一页\n"
-                        "wait 0.1\n"
-                        "back\n"
-                        "wait 0.5\n",
-                        &error))
+  ASSERT_TRUE(
+      runScript("tap-at 170 200\n"
+                "type 你好 Mirthly\n"
+                "return\n"
+                "snap typed\n"
+                "tap 下一页\n"
+                "wait 0.1\n"
+                "back\n"
+                "wait 0.5\n",
+                &error))
       << error;
   EXPECT_EQ(field->text(), "你好 Mirthly");
   EXPECT_EQ(returns, 1);
@@ -109,18 +110,19 @@ TEST_F(HeadlessTourTest, GestureStepsReachTheRecognisersUnderThePoint) {
     if (r.state() == kit::GestureRecognizerState::Ended) seen.push_back("pinch");
     lastScale = pinch->scale();
   });
-  for (const auto& r : std::vector<std::shared_ptr<kit::GestureRecognizer>>{
-           doubleTap, longPress, swipe, pinch}) {
+  for (const auto& r :
+       std::vector<std::shared_ptr<kit::GestureRecognizer>>{doubleTap, longPress, swipe, pinch}) {
     pad->addGestureRecognizer(r);
   }
   window->layoutPass();
 
   std::string error;
-  ASSERT_TRUE(runScript("double-tap 180 400\nwait 1\n"
-                        "long-press 180 400 1\n"
-                        "swipe 300 400 -200 0\nwait 1\n"
-                        "pinch 180 400 2\nwait 1\n",
-                        &error))
+  ASSERT_TRUE(
+      runScript("double-tap 180 400\nwait 1\n"
+                "long-press 180 400 1\n"
+                "swipe 300 400 -200 0\nwait 1\n"
+                "pinch 180 400 2\nwait 1\n",
+                &error))
       << error;
   EXPECT_EQ(seen, (std::vector<std::string>{"double-tap", "long-press", "swipe", "pinch"}));
   EXPECT_NEAR(lastScale, 2, 0.1);

@@ -16,10 +16,11 @@ using Status = kit::Reachability::NetworkStatus;
 TEST(ShellOptionsTest, ReadsOwnFlagsAndPassesTheRestToTheConfiguration) {
   kit::Configuration config;
   std::vector<std::string> errors;
-  const auto options = ShellOptions::parse(
-      {"--home", "/srv/mirthly-home", "--screen=414x736", "--network", "cellular", "--headless", "--tour",
-       "a.tour", "--out=snaps", "--api-host", "http://10.0.0.2:9000/", "--splash-duration=2"},
-      config, errors);
+  const auto options =
+      ShellOptions::parse({"--home", "/srv/mirthly-home", "--screen=414x736", "--network",
+                           "cellular", "--headless", "--tour", "a.tour", "--out=snaps",
+                           "--api-host", "http://10.0.0.2:9000/", "--splash-duration=2"},
+                          config, errors);
   ASSERT_TRUE(options) << (errors.empty() ? "" : errors.front());
   EXPECT_EQ(options->home, std::filesystem::path("/srv/mirthly-home"));
   ASSERT_TRUE(options->screen);
@@ -85,7 +86,7 @@ TEST(DemoHostsTest, MovesOnlyUnnamedLocalAddressesToTheDemoServer) {
   EXPECT_EQ(config.value("web_host"), "http://127.0.0.1:40123");
   EXPECT_EQ(config.value("weibo_redirect_url"), "http://127.0.0.1:40123/");
   EXPECT_EQ(config.value("wechat_demo_icon"), "http://127.0.0.1:40123/images/avatar.png");
-  EXPECT_EQ(config.value("image_host"), "http://img.example.com");   // another host stays
+  EXPECT_EQ(config.value("image_host"), "http://img.example.com");  // another host stays
   EXPECT_EQ(config.value("update_host"), "http://127.0.0.1:8080");  // named by the member: stays
 }
 

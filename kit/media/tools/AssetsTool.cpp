@@ -59,12 +59,11 @@ bool draw(const std::filesystem::path& svgFolder, const std::filesystem::path& o
   }
   std::string error;
   if (!bytes || !kit::files::createDirectories(outFolder, &error) ||
-      !kit::files::writeAtomically(outFolder / target.filename(), *bytes,
-                                   std::filesystem::perms::owner_read |
-                                       std::filesystem::perms::owner_write |
-                                       std::filesystem::perms::group_read |
-                                       std::filesystem::perms::others_read,
-                                   &error)) {
+      !kit::files::writeAtomically(
+          outFolder / target.filename(), *bytes,
+          std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+              std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+          &error)) {
     std::fprintf(stderr, "assets-tool: cannot write %s %s\n", fileName.c_str(), error.c_str());
     return false;
   }

@@ -69,8 +69,9 @@ TEST(CodecLibraryTest, HeadersGiveFormatAndDeclaredSize) {
   }
   EXPECT_FALSE(decodableSize(65535, 65535));
   EXPECT_FALSE(Png::decode(huge));
-  for (const std::string& bad : {std::string("GIF89a\0\0\0\0", 10), std::string("\x89PNG\r\n\x1a\n"),
-                                 std::string("\xff\xd8\xff\xd9", 4), std::string("text")}) {
+  for (const std::string& bad :
+       {std::string("GIF89a\0\0\0\0", 10), std::string("\x89PNG\r\n\x1a\n"),
+        std::string("\xff\xd8\xff\xd9", 4), std::string("text")}) {
     EXPECT_FALSE(readImageHeader(bad)) << ::testing::PrintToString(bad);
   }
 }

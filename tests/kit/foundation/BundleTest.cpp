@@ -67,13 +67,18 @@ TEST_F(BundleTest, TheAppsFoldersTakeTheirNamesFromTheInfoValues) {
     const char* defaultsFile;
   };
   const Case cases[] = {
-      {{{"CFBundleIdentifier", "org.example.sample"}, {"CFBundleName", "Sample"},
+      {{{"CFBundleIdentifier", "org.example.sample"},
+        {"CFBundleName", "Sample"},
         {"CFBundleDisplayName", "Sample Show"}},
-       "Sample", "Sample Show", "org.example.sample.plist"},
+       "Sample",
+       "Sample Show",
+       "org.example.sample.plist"},
       {{{"CFBundleName", "Sample"}}, "Sample", "Sample", "Sample.plist"},
       // Names that would leave the folder they are put in, or hide, are not taken.
       {{{"CFBundleIdentifier", "../up"}, {"CFBundleName", "a/b"}, {"CFBundleDisplayName", ".."}},
-       nullptr, nullptr, nullptr},
+       nullptr,
+       nullptr,
+       nullptr},
       {{{"CFBundleName", ".hidden"}}, nullptr, nullptr, nullptr},
       {Json::object(), nullptr, nullptr, nullptr},
   };
@@ -88,8 +93,9 @@ TEST_F(BundleTest, TheAppsFoldersTakeTheirNamesFromTheInfoValues) {
 
     // The settings file and the default home follow.
     UserDefaults::resetStandardForTesting();
-    EXPECT_EQ(UserDefaults::standard().file(),
-              paths::preferences() / (c.defaultsFile ? std::string(c.defaultsFile) : program + ".plist"));
+    EXPECT_EQ(
+        UserDefaults::standard().file(),
+        paths::preferences() / (c.defaultsFile ? std::string(c.defaultsFile) : program + ".plist"));
     const auto override = paths::home();
     paths::setHome({});
     const char* configured = std::getenv("MIRTHLY_HOME");

@@ -15,8 +15,8 @@ TEST(NotificationCenterTest, ObserverRemovingItselfAndAnotherDuringAPost) {
   ObserverToken first, second, third;
   first = center.addObserver("refresh", [&](const Notification&) {
     heard.push_back("first");
-    first.reset();   // itself
-    third.reset();   // one that has not had its turn yet
+    first.reset();  // itself
+    third.reset();  // one that has not had its turn yet
   });
   second = center.addObserver("refresh", [&](const Notification&) { heard.push_back("second"); });
   third = center.addObserver("refresh", [&](const Notification&) { heard.push_back("third"); });
@@ -35,8 +35,8 @@ TEST(NotificationCenterTest, SenderFilterUserInfoAndTokenLifetime) {
   auto other = std::make_shared<int>(2);
   int fromMonitor = 0, fromAnyone = 0;
   Record seen;
-  auto a = center.addObserver("changed", [&](const Notification&) { ++fromMonitor; },
-                              monitor.get());
+  auto a = center.addObserver(
+      "changed", [&](const Notification&) { ++fromMonitor; }, monitor.get());
   auto b = center.addObserver("changed", [&](const Notification& n) {
     ++fromAnyone;
     seen = n.userInfo;
@@ -47,9 +47,7 @@ TEST(NotificationCenterTest, SenderFilterUserInfoAndTokenLifetime) {
   EXPECT_EQ(fromMonitor, 1);
   EXPECT_EQ(fromAnyone, 2);
   EXPECT_EQ(seen, nullptr);  // the second post carried no user info
-  {
-    auto moved = std::move(b);
-  }
+  { auto moved = std::move(b); }
   center.post("changed", monitor);
   EXPECT_EQ(fromAnyone, 2);
   EXPECT_EQ(fromMonitor, 2);

@@ -63,9 +63,9 @@ TEST(PropertyListTest, NestedNullWritesNothingAndKeepsThePreviousFile) {
 }
 
 TEST(PropertyListTest, MalformedInputReadsAsNothing) {
-  for (const char* bad : {"", "not a plist", "<plist><dict><key>a</key></plist>",
-                          "<?xml version=\"1.0\"?><plist><array><string>x</array></plist>",
-                          "bplist00\xff\xff"}) {
+  for (const char* bad :
+       {"", "not a plist", "<plist><dict><key>a</key></plist>",
+        "<?xml version=\"1.0\"?><plist><array><string>x</array></plist>", "bplist00\xff\xff"}) {
     EXPECT_EQ(plist::fromXml(bad), std::nullopt) << bad;
   }
   testing::TestHome home;
@@ -106,14 +106,10 @@ TEST(PropertyListTest, NulOrBrokenUtf8InAKeyOrTextMakesTheDocumentUnreadable) {
     bool readable;
   };
   const Case cases[] = {
-      {xmlDictionary("ab", "xy"), true},
-      {binaryDictionary("ab", "xy"), true},
-      {xmlDictionary("ab", nul), false},
-      {xmlDictionary(nul, "xy"), false},
-      {binaryDictionary("ab", nul), false},
-      {binaryDictionary(nul, "xy"), false},
-      {xmlDictionary("ab", "x\xff"), false},
-      {xmlDictionary("\xc3", "xy"), false},
+      {xmlDictionary("ab", "xy"), true},     {binaryDictionary("ab", "xy"), true},
+      {xmlDictionary("ab", nul), false},     {xmlDictionary(nul, "xy"), false},
+      {binaryDictionary("ab", nul), false},  {binaryDictionary(nul, "xy"), false},
+      {xmlDictionary("ab", "x\xff"), false}, {xmlDictionary("\xc3", "xy"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));

@@ -6,7 +6,9 @@ namespace kit {
 namespace {
 
 // "a", U+1F600 (two UTF-16 units), "b".
-const std::string kEmojiText = "a\xF0\x9F\x98\x80" "b";
+const std::string kEmojiText =
+    "a\xF0\x9F\x98\x80"
+    "b";
 const std::string kEmoji = "\xF0\x9F\x98\x80";
 
 TEST(StringsTest, Utf16LengthCountsSurrogatePairsAsTwo) {
@@ -24,11 +26,9 @@ TEST(StringsTest, Utf16CutsNeverSplitAPairOrACluster) {
     std::string from;
   };
   const Row rows[] = {
-      {0, "", kEmojiText},
-      {1, "a", kEmoji + "b"},
+      {0, "", kEmojiText},    {1, "a", kEmoji + "b"},
       {2, "a", "b"},  // inside the pair: the prefix leaves it out, the rest starts after it
-      {3, "a" + kEmoji, "b"},
-      {4, kEmojiText, ""},
+      {3, "a" + kEmoji, "b"}, {4, kEmojiText, ""},
       {100, kEmojiText, ""},
   };
   for (const Row& row : rows) {
@@ -38,7 +38,7 @@ TEST(StringsTest, Utf16CutsNeverSplitAPairOrACluster) {
   EXPECT_EQ(utf16Prefix("你好世界", 3), "你好世");
   // A cluster is never cut either: the thumb keeps its skin tone, the e its accent.
   const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // 4 units
-  const std::string accented = "e\xCC\x81";                        // 2 units
+  const std::string accented = "e\xCC\x81";                      // 2 units
   const std::string text = "a" + thumb + accented + "z";
   EXPECT_EQ(utf16Prefix(text, 3), "a");
   EXPECT_EQ(utf16Prefix(text, 5), "a" + thumb);
@@ -49,10 +49,10 @@ TEST(StringsTest, Utf16CutsNeverSplitAPairOrACluster) {
 }
 
 TEST(StringsTest, GraphemeClustersKeepCombinedSequencesWhole) {
-  const std::string accented = "e\xCC\x81";                         // e + combining acute
-  const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";     // thumbs up + skin tone
-  const std::string flag = "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3";      // regional indicators C N
-  const std::string family =                                        // man ZWJ woman ZWJ girl
+  const std::string accented = "e\xCC\x81";                      // e + combining acute
+  const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // thumbs up + skin tone
+  const std::string flag = "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3";   // regional indicators C N
+  const std::string family =                                     // man ZWJ woman ZWJ girl
       "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
   const std::vector<std::string> expected = {accented, thumb, flag, family, "x", "好"};
   EXPECT_EQ(graphemeClusters(accented + thumb + flag + family + "x好"), expected);
@@ -80,13 +80,18 @@ TEST(StringsTest, DigitsOfEveryScriptBecomeAsciiAndNothingElseChanges) {
   const Case cases[] = {
       {"13800138000", "13800138000"},
       {"\xEF\xBC\x91\xEF\xBC\x93\xEF\xBC\x98\xEF\xBC\x90\xEF\xBC\x99", "13809"},  // full-width
-      {"\xD9\xA0\xD9\xA1\xD9\xA9", "019"},                      // Arabic-Indic 0 1 9
-      {"\xE0\xA5\xA6\xE0\xA5\xAF", "09"},                      // Devanagari 0 9
-      {"\xF0\x9D\x9F\x8E\xF0\x9D\x9F\x97", "09"},              // mathematical bold 0 9
-      {"\xF0\x9D\x9F\x98\xF0\x9D\x9F\xBF", "09"},              // double-struck 0, monospace 9
-      {"1\xEF\xBC\x92" "a\xC2\xBD\xE4\xB8\x80 ", "12a\xC2\xBD\xE4\xB8\x80 "},  // ½ and 一 stay
+      {"\xD9\xA0\xD9\xA1\xD9\xA9", "019"},         // Arabic-Indic 0 1 9
+      {"\xE0\xA5\xA6\xE0\xA5\xAF", "09"},          // Devanagari 0 9
+      {"\xF0\x9D\x9F\x8E\xF0\x9D\x9F\x97", "09"},  // mathematical bold 0 9
+      {"\xF0\x9D\x9F\x98\xF0\x9D\x9F\xBF", "09"},  // double-struck 0, monospace 9
+      {"1\xEF\xBC\x92"
+       "a\xC2\xBD\xE4\xB8\x80 ",
+       "12a\xC2\xBD\xE4\xB8\x80 "},  // ½ and 一 stay
       {"", ""},
-      {"\xFF" "1", "\xFF" "1"},  // a broken byte is kept, not dropped
+      {"\xFF"
+       "1",
+       "\xFF"
+       "1"},  // a broken byte is kept, not dropped
   };
   for (const Case& c : cases) {
     EXPECT_EQ(toAsciiDigits(c.text), c.ascii) << c.text;
@@ -138,7 +143,9 @@ TEST(StringsTest, RegexReplaceAll) {
 
 TEST(StringsTest, Utf32ConversionReplacesInvalidInput) {
   EXPECT_EQ(toUtf32("a你" + kEmoji), (std::u32string{U'a', U'你', U'\U0001F600'}));
-  EXPECT_EQ(toUtf32("a\xFF" "b"), (std::u32string{U'a', 0xFFFD, U'b'}));
+  EXPECT_EQ(toUtf32("a\xFF"
+                    "b"),
+            (std::u32string{U'a', 0xFFFD, U'b'}));
   EXPECT_EQ(toUtf8(std::u32string{U'a', 0xD800, 0x110000}), "a\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(toUtf8(toUtf32("你好" + kEmoji)), "你好" + kEmoji);
 }

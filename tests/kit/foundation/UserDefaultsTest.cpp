@@ -31,8 +31,8 @@ void writeText(const fs::path& path, const std::string& text) {
 
 // Runs the probe binary with MIRTHLY_HOME set to `home`; returns its exit code and output.
 std::pair<int, std::string> runProbe(const fs::path& home, const std::string& arguments) {
-  const std::string command = "MIRTHLY_HOME='" + home.string() + "' '" MIRTHLY_DEFAULTS_PROBE
-                              "' " + arguments;
+  const std::string command =
+      "MIRTHLY_HOME='" + home.string() + "' '" MIRTHLY_DEFAULTS_PROBE "' " + arguments;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) {
     return {-1, ""};

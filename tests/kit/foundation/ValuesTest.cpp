@@ -13,9 +13,7 @@ namespace kit {
 namespace {
 
 // In the tables nullopt stands for a missing value (nullptr) and Json() for JSON null.
-const Json* pointer(const std::optional<Json>& value) {
-  return value ? &*value : nullptr;
-}
+const Json* pointer(const std::optional<Json>& value) { return value ? &*value : nullptr; }
 
 TEST(ValuesTest, IntValueReadsNumbersTextBoolsAndNothing) {
   struct Row {
@@ -103,12 +101,14 @@ TEST(ValuesTest, BoolValueFollowsTheLeadingCharacter) {
     bool expected;
   };
   const Row rows[] = {
-      {Json(true), true},   {Json(false), false}, {Json(1), true},      {Json(0), false},
-      {Json(0.5), true},    {Json(0.0), false},   {Json("YES"), true},  {Json("yes"), true},
-      {Json("true"), true}, {Json("T"), true},    {Json("1"), true},    {Json(" 007"), true},
-      {Json("-1"), true},   {Json("NO"), false},  {Json("false"), false}, {Json("0"), false},
-      {Json("000"), false}, {Json(""), false},    {Json("abc"), false}, {Json(), false},
-      {std::nullopt, false}, {Json::array({1}), false},
+      {Json(true), true},        {Json(false), false}, {Json(1), true},
+      {Json(0), false},          {Json(0.5), true},    {Json(0.0), false},
+      {Json("YES"), true},       {Json("yes"), true},  {Json("true"), true},
+      {Json("T"), true},         {Json("1"), true},    {Json(" 007"), true},
+      {Json("-1"), true},        {Json("NO"), false},  {Json("false"), false},
+      {Json("0"), false},        {Json("000"), false}, {Json(""), false},
+      {Json("abc"), false},      {Json(), false},      {std::nullopt, false},
+      {Json::array({1}), false},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(boolValue(pointer(row.value)), row.expected)

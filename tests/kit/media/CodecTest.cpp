@@ -42,10 +42,11 @@ std::atomic<size_t> largestAllocation{0};
 bool startWatchingAllocations() {
 #ifdef MIRTHLY_ASAN
   static const bool installed = __sanitizer_install_malloc_and_free_hooks(
-      [](const volatile void*, size_t size) {
-        if (watchingAllocations && size > largestAllocation) largestAllocation = size;
-      },
-      [](const volatile void*) {}) != 0;
+                                    [](const volatile void*, size_t size) {
+                                      if (watchingAllocations && size > largestAllocation)
+                                        largestAllocation = size;
+                                    },
+                                    [](const volatile void*) {}) != 0;
   largestAllocation = 0;
   watchingAllocations = installed;
   return installed;
@@ -63,7 +64,8 @@ TEST(GifDecoding, FramesDelaysTransparencyAndDisposal) {
   frames[1] = {0, 0, 2, 1, {1, 1}, 20, 2 /* clear to transparent */, -1};
   frames[2] = {2, 1, 1, 1, {2}, 0, 3 /* restore previous */, -1};
   frames[3] = {2, 0, 2, 1, {2, 3}, 5, 0, 3};
-  const std::string gif = mediatest::makeGif(4, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, frames);
+  const std::string gif =
+      mediatest::makeGif(4, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, frames);
 
   kit::ImagePtr image = kit::animatedGIFWithData(gif);
   ASSERT_TRUE(image);
@@ -85,7 +87,8 @@ TEST(GifDecoding, FramesDelaysTransparencyAndDisposal) {
     const kit::Image& frame = *image->images()[f];
     for (int y = 0; y < 2; ++y) {
       for (int x = 0; x < 4; ++x) {
-        EXPECT_EQ(frame.pixelAt(x, y), expected[f][y][x]) << "frame " << f << " at " << x << "," << y;
+        EXPECT_EQ(frame.pixelAt(x, y), expected[f][y][x])
+            << "frame " << f << " at " << x << "," << y;
       }
     }
   }
@@ -118,8 +121,8 @@ TEST(ImageData, NonImageBodyGivesNoImage) {
   EXPECT_FALSE(kit::animatedGIFWithData(body));
   EXPECT_FALSE(kit::imageWithData(""));
   // A picture signature followed by text is no picture either.
-  for (const std::string& magic : {std::string("\x89PNG\r\n\x1a\n", 8), std::string("\xFF\xD8\xFF", 3),
-                                   std::string("GIF89a")}) {
+  for (const std::string& magic : {std::string("\x89PNG\r\n\x1a\n", 8),
+                                   std::string("\xFF\xD8\xFF", 3), std::string("GIF89a")}) {
     EXPECT_FALSE(kit::imageWithData(magic + body)) << magic;
     EXPECT_FALSE(kit::animatedGIFWithData(magic + body)) << magic;
   }
@@ -134,7 +137,8 @@ TEST(ImageData, PngRoundTripKeepsPixelsAndAlpha) {
   ASSERT_EQ(back->pixelWidth(), 16);
   ASSERT_EQ(back->pixelHeight(), 8);
   for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 16; ++x) ASSERT_EQ(back->pixelAt(x, y), pattern->pixelAt(x, y)) << x << "," << y;
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(back->pixelAt(x, y), pattern->pixelAt(x, y)) << x << "," << y;
   }
 
   // Half-transparent orange survives premultiplication both ways within rounding.
@@ -166,7 +170,8 @@ TEST(ImageData, JpegQualityTradesSizeForFidelity) {
   EXPECT_EQ(back->pixelHeight(), 48);
   const std::uint32_t want = pattern->pixelAt(20, 10), got = back->pixelAt(20, 10);
   for (int shift : {16, 8, 0}) {
-    EXPECT_NEAR(static_cast<int>((got >> shift) & 0xff), static_cast<int>((want >> shift) & 0xff), 12);
+    EXPECT_NEAR(static_cast<int>((got >> shift) & 0xff), static_cast<int>((want >> shift) & 0xff),
+                12);
   }
   EXPECT_FALSE(kit::JPEGRepresentation(nullptr, 0.8));
   EXPECT_FALSE(kit::PNGRepresentation(nullptr));
@@ -311,8 +316,8 @@ TEST(ImageData, PicturesBeyondThePixelBoundAreScaledOrRefusedAndStripsKeepTheirW
   ASSERT_TRUE(pngStrip);
   EXPECT_EQ(pngStrip->pixelWidth(), 690);
   EXPECT_EQ(pngStrip->pixelHeight(), 12000);
-  const kit::ImagePtr jpegStrip = kit::imageWithData(
-      *kit::JPEGRepresentation(mediatest::makePatternImage(690, 12000), 0.5));
+  const kit::ImagePtr jpegStrip =
+      kit::imageWithData(*kit::JPEGRepresentation(mediatest::makePatternImage(690, 12000), 0.5));
   ASSERT_TRUE(jpegStrip);
   EXPECT_EQ(jpegStrip->pixelWidth(), 690);
   EXPECT_EQ(jpegStrip->pixelHeight(), 12000);
@@ -331,11 +336,12 @@ TEST(ImageData, PicturesBeyondThePixelBoundAreScaledOrRefusedAndStripsKeepTheirW
 
 TEST(ImageData, GiantDeclaredSizesAreRefusedBeforeAllocating) {
   // PNG: an IHDR (with a valid CRC) of 30000 x 30000, which is 900 M pixels.
-  std::string ihdr = "IHDR" + bigEndian32(30000) + bigEndian32(30000) + std::string("\x08\x06\0\0\0", 5);
+  std::string ihdr =
+      "IHDR" + bigEndian32(30000) + bigEndian32(30000) + std::string("\x08\x06\0\0\0", 5);
   const std::uint32_t crc = static_cast<std::uint32_t>(
       crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), static_cast<uInt>(ihdr.size())));
-  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian32(13) + ihdr + bigEndian32(crc) +
-                          bigEndian32(0) + "IEND" + bigEndian32(0xAE426082);
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian32(13) + ihdr +
+                          bigEndian32(crc) + bigEndian32(0) + "IEND" + bigEndian32(0xAE426082);
   EXPECT_FALSE(kit::imageWithData(png));
 
   // JPEG: a real one whose frame header declares 65000 x 65000, beyond the pixel bound even

@@ -94,7 +94,7 @@ class ImageLoaderTest : public ::testing::Test {
           kit::RunLoop::main().wake();
         },
         [&load, inCall](const ImagePtr& image, const kit::HttpError* error,
-                         ImageCacheType cacheType, const std::string&) {
+                        ImageCacheType cacheType, const std::string&) {
           EXPECT_TRUE(kit::RunLoop::isMainThread());
           load.done = true;
           load.completedInsideTheCall = *inCall;
@@ -243,12 +243,12 @@ TEST_F(ImageLoaderTest, FailedDownloadsLeaveTheCacheUntouched) {
 
   // A host that refuses connections is the network's fault, not the address's.
   Load refused;
-  loader_.loadImage(refused.target, "", "http://127.0.0.1:1/x.png", nullptr, 0, {}, {},
-                    [&](const ImagePtr&, const kit::HttpError* error, ImageCacheType,
-                        const std::string&) {
-                      refused.done = true;
-                      refused.errorCode = error ? std::optional<int>(error->code) : std::nullopt;
-                    });
+  loader_.loadImage(
+      refused.target, "", "http://127.0.0.1:1/x.png", nullptr, 0, {}, {},
+      [&](const ImagePtr&, const kit::HttpError* error, ImageCacheType, const std::string&) {
+        refused.done = true;
+        refused.errorCode = error ? std::optional<int>(error->code) : std::nullopt;
+      });
   wait(refused);
   EXPECT_TRUE(refused.errorCode);
   EXPECT_FALSE(loader_.hasFailedBefore("http://127.0.0.1:1/x.png"));
@@ -279,9 +279,9 @@ TEST_F(ImageLoaderTest, PlainDownloadHandsBackImageAndBytesWithoutCaching) {
   server_.serve("/slow.png", noisePng(120));
   server_.hold("/slow.png");
   bool cancelledDone = false;
-  auto slow = downloader_.downloadImage(server_.url("/slow.png"), {},
-                                        [&](const ImagePtr&, const std::string&,
-                                            const kit::HttpError*) { cancelledDone = true; });
+  auto slow = downloader_.downloadImage(
+      server_.url("/slow.png"), {},
+      [&](const ImagePtr&, const std::string&, const kit::HttpError*) { cancelledDone = true; });
   slow->cancel();
   server_.release();
   settle();
@@ -325,13 +325,13 @@ TEST_F(ImageLoaderTest, LoadsForViewsThatAreGoneEndQuietly) {
   // No address: the placeholder stays and the completion reports the error.
   bool emptyDone = false;
   auto target = std::make_shared<int>(0);
-  loader_.loadImage(target, "", "", nullptr, 0, {}, {},
-                    [&](const ImagePtr& image, const kit::HttpError* error, ImageCacheType,
-                        const std::string&) {
-                      EXPECT_FALSE(image);
-                      EXPECT_TRUE(error);
-                      emptyDone = true;
-                    });
+  loader_.loadImage(
+      target, "", "", nullptr, 0, {}, {},
+      [&](const ImagePtr& image, const kit::HttpError* error, ImageCacheType, const std::string&) {
+        EXPECT_FALSE(image);
+        EXPECT_TRUE(error);
+        emptyDone = true;
+      });
   ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return emptyDone; }, 5));
 }
 
@@ -339,7 +339,8 @@ TEST(ImageCacheMemory, LeastRecentlyUsedGoFirstWithinTheBudget) {
   kit::testing::TestHome home;
   kit::ImageCache cache;
   const ImagePtr a = mediatest::makePatternImage(10, 10), b = mediatest::makePatternImage(10, 10),
-                 c = mediatest::makePatternImage(10, 10), huge = mediatest::makePatternImage(40, 40);
+                 c = mediatest::makePatternImage(10, 10),
+                 huge = mediatest::makePatternImage(40, 40);
   cache.setMaxMemoryCost(1000);  // two of the 400-byte images fit, not three
   cache.storeImageInMemory(a, "a");
   cache.storeImageInMemory(b, "b");
@@ -375,8 +376,8 @@ TEST(WebImage, ViewsAndButtonSlotsLoadIndependently) {
   };
   kit::setImageWithURL(view, server.url("/b.gif"), nullptr, 0, {}, count);
   kit::setImageWithURL(button, server.url("/a.png"), kit::ControlStateNormal, nullptr, 0, count);
-  kit::setBackgroundImageWithURL(button, server.url("/b.gif"), kit::ControlStateNormal, nullptr,
-                                 0, count);
+  kit::setBackgroundImageWithURL(button, server.url("/b.gif"), kit::ControlStateNormal, nullptr, 0,
+                                 count);
   ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return done == 3; }, 10));
   ASSERT_TRUE(view->image());
   EXPECT_EQ(view->image()->images().size(), 3u) << "the GIF plays in the view";

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "TestPictures.h"
+#include "kit/codec/ImageFormat.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/media/ImageData.h"
-#include "kit/codec/ImageFormat.h"
 #include "kit/media/NamedImages.h"
 #include "kit/ui/NamedImage.h"
 #include "kit/ui/Screen.h"
@@ -19,16 +19,74 @@
 namespace {
 
 // Every image name the app's screens, cells and cards ask for.
-const std::vector<std::string> kAppImageNames = {
-    "picker_alert_sigh", "37x-Checkmark", "37x-Checkerror", "img_splash_logo", "enter",
-    "release", "my", "my2", "placeholder", "redbag", "img", "img2", "btn", "btn2", "share-1",
-    "wechat", "circle", "sina", "qq", "space", "copy", "packets", "close", "close_2", "tips",
-    "text", "button", "on", "off", "Mirthlylogo", "return", "about", "clear", "wechat-login",
-    "label", "praise", "praise-hover", "tread", "tread-hover", "comment", "comment-hover",
-    "share", "share-hover", "placeHolderImage", "reading", "gif", "long-chart", "play",
-    "browse", "save", "jokeslogo", "more", "title", "uncomment", "barrage-shut",
-    "barrage-open", "share-money", "back", "share_1", "share_2", "reply", "complaint",
-    "drop-down", "report", "append", "delete", "ad_splash", "ad_banner"};
+const std::vector<std::string> kAppImageNames = {"picker_alert_sigh",
+                                                 "37x-Checkmark",
+                                                 "37x-Checkerror",
+                                                 "img_splash_logo",
+                                                 "enter",
+                                                 "release",
+                                                 "my",
+                                                 "my2",
+                                                 "placeholder",
+                                                 "redbag",
+                                                 "img",
+                                                 "img2",
+                                                 "btn",
+                                                 "btn2",
+                                                 "share-1",
+                                                 "wechat",
+                                                 "circle",
+                                                 "sina",
+                                                 "qq",
+                                                 "space",
+                                                 "copy",
+                                                 "packets",
+                                                 "close",
+                                                 "close_2",
+                                                 "tips",
+                                                 "text",
+                                                 "button",
+                                                 "on",
+                                                 "off",
+                                                 "Mirthlylogo",
+                                                 "return",
+                                                 "about",
+                                                 "clear",
+                                                 "wechat-login",
+                                                 "label",
+                                                 "praise",
+                                                 "praise-hover",
+                                                 "tread",
+                                                 "tread-hover",
+                                                 "comment",
+                                                 "comment-hover",
+                                                 "share",
+                                                 "share-hover",
+                                                 "placeHolderImage",
+                                                 "reading",
+                                                 "gif",
+                                                 "long-chart",
+                                                 "play",
+                                                 "browse",
+                                                 "save",
+                                                 "jokeslogo",
+                                                 "more",
+                                                 "title",
+                                                 "uncomment",
+                                                 "barrage-shut",
+                                                 "barrage-open",
+                                                 "share-money",
+                                                 "back",
+                                                 "share_1",
+                                                 "share_2",
+                                                 "reply",
+                                                 "complaint",
+                                                 "drop-down",
+                                                 "report",
+                                                 "append",
+                                                 "delete",
+                                                 "ad_splash",
+                                                 "ad_banner"};
 
 class NamedImagesTest : public ::testing::Test {
  protected:

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "TestPictures.h"
+#include "kit/codec/ImageFormat.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/media/AssetsLibrary.h"
 #include "kit/media/ImageData.h"
-#include "kit/codec/ImageFormat.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/testing/TestHome.h"
 
@@ -185,7 +185,8 @@ TEST(AssetsLibraryAddresses, IdentifierIsReadFromTheQuery) {
       {"file:///tmp/asset.JPG?id=ABC&ext=JPG", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(kit::AssetsLibrary::identifierFromURL(c.url), c.id) << c.url;
+  for (const auto& c : cases)
+    EXPECT_EQ(kit::AssetsLibrary::identifierFromURL(c.url), c.id) << c.url;
   const std::string id = kit::AssetsLibrary::identifierForFileName("IMG_0001.JPG");
   EXPECT_EQ(id.size(), 36u);
   EXPECT_EQ(id, kit::AssetsLibrary::identifierForFileName("IMG_0001.JPG"));

@@ -25,7 +25,8 @@ std::string makeGif(int width, int height, const std::vector<std::uint32_t>& pal
 // A GIF of `frameCount` solid frames of `size` x `size`, frame i in palette colour i.
 std::string makeSolidGif(int size, int frameCount, int delayHundredths = 10);
 
-// A `width` x `height` image whose pixel (x, y) is opaque 0xFF000000 | (x * 16) << 16 | (y * 16) << 8.
+// A `width` x `height` image whose pixel (x, y) is opaque 0xFF000000 | (x * 16) << 16 | (y * 16)
+// << 8.
 kit::ImagePtr makePatternImage(int width, int height);
 
 // Points the main bundle at this build's copy of the bundle unless MIRTHLY_BUNDLE names one.

@@ -12,7 +12,9 @@ constexpr double kNow = 1700000000;  // 2023-11-14 22:13:20 UTC
 
 class CookieStorageTest : public ::testing::Test {
  protected:
-  void SetUp() override { setCurrentTimeSourceForTesting([this] { return now; }); }
+  void SetUp() override {
+    setCurrentTimeSourceForTesting([this] { return now; });
+  }
   void TearDown() override { setCurrentTimeSourceForTesting({}); }
   double now = kNow;
   CookieStorage storage;
@@ -57,13 +59,12 @@ TEST_F(CookieStorageTest, SetCookieHeadersFollowTheUsualRules) {
 }
 
 TEST_F(CookieStorageTest, AnAddressGetsTheCookiesOfItsHostPathAndSchemeLongestPathFirst) {
-  storage.setCookiesFromResponseHeaders(
-      {{"Set-Cookie", "host=1; Path=/"},
-       {"set-cookie", "wide=2; Domain=example.com; Path=/"},
-       {"Set-Cookie", "deep=3; Path=/my/page"},
-       {"Set-Cookie", "safe=4; Path=/; Secure"},
-       {"Content-Type", "text/html"}},
-      "https://api.example.com/Login/App");
+  storage.setCookiesFromResponseHeaders({{"Set-Cookie", "host=1; Path=/"},
+                                         {"set-cookie", "wide=2; Domain=example.com; Path=/"},
+                                         {"Set-Cookie", "deep=3; Path=/my/page"},
+                                         {"Set-Cookie", "safe=4; Path=/; Secure"},
+                                         {"Content-Type", "text/html"}},
+                                        "https://api.example.com/Login/App");
   ASSERT_EQ(storage.cookies().size(), 4u);
 
   EXPECT_EQ(storage.cookieHeaderForURL("https://api.example.com/my/page/1"),

@@ -167,17 +167,19 @@ TEST_F(HttpClientLoopbackTest, JsonReaderAcceptsItsFourLabelsAndReadsEmptyBodies
 TEST_F(HttpClientLoopbackTest, FormPostSendsEncodedFieldsHeadersAndTimeout) {
   LoopbackServer server;
   std::string contentType, userAgent, name, tricky, space;
-  server.routes().Post("/Login/MobileLogin", [&](const httplib::Request& req, httplib::Response& res) {
-    contentType = req.get_header_value("Content-Type");
-    userAgent = req.get_header_value("User-Agent");
-    name = req.get_param_value("nickname");
-    tricky = req.get_param_value("pwd");
-    space = req.get_param_value("phone");
-    res.set_content("{\"Status\":\"y\"}", "text/html");
-  });
-  server.routes().Post("/Info/IsShowInfo", [&](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(req.body.empty() ? "{\"IsShow\":1}" : "{}", "application/json");
-  });
+  server.routes().Post("/Login/MobileLogin",
+                       [&](const httplib::Request& req, httplib::Response& res) {
+                         contentType = req.get_header_value("Content-Type");
+                         userAgent = req.get_header_value("User-Agent");
+                         name = req.get_param_value("nickname");
+                         tricky = req.get_param_value("pwd");
+                         space = req.get_param_value("phone");
+                         res.set_content("{\"Status\":\"y\"}", "text/html");
+                       });
+  server.routes().Post(
+      "/Info/IsShowInfo", [&](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.body.empty() ? "{\"IsShow\":1}" : "{}", "application/json");
+      });
   server.start();
 
   HttpClient client;
@@ -307,12 +309,13 @@ TEST_F(HttpClientLoopbackTest, AnAnswerLongerThanItsLimitEndsTheRequestWithTheLe
   });
   // No length announced: the limit is found while the body arrives.
   server.routes().Post("/stream", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_chunked_content_provider("application/json", [](size_t offset, httplib::DataSink& sink) {
-      const std::string chunk(500, ' ');
-      sink.write(chunk.data(), chunk.size());
-      if (offset > 1000000) sink.done();
-      return true;
-    });
+    res.set_chunked_content_provider("application/json",
+                                     [](size_t offset, httplib::DataSink& sink) {
+                                       const std::string chunk(500, ' ');
+                                       sink.write(chunk.data(), chunk.size());
+                                       if (offset > 1000000) sink.done();
+                                       return true;
+                                     });
   });
   server.routes().Get("/file", [&](const httplib::Request& req, httplib::Response& res) {
     res.set_content(std::string(std::stoul(req.get_param_value("size")), 'g'), "image/gif");
@@ -325,9 +328,12 @@ TEST_F(HttpClientLoopbackTest, AnAnswerLongerThanItsLimitEndsTheRequestWithTheLe
     bool fails;
   };
   const Case cases[] = {
-      {"POST", "/answer?size=2000", false}, {"POST", "/answer?size=2001", true},
-      {"POST", "/stream", true},            {"GET", "/file?size=3000", false},
-      {"GET", "/file?size=3001", true},     {"GET", "/file?size=2500", false},
+      {"POST", "/answer?size=2000", false},
+      {"POST", "/answer?size=2001", true},
+      {"POST", "/stream", true},
+      {"GET", "/file?size=3000", false},
+      {"GET", "/file?size=3001", true},
+      {"GET", "/file?size=2500", false},
   };
   HttpClient client;
   for (const Case& c : cases) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <curl/curl.h>
+#include <cerrno>
 
 #include "kit/net/CookieStorage.h"
 #include "kit/net/CurlTransport.h"

@@ -144,15 +144,15 @@ TEST_F(RendererTest, LayersClipBlendAndTransformAsOnScreen) {
   EXPECT_EQ(at(*shot, 210, 190), kWhite);  // and not beyond it
   unsigned grey = at(*shot, 25, 325);
   EXPECT_NEAR(channel(grey, 16), 128, 2);
-  EXPECT_EQ(at(*shot, 101, 325), kRed);     // border
-  EXPECT_EQ(at(*shot, 125, 325), kWhite);   // inside the border
-  EXPECT_EQ(at(*shot, 225, 325), kWhite);   // hidden
-  EXPECT_EQ(at(*shot, 292, 292), kBlue);    // scaled beyond its frame
-  EXPECT_EQ(at(*shot, 53, 410), kRed);      // arc just after twelve o'clock
-  EXPECT_EQ(at(*shot, 47, 410), kWhite);    // and not just before
-  EXPECT_EQ(at(*shot, 90, 446), kRed);      // and just before three
-  EXPECT_EQ(at(*shot, 90, 454), kWhite);    // but not after it
-  EXPECT_EQ(at(*shot, 12, 450), kWhite);    // not at nine
+  EXPECT_EQ(at(*shot, 101, 325), kRed);    // border
+  EXPECT_EQ(at(*shot, 125, 325), kWhite);  // inside the border
+  EXPECT_EQ(at(*shot, 225, 325), kWhite);  // hidden
+  EXPECT_EQ(at(*shot, 292, 292), kBlue);   // scaled beyond its frame
+  EXPECT_EQ(at(*shot, 53, 410), kRed);     // arc just after twelve o'clock
+  EXPECT_EQ(at(*shot, 47, 410), kWhite);   // and not just before
+  EXPECT_EQ(at(*shot, 90, 446), kRed);     // and just before three
+  EXPECT_EQ(at(*shot, 90, 454), kWhite);   // but not after it
+  EXPECT_EQ(at(*shot, 12, 450), kWhite);   // not at nine
 }
 
 TEST_F(RendererTest, ImageButtonsDimWhileDisabledAndDarkenWhilePressed) {
@@ -228,7 +228,12 @@ TEST_F(RendererTest, AnimationsAreDrawnAtTheirPresentationValue) {
   box->setBackgroundColor(Color{1, 0, 0, 1});
   window->addSubview(box);
   double start = currentMediaTime();
-  View::animate(1, [&] { box->setFrame({200, 100, 50, 50}); }, nullptr, 0, AnimationOptionCurveLinear);
+  View::animate(
+      1,
+      [&] {
+        box->setFrame({200, 100, 50, 50});
+      },
+      nullptr, 0, AnimationOptionCurveLinear);
   RenderOptions options;
   options.time = start + 0.5;
   auto middle = Renderer::render(*window, options);

@@ -21,8 +21,7 @@ TEST_F(ShareServiceTest, AShareIsOneOutboxLineAndItsResultArrivesLaterOnTheMainL
   content.mediaKind = ShareMediaKind::Video;
 
   std::optional<ShareResult> result;
-  service.share(content, SharePlatform::QQFriend, true,
-                [&](const ShareResult& r) { result = r; });
+  service.share(content, SharePlatform::QQFriend, true, [&](const ShareResult& r) { result = r; });
   EXPECT_FALSE(result) << "the result must not arrive inside the call";
   home.advance(0);
   ASSERT_TRUE(result);
@@ -132,8 +131,8 @@ TEST_F(ShareServiceTest, WeChatUserQueryGivesTheDemoIdentityOrAFailure) {
   service.cancelWeChatAuthorization();
   EXPECT_FALSE(service.isWeChatAuthorized());
 
-  for (const auto& [key, value] : {std::pair{"wechat_user_result", "fail"},
-                                   std::pair{"wechat_installed", "false"}}) {
+  for (const auto& [key, value] :
+       {std::pair{"wechat_user_result", "fail"}, std::pair{"wechat_installed", "false"}}) {
     Configuration::shared().reset();
     config.set(key, value);
     called = false;
@@ -173,7 +172,8 @@ TEST_F(ShareServiceTest, OnlyTheRegisteredPlatformsCallbackAddressesAreHandled) 
       {"no scheme at all", false},
       {"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(service.handleOpenURL(c.url, "com.example.app"), c.handled) << c.url;
+  for (const Case& c : cases)
+    EXPECT_EQ(service.handleOpenURL(c.url, "com.example.app"), c.handled) << c.url;
 }
 
 }  // namespace

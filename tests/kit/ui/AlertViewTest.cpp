@@ -14,7 +14,9 @@ namespace {
 class AlertRecorder : public AlertViewDelegate {
  public:
   std::vector<std::string> calls;
-  void clickedButtonAtIndex(AlertView&, long index) override { calls.push_back("clicked " + std::to_string(index)); }
+  void clickedButtonAtIndex(AlertView&, long index) override {
+    calls.push_back("clicked " + std::to_string(index));
+  }
   void didDismissWithButtonIndex(AlertView&, long index) override {
     calls.push_back("dismissed " + std::to_string(index));
   }
@@ -27,7 +29,8 @@ TEST(AlertViewTest, ATapOnAButtonTellsTheDelegateAndDismisses) {
   window->makeKeyAndVisible();
   auto recorder = std::make_shared<AlertRecorder>();
   {
-    auto alert = AlertView::create("发现新版本", "更新内容", recorder, std::string("取消"), {"升级"});
+    auto alert =
+        AlertView::create("发现新版本", "更新内容", recorder, std::string("取消"), {"升级"});
     EXPECT_EQ(alert->numberOfButtons(), 2);
     EXPECT_EQ(alert->cancelButtonIndex(), 0);
     EXPECT_EQ(alert->buttonTitleAtIndex(1), "升级");

@@ -20,10 +20,13 @@ class AnimationTest : public ::testing::Test {
 TEST_F(AnimationTest, ModelValuesChangeAtOnceAndThePresentationMoves) {
   auto v = View::create({0, 0, 100, 100});
   double start = now();
-  View::animate(1.0, [&] {
-    v->setFrame({100, 0, 100, 100});
-    v->setAlpha(0);
-  }, nullptr, 0.5, AnimationOptionCurveLinear);
+  View::animate(
+      1.0,
+      [&] {
+        v->setFrame({100, 0, 100, 100});
+        v->setAlpha(0);
+      },
+      nullptr, 0.5, AnimationOptionCurveLinear);
   EXPECT_EQ(v->frame().x(), 100);  // the model is already there
   EXPECT_EQ(v->alpha(), 0);
   auto at = [&](double t) { return v->layer()->presentation(start + t); };
@@ -40,10 +43,13 @@ TEST_F(AnimationTest, CompletionAlwaysRunsOnceAtTheEnd) {
   std::vector<bool> results;
   auto record = [&](bool finished) { results.push_back(finished); };
 
-  View::animate(0.3, [&] { v->setAlpha(0.5); }, record);
-  View::animate(0.3, [] {}, record);              // nothing animatable changed
-  View::animate(0, [&] { v->setAlpha(1); }, record);  // no duration
-  EXPECT_TRUE(results.empty());                   // never inside the animate call
+  View::animate(
+      0.3, [&] { v->setAlpha(0.5); }, record);
+  View::animate(
+      0.3, [] {}, record);  // nothing animatable changed
+  View::animate(
+      0, [&] { v->setAlpha(1); }, record);  // no duration
+  EXPECT_TRUE(results.empty());             // never inside the animate call
   home.advance(0);
   EXPECT_EQ(results.size(), 1u);
   home.advance(0.3);
@@ -51,7 +57,12 @@ TEST_F(AnimationTest, CompletionAlwaysRunsOnceAtTheEnd) {
 
   // Removed before the end: reported as not finished.
   results.clear();
-  View::animate(1, [&] { v->setCenter({50, 50}); }, record);
+  View::animate(
+      1,
+      [&] {
+        v->setCenter({50, 50});
+      },
+      record);
   v->layer()->removeAllAnimations();
   home.advance(1);
   EXPECT_EQ(results, (std::vector<bool>{false}));
@@ -60,9 +71,7 @@ TEST_F(AnimationTest, CompletionAlwaysRunsOnceAtTheEnd) {
 
 TEST_F(AnimationTest, WithoutAnimationInsideABlockChangesAtOnce) {
   auto v = View::create({0, 0, 10, 10});
-  View::animate(1, [&] {
-    View::performWithoutAnimation([&] { v->setAlpha(0.2); });
-  });
+  View::animate(1, [&] { View::performWithoutAnimation([&] { v->setAlpha(0.2); }); });
   EXPECT_TRUE(v->layer()->propertyAnimations().empty());
 }
 
@@ -70,9 +79,10 @@ TEST_F(AnimationTest, LabelTextColourIsAnimatable) {
   auto label = Label::create({0, 0, 10, 10});
   label->setTextColor(Color::black());
   double start = now();
-  View::animate(1, [&] { label->setTextColor(Color::white()); }, nullptr, 0, AnimationOptionCurveLinear);
-  auto shown = std::get<Color>(label->layer()->presentedValue(AnimatedProperty::TextColor, start + 0.5,
-                                                              label->textColor()));
+  View::animate(
+      1, [&] { label->setTextColor(Color::white()); }, nullptr, 0, AnimationOptionCurveLinear);
+  auto shown = std::get<Color>(
+      label->layer()->presentedValue(AnimatedProperty::TextColor, start + 0.5, label->textColor()));
   EXPECT_NEAR(shown.red, 0.5, 1e-9);
 }
 

@@ -61,7 +61,7 @@ TEST(ButtonTest, LaysOutImageAndTitleCentredWithInsets) {
   auto b = Button::create(ButtonType::Custom, {0, 0, 100, 40});
   b->titleLabel()->setFont(Font::systemFont(10));
   b->setImage(solid(Color::black(), "icon"));  // 4 x 4 points
-  b->setTitle("abcd");                          // 4 narrow characters: 20 x 15
+  b->setTitle("abcd");                         // 4 narrow characters: 20 x 15
   b->layoutIfNeeded();
   EXPECT_EQ(b->imageView()->frame(), (Rect{38, 18, 4, 4}));
   EXPECT_EQ(b->titleLabel()->frame(), (Rect{42, 12.5, 20, 15}));

@@ -79,10 +79,9 @@ TEST_F(CollectionViewTest, FlowLayoutFillsLinesInTheScrollDirection) {
 
   vertical->removeFromSuperview();
   auto horizontal = make(CollectionViewScrollDirection::Horizontal, {345, 100});
-  EXPECT_EQ(frames(*horizontal), (std::vector<Rect>{{0, 0, 90, 90},
-                                                    {100, 0, 90, 90},
-                                                    {200, 0, 90, 90},
-                                                    {300, 0, 90, 90}}));
+  EXPECT_EQ(
+      frames(*horizontal),
+      (std::vector<Rect>{{0, 0, 90, 90}, {100, 0, 90, 90}, {200, 0, 90, 90}, {300, 0, 90, 90}}));
   EXPECT_EQ(horizontal->contentSize(), (Size{490, 100}));
   // The fifth lies beyond the view: only items in view have cells.
   EXPECT_EQ(horizontal->cellForItemAtIndexPath({0, 4}), nullptr);

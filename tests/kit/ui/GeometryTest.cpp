@@ -34,7 +34,8 @@ TEST(AffineTransformTest, ConcatenationAppliesTheFirstTransformFirst) {
 }
 
 TEST(AffineTransformTest, RectangleMapsToTheBoundingBoxOfItsCorners) {
-  expectRectNear(AffineTransform::makeRotation(M_PI / 2).apply(Rect{0, 0, 10, 20}), Rect{-20, 0, 20, 10});
+  expectRectNear(AffineTransform::makeRotation(M_PI / 2).apply(Rect{0, 0, 10, 20}),
+                 Rect{-20, 0, 20, 10});
   expectRectNear(AffineTransform::makeScale(-1, 1).apply(Rect{5, 0, 10, 10}), Rect{-15, 0, 10, 10});
 }
 

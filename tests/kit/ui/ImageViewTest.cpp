@@ -33,9 +33,10 @@ TEST(ImageTest, MadeImagesKnowTheirSizeScaleAndFrames) {
   ctx.context().fillRect({0, 0, 3, 2});
   EXPECT_EQ(image->pixelAt(0, 0), 0xFFFF6E27u);
 
-  auto gif = Image::animated({solid(Color::black()), solid(Color::white()), nullptr}, {0.1, 0, 0.2});
+  auto gif =
+      Image::animated({solid(Color::black()), solid(Color::white()), nullptr}, {0.1, 0, 0.2});
   ASSERT_TRUE(gif);
-  EXPECT_EQ(gif->images().size(), 2u);  // the missing frame is dropped
+  EXPECT_EQ(gif->images().size(), 2u);     // the missing frame is dropped
   EXPECT_DOUBLE_EQ(gif->duration(), 0.2);  // a zero delay counts as 0.1
   EXPECT_EQ(gif->frameIndexAt(0.15), 1u);
   EXPECT_EQ(gif->frameIndexAt(0.25), 0u);  // loops

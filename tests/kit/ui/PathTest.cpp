@@ -13,7 +13,8 @@ namespace {
 class Fill {
  public:
   explicit Fill(const Path& path)
-      : surface_(cairo_image_surface_create(CAIRO_FORMAT_A8, 120, 80)), cr_(cairo_create(surface_)) {
+      : surface_(cairo_image_surface_create(CAIRO_FORMAT_A8, 120, 80)),
+        cr_(cairo_create(surface_)) {
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
     path.addToCairo(cr_);
     cairo_fill(cr_);

@@ -36,7 +36,9 @@ class Recorder : public ScrollViewDelegate {
   }
   void scrollViewWillBeginDecelerating(ScrollView&) override { note("willBeginDecelerating"); }
   void scrollViewDidEndDecelerating(ScrollView&) override { note("didEndDecelerating"); }
-  void scrollViewDidEndScrollingAnimation(ScrollView&) override { note("didEndScrollingAnimation"); }
+  void scrollViewDidEndScrollingAnimation(ScrollView&) override {
+    note("didEndScrollingAnimation");
+  }
 };
 
 class ScrollViewTest : public ::testing::Test {
@@ -84,12 +86,18 @@ TEST_F(ScrollViewTest, DelegateHearsTheOriginalOrder) {
     std::vector<std::string> calls;
   };
   const std::vector<Case> cases = {
-      {"released at rest", {0, -100}, {0, 0},
+      {"released at rest",
+       {0, -100},
+       {0, 0},
        {"willBeginDragging", "scroll", "willEndDragging", "didEndDragging"}},
-      {"flicked", {0, -100}, {0, -800},
+      {"flicked",
+       {0, -100},
+       {0, -800},
        {"willBeginDragging", "scroll", "willEndDragging", "didEndDragging(decelerate)",
         "willBeginDecelerating", "scroll", "didEndDecelerating"}},
-      {"pulled past the top", {0, 700}, {0, 0},
+      {"pulled past the top",
+       {0, 700},
+       {0, 0},
        {"willBeginDragging", "scroll", "willEndDragging", "didEndDragging(decelerate)",
         "willBeginDecelerating", "scroll", "didEndDecelerating"}},
   };
@@ -160,8 +168,8 @@ TEST_F(ScrollViewTest, PagingSettlesOnAPage) {
     driver.drag({300, 300}, c.by, 0.3, c.velocity);
     driver.wait(1);
     EXPECT_EQ(scroll->contentOffset().x, c.page * 375);
-    const bool ended = std::count(recorder->calls.begin(), recorder->calls.end(),
-                                  "didEndDecelerating") == 1;
+    const bool ended =
+        std::count(recorder->calls.begin(), recorder->calls.end(), "didEndDecelerating") == 1;
     EXPECT_EQ(ended, c.endsDecelerating);
   }
 }

@@ -35,7 +35,9 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
   std::vector<IndexPath> buttonTaps;
   std::map<long, double> headerHeights;
 
-  long numberOfSectionsInTableView(TableView&) override { return static_cast<long>(heights.size()); }
+  long numberOfSectionsInTableView(TableView&) override {
+    return static_cast<long>(heights.size());
+  }
   long numberOfRowsInSection(TableView&, long section) override {
     return static_cast<long>(heights[section].size());
   }

@@ -24,7 +24,8 @@ class FieldDelegate : public TextFieldDelegate {
   std::vector<Edit> edits;
   std::vector<std::string> calls;
   size_t maxLength = 100;  // UTF-16 units, like a phone-number field's limit
-  bool shouldChangeCharactersInRange(TextField& field, Range range, const std::string& text) override {
+  bool shouldChangeCharactersInRange(TextField& field, Range range,
+                                     const std::string& text) override {
     edits.push_back({range.location, range.length, text});
     return utf16Length(field.text()) - range.length + utf16Length(text) <= maxLength;
   }
@@ -65,8 +66,8 @@ TEST_F(TextInputTest, EditsReachTheDelegateWithUtf16RangesAndEmojiStayWhole) {
   field->deleteBackward();
   field->deleteBackward();  // the emoji is two units, removed as one
   EXPECT_EQ(field->text(), "ab");
-  EXPECT_EQ(delegate->edits, (std::vector<Edit>{{0, 0, "ab"}, {2, 0, "😀"}, {4, 0, "c"},
-                                                {4, 1, ""}, {2, 2, ""}}));
+  EXPECT_EQ(delegate->edits,
+            (std::vector<Edit>{{0, 0, "ab"}, {2, 0, "😀"}, {4, 0, "c"}, {4, 1, ""}, {2, 2, ""}}));
   delegate->maxLength = 3;
   field->insertText("😀");  // would make 4 units: refused
   EXPECT_EQ(field->text(), "ab");
@@ -112,7 +113,8 @@ class ViewDelegate : public TextViewDelegate {
  public:
   std::vector<std::string> calls;
   bool shouldChangeTextInRange(TextView& view, Range range, const std::string& text) override {
-    calls.push_back("change " + std::to_string(range.location) + "," + std::to_string(range.length) + " " + text);
+    calls.push_back("change " + std::to_string(range.location) + "," +
+                    std::to_string(range.length) + " " + text);
     if (text == "\n") {
       view.resignFirstResponder();
       return false;
@@ -141,9 +143,9 @@ TEST_F(TextInputTest, TextViewReportsMemberEditsAndMarkedText) {
   tv->pressReturn();
   EXPECT_EQ(tv->text(), "hini你");
   EXPECT_FALSE(tv->isFirstResponder());
-  EXPECT_EQ(delegate->calls, (std::vector<std::string>{"change 2,0 n", "did marked", "change 2,1 ni",
-                                                       "did marked", "did plain", "change 4,0 你",
-                                                       "did plain", "change 5,0 \n"}));
+  EXPECT_EQ(delegate->calls,
+            (std::vector<std::string>{"change 2,0 n", "did marked", "change 2,1 ni", "did marked",
+                                      "did plain", "change 4,0 你", "did plain", "change 5,0 \n"}));
 }
 
 }  // namespace

@@ -16,13 +16,11 @@ TEST(FixedTextMetricsTest, WrapsAtBlanksAndBetweenWideCharacters) {
     Size expected;
   };
   const Case cases[] = {
-      {"", 100, {0, 0}},
-      {"abcd", 100, {20, 15}},
-      {"你好世界", 25, {20, 30}},           // two wide characters per line
-      {"ab cd", 15, {10, 30}},               // breaks at the blank, which hangs
-      {"abcdefgh", 15, {15, 45}},            // a word wider than the line breaks inside
-      {"a\nb", 100, {5, 30}},
-      {"中文 and English", 1000, {80, 15}},
+      {"", 100, {0, 0}},          {"abcd", 100, {20, 15}},
+      {"你好世界", 25, {20, 30}},  // two wide characters per line
+      {"ab cd", 15, {10, 30}},     // breaks at the blank, which hangs
+      {"abcdefgh", 15, {15, 45}},  // a word wider than the line breaks inside
+      {"a\nb", 100, {5, 30}},     {"中文 and English", 1000, {80, 15}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -27,14 +27,19 @@ class Recorder : public View {
 // `onMove` is set (like a drag), and fails when moved otherwise.
 class TestRecognizer : public GestureRecognizer {
  public:
-  explicit TestRecognizer(bool onMove = false, bool single = false) : onMove_(onMove), single_(single) {}
+  explicit TestRecognizer(bool onMove = false, bool single = false)
+      : onMove_(onMove), single_(single) {}
   void touchesMoved(const TouchSet&) override {
-    if (state() == State::Possible) setState(onMove_ ? State::Began : State::Failed);
-    else if (state() == State::Began || state() == State::Changed) setState(State::Changed);
+    if (state() == State::Possible)
+      setState(onMove_ ? State::Began : State::Failed);
+    else if (state() == State::Began || state() == State::Changed)
+      setState(State::Changed);
   }
   void touchesEnded(const TouchSet&) override {
-    if (state() == State::Possible) setState(State::Recognized);
-    else if (state() == State::Began || state() == State::Changed) setState(State::Ended);
+    if (state() == State::Possible)
+      setState(State::Recognized);
+    else if (state() == State::Began || state() == State::Changed)
+      setState(State::Ended);
   }
   bool yieldsToControls() const override { return single_; }
 
@@ -96,7 +101,8 @@ TEST_F(TouchTest, AnimatingViewsTakeTouchesOnlyWhenTheAnimationAllowsIt) {
   EXPECT_EQ(window->hitTest({10, 10}), window);
   home.advance(1);
   EXPECT_EQ(window->hitTest({10, 10}), moving);
-  View::animate(1, [&] { moving->setAlpha(1); }, nullptr, 0, AnimationOptionAllowUserInteraction);
+  View::animate(
+      1, [&] { moving->setAlpha(1); }, nullptr, 0, AnimationOptionAllowUserInteraction);
   EXPECT_EQ(window->hitTest({10, 10}), moving);
 }
 
@@ -172,7 +178,8 @@ class Gate : public GestureRecognizerDelegate {
   bool together = false;
   bool gestureRecognizerShouldBegin(GestureRecognizer&) override { return begin; }
   bool shouldReceiveTouch(GestureRecognizer&, const Touch&) override { return receive; }
-  bool shouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&, GestureRecognizer&) override {
+  bool shouldRecognizeSimultaneouslyWithGestureRecognizer(GestureRecognizer&,
+                                                          GestureRecognizer&) override {
     return together;
   }
 };

@@ -69,12 +69,14 @@ TEST_F(ViewControllerTest, PushAndPopCallAppearanceInTheOriginalOrder) {
   take();
   auto second = std::make_shared<Screen_>("second", &log);
   nav->pushViewController(second, false);
-  EXPECT_EQ(take(), (std::vector<std::string>{"second.load", "root.willDisappear", "second.willAppear",
-                                              "root.didDisappear", "second.didAppear"}));
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"second.load", "root.willDisappear", "second.willAppear",
+                                      "root.didDisappear", "second.didAppear"}));
   // Animated: the "did" half waits for the end of the transition.
   auto third = std::make_shared<Screen_>("third", &log);
   nav->pushViewController(third, true);
-  EXPECT_EQ(take(), (std::vector<std::string>{"third.load", "second.willDisappear", "third.willAppear"}));
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"third.load", "second.willDisappear", "third.willAppear"}));
   home.advance(NavigationController::transitionDuration);
   EXPECT_EQ(take(), (std::vector<std::string>{"second.didDisappear", "third.didAppear"}));
 
@@ -100,7 +102,8 @@ TEST_F(ViewControllerTest, ModalPresentAndDismissCallAppearanceAndCompletion) {
   bool presented = false;
   // A pushed screen presents through its navigation controller.
   root->presentViewController(modal, true, [&] { presented = true; });
-  EXPECT_EQ(take(), (std::vector<std::string>{"modal.load", "modal.willAppear", "root.willDisappear"}));
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"modal.load", "modal.willAppear", "root.willDisappear"}));
   EXPECT_FALSE(presented);
   home.advance(ViewController::modalTransitionDuration);
   EXPECT_EQ(take(), (std::vector<std::string>{"modal.didAppear", "root.didDisappear"}));
@@ -195,9 +198,9 @@ TEST_F(ViewControllerTest, ChildContainmentAndMemoryWarnings) {
   // A child whose view shows hears its parent's appearance calls.
   auto next = std::make_shared<Screen_>("next", &log);
   nav->pushViewController(next, false);
-  EXPECT_EQ(take(), (std::vector<std::string>{"next.load", "root.willDisappear", "child.willDisappear",
-                                              "next.willAppear", "root.didDisappear", "child.didDisappear",
-                                              "next.didAppear"}));
+  EXPECT_EQ(take(), (std::vector<std::string>{
+                        "next.load", "root.willDisappear", "child.willDisappear", "next.willAppear",
+                        "root.didDisappear", "child.didDisappear", "next.didAppear"}));
   child->willMoveToParentViewController(nullptr);
   child->removeFromParentViewController();
   EXPECT_TRUE(root->childViewControllers().empty());

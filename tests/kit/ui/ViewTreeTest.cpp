@@ -112,7 +112,7 @@ TEST(ViewTreeTest, LayoutRunsOnTheNextLoopTurnAfterASizeChange) {
   window->addSubview(probe);
   home.advance(0);
   int before = probe->layouts;
-  probe->setFrame({0, 0, 100, 100});  // same size: nothing to do
+  probe->setFrame({0, 0, 100, 100});    // same size: nothing to do
   probe->setFrame({10, 10, 100, 100});  // a move does not relayout either
   home.advance(0);
   EXPECT_EQ(probe->layouts, before);

@@ -50,8 +50,11 @@ TEST(PageScriptTest, TheBrowserObjectsAnswerFromThePage) {
   EXPECT_EQ(host.title, "Second");
   EXPECT_EQ(script.evaluate("location.href", "t"), host.url);
   EXPECT_EQ(script.evaluate("String(window.location)", "t"), host.url);
-  EXPECT_EQ(script.evaluate("location.host + '|' + location.pathname + '|' + location.search + '|' + location.hash", "t"),
-            "example.test|/dir/page.html|?q=1|#top");
+  EXPECT_EQ(
+      script.evaluate(
+          "location.host + '|' + location.pathname + '|' + location.search + '|' + location.hash",
+          "t"),
+      "example.test|/dir/page.html|?q=1|#top");
   EXPECT_EQ(script.evaluate("navigator.userAgent", "t"), "TestAgent");
   EXPECT_EQ(script.evaluate("window === this && typeof __mirthlyNatives", "t"), "undefined");
   script.evaluate("location.reload()", "t");
@@ -164,7 +167,8 @@ TEST(PageScriptTest, RunsShareTheirBudgetAndASpentBudgetRunsNothing) {
 TEST(PageScriptTest, ThePageHeapIsCappedAndTheEngineSurvivesReachingTheCap) {
   Host host;
   PageScript script(host);
-  EXPECT_EQ(script.evaluate("var a = []; for (var i = 0; i < 1e8; i++) { a.push('x' + i); } a.length", "t"),
+  EXPECT_EQ(script.evaluate(
+                "var a = []; for (var i = 0; i < 1e8; i++) { a.push('x' + i); } a.length", "t"),
             std::nullopt);
   EXPECT_LE(script.heapBytes(), PageScript::kHeapCapBytes);
   script.evaluate("a = null", "t");

@@ -75,7 +75,8 @@ TEST(WebDocumentTest, ChineseTextWrapsInsideTheWidth) {
   std::string text;
   for (int i = 0; i < 120; ++i) text += "笑";
   Pictures pictures;
-  WebDocument doc("<body style=\"margin:0\"><p>" + text + "</p></body>", "http://example.test/", &pictures);
+  WebDocument doc("<body style=\"margin:0\"><p>" + text + "</p></body>", "http://example.test/",
+                  &pictures);
   doc.layout(200, 667);
   ASSERT_GT(doc.texts().size(), 3u);
   size_t characters = 0;
@@ -101,7 +102,8 @@ TEST(WebDocumentTest, ClickableElementsAreFoundWhereTheyAreDrawn) {
   const auto& link = byText["the next page"];
   EXPECT_EQ(link.action.href, "/next");
   EXPECT_EQ(doc.resolve(link.action.href), "http://example.test/next");
-  const Point inLink{link.frame.x() + link.frame.width() / 2, link.frame.y() + link.frame.height() / 2};
+  const Point inLink{link.frame.x() + link.frame.width() / 2,
+                     link.frame.y() + link.frame.height() / 2};
   ASSERT_NE(doc.clickableAt(inLink), nullptr);
   EXPECT_EQ(doc.clickableAt(inLink)->action.href, "/next");
   // Text beside the link is not the link.
@@ -113,7 +115,8 @@ TEST(WebDocumentTest, ClickableElementsAreFoundWhereTheyAreDrawn) {
   EXPECT_NE(byText["Press"].action.script.find("go()"), std::string::npos);
   // The innermost clickable wins inside an outer one.
   const auto& inner = byText["Inner"];
-  const auto* hit = doc.clickableAt({inner.frame.x() + 1, inner.frame.y() + inner.frame.height() / 2});
+  const auto* hit =
+      doc.clickableAt({inner.frame.x() + 1, inner.frame.y() + inner.frame.height() / 2});
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->action.script, "inner()");
   const auto* outerText = findRun(doc, "Outer text");
@@ -179,7 +182,8 @@ TEST(WebDocumentTest, BrokenAndOverdeepPagesRenderWhatTheyCan) {
     doc.draw(canvas.context().cairo(), {0, 0, 375, 200});
     if (!c.shown.empty()) {
       bool found = false;
-      for (const auto& run : doc.texts()) found = found || run.text.find(c.shown) != std::string::npos;
+      for (const auto& run : doc.texts())
+        found = found || run.text.find(c.shown) != std::string::npos;
       EXPECT_TRUE(found) << c.name;
     }
   }
@@ -228,7 +232,8 @@ TEST(WebDocumentTest, OnlyAVideoElementPaintsAVideo) {
 
 TEST(WebDocumentTest, InlineScriptsAreKeptInOrderAndLinkedOnesAreNot) {
   const PageSource source = PageSource::prepare(
-      "<script>var a = 1;</script><p>x</p><script src=\"x.js\"></script><script>a < 2 && b();</script>");
+      "<script>var a = 1;</script><p>x</p><script src=\"x.js\"></script><script>a < 2 && "
+      "b();</script>");
   ASSERT_EQ(source.scripts.size(), 2u);
   EXPECT_EQ(source.scripts[0], "var a = 1;");
   EXPECT_EQ(source.scripts[1], "a < 2 && b();");

@@ -42,7 +42,9 @@ class RecordingWebDelegate : public WebViewDelegate {
   }
   void didStartLoad(WebView&) override { ++starts; }
   void didFinishLoad(WebView&) override { ++finishes; }
-  void didFailLoadWithError(WebView&, const HttpError& error) override { failures.push_back(error); }
+  void didFailLoadWithError(WebView&, const HttpError& error) override {
+    failures.push_back(error);
+  }
 };
 
 // The clock page-script budgets are measured on, moving `step` seconds each time the engine
@@ -81,7 +83,8 @@ class WebViewFixture : public ::testing::Test {
   bool waitFor(const std::function<bool()>& done, double seconds = 10) {
     const auto start = std::chrono::steady_clock::now();
     while (!done()) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds)) return false;
+      if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds))
+        return false;
       RunLoop::main().runUntil(done, 0.01);
       home.advance(1.0 / 60);
     }

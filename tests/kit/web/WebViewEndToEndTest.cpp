@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../net/LoopbackPeers.h"
 #include "WebTestSupport.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/UserDefaults.h"
@@ -19,7 +20,6 @@
 #include "kit/net/SyncFetch.h"
 #include "kit/render/ViewTreeDump.h"
 #include "server/DemoServer.h"
-#include "../net/LoopbackPeers.h"
 
 namespace kit::testing {
 namespace {
@@ -80,8 +80,9 @@ TEST_F(WebViewEndToEndTest, AHostedPageLoadsWithTheUserAgentAndTheCookieTheServe
   // Signing in makes the server set its session cookie in the shared store.
   bool signedIn = false;
   HttpClient client;
-  client.POST(base + "/Login/MobileLogin", {{"phone", "13800000001"}, {"pwd", "demo1234"}, {"key", "1"}},
-              [&](const Record&) { signedIn = true; }, [&](const HttpError&) { signedIn = true; });
+  client.POST(
+      base + "/Login/MobileLogin", {{"phone", "13800000001"}, {"pwd", "demo1234"}, {"key", "1"}},
+      [&](const Record&) { signedIn = true; }, [&](const HttpError&) { signedIn = true; });
   ASSERT_TRUE(waitFor([&] { return signedIn; }));
   ASSERT_FALSE(CookieStorage::shared().cookieHeaderForURL(base + "/My").empty());
 
@@ -110,7 +111,8 @@ TEST_F(WebViewEndToEndTest, AHostedPageLoadsWithTheUserAgentAndTheCookieTheServe
   EXPECT_EQ(delegate->asks[1].type, WebViewNavigationType::Other);
 }
 
-TEST_F(WebViewEndToEndTest, AButtonWhoseScriptChangesTheLocationAsksAsOtherAndARefusalLoadsNothing) {
+TEST_F(WebViewEndToEndTest,
+       AButtonWhoseScriptChangesTheLocationAsksAsOtherAndARefusalLoadsNothing) {
   delegate->refused = {"ioscallback://"};
   web->loadRequest(URLRequest{base + "/about"});
   ASSERT_TRUE(waitForFinish());
@@ -127,7 +129,8 @@ TEST_F(WebViewEndToEndTest, AButtonWhoseScriptChangesTheLocationAsksAsOtherAndAR
 
   // Allowed, an address of another scheme still loads nothing and reports nothing.
   delegate->refused.clear();
-  web->loadHTMLString("<button onclick=\"location.href='ioscallback://x'\">Go</button>", base + "/");
+  web->loadHTMLString("<button onclick=\"location.href='ioscallback://x'\">Go</button>",
+                      base + "/");
   ASSERT_TRUE(waitForFinish(2));
   tapText("Go");
   ASSERT_TRUE(waitFor([&] { return delegate->asks.back().url == "ioscallback://x"; }));
@@ -309,9 +312,10 @@ TEST_F(WebViewEndToEndTest, APictureFromTheImageHostIsDrawnWhereItsTagStands) {
   ImagePtr original = imageWithData(*bytes);
   ASSERT_TRUE(original);
 
-  web->loadHTMLString("<body style=\"margin:0\"><div style=\"height:40px\">Top</div>"
-                      "<img src=\"/images/jokeslogo.png\" width=\"120\" height=\"120\"></body>",
-                      base + "/");
+  web->loadHTMLString(
+      "<body style=\"margin:0\"><div style=\"height:40px\">Top</div>"
+      "<img src=\"/images/jokeslogo.png\" width=\"120\" height=\"120\"></body>",
+      base + "/");
   ASSERT_TRUE(waitForFinish());  // the finish waits for the picture
   ImagePtr shot = Renderer::render(*window, {.time = 0, .scale = 2, .statusBar = false});
   ASSERT_TRUE(shot);
@@ -320,8 +324,9 @@ TEST_F(WebViewEndToEndTest, APictureFromTheImageHostIsDrawnWhereItsTagStands) {
   for (int i = 1; i < 8; ++i) {
     for (int j = 1; j < 8; ++j) {
       const double x = 120.0 * i / 8, y = 120.0 * j / 8;
-      const unsigned want = original->pixelAt(int(x / 120 * original->size().width * original->scale()),
-                                              int(y / 120 * original->size().height * original->scale()));
+      const unsigned want =
+          original->pixelAt(int(x / 120 * original->size().width * original->scale()),
+                            int(y / 120 * original->size().height * original->scale()));
       const unsigned got = shot->pixelAt(int(x * 2), int((40 + y) * 2));
       auto channelsClose = [&](int shift) {
         return std::abs(int((want >> shift) & 0xFF) - int((got >> shift) & 0xFF)) < 40;
@@ -345,7 +350,8 @@ TEST_F(WebViewEndToEndTest, AnHttpPageNeverOpensALocalFile) {
   // A page that came from a file may open another one.
   const std::filesystem::path other = home.path() / "other.html";
   { std::ofstream(other) << "<title>Other</title>"; }
-  web->loadHTMLString("<a href=\"other.html\">Next file</a>", "file://" + home.path().string() + "/");
+  web->loadHTMLString("<a href=\"other.html\">Next file</a>",
+                      "file://" + home.path().string() + "/");
   ASSERT_TRUE(waitForFinish(2));
   tapText("Next file");
   ASSERT_TRUE(waitForFinish(3));
@@ -374,9 +380,10 @@ TEST_F(WebViewEndToEndTest, APageBelowTheWindowsTopTakesTapsWhereItShows) {
 }
 
 TEST_F(WebViewEndToEndTest, EmojiOnAPageAreDrawnInColour) {
-  web->loadHTMLString("<body style=\"margin:0\"><p style=\"margin:0;font-size:32px\">"
-                      "\xF0\x9F\xA4\xA3\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD</p></body>",
-                      base + "/");
+  web->loadHTMLString(
+      "<body style=\"margin:0\"><p style=\"margin:0;font-size:32px\">"
+      "\xF0\x9F\xA4\xA3\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD</p></body>",
+      base + "/");
   ASSERT_TRUE(waitForFinish());
   ImagePtr shot = Renderer::render(*window, {.time = 0, .scale = 2, .statusBar = false});
   ASSERT_TRUE(shot);
@@ -412,11 +419,14 @@ TEST_F(WebViewEndToEndTest, TheAboutPageRendersItsText) {
     if (entry.contains("page")) {
       for (const auto& t : entry["page"]["texts"]) {
         const auto& f = t["frame"];
-        const unsigned background = shot->pixelAt(int(f[0].get<double>() * 2) - 1 < 0 ? 0 : int(f[0].get<double>() * 2) - 1,
-                                                  int(f[1].get<double>() * 2));
+        const unsigned background =
+            shot->pixelAt(int(f[0].get<double>() * 2) - 1 < 0 ? 0 : int(f[0].get<double>() * 2) - 1,
+                          int(f[1].get<double>() * 2));
         int differing = 0;
-        for (int y = int(f[1].get<double>() * 2); y < int((f[1].get<double>() + f[3].get<double>()) * 2); ++y) {
-          for (int x = int(f[0].get<double>() * 2); x < int((f[0].get<double>() + f[2].get<double>()) * 2); ++x) {
+        for (int y = int(f[1].get<double>() * 2);
+             y < int((f[1].get<double>() + f[3].get<double>()) * 2); ++y) {
+          for (int x = int(f[0].get<double>() * 2);
+               x < int((f[0].get<double>() + f[2].get<double>()) * 2); ++x) {
             if (shot->pixelAt(x, y) != background) ++differing;
           }
         }
