@@ -317,8 +317,8 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
   auto it = std::find(subviews_.begin(), subviews_.end(), view);
   if (it == subviews_.end()) return;
-  auto keep =
-      view;  // NOLINT(performance-unnecessary-copy-initialization): `view` may be the erased entry
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): `view` may be the erased entry
+  auto keep = view;
   subviews_.erase(it);
   subviews_.insert(subviews_.begin(), keep);
   keep->setNeedsDisplay();

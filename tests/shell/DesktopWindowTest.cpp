@@ -3,6 +3,7 @@
 
 #include "shell/DesktopWindow.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -138,10 +139,10 @@ TEST_F(DesktopWindowTest, FramesOfDamagedRegionsShowWhatAWholeFrameWould) {
     cairo_surface_flush(shown);
     const int stride = cairo_image_surface_get_stride(shown);
     const int wholeStride = cairo_image_surface_get_stride(whole->surface());
-    for (int y = 0; y < 1334; ++y) {
+    for (std::ptrdiff_t y = 0; y < 1334; ++y) {
       if (std::memcmp(cairo_image_surface_get_data(shown) + y * stride,
                       cairo_image_surface_get_data(whole->surface()) + y * wholeStride,
-                      750 * 4) != 0) {
+                      std::size_t{750} * 4) != 0) {
         return ::testing::AssertionFailure() << "row " << y << " differs";
       }
     }

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -130,7 +131,8 @@ class DamageTest : public ::testing::Test {
     int differing = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < 600; ++y) {
       for (int x = 0; x < 400; ++x) {
-        if (std::memcmp(a + y * stride + x * 4, b + y * stride + x * 4, 4) != 0) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * stride + std::ptrdiff_t{x} * 4;
+        if (std::memcmp(a + at, b + at, 4) != 0) {
           if (differing++ == 0) {
             firstX = x;
             firstY = y;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 
 #include "kit/testing/TestHome.h"
@@ -64,7 +65,7 @@ TEST_F(ScaledImageCacheTest, APictureDrawnSmallerIsScaledOncePerDrawnSizeAndKept
 }
 
 TEST_F(ScaledImageCacheTest, KeepsWithinItsByteLimitDroppingTheLeastRecentlyUsed) {
-  cache.setByteLimit(2 * 200 * 100 * 4);
+  cache.setByteLimit(std::size_t{2} * 200 * 100 * 4);
   auto a = picture({400, 200});
   auto b = picture({400, 200});
   auto c = picture({400, 200});
