@@ -30,6 +30,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/net/CookieStorage.h"
+#include "kit/testing/ClosedPort.h"
 #include "kit/ui/NavigationController.h"
 #include "server/DemoServer.h"
 
@@ -37,19 +38,7 @@
 
 namespace mirthly::testing {
 
-inline int closedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  const int port = ntohs(address.sin_port);
-  ::close(fd);
-  return port;
-}
+using kit::testing::closedPort;
 
 inline size_t outboxLines() {
   std::ifstream in(kit::ShareService::outboxPath());

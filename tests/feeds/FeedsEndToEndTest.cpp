@@ -33,6 +33,7 @@
 #include "kit/services/Configuration.h"
 #include "kit/services/PushService.h"
 #include "kit/services/ShareService.h"
+#include "kit/testing/ClosedPort.h"
 #include "kit/testing/TestHome.h"
 #include "kit/testing/TouchDriver.h"
 #include "kit/ui/AlertView.h"
@@ -49,18 +50,7 @@ namespace {
 
 using kit::testing::TouchDriver;
 
-// A loopback port nothing listens on: bound, read, closed.
-int closedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+using kit::testing::closedPort;
 
 class FeedsEndToEndTest : public AppEndToEndTest {
  protected:

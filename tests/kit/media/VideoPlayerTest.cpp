@@ -23,6 +23,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/media/VideoPlayer.h"
 #include "kit/net/CookieStorage.h"
+#include "kit/testing/ClosedPort.h"
 #include "kit/testing/TestHome.h"
 #include "server/ClipMaker.h"
 #include "server/DemoServer.h"
@@ -55,18 +56,7 @@ std::uint32_t pixel(const VideoPlayer::Frame& frame, int x, int y) {
          0xFFFFFF;
 }
 
-// A loopback port nobody listens on: bound, read and closed again.
-int closedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
+using kit::testing::closedPort;
 
 bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
   for (int shift : {0, 8, 16}) {

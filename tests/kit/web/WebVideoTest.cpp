@@ -17,6 +17,7 @@
 #include "WebTestSupport.h"
 #include "kit/media/ImageData.h"
 #include "kit/media/VideoPlayer.h"
+#include "kit/testing/ClosedPort.h"
 #include "kit/ui/LayerAnimation.h"
 #include "server/ClipMaker.h"
 
@@ -83,18 +84,6 @@ std::string posterPng(int width, int height) {
   ImagePtr image = Image::fromSurface(surface);
   cairo_surface_destroy(surface);
   return PNGRepresentation(image).value_or("");
-}
-
-int closedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
 }
 
 // The window drawn now, and the RGB of a point of it (in points).
