@@ -206,7 +206,9 @@ bool VideoPlayer::build() {
   const std::string scheme = lowered(URLComponents::schemeOf(url_));
   if (scheme != "http" && scheme != "https" && scheme != "file") return false;
 
-  GstElement* pipeline = gst_element_factory_make("playbin3", nullptr);
+  // Not playbin3: its decodebin3 (1.22) can crash inside its own change to NULL when a clip is
+  // stopped while it starts or loops. playbin's silent stalls on cut files are caught below.
+  GstElement* pipeline = gst_element_factory_make("playbin", nullptr);
   if (pipeline == nullptr) return false;
   ++livePipelineCount;
   g_object_weak_ref(G_OBJECT(pipeline), pipelineFinalised, nullptr);
