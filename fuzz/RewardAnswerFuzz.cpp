@@ -4,6 +4,12 @@
 // ("/Ad/AdSwitch") and the list's update count ("/Info/GetUpdateCount"), each answered with the
 // same bytes through the request layer. Whatever the answer, the screens take it without a
 // crash, and a banner that shows has a finite frame inside the screen's width.
+//
+// libFuzzer flags: -detect_leaks=0
+// The root screen keeps what an answer shows until the next answer replaces it (a banner, the
+// member's numbers), so many runs end with more allocated than freed; libFuzzer would then run the
+// input again and scan the whole heap, seven tenths of the target's time. Leaks are still found:
+// the leak check at exit reports whatever the runs left unreachable.
 
 #include <cmath>
 #include <cstddef>
