@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include "kit/codec/ImageFormat.h"
 #include "kit/codec/Pixels.h"
@@ -19,6 +21,7 @@ namespace {
 struct JpegErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
+  bool dataEnded;  // the scan's data ran out: libjpeg fills the rest of the picture with guesses
 };
 
 void jumpOnError(j_common_ptr cinfo) {
@@ -27,6 +30,19 @@ void jumpOnError(j_common_ptr cinfo) {
 
 // Corrupt-data warnings are expected from outside input; they are not worth a line on stderr.
 void ignoreMessage(j_common_ptr) {}
+
+void noteWarning(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;  // trace output only
+  ++cinfo->err->num_warnings;
+  // The scan's data stops at a marker other than a restart (after which decoding would resume):
+  // the file's end, a fake one put in for a cut file, or the next segment.
+  const int marker = reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker;
+  const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF ||
+      (cinfo->err->msg_code == JWRN_HIT_MARKER && !restart)) {
+    reinterpret_cast<JpegErrorManager*>(cinfo->err)->dataEnded = true;
+  }
+}
 
 // Everything the decoder touches between setjmp and a possible longjmp, kept in the caller's
 // frame so that its values are well defined after the jump.
@@ -38,6 +54,17 @@ struct DecodeState {
   bool adobeInverted;
 };
 
+// CMYK as Adobe writes it (inverted) or plain, to cairo's pixel words, in place.
+void cmykToArgb(unsigned char* row, JDIMENSION width, bool inverted) {
+  const std::uint32_t flip = inverted ? 0 : 255;
+  for (unsigned char* p = row; p != row + static_cast<size_t>(width) * 4; p += 4) {
+    const std::uint32_t c = p[0] ^ flip, m = p[1] ^ flip, yellow = p[2] ^ flip, k = p[3] ^ flip;
+    const std::uint32_t r = c * k / 255, g = m * k / 255, b = yellow * k / 255;
+    const std::uint32_t word = 0xff000000u | (r << 16) | (g << 8) | b;
+    std::memcpy(p, &word, 4);
+  }
+}
+
 constexpr J_COLOR_SPACE kDecodeOrder = pixels::kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 constexpr J_COLOR_SPACE kEncodeOrder = pixels::kLittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
@@ -45,9 +72,11 @@ constexpr J_COLOR_SPACE kEncodeOrder = pixels::kLittleEndian ? JCS_EXT_BGRX : JC
 // the surface (4 bytes a pixel either way), so a picture is held once while it decodes.
 bool decodeInto(DecodeState* s, const unsigned char* data, unsigned long size) {
   s->surface = nullptr;
+  s->error.dataEnded = false;
   s->cinfo.err = jpeg_std_error(&s->error.pub);
   s->error.pub.error_exit = jumpOnError;
   s->error.pub.output_message = ignoreMessage;
+  s->error.pub.emit_message = noteWarning;
   if (setjmp(s->error.jump)) {
     jpeg_destroy_decompress(&s->cinfo);
     cairo_surface_destroy(s->surface);
@@ -86,11 +115,21 @@ bool decodeInto(DecodeState* s, const unsigned char* data, unsigned long size) {
   unsigned char* pixels = cairo_image_surface_get_data(s->surface);
   const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(s->surface));
   jpeg_start_decompress(&s->cinfo);
-  while (s->cinfo.output_scanline < s->cinfo.output_height) {
+  // A file of several scans (progressive) is read whole above, a cut one included, and every
+  // row below comes from what it held. A single scan is read row by row: once its data ends,
+  // the rows after are guesswork, and a few hundred bytes declaring 16 M pixels would cost a
+  // whole picture's decoding. They stay clear.
+  s->error.dataEnded = false;
+  while (s->cinfo.output_scanline < s->cinfo.output_height && !s->error.dataEnded) {
     JSAMPROW row = pixels + stride * s->cinfo.output_scanline;
     if (jpeg_read_scanlines(&s->cinfo, &row, 1) != 1) break;
+    if (s->cmyk) cmykToArgb(row, s->cinfo.output_width, s->adobeInverted);
   }
-  jpeg_finish_decompress(&s->cinfo);
+  if (s->cinfo.output_scanline < s->cinfo.output_height) {
+    jpeg_abort_decompress(&s->cinfo);
+  } else {
+    jpeg_finish_decompress(&s->cinfo);
+  }
   jpeg_destroy_decompress(&s->cinfo);
   return true;
 }
@@ -135,29 +174,6 @@ bool encodeFrom(EncodeState* s, const unsigned char* data, int width, int height
   return true;
 }
 
-// CMYK as Adobe writes it (inverted) or plain, to cairo's pixel words, in place.
-void cmykToArgb(cairo_surface_t* surface, bool inverted) {
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
-  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      unsigned char* p = data + stride * y + static_cast<size_t>(x) * 4;
-      std::uint32_t c = p[0], m = p[1], yellow = p[2], k = p[3];
-      if (!inverted) {
-        c = 255 - c;
-        m = 255 - m;
-        yellow = 255 - yellow;
-        k = 255 - k;
-      }
-      const std::uint32_t r = c * k / 255, g = m * k / 255, b = yellow * k / 255;
-      const std::uint32_t word = 0xff000000u | (r << 16) | (g << 8) | b;
-      std::memcpy(p, &word, 4);
-    }
-  }
-}
-
 }  // namespace
 
 Surface Jpeg::decode(std::string_view bytes) {
@@ -167,7 +183,6 @@ Surface Jpeg::decode(std::string_view bytes) {
     return nullptr;
   }
   Surface surface(state.surface);
-  if (state.cmyk) cmykToArgb(surface.get(), state.adobeInverted);
   cairo_surface_mark_dirty(surface.get());
   return surface;
 }

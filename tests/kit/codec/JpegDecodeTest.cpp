@@ -1,0 +1,151 @@
+// JPEG decoding of the files the app meets that its own encoder never writes: CMYK from print
+// tools (Adobe's inverted convention or plain), progressive files, and files cut short.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "kit/codec/Jpeg.h"
+
+namespace kit::codec {
+namespace {
+
+struct Encoding {
+  int width = 32;
+  int height = 32;
+  J_COLOR_SPACE space = JCS_RGB;
+  int components = 3;
+  bool progressive = false;
+  bool adobeMarker = true;  // libjpeg's default for CMYK
+};
+
+// A JPEG of `sample(x, y)` (one byte per component), written by libjpeg at full quality.
+std::string encode(const Encoding& e,
+                   const std::function<std::vector<unsigned char>(int, int)>& sample) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr error{};
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(e.width);
+  cinfo.image_height = static_cast<JDIMENSION>(e.height);
+  cinfo.input_components = e.components;
+  cinfo.in_color_space = e.space;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  cinfo.write_Adobe_marker = e.adobeMarker ? TRUE : FALSE;
+  if (e.progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<unsigned char> row(static_cast<size_t>(e.width * e.components));
+  while (cinfo.next_scanline < cinfo.image_height) {
+    for (int x = 0; x < e.width; ++x) {
+      const auto px = sample(x, static_cast<int>(cinfo.next_scanline));
+      std::memcpy(&row[static_cast<size_t>(x * e.components)], px.data(), px.size());
+    }
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&cinfo, &pointer, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::string out(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return out;
+}
+
+std::uint32_t pixel(cairo_surface_t* surface, int x, int y) {
+  cairo_surface_flush(surface);
+  std::uint32_t word = 0;
+  std::memcpy(&word,
+              cairo_image_surface_get_data(surface) +
+                  static_cast<size_t>(y) * cairo_image_surface_get_stride(surface) +
+                  static_cast<size_t>(x) * 4,
+              4);
+  return word;
+}
+
+void expectNear(std::uint32_t word, std::uint32_t expected) {
+  for (int shift : {24, 16, 8, 0}) {
+    const int got = static_cast<int>((word >> shift) & 0xFF);
+    const int want = static_cast<int>((expected >> shift) & 0xFF);
+    EXPECT_NEAR(got, want, 8) << std::hex << "pixel " << word << ", expected " << expected;
+  }
+}
+
+TEST(JpegDecodeTest, CmykBecomesOpaqueRgbInBothConventions) {
+  struct Case {
+    std::vector<unsigned char> cmyk;
+    bool adobe;
+    std::uint32_t argb;
+  };
+  const Case cases[] = {
+      // Adobe's files store 255 minus the ink.
+      {{0, 255, 255, 255}, true, 0xFF00FFFFu},    // full cyan
+      {{255, 255, 255, 255}, true, 0xFFFFFFFFu},  // no ink
+      {{255, 255, 255, 0}, true, 0xFF000000u},    // full black
+      // Plain files store the ink.
+      {{0, 255, 255, 0}, false, 0xFFFF0000u},  // magenta and yellow: red
+      {{0, 0, 0, 0}, false, 0xFFFFFFFFu},      // no ink
+      {{0, 0, 0, 255}, false, 0xFF000000u},    // full black
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "adobe " << c.adobe << ", first byte " << int{c.cmyk[0]});
+    Encoding e;
+    e.space = JCS_CMYK;
+    e.components = 4;
+    e.adobeMarker = c.adobe;
+    const Surface decoded = Jpeg::decode(encode(e, [&](int, int) { return c.cmyk; }));
+    ASSERT_TRUE(decoded);
+    for (int y : {0, 17, 31}) expectNear(pixel(decoded.get(), 31 - y, y), c.argb);
+  }
+}
+
+TEST(JpegDecodeTest, CutFileKeepsTheRowsItHolds) {
+  // Noise, so that the scan's bytes spread over the rows.
+  const auto noise = [](int x, int y) {
+    const auto v = static_cast<unsigned char>((x * 7919 + y * 104729 + x * y * 31) % 251);
+    return std::vector<unsigned char>{v, static_cast<unsigned char>(255 - v), 128};
+  };
+  struct Case {
+    const char* name;
+    bool progressive;
+    std::string_view ending;  // put after the first half of the file
+    bool lastRowShown;
+  };
+  // A progressive file's first scans cover the whole picture; a baseline file's data ends part
+  // way down, and the rows after are left clear rather than guessed.
+  const Case cases[] = {
+      {"baseline, cut", false, "", false},
+      {"baseline, cut and ended", false, "\xFF\xD9", false},
+      {"progressive, cut", true, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Encoding e;
+    e.width = 64;
+    e.height = 256;
+    e.progressive = c.progressive;
+    const std::string whole = encode(e, noise);
+    const Surface cut = Jpeg::decode(whole.substr(0, whole.size() / 2) + std::string(c.ending));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cairo_image_surface_get_height(cut.get()), 256);
+    EXPECT_EQ(pixel(cut.get(), 5, 0) >> 24, 0xFFu);
+    EXPECT_EQ(pixel(cut.get(), 5, 5) >> 24, 0xFFu);
+    EXPECT_EQ(pixel(cut.get(), 5, 255) >> 24, c.lastRowShown ? 0xFFu : 0u);
+  }
+}
+
+}  // namespace
+}  // namespace kit::codec
