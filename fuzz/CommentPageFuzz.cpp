@@ -35,7 +35,9 @@
 namespace {
 
 constexpr const char* kType = "2";  // a joke: its header is text alone
-constexpr size_t kFreshAfter = 40;  // comments; then the detail is loaded anew
+// Comments; then the detail is loaded anew. Each page reloads the table, which measures every
+// row again: a short list keeps a run's cost near one page's (40 made each run twice as long).
+constexpr size_t kFreshAfter = 12;
 
 const mirthly::ContentKind& kind() {
   return mirthly::DetailContent::shownKind(mirthly::ContentKind::forType(kType));
