@@ -4,51 +4,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <random>
-#include <tuple>
 
 #include <litehtml/url.h>
 
 #include "kit/foundation/Strings.h"
 #include "kit/net/URLComponents.h"
 #include "kit/ui/Path.h"
+#include "kit/web/PageFont.h"
 #include "kit/web/VideoElement.h"
 
 namespace kit {
 
 namespace {
-
-// One font: its description and what it measured, with the widths of the words already asked.
-struct FontEntry {
-  PangoFontDescription* description = nullptr;
-  unsigned decoration = 0;
-  int ascent = 0;
-  int descent = 0;
-  std::unordered_map<std::string, int> widths;
-};
-
-std::string familyList(const char* faceName) {
-  std::string families;
-  for (std::string family : split(faceName ? faceName : "", ",")) {
-    family = trim(family);
-    if (family.size() >= 2 && (family.front() == '"' || family.front() == '\'')) {
-      family = family.substr(1, family.size() - 2);
-    }
-    if (family.empty()) continue;
-    if (family == "sans-serif" || family == "system-ui" || family == "-apple-system") {
-      family = WebPageContainer::kDefaultFontFamily;
-    } else if (family == "serif") {
-      family = "Noto Serif CJK SC";
-    } else if (family == "monospace") {
-      family = "Noto Sans Mono CJK SC";
-    }
-    families += family + ",";
-  }
-  // Every family falls back to the CJK face, so no character of a Chinese page goes missing.
-  return families + WebPageContainer::kDefaultFontFamily;
-}
 
 void setColor(cairo_t* cr, const litehtml::web_color& c) {
   cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
@@ -69,40 +38,24 @@ bool breaksAlone(char32_t c) {
          (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
-// A font's ascent and descent in whole pixels. Pango works them out from the font's files, a
-// large part of a small page's styling; they are the same for every page, so they are kept for
-// the process (a bounded number: a page could ask for any size).
-struct Extents {
-  int ascent = 0;
-  int descent = 0;
-};
-
-Extents extentsOf(PangoContext* context, const PangoFontDescription* description,
-                  const std::string& families, int size, int weight, bool italic) {
-  using Key = std::tuple<std::string, int, int, bool>;
+// A fresh key prefix for a page's videos: a scheme no page can load, and 64 bits no page can
+// guess. They come from a generator seeded once from the system's entropy: opening that source
+// for every page cost more than laying out a small one.
+std::string newVideoKeyPrefix() {
   static std::mutex mutex;
-  static std::map<Key, Extents>* known = new std::map<Key, Extents>;
-  Key key{families, size, weight, italic};
+  static std::mt19937_64 generator = [] {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(),
+                       device(), device(), device(), device()};
+    return std::mt19937_64(seed);
+  }();
+  uint64_t bits = 0;
   {
     std::lock_guard lock(mutex);
-    if (auto it = known->find(key); it != known->end()) return it->second;
+    bits = generator();
   }
-  PangoFontMetrics* metrics = pango_context_get_metrics(context, description, nullptr);
-  const Extents extents{
-      static_cast<int>(std::ceil(pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE))),
-      static_cast<int>(std::ceil(pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE)))};
-  pango_font_metrics_unref(metrics);
-  std::lock_guard lock(mutex);
-  if (known->size() >= 512) known->clear();
-  known->emplace(std::move(key), extents);
-  return extents;
-}
-
-// A fresh key prefix for a page's videos: a scheme no page can load, and 64 random bits.
-std::string newVideoKeyPrefix() {
-  std::random_device device;
   char token[17];
-  std::snprintf(token, sizeof token, "%08x%08x", device(), device());
+  std::snprintf(token, sizeof token, "%016llx", static_cast<unsigned long long>(bits));
   return std::string("x-mirthly-video:") + token + "/";
 }
 
@@ -110,7 +63,10 @@ bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 
 }  // namespace
 
-struct WebPageContainer::Font : FontEntry {};
+struct WebPageContainer::Font {
+  std::shared_ptr<PageFont> face;
+  unsigned decoration = 0;
+};
 
 WebPageContainer::WebPageContainer(std::string baseURL, PageImageSource* images,
                                    PageVideoSource* videos)
@@ -186,25 +142,13 @@ litehtml::uint_ptr WebPageContainer::create_font(const litehtml::tchar_t* faceNa
                                                  unsigned int decoration,
                                                  litehtml::font_metrics* fm) {
   auto* font = new Font;
-  const std::string families = familyList(faceName);
-  const int pixels = std::clamp(size, 1, 1000);
-  const int boldness = std::clamp(weight, 100, 1000);
-  const bool slanted = italic == litehtml::fontStyleItalic;
-  font->description = pango_font_description_from_string("");
-  pango_font_description_set_family(font->description, families.c_str());
-  pango_font_description_set_absolute_size(font->description, pixels * double(PANGO_SCALE));
-  pango_font_description_set_weight(font->description, static_cast<PangoWeight>(boldness));
-  pango_font_description_set_style(font->description,
-                                   slanted ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  font->face = PageFont::get(pango_, faceName, std::clamp(size, 1, 1000),
+                             std::clamp(weight, 100, 1000), italic == litehtml::fontStyleItalic);
   font->decoration = decoration;
-
-  const Extents extents = extentsOf(pango_, font->description, families, pixels, boldness, slanted);
-  font->ascent = extents.ascent;
-  font->descent = extents.descent;
   if (fm != nullptr) {
-    fm->ascent = font->ascent;
-    fm->descent = font->descent;
-    fm->height = font->ascent + font->descent;
+    fm->ascent = font->face->ascent();
+    fm->descent = font->face->descent();
+    fm->height = font->face->ascent() + font->face->descent();
     fm->x_height = std::max(1, static_cast<int>(std::lround(size * 0.5)));
     fm->draw_spaces = decoration != litehtml::font_decoration_none;
   }
@@ -212,24 +156,13 @@ litehtml::uint_ptr WebPageContainer::create_font(const litehtml::tchar_t* faceNa
 }
 
 void WebPageContainer::delete_font(litehtml::uint_ptr hFont) {
-  auto* font = reinterpret_cast<Font*>(hFont);
-  if (font == nullptr) return;
-  pango_font_description_free(font->description);
-  delete font;
+  delete reinterpret_cast<Font*>(hFont);
 }
 
 int WebPageContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) {
   auto* font = reinterpret_cast<Font*>(hFont);
   if (font == nullptr || text == nullptr) return 0;
-  auto [it, inserted] = font->widths.try_emplace(text, 0);
-  if (inserted) {
-    pango_layout_set_font_description(layout_, font->description);
-    pango_layout_set_text(layout_, text, -1);
-    int width = 0;
-    pango_layout_get_size(layout_, &width, nullptr);
-    it->second = static_cast<int>(std::ceil(width / double(PANGO_SCALE)));
-  }
-  return it->second;
+  return font->face->width(layout_, text);
 }
 
 void WebPageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text,
@@ -238,30 +171,21 @@ void WebPageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t
   auto* cr = reinterpret_cast<cairo_t*>(hdc);
   auto* font = reinterpret_cast<Font*>(hFont);
   if (cr == nullptr || font == nullptr || text == nullptr) return;
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  pango_layout_set_font_description(layout, font->description);
-  pango_layout_set_text(layout, text, -1);
-  const double baseline = pos.bottom() - font->descent;
-  const double top = baseline - pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+  const int ascent = font->face->ascent(), descent = font->face->descent();
+  const double baseline = pos.bottom() - descent;
   cairo_save(cr);
   setColor(cr, color);
-  cairo_move_to(cr, pos.x, top);
-  pango_cairo_show_layout(cr, layout);
-  int width = 0;
-  pango_layout_get_size(layout, &width, nullptr);
-  const double w = width / double(PANGO_SCALE);
+  const double w = font->face->draw(cr, text, pos.x, baseline);
   // Decorations are the host's to draw.
-  const double thickness = std::max(1.0, (font->ascent + font->descent) / 18.0);
+  const double thickness = std::max(1.0, (ascent + descent) / 18.0);
   auto line = [&](double y) {
     cairo_rectangle(cr, pos.x, y, w, thickness);
     cairo_fill(cr);
   };
   if (font->decoration & litehtml::font_decoration_underline) line(baseline + thickness);
-  if (font->decoration & litehtml::font_decoration_linethrough)
-    line(baseline - font->ascent * 0.35);
-  if (font->decoration & litehtml::font_decoration_overline) line(baseline - font->ascent);
+  if (font->decoration & litehtml::font_decoration_linethrough) line(baseline - ascent * 0.35);
+  if (font->decoration & litehtml::font_decoration_overline) line(baseline - ascent);
   cairo_restore(cr);
-  g_object_unref(layout);
 }
 
 int WebPageContainer::pt_to_px(int pt) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -227,6 +228,24 @@ TEST(WebDocumentTest, OnlyAVideoElementPaintsAVideo) {
       EXPECT_EQ(box, doc.videos()[index].frame);
     }
     EXPECT_EQ(videos.drawn.size(), static_cast<size_t>(c.videos));
+  }
+}
+
+// Each page names its videos under a key of its own: one page's key is nothing on another.
+TEST(WebDocumentTest, EveryPageHasItsOwnVideoKeys) {
+  Videos videos;
+  std::vector<std::unique_ptr<WebPageContainer>> pages;
+  for (int i = 0; i < 4; ++i) {
+    pages.push_back(std::make_unique<WebPageContainer>("http://example.test/", nullptr, &videos));
+    ASSERT_GE(pages.back()->addVideo({}), 0);
+  }
+  for (size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(pages[i]->videoOfKey(pages[i]->videoKey(0)), 0);
+    for (size_t j = 0; j < pages.size(); ++j) {
+      if (i != j) {
+        EXPECT_EQ(pages[i]->videoOfKey(pages[j]->videoKey(0)), -1) << i << " " << j;
+      }
+    }
   }
 }
 
