@@ -224,8 +224,9 @@ std::string limitNesting(std::string_view html, int limit, bool& changed) {
   while (i < html.size()) {
     const char c = html[i];
     if (c != '<') {
-      out += c;
-      ++i;
+      const size_t next = std::min(html.find('<', i), html.size());
+      out.append(html.substr(i, next - i));
+      i = next;
       continue;
     }
     if (html.compare(i, 4, "<!--") == 0) {
@@ -301,14 +302,14 @@ std::string limitNesting(std::string_view html, int limit, bool& changed) {
 PageSource PageSource::prepare(std::string_view original) {
   PageSource source;
   bool limited = false;
-  const std::string bounded = limitNesting(original, kMaxScannedDepth, limited);
+  std::string bounded = limitNesting(original, kMaxScannedDepth, limited);
   const std::string_view html = bounded;
   GumboOptions options = kGumboDefaultOptions;
   options.max_errors = 0;
   std::unique_ptr<GumboOutput, OutputDeleter> output(
       gumbo_parse_with_options(&options, html.data(), html.size()));
   if (!output) {
-    source.html = std::string(html);
+    source.html = std::move(bounded);
     return source;
   }
   walk(output->document, [&source](const GumboNode* node, int depth) {
@@ -324,7 +325,7 @@ PageSource PageSource::prepare(std::string_view original) {
     source.html = flatten(output->document);
     source.flattened = true;
   } else {
-    source.html = std::string(html);
+    source.html = std::move(bounded);
     source.flattened = limited;
   }
   return source;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <malloc.h>
+#include <strings.h>
 
 #include <litehtml/el_image.h>
 #include <litehtml/el_text.h>
@@ -97,18 +98,26 @@ std::string formSubmission(const litehtml::element::ptr& form) {
   return href;
 }
 
+bool tagIs(const char* tag, const char* name) {
+  return tag != nullptr && strcasecmp(tag, name) == 0;
+}
+
 std::optional<WebDocument::Action> actionOf(const litehtml::element::ptr& el) {
   const char* rawTag = el->get_tagName();
-  const std::string tag = rawTag ? lowered(rawTag) : std::string();
+  const bool link = tagIs(rawTag, "a"), button = tagIs(rawTag, "button"),
+             input = tagIs(rawTag, "input");
+  const bool onclick = hasAttribute(el, "onclick");
+  // Most elements are none of these: they are passed over without a string made.
+  if (!link && !button && !input && !onclick) return std::nullopt;
   WebDocument::Action action;
   bool clickable = false;
-  if (hasAttribute(el, "onclick")) {
+  if (onclick) {
     // An onclick body may `return false`: it runs as a function whose result decides whether a
     // link still goes on.
     action.script = "(function(){" + attribute(el, "onclick") + "\n}).call(this)";
     clickable = true;
   }
-  if (tag == "a" && hasAttribute(el, "href")) {
+  if (link && hasAttribute(el, "href")) {
     std::string href = trim(attribute(el, "href"));
     if (lowered(href.substr(0, 11)) == "javascript:") {
       std::string code = href.substr(11);
@@ -120,8 +129,8 @@ std::optional<WebDocument::Action> actionOf(const litehtml::element::ptr& el) {
     clickable = true;
   }
   const std::string type = lowered(attribute(el, "type"));
-  const bool submitButton = (tag == "button" && type != "button" && type != "reset") ||
-                            (tag == "input" && (type == "submit" || type == "image"));
+  const bool submitButton = (button && type != "button" && type != "reset") ||
+                            (input && (type == "submit" || type == "image"));
   if (submitButton) {
     if (auto form = ancestorForm(el)) {
       action.href = formSubmission(form);
@@ -129,7 +138,7 @@ std::optional<WebDocument::Action> actionOf(const litehtml::element::ptr& el) {
       clickable = true;
     }
   }
-  if (tag == "button") clickable = true;  // a button takes its tap even when it does nothing
+  if (button) clickable = true;  // a button takes its tap even when it does nothing
   if (!clickable) return std::nullopt;
   return action;
 }
