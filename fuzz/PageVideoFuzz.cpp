@@ -40,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string html(reinterpret_cast<const char*>(data), size);
   kit::WebDocument document(html, "http://example.test/dir/page.html", &videos, &videos);
   document.layout(375, 667);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 375, 300);
+  // One canvas for every run, as in a web view that stays up.
+  static cairo_surface_t* const surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 375, 300);
   cairo_t* cr = cairo_create(surface);
   document.draw(cr, {0, 0, 375, 300});
   cairo_destroy(cr);
-  cairo_surface_destroy(surface);
   for (const auto& video : videos.videos) {
     const std::string scheme = kit::URLComponents::schemeOf(video->source());
     if (!video->source().empty() && scheme != "http" && scheme != "https") std::abort();
