@@ -1,6 +1,13 @@
 // <video> elements of a web page from the network: parsed, sized, a source chosen and painted
 // as the web view does it (nothing is played). A page that is no file never gets a file: or any
 // other non-web address to play.
+//
+// libFuzzer flags: -detect_leaks=0
+// The page engine keeps what a page first asks of its fonts for the process (extents, widths,
+// shaped words), and the font libraries under it keep theirs, so many runs end with more
+// allocated than freed; libFuzzer would then run the input again and scan the whole heap (a
+// third of the target's time). Leaks are still found: the leak check at exit reports whatever
+// the runs left unreachable.
 
 #include <cairo.h>
 

@@ -1,10 +1,11 @@
 // A web page from the network, laid out, painted, hit and listed as the web view does it.
 //
 // libFuzzer flags: -detect_leaks=0
-// The font and text libraries under the page engine keep what a page first asks of them (fonts,
-// shapes, glyphs), so many runs end with more allocated than freed; libFuzzer would then run the
-// input again and scan the whole heap (a third of the target's time). Leaks are still found: the
-// leak check at exit reports whatever the runs left unreachable.
+// The page engine and the font and text libraries under it keep what a page first asks of them
+// (fonts, widths, shaped words, glyphs), so many runs end with more allocated than freed;
+// libFuzzer would then run the input again and scan the whole heap (a third of the target's
+// time). Leaks are still found: the leak check at exit reports whatever the runs left
+// unreachable.
 
 #include <cairo.h>
 
