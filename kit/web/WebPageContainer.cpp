@@ -8,6 +8,7 @@
 #include <random>
 
 #include <litehtml/url.h>
+#include <utf8proc.h>
 
 #include "kit/foundation/Strings.h"
 #include "kit/net/URLComponents.h"
@@ -407,23 +408,32 @@ void WebPageContainer::split_text(const char* text,
                                   const std::function<void(const litehtml::tchar_t*)>& on_word,
                                   const std::function<void(const litehtml::tchar_t*)>& on_space) {
   if (text == nullptr) return;
-  const std::u32string chars = toUtf32(text);
-  std::u32string word;
+  // Read in place: bytes that are no UTF-8 become U+FFFD, one for each byte.
+  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+  const size_t length = std::strlen(text);
+  std::string word;
   auto flush = [&] {
     if (word.empty()) return;
-    on_word(toUtf8(word).c_str());
+    on_word(word.c_str());
     word.clear();
   };
-  for (char32_t c : chars) {
-    if (isSpace(c)) {
+  for (size_t i = 0; i < length;) {
+    utf8proc_int32_t c = 0;
+    const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text + i),
+                                    static_cast<utf8proc_ssize_t>(length - i), &c);
+    const bool valid = n > 0 && c >= 0;
+    const std::string_view bytes =
+        valid ? std::string_view(text + i, static_cast<size_t>(n)) : std::string_view(kReplacement);
+    i += valid ? static_cast<size_t>(n) : 1;
+    if (valid && isSpace(static_cast<char32_t>(c))) {
       flush();
       const char space[2] = {static_cast<char>(c), '\0'};
       on_space(space);
-    } else if (breaksAlone(c)) {
+    } else if (valid && breaksAlone(static_cast<char32_t>(c))) {
       flush();
-      on_word(toUtf8(std::u32string(1, c)).c_str());
+      on_word(std::string(bytes).c_str());
     } else {
-      word += c;
+      word += bytes;
     }
   }
   flush();

@@ -249,6 +249,31 @@ TEST(WebDocumentTest, EveryPageHasItsOwnVideoKeys) {
   }
 }
 
+// Words as wrapping sees them: runs between blanks (each blank one of its own), and every CJK
+// character alone; bytes that are no UTF-8 stay in their word as U+FFFD.
+TEST(WebDocumentTest, TextSplitsAtBlanksAndAroundEachChineseCharacter) {
+  const struct {
+    std::string text;
+    std::vector<std::string> pieces;  // words, and blanks in brackets
+  } cases[] = {
+      {"two words", {"two", "[ ]", "words"}},
+      {" \t\nx\r\f", {"[ ]", "[\t]", "[\n]", "x", "[\r]", "[\f]"}},
+      {"中文ab，好", {"中", "文", "ab", "，", "好"}},
+      {"a\xff\xfe b\xe4\xb8", {"a\uFFFD\uFFFD", "[ ]", "b\uFFFD\uFFFD"}},
+      {"\xe4\xb8\xad\xe6", {"中", "\uFFFD"}},
+      {"", {}},
+  };
+  WebPageContainer container("http://example.test/", nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> pieces;
+    container.split_text(
+        c.text.c_str(), [&](const char* word) { pieces.emplace_back(word); },
+        [&](const char* blank) { pieces.push_back("[" + std::string(blank) + "]"); });
+    EXPECT_EQ(pieces, c.pieces);
+  }
+}
+
 TEST(WebDocumentTest, InlineScriptsAreKeptInOrderAndLinkedOnesAreNot) {
   const PageSource source = PageSource::prepare(
       "<script>var a = 1;</script><p>x</p><script src=\"x.js\"></script><script>a < 2 && "
