@@ -55,6 +55,9 @@ std::filesystem::path absolutePath(const std::filesystem::path& path) {
 
 // Creates every missing folder of `folder` owner-only; folders already there keep their mode.
 std::filesystem::path ensureFolder(const std::filesystem::path& folder) {
+  // Nearly always there already, or only its last part missing: one call then (the app asks for
+  // its folders on every request and file write).
+  if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return folder;
   std::filesystem::path partial;
   for (const auto& piece : folder) {
     partial /= piece;
