@@ -1,6 +1,9 @@
 #include "post/PostViewController.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <string>
 
 #include "common/ApiReply.h"
 #include "common/MemberSession.h"
@@ -277,7 +280,7 @@ void PostViewController::pictureRead(std::uint64_t pick, const std::optional<kit
   if (!asset) {
     pickFailed_ = true;
   } else {
-    const PostPicture::Result picture = PostPicture::prepare(*asset);
+    const PostPicture::Result& picture = preparedPicture(*asset);
     switch (picture.outcome) {
       case PostPicture::Outcome::GifTooLarge:
         toast("只能上传低于7M的gif动态图");
@@ -302,6 +305,30 @@ void PostViewController::pictureRead(std::uint64_t pick, const std::optional<kit
     }
   }
   if (readsPending_ == 0 && !pickerShown_) pickSettled();
+}
+
+namespace {
+
+// What tells one version of a file from another without reading it: a replaced file is a new
+// inode, a rewritten one has a new size or change time.
+std::string fileState(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" +
+         std::to_string(status.st_size) + ":" + std::to_string(status.st_ctim.tv_sec) + "." +
+         std::to_string(status.st_ctim.tv_nsec);
+}
+
+}  // namespace
+
+const PostPicture::Result& PostViewController::preparedPicture(const kit::Asset& asset) {
+  std::string state = fileState(asset.path);
+  if (state.empty() || asset.path != prepared_.source || state != prepared_.state) {
+    prepared_ = {asset.path, std::move(state), PostPicture::prepare(asset)};
+    // Made from a file that changed meanwhile: not to be taken again.
+    if (fileState(asset.path) != prepared_.state) prepared_.state.clear();
+  }
+  return prepared_.picture;
 }
 
 void PostViewController::pickerGone(std::uint64_t pick) {

@@ -19,6 +19,7 @@
 #include "kit/ui/TextView.h"
 #include "kit/ui/ViewController.h"
 #include "post/BottomView.h"
+#include "post/PostPicture.h"
 
 namespace mirthly {
 
@@ -81,6 +82,7 @@ class PostViewController : public kit::ViewController,
   void uploaded(const ApiReply& reply);
   void createImagePaths(const std::vector<kit::Asset>& assets);
   void pictureRead(std::uint64_t pick, const std::optional<kit::Asset>& asset);
+  const PostPicture::Result& preparedPicture(const kit::Asset& asset);
   void pickerGone(std::uint64_t pick);
   void pickSettled();
   void uploadImage();
@@ -97,6 +99,14 @@ class PostViewController : public kit::ViewController,
   std::shared_ptr<kit::ProgressOverlay> hud_;
   std::string imagePath_;
   std::vector<kit::Asset> assetsArray_;
+  // The last picture made ready, with the state of the album file it came from: picking the
+  // same unchanged file again (after a refused upload, or for the next post) reuses it.
+  struct Prepared {
+    std::filesystem::path source;
+    std::string state;
+    PostPicture::Result picture;
+  };
+  Prepared prepared_;
   // Every picture file this screen wrote and has not removed yet.
   std::vector<std::filesystem::path> files_;
 

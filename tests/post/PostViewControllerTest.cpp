@@ -239,6 +239,43 @@ TEST_F(PostViewControllerTest, ARefusedUploadLeavesNoEarlierPictureInThePost) {
   EXPECT_EQ(post->parts.at(1).data, "");
 }
 
+TEST_F(PostViewControllerTest, APictureUploadedAgainIsTheOneTheAlbumHoldsNow) {
+  signIn();
+  addToAlbum("IMG_0001.JPG", jpegBytes(64, 48));
+  open();
+  net.respondJson("POST", "/Upload", answer("y", "上传成功", {{"imgPath", "/up/a.jpg"}}));
+  const auto uploadedWidth = [&] {
+    const auto upload = net.lastRequest("/Upload");
+    if (!upload || upload->parts.size() != 1) return 0.0;
+    const auto picture = kit::JpegCodec::decode(upload->parts[0].data);
+    return picture ? picture->pixelWidth() : 0.0;
+  };
+  // The same file picked again; then the album's file replaced under the same name, once
+  // with a picture of another size and once with one of the same byte count.
+  pick(0);
+  touch.wait(0.2);
+  EXPECT_EQ(uploadedWidth(), 64);
+  tap(deleteBadge());
+  pick(0);
+  touch.wait(0.2);
+  EXPECT_EQ(uploadedWidth(), 64);
+
+  tap(deleteBadge());
+  addToAlbum("IMG_0001.JPG", jpegBytes(32, 80));
+  pick(0);
+  touch.wait(0.2);
+  EXPECT_EQ(uploadedWidth(), 32);
+
+  tap(deleteBadge());
+  const std::string wide = jpegBytes(80, 32);
+  ASSERT_EQ(wide.size(), jpegBytes(32, 80).size());
+  addToAlbum("IMG_0001.JPG", wide);
+  pick(0);
+  touch.wait(0.2);
+  EXPECT_EQ(uploadedWidth(), 80);
+  EXPECT_EQ(net.requestsTo("/Upload").size(), 4u);
+}
+
 TEST_F(PostViewControllerTest, ASignedOutMemberIsToldToSignInAndNothingIsUploaded) {
   addToAlbum("IMG_0001.JPG", jpegBytes());
   open();
