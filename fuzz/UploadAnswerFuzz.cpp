@@ -39,6 +39,8 @@
 
 namespace {
 
+constexpr const char* kJoke = "a joke of some length";
+
 // The posting screen in a window, signed in, with one small picture in an album in memory.
 struct PostingScreen {
   PostingScreen() {
@@ -96,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   posting->screen->didFinishPickingAssets(*posting->picker, {posting->asset});
   posting->settle(0);
-  posting->screen->textView()->setText("a joke of some length");
+  // An accepted post empties the text.
+  if (posting->screen->textView()->text() != kJoke) posting->screen->textView()->setText(kJoke);
   posting->screen->post();
   posting->settle(3);  // the toasts go
 
