@@ -104,11 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   posting->settle(3);  // the toasts go
 
   const auto publish = posting->net.lastRequest("/Pub/PubInfo");
-  if (publish) {
+  if (const std::string path = publish ? imagePart(*publish) : ""; !path.empty()) {
     const std::optional<mirthly::ApiReply> reply = fuzzing::answerFrom(data, size);
-    const std::string path = imagePart(*publish);
-    if (!path.empty() &&
-        !(reply && reply->isSuccess() && path == kit::describe(reply->value("imgPath")))) {
+    if (!(reply && reply->isSuccess() && path == kit::describe(reply->value("imgPath")))) {
       __builtin_trap();
     }
   }
