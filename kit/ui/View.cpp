@@ -371,6 +371,11 @@ void View::layoutSubviews() {}
 
 void View::setNeedsLayout() {
   needsLayout_ = true;
+  // Every view above learns that something below waits; a marked one has its own above marked.
+  for (auto parent = superview_.lock(); parent && !parent->subviewNeedsLayout_;
+       parent = parent->superview_.lock()) {
+    parent->subviewNeedsLayout_ = true;
+  }
   if (Window* w = window()) w->scheduleLayoutPass();
 }
 
@@ -380,6 +385,9 @@ void View::layoutIfNeeded() {
     needsLayout_ = false;
     layoutSubviews();
   }
+  // A pass goes down only where some view waits, not through the whole tree.
+  if (!subviewNeedsLayout_) return;
+  subviewNeedsLayout_ = false;
   for (const auto& sub : std::vector<std::shared_ptr<View>>(subviews_)) sub->layoutIfNeeded();
 }
 

@@ -261,6 +261,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   bool userInteractionEnabled_ = true;
   bool multipleTouchEnabled_ = false;
   bool needsLayout_ = true;
+  bool subviewNeedsLayout_ = false;  // some view below has needsLayout_
   int tag_ = 0;
   std::uint64_t displayGeneration_ = 0;
   // Kept by the window's damage: where the view and its subviews were last shown (window

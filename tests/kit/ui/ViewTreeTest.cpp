@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,11 @@ class Probe : public View {
   int layouts = 0;
   void didMoveToSuperview() override { note(superview() ? "moved" : "removed"); }
   void didMoveToWindow() override { note(window() ? "inWindow" : "outOfWindow"); }
-  void layoutSubviews() override { ++layouts; }
+  std::function<void()> onLayout;
+  void layoutSubviews() override {
+    ++layouts;
+    if (onLayout) onLayout();
+  }
 
  private:
   void note(const std::string& what) {
@@ -124,6 +130,44 @@ TEST(ViewTreeTest, LayoutRunsOnTheNextLoopTurnAfterASizeChange) {
   probe->layoutIfNeeded();
   probe->layoutIfNeeded();
   EXPECT_EQ(probe->layouts, before + 2);
+}
+
+TEST(ViewTreeTest, APassLaysOutOnlyWhatAskedWhereverItAsks) {
+  testing::TestHome home;
+  auto window = Window::create();
+  const auto probe = [] { return std::make_shared<Probe>(Rect{0, 0, 50, 50}); };
+  auto left = probe(), deep = probe(), right = probe();
+  left->addSubview(deep);
+  window->addSubview(left);
+  window->addSubview(right);
+  home.advance(0);
+  ASSERT_EQ(deep->layouts, 1);
+
+  // Deep in the tree: only that view is laid out.
+  deep->setNeedsLayout();
+  home.advance(0);
+  EXPECT_EQ(deep->layouts, 2);
+  EXPECT_EQ(left->layouts, 1);
+  EXPECT_EQ(right->layouts, 1);
+
+  // Asked while the pass is under way, below a branch the pass has already gone through.
+  right->onLayout = [&] {
+    right->onLayout = nullptr;
+    deep->setNeedsLayout();
+  };
+  right->setNeedsLayout();
+  window->layoutPass();
+  EXPECT_EQ(right->layouts, 2);
+  EXPECT_EQ(deep->layouts, 3);
+
+  // A branch built away from the window brings its waiting views along.
+  auto branch = probe(), leaf = probe();
+  branch->addSubview(leaf);
+  leaf->setNeedsLayout();
+  window->addSubview(branch);
+  home.advance(0);
+  EXPECT_EQ(branch->layouts, 1);
+  EXPECT_EQ(leaf->layouts, 1);
 }
 
 }  // namespace
