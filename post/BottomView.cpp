@@ -84,6 +84,7 @@ void BottomView::setTextHeight(double height) {
 
 void BottomView::setImageArray(std::vector<std::string> paths) {
   imageArray_ = std::move(paths);
+  if (imageArray_.empty()) forgetThumbnail();
   collectionView_->reloadData();
 }
 
@@ -113,7 +114,11 @@ std::shared_ptr<kit::CollectionViewCell> BottomView::cellForItemAtIndexPath(
     imageView->setContentMode(kit::ContentMode::ScaleAspectFill);
     // A file that cannot be read shows an empty picture with its badge.
     if (auto bytes = kit::files::readBytes(imageArray_[static_cast<size_t>(row)])) {
-      imageView->setImage(kit::imageWithData(*bytes));
+      if (*bytes != thumbnailBytes_ || !thumbnail_) {
+        thumbnail_ = kit::imageWithData(*bytes);
+        thumbnailBytes_ = std::move(*bytes);
+      }
+      imageView->setImage(thumbnail_);
     }
     content->addSubview(imageView);
 
@@ -136,6 +141,11 @@ std::shared_ptr<kit::CollectionViewCell> BottomView::cellForItemAtIndexPath(
   return cell;
 }
 
+void BottomView::forgetThumbnail() {
+  thumbnailBytes_.clear();
+  thumbnail_.reset();
+}
+
 void BottomView::addImage() {
   if (auto delegate = delegate_.lock()) delegate->selectImage();
 }
@@ -147,6 +157,7 @@ void BottomView::deleteImage(long index) {
   if (index >= 0 && static_cast<size_t>(index) < imageArray_.size()) {
     imageArray_.erase(imageArray_.begin() + index);
   }
+  if (imageArray_.empty()) forgetThumbnail();
   collectionView_->reloadData();
 }
 

@@ -12,6 +12,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
+#include "kit/ui/Image.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/View.h"
 #include "post/BottomViewDelegate.h"
@@ -69,6 +70,7 @@ class BottomView : public kit::View,
   void build();
   void addImage();
   void deleteImage(long index);
+  void forgetThumbnail();
   double convertYToWindow(double y) const;
   double getHeighOfWindow() const;
 
@@ -78,6 +80,10 @@ class BottomView : public kit::View,
   std::shared_ptr<kit::Label> uploadImageLab_;
   std::shared_ptr<kit::Button> addBtn_;
   std::vector<std::string> imageArray_;
+  // The first picture's bytes and the picture decoded from them, while the strip has pictures:
+  // a reload decodes only new bytes.
+  std::string thumbnailBytes_;
+  kit::ImagePtr thumbnail_;
   double textHeight_ = 0;
   kit::Rect originalFrame_;
   kit::ObserverToken willShow_;

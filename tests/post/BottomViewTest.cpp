@@ -65,6 +65,28 @@ TEST_F(BottomViewTest, OneCellShowsTheAddButtonOrTheFirstPicture) {
   EXPECT_TRUE(buttonWithBackground(strip, "delete"));
 }
 
+TEST_F(BottomViewTest, AReloadShowsWhatThePictureFileHoldsNow) {
+  const std::string path = picture("a.jpg");
+  const auto shownWidth = [&] {
+    window->layoutPass();
+    const auto shown = pictures();
+    return shown.size() == 1 && shown[0]->image() ? shown[0]->image()->pixelWidth() : 0.0;
+  };
+  strip->setImageArray({path});
+  EXPECT_EQ(shownWidth(), 40);
+  strip->collectionView()->reloadData();
+  EXPECT_EQ(shownWidth(), 40);
+
+  // Written again under the same name, as a later pick may be.
+  ASSERT_TRUE(kit::files::writeAtomically(path, jpegBytes(24, 30)));
+  strip->collectionView()->reloadData();
+  EXPECT_EQ(shownWidth(), 24);
+  strip->setImageArray({});
+  ASSERT_TRUE(kit::files::writeAtomically(path, jpegBytes(16, 30)));
+  strip->setImageArray({path});
+  EXPECT_EQ(shownWidth(), 16);
+}
+
 TEST_F(BottomViewTest, DeletingTellsTheOwnerFirstThenShowsTheAddButtonAndCaption) {
   strip->setImageArray({picture("a.jpg")});
   strip->uploadImageLab()->setHidden(true);
