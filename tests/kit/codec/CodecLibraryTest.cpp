@@ -13,9 +13,12 @@
 #include "kit/codec/ImageFormat.h"
 #include "kit/codec/Jpeg.h"
 #include "kit/codec/Png.h"
+#include "tests/kit/codec/SurfacePixel.h"
 
 namespace kit::codec {
 namespace {
+
+using kit::testing::surfacePixel;
 
 // An RGB24 surface of one colour, as the server draws its pictures.
 Surface filled(int width, int height, double r, double g, double b) {
@@ -26,17 +29,6 @@ Surface filled(int width, int height, double r, double g, double b) {
   cairo_destroy(cr);
   cairo_surface_flush(surface.get());
   return surface;
-}
-
-std::uint32_t pixel(cairo_surface_t* surface, int x, int y) {
-  cairo_surface_flush(surface);
-  std::uint32_t word = 0;
-  std::memcpy(&word,
-              cairo_image_surface_get_data(surface) +
-                  static_cast<size_t>(y) * cairo_image_surface_get_stride(surface) +
-                  static_cast<size_t>(x) * 4,
-              4);
-  return word;
 }
 
 TEST(CodecLibraryTest, HeadersGiveFormatAndDeclaredSize) {
@@ -84,13 +76,13 @@ TEST(CodecLibraryTest, DrawnSurfacesRoundTrip) {
   ASSERT_TRUE(png);
   const Surface fromPng = Png::decode(*png);
   ASSERT_TRUE(fromPng);
-  EXPECT_EQ(pixel(fromPng.get(), 3, 3), 0xFFFF0000u);  // opaque: RGB24 has no alpha
+  EXPECT_EQ(surfacePixel(fromPng.get(), 3, 3), 0xFFFF0000u);  // opaque: RGB24 has no alpha
 
   const auto jpeg = Jpeg::encode(red.get(), 95);
   ASSERT_TRUE(jpeg);
   const Surface fromJpeg = Jpeg::decode(*jpeg);
   ASSERT_TRUE(fromJpeg);
-  const std::uint32_t p = pixel(fromJpeg.get(), 8, 4);
+  const std::uint32_t p = surfacePixel(fromJpeg.get(), 8, 4);
   EXPECT_GT((p >> 16) & 0xFF, 240u);
   EXPECT_LT(p & 0xFF, 16u);
 
@@ -99,8 +91,8 @@ TEST(CodecLibraryTest, DrawnSurfacesRoundTrip) {
   const GifFrames frames = Gif::decode(*gif, 10);
   ASSERT_EQ(frames.frames.size(), 2u);
   EXPECT_EQ(frames.delays, (std::vector<double>{0.12, 0.12}));
-  EXPECT_EQ(pixel(frames.frames[0].get(), 1, 1), 0xFFFF0000u);
-  EXPECT_EQ(pixel(frames.frames[1].get(), 1, 1), 0xFF0000FFu);
+  EXPECT_EQ(surfacePixel(frames.frames[0].get(), 1, 1), 0xFFFF0000u);
+  EXPECT_EQ(surfacePixel(frames.frames[1].get(), 1, 1), 0xFF0000FFu);
   EXPECT_EQ(Gif::decode(*gif, 1).frames.size(), 1u);
 
   // Frames of different sizes make no GIF.

@@ -17,9 +17,12 @@
 #include <jpeglib.h>
 
 #include "kit/codec/Jpeg.h"
+#include "tests/kit/codec/SurfacePixel.h"
 
 namespace kit::codec {
 namespace {
+
+using kit::testing::surfacePixel;
 
 struct Encoding {
   int width = 32;
@@ -65,17 +68,6 @@ std::string encode(const Encoding& e,
   return out;
 }
 
-std::uint32_t pixel(cairo_surface_t* surface, int x, int y) {
-  cairo_surface_flush(surface);
-  std::uint32_t word = 0;
-  std::memcpy(&word,
-              cairo_image_surface_get_data(surface) +
-                  static_cast<size_t>(y) * cairo_image_surface_get_stride(surface) +
-                  static_cast<size_t>(x) * 4,
-              4);
-  return word;
-}
-
 void expectNear(std::uint32_t word, std::uint32_t expected) {
   for (int shift : {24, 16, 8, 0}) {
     const int got = static_cast<int>((word >> shift) & 0xFF);
@@ -101,14 +93,14 @@ TEST(JpegDecodeTest, CmykBecomesOpaqueRgbInBothConventions) {
       {{0, 0, 0, 255}, false, 0xFF000000u},    // full black
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "adobe " << c.adobe << ", first byte " << int{c.cmyk[0]});
+    SCOPED_TRACE(::testing::Message() << "adobe " << c.adobe << ", first byte " << int{c.cmyk[0]});
     Encoding e;
     e.space = JCS_CMYK;
     e.components = 4;
     e.adobeMarker = c.adobe;
     const Surface decoded = Jpeg::decode(encode(e, [&](int, int) { return c.cmyk; }));
     ASSERT_TRUE(decoded);
-    for (int y : {0, 17, 31}) expectNear(pixel(decoded.get(), 31 - y, y), c.argb);
+    for (int y : {0, 17, 31}) expectNear(surfacePixel(decoded.get(), 31 - y, y), c.argb);
   }
 }
 
@@ -141,9 +133,9 @@ TEST(JpegDecodeTest, CutFileKeepsTheRowsItHolds) {
     const Surface cut = Jpeg::decode(whole.substr(0, whole.size() / 2) + std::string(c.ending));
     ASSERT_TRUE(cut);
     EXPECT_EQ(cairo_image_surface_get_height(cut.get()), 256);
-    EXPECT_EQ(pixel(cut.get(), 5, 0) >> 24, 0xFFu);
-    EXPECT_EQ(pixel(cut.get(), 5, 5) >> 24, 0xFFu);
-    EXPECT_EQ(pixel(cut.get(), 5, 255) >> 24, c.lastRowShown ? 0xFFu : 0u);
+    EXPECT_EQ(surfacePixel(cut.get(), 5, 0) >> 24, 0xFFu);
+    EXPECT_EQ(surfacePixel(cut.get(), 5, 5) >> 24, 0xFFu);
+    EXPECT_EQ(surfacePixel(cut.get(), 5, 255) >> 24, c.lastRowShown ? 0xFFu : 0u);
   }
 }
 
