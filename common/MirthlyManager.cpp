@@ -1,6 +1,5 @@
 #include "common/MirthlyManager.h"
 
-#include <sys/stat.h>
 #include <sys/utsname.h>
 
 #include <cstdint>
@@ -48,22 +47,12 @@ std::optional<std::string>& machineOverride() {
 // after something changed or replaced it.
 struct KnownTerminalId {
   std::string file;
-  struct stat status {};
+  kit::files::FileState state;
   std::string id;
 };
 KnownTerminalId& knownTerminalId() {
   static KnownTerminalId known;
   return known;
-}
-
-bool statusOf(const std::filesystem::path& file, struct stat& status) {
-  return ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-bool sameState(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
 // The real machine name, as in a new process (the API host lives in the configuration, which
@@ -159,18 +148,16 @@ std::string MirthlyManager::getUUID() {
   std::lock_guard lock(stateMutex());
   const auto file = kit::paths::preferences() / kTerminalIdFile;
   KnownTerminalId& known = knownTerminalId();
-  struct stat before {};
-  if (statusOf(file, before)) {
-    if (!known.id.empty() && known.file == file.native() && sameState(before, known.status)) {
+  if (const auto before = kit::files::stateOf(file)) {
+    if (!known.id.empty() && known.file == file.native() && known.state == *before) {
       return known.id;
     }
     if (auto stored = kit::files::readBytes(file)) {
       std::string id = kit::trim(*stored);
       if (isUpperUuid(id)) {
         // Remembered only when nothing wrote the file while it was read.
-        struct stat after {};
-        const bool unchanged = statusOf(file, after) && sameState(before, after);
-        known = unchanged ? KnownTerminalId{file.native(), before, id} : KnownTerminalId{};
+        const bool unchanged = kit::files::stateOf(file) == before;
+        known = unchanged ? KnownTerminalId{file.native(), *before, id} : KnownTerminalId{};
         return id;
       }
     }

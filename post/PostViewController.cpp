@@ -1,9 +1,6 @@
 #include "post/PostViewController.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <string>
 
 #include "common/ApiReply.h"
 #include "common/MemberSession.h"
@@ -307,26 +304,12 @@ void PostViewController::pictureRead(std::uint64_t pick, const std::optional<kit
   if (readsPending_ == 0 && !pickerShown_) pickSettled();
 }
 
-namespace {
-
-// What tells one version of a file from another without reading it: a replaced file is a new
-// inode, a rewritten one has a new size or change time.
-std::string fileState(const std::filesystem::path& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return {};
-  return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" +
-         std::to_string(status.st_size) + ":" + std::to_string(status.st_ctim.tv_sec) + "." +
-         std::to_string(status.st_ctim.tv_nsec);
-}
-
-}  // namespace
-
 const PostPicture::Result& PostViewController::preparedPicture(const kit::Asset& asset) {
-  std::string state = fileState(asset.path);
-  if (state.empty() || asset.path != prepared_.source || state != prepared_.state) {
-    prepared_ = {asset.path, std::move(state), PostPicture::prepare(asset)};
+  const auto state = kit::files::stateOf(asset.path);
+  if (!state || asset.path != prepared_.source || state != prepared_.state) {
+    prepared_ = {asset.path, state, PostPicture::prepare(asset)};
     // Made from a file that changed meanwhile: not to be taken again.
-    if (fileState(asset.path) != prepared_.state) prepared_.state.clear();
+    if (kit::files::stateOf(asset.path) != prepared_.state) prepared_.state.reset();
   }
   return prepared_.picture;
 }

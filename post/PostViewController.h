@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "kit/foundation/FileManager.h"
 #include "kit/media/Asset.h"
 #include "kit/media/PhotoPickerController.h"
 #include "kit/net/WriteRequest.h"
@@ -103,7 +105,7 @@ class PostViewController : public kit::ViewController,
   // same unchanged file again (after a refused upload, or for the next post) reuses it.
   struct Prepared {
     std::filesystem::path source;
-    std::string state;
+    std::optional<kit::files::FileState> state;
     PostPicture::Result picture;
   };
   Prepared prepared_;

@@ -62,6 +62,14 @@ std::optional<std::uintmax_t> size(const fs::path& path) {
   return bytes;
 }
 
+std::optional<FileState> stateOf(const fs::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return FileState{status.st_dev,         status.st_ino,          status.st_size,
+                   status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
+                   status.st_ctim.tv_nsec};
+}
+
 std::vector<fs::path> subpaths(const fs::path& folder) {
   std::vector<fs::path> found;
   std::error_code ec;

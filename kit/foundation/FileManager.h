@@ -14,6 +14,21 @@ bool exists(const std::filesystem::path& path);
 bool isDirectory(const std::filesystem::path& path);
 // Size in bytes; nullopt when the file is missing.
 std::optional<std::uintmax_t> size(const std::filesystem::path& path);
+
+// What tells one version of a file from another without reading it: a replaced file is another
+// device or inode, a rewritten one has another size or time (to the nanosecond).
+struct FileState {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  std::int64_t changedSeconds = 0;
+  std::int64_t changedNanoseconds = 0;
+  bool operator==(const FileState&) const = default;
+};
+// The state of a regular file; nullopt when it is missing or not a regular file.
+std::optional<FileState> stateOf(const std::filesystem::path& path);
 // Every path below `folder`, folders included, relative to it; empty when it is missing.
 std::vector<std::filesystem::path> subpaths(const std::filesystem::path& folder);
 // Removes a file or a folder with its contents; false with `error` set on failure.
