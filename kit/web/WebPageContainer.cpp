@@ -316,11 +316,13 @@ void WebPageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::bord
     cairo_rectangle(cr, x, y, w, h);
     cairo_fill(cr);
   };
+  // In double: a page can ask for a border as wide as an int holds (`<table border="1999…">`).
+  const double x = p.x, y = p.y, w = p.width, h = p.height;
   cairo_save(cr);
-  side(borders.top, p.x, p.y, p.width, borders.top.width);
-  side(borders.bottom, p.x, p.bottom() - borders.bottom.width, p.width, borders.bottom.width);
-  side(borders.left, p.x, p.y, borders.left.width, p.height);
-  side(borders.right, p.right() - borders.right.width, p.y, borders.right.width, p.height);
+  side(borders.top, x, y, w, borders.top.width);
+  side(borders.bottom, x, y + h - borders.bottom.width, w, borders.bottom.width);
+  side(borders.left, x, y, borders.left.width, h);
+  side(borders.right, x + w - borders.right.width, y, borders.right.width, h);
   cairo_restore(cr);
 }
 
