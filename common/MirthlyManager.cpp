@@ -2,6 +2,8 @@
 
 #include <sys/utsname.h>
 
+#include <ctime>
+
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -55,12 +57,55 @@ KnownTerminalId& knownTerminalId() {
   return known;
 }
 
+// A file's times come from a clock that moves in ticks of a few milliseconds, so a file written
+// again in the tick it was read in may keep its state. One written in the last two seconds is
+// therefore read again on the next call; only older ones are taken from memory.
+bool settled(const kit::files::FileState& state) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - state.modifiedSeconds >= 2;
+}
+
+// The spread id as last read from the bundle's top-level "sourceid.dat" (the one that wins over
+// any deeper copy), with that file's state: read again only after it changed.
+struct KnownSpreadId {
+  std::string file;
+  kit::files::FileState state;
+  std::string id;
+};
+KnownSpreadId& knownSpreadId() {
+  static KnownSpreadId known;
+  return known;
+}
+
+// The last user agent with the parts it was made from: every request asks for it, and its parts
+// nearly never change.
+struct KnownUserAgent {
+  std::string model, terminalId, spreadId, version, weixin;
+  std::string userAgent;
+};
+KnownUserAgent& knownUserAgent() {
+  static KnownUserAgent known;
+  return known;
+}
+
+// The machine name cannot change while the process runs.
+const std::string& unameMachine() {
+  static const std::string machine = [] {
+    utsname info{};
+    return uname(&info) == 0 ? std::string(info.machine) : std::string();
+  }();
+  return machine;
+}
+
 // The real machine name, as in a new process (the API host lives in the configuration, which
 // has its own reset).
 [[maybe_unused]] const bool registered = kit::SharedState::registerReset("MirthlyManager", [] {
   std::lock_guard lock(stateMutex());
   machineOverride().reset();
   knownTerminalId() = {};
+  knownSpreadId() = {};
+  knownUserAgent() = {};
 });
 
 // Upper-case 8-4-4-4-12 hexadecimal.
@@ -101,7 +146,17 @@ std::string MirthlyManager::userAgentWith(std::string_view model, std::string_vi
 }
 
 std::string MirthlyManager::setUserAgent() {
-  return userAgentWith(deviceString(), getUUID(), GetSpreadID(), getVersion(), checkStart());
+  KnownUserAgent parts{deviceString(), getUUID(), GetSpreadID(), getVersion(), checkStart(), {}};
+  std::lock_guard lock(stateMutex());
+  KnownUserAgent& known = knownUserAgent();
+  if (known.userAgent.empty() || known.model != parts.model ||
+      known.terminalId != parts.terminalId || known.spreadId != parts.spreadId ||
+      known.version != parts.version || known.weixin != parts.weixin) {
+    parts.userAgent =
+        userAgentWith(parts.model, parts.terminalId, parts.spreadId, parts.version, parts.weixin);
+    known = std::move(parts);
+  }
+  return known.userAgent;
 }
 
 std::string MirthlyManager::dateString() {
@@ -139,9 +194,7 @@ std::string MirthlyManager::deviceString() {
     std::lock_guard lock(stateMutex());
     if (machineOverride()) return deviceModelName(*machineOverride());
   }
-  utsname info{};
-  if (uname(&info) != 0) return deviceModelName("");
-  return deviceModelName(info.machine);
+  return deviceModelName(unameMachine());
 }
 
 std::string MirthlyManager::getUUID() {
@@ -156,7 +209,7 @@ std::string MirthlyManager::getUUID() {
       std::string id = kit::trim(*stored);
       if (isUpperUuid(id)) {
         // Remembered only when nothing wrote the file while it was read.
-        const bool unchanged = kit::files::stateOf(file) == before;
+        const bool unchanged = kit::files::stateOf(file) == before && settled(*before);
         known = unchanged ? KnownTerminalId{file.native(), *before, id} : KnownTerminalId{};
         return id;
       }
@@ -170,9 +223,17 @@ std::string MirthlyManager::getUUID() {
 }
 
 std::string MirthlyManager::GetSpreadID() {
+  std::lock_guard lock(stateMutex());
+  const auto direct = kit::Bundle::main().root() / "sourceid.dat";
+  KnownSpreadId& known = knownSpreadId();
+  const auto before = kit::files::stateOf(direct);
+  if (before && known.file == direct.native() && known.state == *before) return known.id;
   auto text = kit::Bundle::main().textResource("sourceid", "dat");
-  if (!text) return "225";
-  return kit::replaceAll(*text, "\n", "");
+  std::string id = text ? kit::replaceAll(*text, "\n", "") : "225";
+  // Remembered only when the top-level file was the one read and nothing wrote it meanwhile.
+  const bool unchanged = before && kit::files::stateOf(direct) == before && settled(*before);
+  known = unchanged ? KnownSpreadId{direct.native(), *before, id} : KnownSpreadId{};
+  return id;
 }
 
 std::string MirthlyManager::getVersion() {

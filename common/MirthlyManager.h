@@ -1,8 +1,8 @@
 #pragma once
 // The values sent with every request to the content server: the client's user agent, the
 // request key, the device model, the terminal id, the spread id and the version, plus the base
-// name of pictures to upload. Class operations only; values are computed afresh on each call, so
-// any thread may call them.
+// name of pictures to upload. Class operations only; each call follows its sources as they are
+// then (a file is read again once it changed), so any thread may call them.
 
 #include <optional>
 #include <string>

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "common/MirthlyManager.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Dates.h"
+#include "kit/foundation/FileManager.h"
 #include "kit/foundation/Paths.h"
 #include "kit/testing/TestHome.h"
 
@@ -114,6 +116,68 @@ TEST_F(MirthlyManagerTest, SpreadIdIsTheResourceWithoutLineFeedsOr225) {
   EXPECT_EQ(MirthlyManager::GetSpreadID(), "225");
   EXPECT_EQ(MirthlyManager::getVersion(), "1.2");
   EXPECT_EQ(MirthlyManager::checkStart(), "0");
+}
+
+// Sets a file's modification time `hours` back, as for a file written long before it is read
+// (files written in the last moments are always read again).
+void age(const fs::path& path, int hours) {
+  fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(hours));
+}
+
+// The value of `{field:...}` in the user agent.
+std::string agentField(const std::string& field) {
+  const std::string agent = MirthlyManager::setUserAgent();
+  const size_t start = agent.find("{" + field + ":");
+  if (start == std::string::npos) return "(none)";
+  const size_t from = start + field.size() + 2;
+  return agent.substr(from, agent.find('}', from) - from);
+}
+
+TEST_F(MirthlyManagerTest, UserAgentFollowsItsFilesWhenRewrittenReplacedOrRemoved) {
+  const fs::path top = bundle_ / "sourceid.dat";
+  write("sourceid.dat", "1024\n");
+  age(top, 1);
+  EXPECT_EQ(agentField("SpreadID"), "1024");
+  EXPECT_EQ(agentField("SpreadID"), "1024");
+  std::ofstream(top) << "2048\n";  // the same file, the same size
+  EXPECT_EQ(agentField("SpreadID"), "2048");
+  age(top, 2);
+  EXPECT_EQ(agentField("SpreadID"), "2048");
+  ASSERT_TRUE(kit::files::writeAtomically(top, "3072\n"));  // another file under the name
+  age(top, 3);
+  EXPECT_EQ(agentField("SpreadID"), "3072");
+  fs::remove(top);
+  EXPECT_EQ(agentField("SpreadID"), "225");
+  // A copy deeper in the bundle counts while the top has none, and the top's wins again.
+  fs::create_directories(bundle_ / "res");
+  std::ofstream(bundle_ / "res" / "sourceid.dat") << "55";
+  EXPECT_EQ(agentField("SpreadID"), "55");
+  std::ofstream(top) << "66";
+  age(top, 4);
+  EXPECT_EQ(agentField("SpreadID"), "66");
+  // Another bundle, another file.
+  const fs::path other = home.path() / "other-bundle";
+  fs::create_directories(other);
+  std::ofstream(other / "sourceid.dat") << "77";
+  age(other / "sourceid.dat", 4);
+  kit::Bundle::main().setRoot(other);
+  EXPECT_EQ(agentField("SpreadID"), "77");
+  kit::Bundle::main().setRoot(bundle_);
+  EXPECT_EQ(agentField("SpreadID"), "66");
+
+  // The terminal id file rewritten with another id; the machine name.
+  const fs::path stored = kit::paths::preferences() / "advertising-identifier";
+  const std::string first = MirthlyManager::getUUID();
+  age(stored, 1);
+  EXPECT_EQ(agentField("TerminalID"), first);
+  std::ofstream(stored) << "0A1B2C3D-0000-4000-8000-00000000000F";
+  age(stored, 2);
+  EXPECT_EQ(agentField("TerminalID"), "0A1B2C3D-0000-4000-8000-00000000000F");
+  MirthlyManager::setMachineNameForTesting("iPhone7,2");
+  EXPECT_EQ(agentField("TerminalType"), "iPhone 6");
+  MirthlyManager::setMachineNameForTesting("iPhone8,1");
+  EXPECT_EQ(agentField("TerminalType"), "iPhone 6S");
+  EXPECT_EQ(agentField("Version"), "1.2");
 }
 
 TEST_F(MirthlyManagerTest, RequestKeyStaysThroughTheLocalDayAndChangesAtLocalMidnight) {
