@@ -84,7 +84,6 @@ void BottomView::setTextHeight(double height) {
 
 void BottomView::setImageArray(std::vector<std::string> paths) {
   imageArray_ = std::move(paths);
-  if (imageArray_.empty()) forgetThumbnail();
   collectionView_->reloadData();
 }
 
@@ -101,44 +100,57 @@ bool BottomView::sizeForItemAtIndexPath(kit::CollectionView&, const kit::IndexPa
 std::shared_ptr<kit::CollectionViewCell> BottomView::cellForItemAtIndexPath(
     kit::CollectionView& view, const kit::IndexPath& indexPath) {
   auto cell = view.dequeueReusableCellWithReuseIdentifier(kPhotoCellIdentifier, indexPath);
-  auto content = cell->contentView();
-  for (const auto& subview : std::vector(content->subviews())) subview->removeFromSuperview();
-
-  // The cell gets its frame after this call; its size is the one item size.
-  const kit::Rect pictureFrame(0, 10, kItemSide - 10, kItemSide - 10);
   const long row = indexPath.item();
   if (row >= 0 && static_cast<size_t>(row) < imageArray_.size()) {
-    auto imageView = kit::ImageView::create(pictureFrame);
-    imageView->setUserInteractionEnabled(true);
-    imageView->setClipsToBounds(true);
-    imageView->setContentMode(kit::ContentMode::ScaleAspectFill);
+    if (!pictureView_) buildPictureViews();
     // A file that cannot be read shows an empty picture with its badge.
+    kit::ImagePtr image;
     if (auto bytes = kit::files::readBytes(imageArray_[static_cast<size_t>(row)])) {
       if (*bytes != thumbnailBytes_ || !thumbnail_) {
         thumbnail_ = kit::imageWithData(*bytes);
         thumbnailBytes_ = std::move(*bytes);
       }
-      imageView->setImage(thumbnail_);
+      image = thumbnail_;
     }
-    content->addSubview(imageView);
-
-    auto badge = kit::Button::create(kit::ButtonType::Custom, {70, 5, 20, 20});
-    badge->setBackgroundImage(kit::imageNamed("delete"));
-    badge->setTag(static_cast<int>(row));
-    badge->addTarget(
-        kit::weakly(
-            this, [](BottomView& strip, kit::Control& sender) { strip.deleteImage(sender.tag()); }),
-        kit::ControlEventTouchUpInside);
-    content->addSubview(badge);
+    pictureView_->setImage(std::move(image));
+    badge_->setTag(static_cast<int>(row));
+    showInCell(*cell, {pictureView_, badge_});
   } else {
-    addBtn_ = kit::Button::create(kit::ButtonType::Custom, pictureFrame);
-    addBtn_->setBackgroundImage(kit::imageNamed("append"));
-    addBtn_->addTarget(
-        kit::weakly(this, [](BottomView& strip, kit::Control&) { strip.addImage(); }),
-        kit::ControlEventTouchUpInside);
-    content->addSubview(addBtn_);
+    if (!addBtn_) buildAddButton();
+    showInCell(*cell, {addBtn_});
   }
   return cell;
+}
+
+// The cell's views are made once and moved between reloads: a reload happens on every pick and
+// every post, and a new button has to be laid out again.
+void BottomView::showInCell(kit::CollectionViewCell& cell,
+                            const std::vector<std::shared_ptr<kit::View>>& views) {
+  auto content = cell.contentView();
+  if (content->subviews() == views) return;
+  for (const auto& subview : std::vector(content->subviews())) subview->removeFromSuperview();
+  for (const auto& subview : views) content->addSubview(subview);
+}
+
+void BottomView::buildPictureViews() {
+  // The cell gets its frame after cellForItemAtIndexPath; its size is the one item size.
+  pictureView_ = kit::ImageView::create({0, 10, kItemSide - 10, kItemSide - 10});
+  pictureView_->setUserInteractionEnabled(true);
+  pictureView_->setClipsToBounds(true);
+  pictureView_->setContentMode(kit::ContentMode::ScaleAspectFill);
+  badge_ = kit::Button::create(kit::ButtonType::Custom, {70, 5, 20, 20});
+  badge_->setBackgroundImage(kit::imageNamed("delete"));
+  badge_->addTarget(
+      kit::weakly(this,
+                  [](BottomView& strip, kit::Control& sender) { strip.deleteImage(sender.tag()); }),
+      kit::ControlEventTouchUpInside);
+}
+
+void BottomView::buildAddButton() {
+  addBtn_ = kit::Button::create(kit::ButtonType::Custom, {0, 10, kItemSide - 10, kItemSide - 10});
+  addBtn_->setBackgroundImage(kit::imageNamed("append"));
+  addBtn_->addTarget(kit::weakly(this, [](BottomView& strip, kit::Control&) { strip.addImage(); }),
+                     kit::ControlEventTouchUpInside);
 }
 
 void BottomView::forgetThumbnail() {

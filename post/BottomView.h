@@ -13,6 +13,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Image.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/View.h"
 #include "post/BottomViewDelegate.h"
@@ -71,6 +72,10 @@ class BottomView : public kit::View,
   void addImage();
   void deleteImage(long index);
   void forgetThumbnail();
+  void showInCell(kit::CollectionViewCell& cell,
+                  const std::vector<std::shared_ptr<kit::View>>& views);
+  void buildPictureViews();
+  void buildAddButton();
   double convertYToWindow(double y) const;
   double getHeighOfWindow() const;
 
@@ -79,9 +84,12 @@ class BottomView : public kit::View,
   std::shared_ptr<kit::CollectionView> collectionView_;
   std::shared_ptr<kit::Label> uploadImageLab_;
   std::shared_ptr<kit::Button> addBtn_;
+  std::shared_ptr<kit::ImageView> pictureView_;
+  std::shared_ptr<kit::Button> badge_;
   std::vector<std::string> imageArray_;
-  // The first picture's bytes and the picture decoded from them, while the strip has pictures:
-  // a reload decodes only new bytes.
+  // The first picture's bytes and the picture decoded from them, kept when the owner empties the
+  // list (as every new pick and every post does) until the member deletes the picture: a reload
+  // or a new pick of the same bytes decodes nothing.
   std::string thumbnailBytes_;
   kit::ImagePtr thumbnail_;
   double textHeight_ = 0;

@@ -87,6 +87,34 @@ TEST_F(BottomViewTest, AReloadShowsWhatThePictureFileHoldsNow) {
   EXPECT_EQ(shownWidth(), 16);
 }
 
+TEST_F(BottomViewTest, AnEmptiedStripShowsTheSameBytesAgainWithoutDecodingThem) {
+  strip->setImageArray({picture("a.jpg")});
+  window->layoutPass();
+  ASSERT_EQ(pictures().size(), 1u);
+  const kit::ImagePtr decoded = pictures()[0]->image();
+  ASSERT_TRUE(decoded);
+
+  // Emptied, as a new pick and a post do, then the same bytes under another name.
+  strip->setImageArray({});
+  window->layoutPass();
+  EXPECT_TRUE(pictures().empty());
+  tap(buttonWithBackground(strip, "append"));
+  EXPECT_EQ(owner->selects, 1);
+  strip->setImageArray({picture("b.jpg")});
+  window->layoutPass();
+  ASSERT_EQ(pictures().size(), 1u);
+  EXPECT_EQ(pictures()[0]->image(), decoded);
+  EXPECT_FALSE(buttonWithBackground(strip, "append"));
+
+  // A file that cannot be read shows an empty picture, not the one before, with its badge.
+  strip->setImageArray({(home.path() / "missing.jpg").string()});
+  window->layoutPass();
+  ASSERT_EQ(pictures().size(), 1u);
+  EXPECT_FALSE(pictures()[0]->image());
+  tap(buttonWithBackground(strip, "delete"));
+  EXPECT_TRUE(strip->imageArray().empty());
+}
+
 TEST_F(BottomViewTest, DeletingTellsTheOwnerFirstThenShowsTheAddButtonAndCaption) {
   strip->setImageArray({picture("a.jpg")});
   strip->uploadImageLab()->setHidden(true);
