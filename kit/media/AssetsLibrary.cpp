@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "kit/foundation/Dispatch.h"
@@ -27,6 +29,39 @@ std::string readSignature(const std::filesystem::path& path) {
   return head;
 }
 
+// The file names of the folder listed last, by identifier: an identifier is a digest of its file's
+// name, so without them a lookup by address would list and sniff the whole album each time.
+struct KnownNames {
+  std::mutex mutex;
+  std::filesystem::path folder;
+  std::map<std::string, std::string> byIdentifier;
+};
+KnownNames& knownNames() {
+  static KnownNames known;
+  return known;
+}
+
+std::optional<std::string> knownName(const std::filesystem::path& folder, const std::string& id) {
+  KnownNames& known = knownNames();
+  std::lock_guard lock(known.mutex);
+  if (known.folder != folder) return std::nullopt;
+  auto it = known.byIdentifier.find(id);
+  if (it == known.byIdentifier.end()) return std::nullopt;
+  return it->second;
+}
+
+// The asset a listing would give for the file `name` of `folder`; nullopt when that is no
+// picture (any longer).
+std::optional<Asset> assetNamed(const std::filesystem::path& folder, const std::string& name,
+                                const std::string& identifier) {
+  const std::filesystem::path path = folder / name;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  const ImageFormat format = sniffImageFormat(readSignature(path));
+  if (format == ImageFormat::Unknown) return std::nullopt;
+  return Asset{identifier, path, format};
+}
+
 }  // namespace
 
 std::filesystem::path AssetsLibrary::folder() const {
@@ -40,7 +75,8 @@ std::vector<Asset> AssetsLibrary::assets() const {
   };
   std::vector<Entry> entries;
   std::error_code ec;
-  for (const auto& item : std::filesystem::directory_iterator(folder(), ec)) {
+  const std::filesystem::path listed = folder();
+  for (const auto& item : std::filesystem::directory_iterator(listed, ec)) {
     const std::string name = item.path().filename().string();
     if (name.empty() || name[0] == '.') continue;  // hidden files, saves in progress
     std::error_code fileError;
@@ -54,6 +90,14 @@ std::vector<Asset> AssetsLibrary::assets() const {
     if (a.time != b.time) return a.time < b.time;
     return a.asset.path.filename() < b.asset.path.filename();
   });
+  std::map<std::string, std::string> names;
+  for (const Entry& e : entries) names.emplace(e.asset.identifier, e.asset.path.filename());
+  {
+    KnownNames& known = knownNames();
+    std::lock_guard lock(known.mutex);
+    known.folder = listed;
+    known.byIdentifier = std::move(names);
+  }
   std::vector<Asset> result;
   result.reserve(entries.size());
   for (Entry& e : entries) result.push_back(std::move(e.asset));
@@ -63,6 +107,11 @@ std::vector<Asset> AssetsLibrary::assets() const {
 std::optional<Asset> AssetsLibrary::assetForURLNow(std::string_view url) const {
   const std::optional<std::string> id = identifierFromURL(url);
   if (!id) return std::nullopt;
+  const std::filesystem::path listed = folder();
+  if (const auto name = knownName(listed, *id)) {
+    if (auto asset = assetNamed(listed, *name, *id)) return asset;
+  }
+  // Not listed yet, or gone or renamed since: the listing decides.
   for (Asset& asset : assets()) {
     if (asset.identifier == *id) return std::move(asset);
   }

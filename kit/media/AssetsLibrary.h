@@ -22,7 +22,8 @@ class AssetsLibrary {
   std::filesystem::path folder() const;
   // The folder's pictures, oldest first (files that are not pictures are left out).
   std::vector<Asset> assets() const;
-  // The asset at a library address, or nullopt when no picture of the album has it.
+  // The asset at a library address, or nullopt when no picture of the album has it. A file named
+  // by the last listing is checked alone; otherwise the album is listed.
   std::optional<Asset> assetForURLNow(std::string_view url) const;
   // The same, answered later on the main loop, as the library answers.
   void assetForURL(const std::string& url,

@@ -173,6 +173,50 @@ TEST_F(PhotoAlbumTest, AssetsListTheAlbumsPicturesWithLibraryAddresses) {
   EXPECT_FALSE(library.assetForURLNow(assets[2].url()));
 }
 
+TEST_F(PhotoAlbumTest, AnAddressFindsWhatAFreshListingFindsWhileTheAlbumChanges) {
+  ASSERT_TRUE(kit::files::createDirectories(album_));
+  const std::string gif = mediatest::makeSolidGif(8, 3);
+  const std::string jpeg = *kit::JPEGRepresentation(mediatest::makePatternImage(20, 16), 0.9);
+  ASSERT_TRUE(kit::files::writeAtomically(album_ / "a.jpg", jpeg));
+  ASSERT_TRUE(kit::files::writeAtomically(album_ / "b.gif", gif));
+  const auto addressOf = [](const std::string& name) {
+    return "assets-library://asset/asset.JPG?id=" +
+           kit::AssetsLibrary::identifierForFileName(name) + "&ext=JPG";
+  };
+  kit::AssetsLibrary library;
+  // Looked up first with what earlier listings left, then compared with a new listing.
+  const auto expectAsListed = [&](const std::string& name, bool present) {
+    const std::optional<kit::Asset> found = library.assetForURLNow(addressOf(name));
+    std::optional<kit::Asset> listed;
+    for (const kit::Asset& asset : library.assets()) {
+      if (asset.path.filename() == name) listed = asset;
+    }
+    ASSERT_EQ(found.has_value(), present) << name;
+    ASSERT_EQ(listed.has_value(), present) << name;
+    if (!present) return;
+    EXPECT_EQ(found->identifier, listed->identifier) << name;
+    EXPECT_EQ(found->path, listed->path) << name;
+    EXPECT_EQ(found->format, listed->format) << name;
+  };
+  expectAsListed("a.jpg", true);  // before any listing
+  expectAsListed("a.jpg", true);
+  expectAsListed("b.gif", true);
+  // Another kind of picture under the same name.
+  ASSERT_TRUE(kit::files::writeAtomically(album_ / "a.jpg", gif));
+  expectAsListed("a.jpg", true);
+  EXPECT_EQ(library.assetForURLNow(addressOf("a.jpg"))->format, kit::ImageFormat::GIF);
+  // No picture any more, renamed, removed, a folder in its place.
+  ASSERT_TRUE(kit::files::writeAtomically(album_ / "a.jpg", "no picture"));
+  expectAsListed("a.jpg", false);
+  std::filesystem::rename(album_ / "b.gif", album_ / "c.gif");
+  expectAsListed("b.gif", false);
+  expectAsListed("c.gif", true);
+  ASSERT_TRUE(kit::files::remove(album_ / "c.gif"));
+  expectAsListed("c.gif", false);
+  ASSERT_TRUE(kit::files::createDirectories(album_ / "c.gif"));
+  expectAsListed("c.gif", false);
+}
+
 TEST(AssetsLibraryAddresses, IdentifierIsReadFromTheQuery) {
   const struct {
     const char* url;
