@@ -140,6 +140,22 @@ class FakeTransport::Impl final : public HttpTransport,
     std::lock_guard lock(mutex_);
     return records_;
   }
+  std::vector<Recorded> requestsTo(std::string_view path) const {
+    std::lock_guard lock(mutex_);
+    std::vector<Recorded> out;
+    for (const Recorded& r : records_) {
+      if (r.path == path) out.push_back(r);
+    }
+    return out;
+  }
+  // Copies the one record asked for only: a test may ask after every request.
+  std::optional<Recorded> lastRequest(std::string_view path) const {
+    std::lock_guard lock(mutex_);
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+      if (path.empty() || it->path == path) return *it;
+    }
+    return std::nullopt;
+  }
   void clearRequests() {
     std::lock_guard lock(mutex_);
     cleared_ += records_.size();
@@ -197,7 +213,10 @@ class FakeTransport::Impl final : public HttpTransport,
     r.parts = request.parts;
     r.timeoutInterval = request.timeoutInterval;
     r.maximumBodyBytes = request.maximumBodyBytes;
-    r.cookieHeader = CookieStorage::shared().cookieHeaderForURL(request.url);
+    // Most tests set no cookie; matching an address against the store parses it.
+    if (!CookieStorage::shared().cookies().empty()) {
+      r.cookieHeader = CookieStorage::shared().cookieHeaderForURL(request.url);
+    }
     records_.push_back(std::move(r));
   }
 
@@ -312,17 +331,11 @@ void FakeTransport::fail(const std::string& method, const std::string& path, int
 std::vector<FakeTransport::Recorded> FakeTransport::requests() const { return impl_->requests(); }
 
 std::vector<FakeTransport::Recorded> FakeTransport::requestsTo(std::string_view path) const {
-  std::vector<Recorded> out;
-  for (auto& r : impl_->requests()) {
-    if (r.path == path) out.push_back(std::move(r));
-  }
-  return out;
+  return impl_->requestsTo(path);
 }
 
 std::optional<FakeTransport::Recorded> FakeTransport::lastRequest(std::string_view path) const {
-  auto all = path.empty() ? impl_->requests() : requestsTo(path);
-  if (all.empty()) return std::nullopt;
-  return all.back();
+  return impl_->lastRequest(path);
 }
 
 void FakeTransport::clearRequests() { impl_->clearRequests(); }

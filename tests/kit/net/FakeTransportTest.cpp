@@ -71,6 +71,16 @@ TEST_F(FakeTransportTest, AnswersFromItsScriptOnTheClockAndRecordsEveryRequest) 
   EXPECT_EQ(recorded->formValue("notinids"), "1:3");
   EXPECT_EQ(net.requests().size(), 3u);
   EXPECT_EQ(net.pendingCount(), 0u);
+
+  // The last of several, to a path or to any.
+  Outcome again;
+  post("http://api.test/video?pid=3", again);
+  EXPECT_EQ(net.lastRequest("/video")->query, "pid=3");
+  EXPECT_EQ(net.requestsTo("/video").size(), 2u);
+  EXPECT_EQ(net.requestsTo("/video")[0].query, "pid=2");
+  EXPECT_EQ(net.lastRequest()->url, "http://api.test/video?pid=3");
+  EXPECT_EQ(net.lastRequest("/home")->url, "http://api.test/home");
+  EXPECT_FALSE(net.lastRequest("/none"));
 }
 
 TEST_F(FakeTransportTest, DelaysBeyondTheTimeoutTimeOutAndCancelEndsOnce) {
