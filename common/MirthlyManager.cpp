@@ -48,6 +48,7 @@ std::optional<std::string>& machineOverride() {
 // for the id; one stat tells whether the file is still the one read, so it is read again only
 // after something changed or replaced it.
 struct KnownTerminalId {
+  std::string home;  // the app home it was read under: the file's place follows from it
   std::string file;
   kit::files::FileState state;
   std::string id;
@@ -199,18 +200,21 @@ std::string MirthlyManager::deviceString() {
 
 std::string MirthlyManager::getUUID() {
   std::lock_guard lock(stateMutex());
-  const auto file = kit::paths::preferences() / kTerminalIdFile;
   KnownTerminalId& known = knownTerminalId();
+  // Under the same home the file is where it was: one stat, without making sure of its folder
+  // (a system call per request).
+  const std::string home = kit::paths::home().native();
+  if (!known.id.empty() && known.home == home && kit::files::stateOf(known.file) == known.state) {
+    return known.id;
+  }
+  const auto file = kit::paths::preferences() / kTerminalIdFile;
   if (const auto before = kit::files::stateOf(file)) {
-    if (!known.id.empty() && known.file == file.native() && known.state == *before) {
-      return known.id;
-    }
     if (auto stored = kit::files::readBytes(file)) {
       std::string id = kit::trim(*stored);
       if (isUpperUuid(id)) {
         // Remembered only when nothing wrote the file while it was read.
         const bool unchanged = kit::files::stateOf(file) == before && settled(*before);
-        known = unchanged ? KnownTerminalId{file.native(), *before, id} : KnownTerminalId{};
+        known = unchanged ? KnownTerminalId{home, file.native(), *before, id} : KnownTerminalId{};
         return id;
       }
     }
@@ -228,6 +232,8 @@ std::string MirthlyManager::GetSpreadID() {
   KnownSpreadId& known = knownSpreadId();
   const auto before = kit::files::stateOf(direct);
   if (before && known.file == direct.native() && known.state == *before) return known.id;
+  // A bundle that is not there has no resources anywhere (its folder is not searched).
+  if (!before && !kit::files::isDirectory(kit::Bundle::main().root())) return "225";
   auto text = kit::Bundle::main().textResource("sourceid", "dat");
   std::string id = text ? kit::replaceAll(*text, "\n", "") : "225";
   // Remembered only when the top-level file was the one read and nothing wrote it meanwhile.

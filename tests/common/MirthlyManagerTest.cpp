@@ -162,6 +162,8 @@ TEST_F(MirthlyManagerTest, UserAgentFollowsItsFilesWhenRewrittenReplacedOrRemove
   age(other / "sourceid.dat", 4);
   kit::Bundle::main().setRoot(other);
   EXPECT_EQ(agentField("SpreadID"), "77");
+  kit::Bundle::main().setRoot(home.path() / "no-bundle");
+  EXPECT_EQ(agentField("SpreadID"), "225");
   kit::Bundle::main().setRoot(bundle_);
   EXPECT_EQ(agentField("SpreadID"), "66");
 
@@ -172,6 +174,12 @@ TEST_F(MirthlyManagerTest, UserAgentFollowsItsFilesWhenRewrittenReplacedOrRemove
   EXPECT_EQ(agentField("TerminalID"), first);
   std::ofstream(stored) << "0A1B2C3D-0000-4000-8000-00000000000F";
   age(stored, 2);
+  EXPECT_EQ(agentField("TerminalID"), "0A1B2C3D-0000-4000-8000-00000000000F");
+  kit::paths::setHome(home.path() / "another-home");  // another install
+  const std::string another = MirthlyManager::getUUID();
+  EXPECT_NE(another, "0A1B2C3D-0000-4000-8000-00000000000F");
+  EXPECT_EQ(agentField("TerminalID"), another);
+  kit::paths::setHome(home.path());
   EXPECT_EQ(agentField("TerminalID"), "0A1B2C3D-0000-4000-8000-00000000000F");
   MirthlyManager::setMachineNameForTesting("iPhone7,2");
   EXPECT_EQ(agentField("TerminalType"), "iPhone 6");
