@@ -376,15 +376,21 @@ void PostViewController::uploaded(const ApiReply& reply) {
 }
 
 void PostViewController::addProgressHUD(const std::string& text) {
-  hud_ = kit::ProgressOverlay::showHUDAddedTo(view(), true);
-  hud_->setRemoveFromSuperViewOnHide(true);
-  hud_->setLabelText(text);
-  hud_->setYOffset(-49);
+  // One overlay for the screen, shown again for every upload: a new one per upload was built
+  // and measured anew each time.
+  if (!hud_) {
+    hud_ = kit::ProgressOverlay::create(view()->bounds());
+    hud_->setRemoveFromSuperViewOnHide(true);
+    hud_->setYOffset(-49);
+  }
+  hud_->setFrame(view()->bounds());
+  view()->addSubview(hud_);  // on top, and back in the screen once a hide has removed it
+  hud_->show(true);
+  if (hud_->labelText() != text) hud_->setLabelText(text);
 }
 
 void PostViewController::hideProgressHUD() {
   if (hud_) hud_->hide(true);
-  hud_.reset();
 }
 
 void PostViewController::deleteImageAtIndex(long index) {

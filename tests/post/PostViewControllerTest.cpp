@@ -276,6 +276,29 @@ TEST_F(PostViewControllerTest, APictureUploadedAgainIsTheOneTheAlbumHoldsNow) {
   EXPECT_EQ(net.requestsTo("/Upload").size(), 4u);
 }
 
+TEST_F(PostViewControllerTest, EveryUploadRunsUnderTheOverlayWhichLeavesOnceAnswered) {
+  signIn();
+  addToAlbum("IMG_0001.JPG", jpegBytes(64, 48));
+  open();
+  net.respondJson("POST", "/Upload", answer("y", "上传成功", {{"imgPath", "/up/a.jpg"}}), 2);
+  for (int upload = 1; upload <= 3; ++upload) {
+    pick(0);
+    const auto hud = kit::ProgressOverlay::HUDForView(screenView());
+    ASSERT_TRUE(hud) << upload;
+    EXPECT_EQ(screenView()->subviews().back(), hud) << upload;
+    EXPECT_TRUE(hud->isShowing()) << upload;
+    EXPECT_EQ(hud->alpha(), 1) << upload;
+    EXPECT_EQ(hud->labelText(), "正在上传...") << upload;
+    EXPECT_EQ(hud->frame(), screenView()->bounds()) << upload;
+    touch.wait(2.5);
+    window->layoutPass();
+    EXPECT_FALSE(kit::ProgressOverlay::HUDForView(screenView())) << upload;
+    tap(deleteBadge());  // the screen takes touches again
+    EXPECT_TRUE(screen->bottom()->imageArray().empty()) << upload;
+  }
+  EXPECT_EQ(net.requestsTo("/Upload").size(), 3u);
+}
+
 TEST_F(PostViewControllerTest, ASignedOutMemberIsToldToSignInAndNothingIsUploaded) {
   addToAlbum("IMG_0001.JPG", jpegBytes());
   open();
