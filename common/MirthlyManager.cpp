@@ -2,8 +2,6 @@
 
 #include <sys/utsname.h>
 
-#include <ctime>
-
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -56,15 +54,6 @@ struct KnownTerminalId {
 KnownTerminalId& knownTerminalId() {
   static KnownTerminalId known;
   return known;
-}
-
-// A file's times come from a clock that moves in ticks of a few milliseconds, so a file written
-// again in the tick it was read in may keep its state. One written in the last two seconds is
-// therefore read again on the next call; only older ones are taken from memory.
-bool settled(const kit::files::FileState& state) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec - state.modifiedSeconds >= 2;
 }
 
 // The spread id as last read from the bundle's top-level "sourceid.dat" (the one that wins over
@@ -213,7 +202,7 @@ std::string MirthlyManager::getUUID() {
       std::string id = kit::trim(*stored);
       if (isUpperUuid(id)) {
         // Remembered only when nothing wrote the file while it was read.
-        const bool unchanged = kit::files::stateOf(file) == before && settled(*before);
+        const bool unchanged = kit::files::stateOf(file) == before && kit::files::settled(*before);
         known = unchanged ? KnownTerminalId{home, file.native(), *before, id} : KnownTerminalId{};
         return id;
       }
@@ -237,7 +226,8 @@ std::string MirthlyManager::GetSpreadID() {
   auto text = kit::Bundle::main().textResource("sourceid", "dat");
   std::string id = text ? kit::replaceAll(*text, "\n", "") : "225";
   // Remembered only when the top-level file was the one read and nothing wrote it meanwhile.
-  const bool unchanged = before && kit::files::stateOf(direct) == before && settled(*before);
+  const bool unchanged =
+      before && kit::files::stateOf(direct) == before && kit::files::settled(*before);
   known = unchanged ? KnownSpreadId{direct.native(), *before, id} : KnownSpreadId{};
   return id;
 }

@@ -308,8 +308,11 @@ const PostPicture::Result& PostViewController::preparedPicture(const kit::Asset&
   const auto state = kit::files::stateOf(asset.path);
   if (!state || asset.path != prepared_.source || state != prepared_.state) {
     prepared_ = {asset.path, state, PostPicture::prepare(asset)};
-    // Made from a file that changed meanwhile: not to be taken again.
-    if (kit::files::stateOf(asset.path) != prepared_.state) prepared_.state.reset();
+    // Made from a file that changed meanwhile, or whose state cannot tell the next write yet:
+    // not to be taken again.
+    if (!state || kit::files::stateOf(asset.path) != state || !kit::files::settled(*state)) {
+      prepared_.state.reset();
+    }
   }
   return prepared_.picture;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -68,6 +69,12 @@ std::optional<FileState> stateOf(const fs::path& path) {
   return FileState{status.st_dev,         status.st_ino,          status.st_size,
                    status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
                    status.st_ctim.tv_nsec};
+}
+
+bool settled(const FileState& state) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - state.modifiedSeconds >= 2;
 }
 
 std::vector<fs::path> subpaths(const fs::path& folder) {

@@ -29,6 +29,11 @@ struct FileState {
 };
 // The state of a regular file; nullopt when it is missing or not a regular file.
 std::optional<FileState> stateOf(const std::filesystem::path& path);
+// Whether `state` can tell the next write from this one. File times come from a clock that moves
+// in ticks of a few milliseconds, so a file written again at the same size in the tick it was
+// last written in keeps its state: only a file last written two seconds ago or more is settled.
+// A cache keyed by a file's state remembers unsettled files not at all.
+bool settled(const FileState& state);
 // Every path below `folder`, folders included, relative to it; empty when it is missing.
 std::vector<std::filesystem::path> subpaths(const std::filesystem::path& folder);
 // Removes a file or a folder with its contents; false with `error` set on failure.

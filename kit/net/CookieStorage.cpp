@@ -60,6 +60,11 @@ void CookieStorage::deleteAllCookies() {
 }
 
 std::vector<HTTPCookie> CookieStorage::cookiesForURL(std::string_view url) const {
+  {
+    // Every request asks, and most are sent with no cookie stored: no address to parse then.
+    std::lock_guard lock(mutex_);
+    if (cookies_.empty()) return {};
+  }
   auto components = URLComponents::parse(url);
   if (!components || !components->isHTTP()) return {};
   std::vector<HTTPCookie> out;

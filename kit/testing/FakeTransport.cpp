@@ -213,10 +213,7 @@ class FakeTransport::Impl final : public HttpTransport,
     r.parts = request.parts;
     r.timeoutInterval = request.timeoutInterval;
     r.maximumBodyBytes = request.maximumBodyBytes;
-    // Most tests set no cookie; matching an address against the store parses it.
-    if (!CookieStorage::shared().cookies().empty()) {
-      r.cookieHeader = CookieStorage::shared().cookieHeaderForURL(request.url);
-    }
+    r.cookieHeader = CookieStorage::shared().cookieHeaderForURL(request.url);
     records_.push_back(std::move(r));
   }
 
