@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 namespace kit::files {
 
@@ -40,6 +41,45 @@ bool writeAll(int fd, std::string_view bytes) {
     written += static_cast<size_t>(n);
   }
   return true;
+}
+
+// The length of the file's whole lines: up to and with its last newline, 0 when it has none.
+std::optional<off_t> wholeLinesLength(int fd, off_t size) {
+  char buffer[4096];
+  off_t end = size;
+  // The last byte alone first: almost always it is the newline of the last append.
+  off_t chunk = 1;
+  while (end > 0) {
+    const off_t start = std::max<off_t>(0, end - chunk);
+    const auto wanted = static_cast<size_t>(end - start);
+    ssize_t n = 0;
+    do {
+      n = ::pread(fd, buffer, wanted, start);
+    } while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(wanted)) {
+      return std::nullopt;
+    }
+    for (ssize_t i = n; i-- > 0;) {
+      if (buffer[i] == '\n') {
+        return start + i + 1;
+      }
+    }
+    end = start;
+    chunk = sizeof buffer;
+  }
+  return 0;
+}
+
+// ".NAME.XXXXXX": the name writeAtomically gives its temporary file (mkstemp fills the six
+// places with letters and digits).
+bool isTemporaryFileName(const std::string& name) {
+  constexpr size_t kSuffix = 7;  // ".XXXXXX"
+  if (name.size() < 2 + kSuffix || name[0] != '.' || name[name.size() - kSuffix] != '.') {
+    return false;
+  }
+  return std::all_of(name.end() - (kSuffix - 1), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
 }
 
 }  // namespace
@@ -160,6 +200,81 @@ bool writeAtomically(const fs::path& path, std::string_view bytes, fs::perms mod
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     report(error, describeErrno("cannot replace", path));
     ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+size_t removeLeftoverTemporaryFiles(const fs::path& folder) {
+  size_t removed = 0;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  if (ec) {
+    return 0;
+  }
+  for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) {
+      break;
+    }
+    if (!isTemporaryFileName(it->path().filename().string())) {
+      continue;
+    }
+    std::error_code typeError;
+    if (it->is_regular_file(typeError) && !it->is_symlink(typeError) &&
+        ::unlink(it->path().c_str()) == 0) {
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+bool appendLine(const fs::path& path, std::string_view line, std::string* error) {
+  if (line.find('\n') != std::string_view::npos) {
+    report(error, "a line to append holds a newline: " + path.string());
+    return false;
+  }
+  static std::mutex appending;
+  const std::lock_guard lock(appending);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    report(error, describeErrno("cannot open", path));
+    return false;
+  }
+  struct stat status {};
+  bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  off_t end = ok ? status.st_size : 0;
+  if (ok) {
+    const auto whole = wholeLinesLength(fd, end);
+    ok = whole && (*whole == end || ::ftruncate(fd, *whole) == 0);
+    if (ok) {
+      end = *whole;
+    }
+  }
+  if (!ok) {
+    report(error, describeErrno("cannot mend", path));
+    ::close(fd);
+    return false;
+  }
+  std::string bytes;
+  bytes.reserve(line.size() + 1);
+  bytes.append(line).push_back('\n');
+  ssize_t n = 0;
+  do {
+    n = ::write(fd, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  if (n != static_cast<ssize_t>(bytes.size())) {
+    // A full disk or a file size limit took part of the line: leave the file as it was.
+    const int savedErrno = n < 0 ? errno : ENOSPC;
+    if (n > 0) {
+      [[maybe_unused]] const int undone = ::ftruncate(fd, end);
+    }
+    errno = savedErrno;
+    report(error, describeErrno("cannot append to", path));
+    ::close(fd);
+    return false;
+  }
+  if (::close(fd) != 0) {
+    report(error, describeErrno("cannot append to", path));
     return false;
   }
   return true;

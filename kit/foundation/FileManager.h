@@ -50,4 +50,20 @@ bool writeAtomically(const std::filesystem::path& path, std::string_view bytes,
                                                    std::filesystem::perms::others_read,
                      std::string* error = nullptr);
 
+// Removes what atomic writes that never finished (the process died between making the temporary
+// file and renaming it) left below `folder`: regular files named like writeAtomically's
+// temporary files, ".NAME.XXXXXX". They are never the newest good copy of anything and may hold
+// what the member has since removed. Call it while nothing writes below `folder`. Returns how
+// many were removed.
+size_t removeLeftoverTemporaryFiles(const std::filesystem::path& folder);
+
+// Appends `line` and its newline to the file at `path` (made when missing) in one write, so that
+// a crash or a full disk leaves the record whole or absent, never cut. A file whose end is a cut
+// line (a crash in an earlier append) is first cut back to its last newline, so the new record
+// starts a line of its own instead of joining the broken one; a write that could not put the
+// whole line down is undone. `line` holds no newline. Appends within the process go one at a
+// time. False with `error` set on failure.
+bool appendLine(const std::filesystem::path& path, std::string_view line,
+                std::string* error = nullptr);
+
 }  // namespace kit::files

@@ -1,10 +1,9 @@
 #include "kit/services/Analytics.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "kit/foundation/Dates.h"
+#include "kit/foundation/FileManager.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/SharedState.h"
@@ -46,14 +45,9 @@ void Analytics::append(const Json& entry) {
   Json line = entry;
   line["time"] = currentTime();
   const auto path = logPath();
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  if (!out) {
+  files::createDirectories(path.parent_path());
+  if (!files::appendLine(path, line.dump(-1, ' ', false, Json::error_handler_t::replace)))
     log::warning("analytics: cannot write " + path.filename().string());
-    return;
-  }
-  out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
 void Analytics::resetForTesting() { *this = Analytics(); }

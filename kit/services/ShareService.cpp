@@ -1,11 +1,10 @@
 #include "kit/services/ShareService.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "kit/foundation/Dates.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/FileManager.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/SharedState.h"
@@ -33,14 +32,13 @@ std::string lowerAscii(std::string_view text) {
 // Appends one line; false when the outbox cannot be written.
 bool appendToOutbox(const Json& line) {
   const auto path = ShareService::outboxPath();
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  if (!out) return false;
+  files::createDirectories(path.parent_path());
   // Texts come from the network: invalid UTF-8 is replaced rather than thrown on.
-  out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
-  out.flush();
-  return static_cast<bool>(out);
+  std::string error;
+  if (files::appendLine(path, line.dump(-1, ' ', false, Json::error_handler_t::replace), &error))
+    return true;
+  log::warning("share: " + error);
+  return false;
 }
 
 }  // namespace

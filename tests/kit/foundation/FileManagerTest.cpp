@@ -1,6 +1,12 @@
 #include "kit/foundation/FileManager.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +54,65 @@ TEST(FileManagerTest, SubpathsListFoldersAndFilesAndRemoveReportsFailure) {
   EXPECT_EQ(files::size(root / "a"), std::nullopt);
   EXPECT_EQ(files::readBytes(root / "a"), std::nullopt);
   EXPECT_EQ(files::readBytes(root), std::nullopt);
+}
+
+TEST(FileManagerTest, AppendedLinesStartOnALineOfTheirOwnAfterACutLine) {
+  testing::TestHome home;
+  const fs::path file = home.path() / "log.jsonl";
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"no file yet", std::nullopt, "{\"n\":9}\n"},
+      {"an empty file", "", "{\"n\":9}\n"},
+      {"whole lines", "{\"n\":1}\n{\"n\":2}\n", "{\"n\":1}\n{\"n\":2}\n{\"n\":9}\n"},
+      {"a line cut after whole ones", "{\"n\":1}\n{\"n\":2}\n{\"te",
+       "{\"n\":1}\n{\"n\":2}\n{\"n\":9}\n"},
+      {"only a cut line", "{\"text\":\"abc", "{\"n\":9}\n"},
+      {"a cut line longer than one read", "{\"n\":1}\n" + std::string(10000, 'x'),
+       "{\"n\":1}\n{\"n\":9}\n"},
+  };
+  for (const Case& c : cases) {
+    files::remove(file);
+    if (c.before) {
+      ASSERT_TRUE(files::writeAtomically(file, *c.before));
+    }
+    ASSERT_TRUE(files::appendLine(file, R"({"n":9})")) << c.name;
+    EXPECT_EQ(files::readBytes(file), c.after) << c.name;
+  }
+
+  std::string error;
+  EXPECT_FALSE(files::appendLine(file, "two\nlines", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(files::appendLine(home.path(), "a folder is no file"));
+  EXPECT_EQ(files::readBytes(file), "{\"n\":1}\n{\"n\":9}\n");
+}
+
+TEST(FileManagerTest, AnAppendThatCannotWriteTheWholeLineLeavesTheFileAsItWas) {
+  testing::TestHome home;
+  const fs::path file = home.path() / "log.jsonl";
+  ASSERT_TRUE(files::appendLine(file, "first"));
+  // A file size limit 10 bytes past the end stands for a disk that fills up in the middle of the
+  // write: the kernel writes what fits and reports a short write. Set in a child process, so the
+  // limit binds nothing else.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16, 16};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const bool appended = files::appendLine(file, std::string(100, 'y'));
+    ::_exit(appended ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a short write must be reported as a failure";
+  EXPECT_EQ(files::readBytes(file), "first\n") << "the part that was written is taken back";
+  ASSERT_TRUE(files::appendLine(file, "second"));
+  EXPECT_EQ(files::readBytes(file), "first\nsecond\n");
 }
 
 }  // namespace

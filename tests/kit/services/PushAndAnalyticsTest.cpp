@@ -120,5 +120,19 @@ TEST_F(PushAndAnalyticsTest, AnalyticsStartsOnceAndWritesEventsWithoutItsKey) {
   EXPECT_EQ(readFile(Analytics::logPath()).find("analytics-secret"), std::string::npos);
 }
 
+TEST_F(PushAndAnalyticsTest, AnEventAfterALineCutByACrashStartsALineOfItsOwn) {
+  std::filesystem::create_directories(Analytics::logPath().parent_path());
+  std::ofstream(Analytics::logPath(), std::ios::binary)
+      << R"({"event":"start","time":"x"})" << '\n'
+      << R"({"event":"share","attributes":{"target":")";
+  analytics.startWithAppKey("", 1, "");
+  analytics.event("share", Json{{"target", std::string(2000, 'q')}});
+  const auto lines = readJsonLines(Analytics::logPath());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].at("time"), "x");
+  EXPECT_EQ(lines[1].at("event"), "start");
+  EXPECT_EQ(lines[2].at("attributes").at("target").get<std::string>().size(), 2000u);
+}
+
 }  // namespace
 }  // namespace kit

@@ -93,6 +93,26 @@ TEST_F(ShareServiceTest, TextThatIsNotUtf8IsWrittenReplacedInsteadOfThrowing) {
   EXPECT_EQ(lines[0].at("text").get<std::string>().substr(0, 4), "bad ");
 }
 
+TEST_F(ShareServiceTest, AShareAfterALineCutByACrashStartsALineOfItsOwn) {
+  // An earlier run died in the middle of a long line (a share text over 1,024 bytes).
+  std::filesystem::create_directories(ShareService::outboxPath().parent_path());
+  std::ofstream(ShareService::outboxPath(), std::ios::binary)
+      << R"({"platform":"qzone","result":"success"})" << '\n'
+      << R"({"platform":"sina_weibo","text":")" << std::string(2000, 'x');
+  ShareContent content;
+  content.text = std::string(3000, 'z');
+  std::optional<ShareResult> result;
+  service.share(content, SharePlatform::QQFriend, true, [&](const ShareResult& r) { result = r; });
+  home.advance(0);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->state, ShareState::Success);
+  const auto lines = readJsonLines(ShareService::outboxPath());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].at("platform"), "qzone");
+  EXPECT_EQ(lines[1].at("platform"), "qq_friend");
+  EXPECT_EQ(lines[1].at("text"), content.text);
+}
+
 TEST_F(ShareServiceTest, AnUnwritableOutboxIsReportedAsAFailureNotASuccess) {
   // A folder where the outbox file should be makes the append fail.
   std::filesystem::create_directories(ShareService::outboxPath());
