@@ -14,8 +14,10 @@
 #include "common/ShareDomain.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/FileManager.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Paths.h"
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/Timer.h"
 #include "kit/foundation/UserDefaults.h"
@@ -54,6 +56,11 @@ AppDelegate::~AppDelegate() = default;
 
 bool AppDelegate::didFinishLaunchingWithOptions(kit::Application& /*app*/,
                                                 const kit::Json& options) {
+  // A run that died in the middle of saving settings, a list or a page left its temporary copy
+  // beside the file. Nothing reads those copies, but one may still hold what the member removed
+  // since (a session cookie after sign-out); nothing of this run writes yet.
+  if (const size_t removed = kit::files::removeLeftoverTemporaryFiles(kit::paths::home()))
+    kit::log::info("start: removed " + std::to_string(removed) + " unfinished file(s)");
   // Before the first request: every answer is taken up to its configured length only.
   kit::Configuration::shared().applyBodyLimits();
   ScreenOpeners::registerAll();

@@ -130,6 +130,41 @@ TEST_F(AppDelegateLaunchTest, StartsOnASettingsFileWithNulBytesAsOnAnEmptyOneAnd
   EXPECT_EQ(written.find('\0'), std::string::npos);
 }
 
+TEST_F(AppDelegateLaunchTest, RemovesTheTemporaryCopiesThatUnfinishedWritesLeft) {
+  namespace fs = std::filesystem;
+  const fs::path settings = UserDefaults::standard().file();
+  const fs::path caches = kit::paths::caches();
+  // What a crash between writing a copy and renaming it over the file leaves behind.
+  const std::vector<fs::path> leftovers = {
+      settings.parent_path() / ("." + settings.filename().string() + ".a1B2c3"),
+      caches / ".recommend.txt.Zz09yY",
+      caches / ".4711.html.QwErTy",
+      caches / "images" / ".3f2a.bQ7xK2",
+      kit::paths::documents() / "20261213101010" / ".20261213101010.jpg.000000",
+  };
+  // Files of the app and of others that only look alike stay.
+  const std::vector<fs::path> keep = {
+      caches / "recommend.txt",
+      caches / ".recommend.txt.abcde",
+      caches / "recommend.txt.abcdef",
+      caches / ".abcdef",
+      caches / ".x.abc-ef",
+  };
+  for (const auto& list : {leftovers, keep}) {
+    for (const fs::path& file : list) {
+      fs::create_directories(file.parent_path());
+      std::ofstream(file) << "kCookie session";
+    }
+  }
+  fs::create_directories(caches / ".folder.abcdef");
+
+  launch();
+  ASSERT_TRUE(delegate->window());
+  for (const fs::path& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+  for (const fs::path& file : keep) EXPECT_TRUE(fs::exists(file)) << file;
+  EXPECT_TRUE(fs::is_directory(caches / ".folder.abcdef"));
+}
+
 TEST_F(AppDelegateLaunchTest, SecondLaunchWritesNothing) {
   launch();
   UserDefaults& defaults = UserDefaults::standard();
