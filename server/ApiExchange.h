@@ -42,6 +42,10 @@ class ApiExchange {
   // before the sign-in never gains the member's rights).
   void signIn(long long memberId);
 
+  // Lets go of the state lock for long work that reads none of the state (a picture's decode),
+  // so other requests go on meanwhile; the exchange may then only answer.
+  void unlock() { lock_.unlock(); }
+
   RecordWriter writer() const { return RecordWriter(state, actor(), host()); }
 
   void reply(const Json& answer);

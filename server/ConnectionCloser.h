@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <set>
+#include <utility>
 
 namespace mirthly::server {
 
@@ -24,6 +25,15 @@ class ConnectionCloser {
   // thread). Returns how many it closed.
   static size_t closeIdlest(int serverPort, size_t count, int minIdleMs,
                             const std::set<int>& answering);
+
+  // Asks, from the thread answering a request, that its connection be closed once the answer is
+  // sent: the request's body was refused unread, so what follows on it is no request.
+  static void closeOnceAnswered() { closeOnceAnswered_ = true; }
+  // True (once) when the request just answered on this thread asked for it.
+  static bool takeCloseOnceAnswered() { return std::exchange(closeOnceAnswered_, false); }
+
+ private:
+  static inline thread_local bool closeOnceAnswered_ = false;
 };
 
 }  // namespace mirthly::server

@@ -1,6 +1,8 @@
 #include "server/ControlRoutes.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,6 +11,7 @@
 #include <httplib.h>
 
 #include "server/ApiExchange.h"
+#include "server/BodyReader.h"
 #include "server/ContentLibrary.h"
 #include "server/JsonFields.h"
 
@@ -75,10 +78,47 @@ std::string applySettings(ServerState& state, const Json& command) {
   return {};
 }
 
+// The log as one JSON array, sent from the entries' own texts: however large the log, the answer
+// is never built whole in memory.
+void answerLog(httplib::Response& res, std::vector<RequestLog::Text> texts) {
+  size_t length = 2 + (texts.empty() ? 0 : texts.size() - 1);
+  for (const RequestLog::Text& text : texts) length += text->size();
+  // The pieces in order: "[", the first entry, ",", the next entry, ..., "]".
+  struct Cursor {
+    std::vector<RequestLog::Text> texts;
+    size_t piece = 0;
+  };
+  auto cursor = std::make_shared<Cursor>(Cursor{std::move(texts)});
+  res.set_content_provider(length, "application/json; charset=utf-8",
+                           [cursor](size_t, size_t, httplib::DataSink& sink) {
+                             const std::vector<RequestLog::Text>& all = cursor->texts;
+                             // "[", then each entry with a "," before all but the first, then "]".
+                             const size_t pieces = all.empty() ? 2 : 2 * all.size() + 1;
+                             if (cursor->piece >= pieces) return false;
+                             const size_t piece = cursor->piece++;
+                             if (piece == 0) return sink.write("[", 1);
+                             if (piece + 1 == pieces) return sink.write("]", 1);
+                             if (piece % 2 == 0) return sink.write(",", 1);
+                             const std::string& text = *all[piece / 2];
+                             return sink.write(text.data(), text.size());
+                           });
+}
+
+// A POST whose body is read within the limits of size and pace every body has.
+void post(httplib::Server& server, const std::string& pattern,
+          std::function<void(const httplib::Request&, httplib::Response&)> handler) {
+  server.Post(pattern,
+              [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
+                                             const httplib::ContentReader& reader) {
+                if (const std::optional<httplib::Request> full = BodyReader::read(req, reader, res))
+                  handler(*full, res);
+              });
+}
+
 }  // namespace
 
 void ControlRoutes::install(httplib::Server& server, ServerState& state) {
-  server.Post("/__control", [&state](const httplib::Request& req, httplib::Response& res) {
+  post(server, "/__control", [&state](const httplib::Request& req, httplib::Response& res) {
     const std::optional<Json> read = readCommand(req, res);
     if (!read) return;
     const Json& command = *read;
@@ -102,7 +142,7 @@ void ControlRoutes::install(httplib::Server& server, ServerState& state) {
   });
 
   server.Get("/__log", [&state](const httplib::Request&, httplib::Response& res) {
-    answer(res, state.log.entries());
+    answerLog(res, state.log.texts());
   });
 
   server.Get("/__sms", [&state](const httplib::Request& req, httplib::Response& res) {
@@ -112,7 +152,7 @@ void ControlRoutes::install(httplib::Server& server, ServerState& state) {
     answer(res, {{"Status", "y"}, {"phone", req.get_param_value("phone")}, {"code", *code}});
   });
 
-  server.Post("/__publish", [&state](const httplib::Request& req, httplib::Response& res) {
+  post(server, "/__publish", [&state](const httplib::Request& req, httplib::Response& res) {
     const std::optional<Json> read = readCommand(req, res);
     if (!read) return;
     const Json& command = *read;

@@ -1,17 +1,15 @@
 #include "server/DemoServer.h"
 
+#include <malloc.h>
+#include <sys/socket.h>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
-#include <mutex>
-#include <set>
-
-#include <malloc.h>
-#include <sys/socket.h>
 
 #include <httplib.h>
 
 #include "server/AccountRoutes.h"
+#include "server/BodyReader.h"
 #include "server/ConnectionCloser.h"
 #include "server/ControlRoutes.h"
 #include "server/ItemRoutes.h"
@@ -30,7 +28,10 @@ namespace mirthly::server {
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
-constexpr size_t kMaxRequestBytes = size_t{16} * 1024 * 1024;
+
+// Requests a connection may carry before it is closed: keep-alive clients reuse their connection
+// rather than open a new one every few requests (the library's default is 5).
+constexpr size_t kRequestsPerConnection = 1000;
 
 bool isControlPath(const std::string& path) { return path.rfind("/__", 0) == 0; }
 
@@ -94,19 +95,21 @@ void DemoServer::installHooks() {
         return httplib::Server::HandlerResponse::Unhandled;
       }));
 
-  // A connection whose request head has arrived is never closed as idle, however long its
-  // answer takes (a delay fault, a large picture).
-  http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-    // (The body is read after this, by the route.)
+  // The head has arrived; the body is read after this, by the route. A body declared beyond
+  // what the server takes is refused here, before the client sends it.
+  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (const int refusal = BodyReader::refusalForHead(req)) {
+      BodyReader::refuse(res, refusal);
+      return httplib::Server::HandlerResponse::Handled;
+    }
     if (std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) >= kLargeBody)
       GrowingTaskQueue::trimWanted_ = true;
-    std::lock_guard lock(answeringMutex_);
-    answering_.insert(req.remote_port);
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  http.set_logger([this](const httplib::Request& req, const httplib::Response&) {
-    std::lock_guard lock(answeringMutex_);
-    answering_.erase(req.remote_port);
+  // Called once the answer is sent.
+  http.set_logger([this, &state](const httplib::Request& req, const httplib::Response&) {
+    state.answering.end(req.remote_port);
+    if (ConnectionCloser::takeCloseOnceAnswered()) ConnectionCloser::close(port_, req.remote_port);
   });
 
   http.set_exception_handler(
@@ -125,21 +128,19 @@ bool DemoServer::start() {
   // as many as wait, so a request arriving meanwhile is still answered.
   http_->new_task_queue = [this] {
     return new GrowingTaskQueue(options_.connectionThreads, [this](size_t waiting) {
-      std::set<int> answering;
-      {
-        std::lock_guard lock(answeringMutex_);
-        answering = answering_;
-      }
-      ConnectionCloser::closeIdlest(port_, waiting, kMinIdleToCloseMs, answering);
+      ConnectionCloser::closeIdlest(port_, waiting, kMinIdleToCloseMs, state_->answering.ports());
     });
   };
-  http_->set_payload_max_length(kMaxRequestBytes);
+  http_->set_payload_max_length(BodyReader::kMaxBytes);
+  http_->set_keep_alive_max_count(kRequestsPerConnection);
   // Address reuse only: the library's default also shares the port with any other process
   // that asks (SO_REUSEPORT), so a second server on a taken port would start and split the
   // requests with the first instead of failing.
-  http_->set_socket_options([](socket_t sock) {
+  int listening = -1;
+  http_->set_socket_options([&listening](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listening = sock;
   });
   installHooks();
   RouteTable routes(*http_, *state_);
@@ -156,6 +157,11 @@ bool DemoServer::start() {
                     : http_->bind_to_port(kLoopback, options_.port) ? options_.port
                                                                     : -1;
   if (bound <= 0) return false;
+  // The library listens with a queue of 5 connections not yet accepted. Clients that connect
+  // in a crowd (hundreds of keep-alive clients, slow clients closed and coming back) overflow
+  // it, and each connection dropped there waits 1, 3 or 7 s for its retry; a queue as long as
+  // the connections served at once takes them all. (Listening again only changes the queue.)
+  if (listening >= 0) ::listen(listening, static_cast<int>(2 * options_.connectionThreads));
   port_ = bound;
   state_->port = bound;
   thread_ = std::thread([this] { http_->listen_after_bind(); });

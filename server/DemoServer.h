@@ -8,9 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -62,9 +60,6 @@ class DemoServer {
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
   int port_ = 0;
-  // Peer ports of the connections whose request is being answered.
-  std::mutex answeringMutex_;
-  std::set<int> answering_;
   bool started_ = false;
   bool stopped_ = false;
 };

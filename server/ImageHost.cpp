@@ -10,23 +10,23 @@ void ImageHost::add(const std::string& path, const ImageRecipe& recipe) {
   ready_.erase(path);
 }
 
-std::string ImageHost::addUpload(std::string bytes, const ImageInfo& info) {
+std::string ImageHost::addUpload(std::string_view bytes, const ImageInfo& info) {
+  const UploadStore::Place place = store_.add(bytes);
   std::lock_guard lock(mutex_);
   // The name comes from the server alone, never from the uploaded file's own name.
   std::string path = "/upload/posts/u" + std::to_string(++uploadCount_) + "." + info.extension;
-  ready_[path] = {std::make_shared<const std::string>(std::move(bytes)), info.contentType};
-  uploads_[path] = info;
+  uploads_[path] = {info, place};
   return path;
 }
 
 bool ImageHost::has(const std::string& path) const {
   std::lock_guard lock(mutex_);
-  return recipes_.count(path) || ready_.count(path);
+  return recipes_.count(path) || ready_.count(path) || uploads_.count(path);
 }
 
 std::optional<ImageInfo> ImageHost::info(const std::string& path) const {
   std::lock_guard lock(mutex_);
-  if (auto it = uploads_.find(path); it != uploads_.end()) return it->second;
+  if (auto it = uploads_.find(path); it != uploads_.end()) return it->second.info;
   if (auto it = recipes_.find(path); it != recipes_.end()) {
     ImageInfo info;
     info.contentType = ImagePainter::contentType(it->second.format);
@@ -40,8 +40,14 @@ std::optional<ImageInfo> ImageHost::info(const std::string& path) const {
 std::optional<HostedImage> ImageHost::get(const std::string& path) {
   ImageRecipe recipe;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (auto it = ready_.find(path); it != ready_.end()) return it->second;
+    if (auto it = uploads_.find(path); it != uploads_.end()) {
+      const Upload upload = it->second;
+      lock.unlock();
+      return HostedImage{std::make_shared<const std::string>(store_.read(upload.place)),
+                         upload.info.contentType};
+    }
     auto it = recipes_.find(path);
     if (it == recipes_.end()) return std::nullopt;
     recipe = it->second;

@@ -1,15 +1,18 @@
 #pragma once
-// The image host: generated pictures (drawn on first request, then kept) and pictures members
-// uploaded, served by path. Thread-safe: requests for images run on many threads at once.
+// The image host: generated pictures (drawn on first request, then kept in memory) and pictures
+// members uploaded (kept on disk, `UploadStore`), served by path. Thread-safe: requests for
+// images run on many threads at once.
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "server/ContentModel.h"
 #include "server/ImageProbe.h"
+#include "server/UploadStore.h"
 
 namespace mirthly::server {
 
@@ -21,8 +24,9 @@ struct HostedImage {
 class ImageHost {
  public:
   void add(const std::string& path, const ImageRecipe& recipe);
-  // Stores an uploaded picture under a new path of its own, which is returned.
-  std::string addUpload(std::string bytes, const ImageInfo& info);
+  // Stores an uploaded picture under a new path of its own, which is returned; throws
+  // std::runtime_error when it cannot be stored.
+  std::string addUpload(std::string_view bytes, const ImageInfo& info);
   bool has(const std::string& path) const;
   // Size of a hosted picture, read from its recipe or its uploaded bytes.
   std::optional<ImageInfo> info(const std::string& path) const;
@@ -33,7 +37,12 @@ class ImageHost {
   mutable std::mutex mutex_;
   std::map<std::string, ImageRecipe> recipes_;
   std::map<std::string, HostedImage> ready_;
-  std::map<std::string, ImageInfo> uploads_;
+  struct Upload {
+    ImageInfo info;
+    UploadStore::Place place;
+  };
+  std::map<std::string, Upload> uploads_;
+  UploadStore store_;
   long long uploadCount_ = 0;
   // One picture is drawn at a time: drawing is quick, and text drawing shares font caches.
   std::mutex paintMutex_;

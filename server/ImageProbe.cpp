@@ -1,5 +1,6 @@
 #include "server/ImageProbe.h"
 
+#include <atomic>
 #include <semaphore>
 
 #include "kit/codec/Gif.h"
@@ -16,6 +17,23 @@ std::counting_semaphore<ImageProbe::kConcurrentDecodes>& decodes() {
       ImageProbe::kConcurrentDecodes);
   return slots;
 }
+
+std::atomic<int> running{0};
+
+// Holds one of the decode slots for as long as it lives.
+class DecodeSlot {
+ public:
+  DecodeSlot() {
+    decodes().acquire();
+    ++running;
+  }
+  ~DecodeSlot() {
+    --running;
+    decodes().release();
+  }
+  DecodeSlot(const DecodeSlot&) = delete;
+  DecodeSlot& operator=(const DecodeSlot&) = delete;
+};
 
 kit::codec::Surface decode(kit::ImageFormat format, std::string_view bytes) {
   switch (format) {
@@ -35,6 +53,8 @@ kit::codec::Surface decode(kit::ImageFormat format, std::string_view bytes) {
 
 }  // namespace
 
+int ImageProbe::decodesRunning() { return running.load(); }
+
 std::optional<ImageInfo> ImageProbe::probe(std::string_view bytes) {
   const kit::ImageFormat format = kit::sniffImageFormat(bytes);
   const auto header = kit::readImageHeader(bytes);
@@ -46,9 +66,10 @@ std::optional<ImageInfo> ImageProbe::probe(std::string_view bytes) {
   {
     // Each decode may hold a picture of the decoders' bound: only a few run at once, however
     // many uploads arrive together.
-    decodes().acquire();
-    const kit::codec::Surface picture = decode(format, bytes);
-    decodes().release();
+    const kit::codec::Surface picture = [&] {
+      const DecodeSlot slot;
+      return decode(format, bytes);
+    }();
     if (!picture) return std::nullopt;
     width = cairo_image_surface_get_width(picture.get());
     height = cairo_image_surface_get_height(picture.get());

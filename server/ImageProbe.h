@@ -26,6 +26,8 @@ class ImageProbe {
   static constexpr std::ptrdiff_t kConcurrentDecodes = 2;
 
   static std::optional<ImageInfo> probe(std::string_view bytes);
+  // How many decodes run at this moment, in the whole process.
+  static int decodesRunning();
 };
 
 }  // namespace mirthly::server

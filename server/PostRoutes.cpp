@@ -20,6 +20,9 @@ void PostRoutes::install(RouteTable& routes, ServerState& state) {
       return;
     }
     // What the bytes are decides the stored kind; the part's name and label are not trusted.
+    // The decode takes long (a large picture, or a wait for one of the few decode slots), and
+    // no other request should wait for it: the state stays unlocked from here on.
+    ex.unlock();
     const auto info = ImageProbe::probe(part->second.content);
     if (!info) {
       ex.replyStatus("n", "只能上传JPG、PNG或GIF图片");

@@ -6,6 +6,8 @@
 
 #include <httplib.h>
 
+#include "server/JsonFields.h"
+
 namespace mirthly::server {
 
 namespace {
@@ -57,18 +59,11 @@ std::string capped(const std::string& text, const std::string& name, Json& cut) 
   return text.substr(0, end);
 }
 
-// About what an entry holds in memory: its texts and a little for every value.
-size_t footprint(const Json& value) {
-  constexpr size_t kPerValue = 16;
-  if (value.is_string()) return kPerValue + value.get_ref<const std::string&>().size();
-  size_t bytes = kPerValue;
-  if (value.is_object()) {
-    for (const auto& [key, item] : value.items()) bytes += key.size() + footprint(item);
-  } else if (value.is_array()) {
-    for (const Json& item : value) bytes += footprint(item);
-  }
-  return bytes;
-}
+// What an entry takes beyond its text: the text's own object, the shared pointer's count and
+// the log's slot for it.
+constexpr size_t kEntryOverhead = sizeof(std::string) + 32 + sizeof(RequestLog::Text);
+
+size_t footprint(const std::string& text) { return text.capacity() + kEntryOverhead; }
 
 }  // namespace
 
@@ -115,28 +110,33 @@ Json RequestLog::entryFor(const httplib::Request& request, long long memberId) {
   return entry;
 }
 
-void RequestLog::record(Json entry) {
-  const size_t bytes = footprint(entry);
+void RequestLog::record(const Json& entry) {
+  auto text = std::make_shared<std::string>(fields::dump(entry));
+  text->shrink_to_fit();
+  const size_t bytes = footprint(*text);
   std::lock_guard lock(mutex_);
-  entries_.push_back({std::move(entry), bytes});
+  entries_.push_back(std::move(text));
   bytes_ += bytes;
   while (entries_.size() > 1 && (entries_.size() > kMaxEntries || bytes_ > kMaxLogBytes)) {
-    bytes_ -= entries_.front().bytes;
+    bytes_ -= footprint(*entries_.front());
     entries_.pop_front();
   }
 }
 
-Json RequestLog::entries() const {
+std::vector<RequestLog::Text> RequestLog::texts() const {
   std::lock_guard lock(mutex_);
-  Json all = Json::array();
-  for (const Entry& entry : entries_) all.push_back(entry.value);
-  return all;
+  return {entries_.begin(), entries_.end()};
 }
 
 void RequestLog::clear() {
   std::lock_guard lock(mutex_);
   entries_.clear();
   bytes_ = 0;
+}
+
+size_t RequestLog::bytes() const {
+  std::lock_guard lock(mutex_);
+  return bytes_;
 }
 
 }  // namespace mirthly::server

@@ -6,11 +6,15 @@
 // One client must not be able to fill the server's memory through the log: a field or header
 // keeps its first kMaxFieldBytes (cut at a character boundary; the entry's "cut" lists the
 // names of the fields that were cut), and the log keeps the newest entries up to kMaxEntries
-// and kMaxLogBytes. Thread-safe.
+// and kMaxLogBytes. Each entry is kept as its JSON text, so what the log holds is counted in the
+// bytes it takes, and "/__log" is answered from the texts themselves. Thread-safe.
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,17 +33,18 @@ class RequestLog {
   // The log entry for a request; `memberId` is the signed-in member, 0 for none.
   static nlohmann::json entryFor(const httplib::Request& request, long long memberId);
 
-  void record(nlohmann::json entry);
-  nlohmann::json entries() const;
+  using Text = std::shared_ptr<const std::string>;
+
+  void record(const nlohmann::json& entry);
+  // The entries' texts, oldest first; they stay as they are while the log moves on.
+  std::vector<Text> texts() const;
   void clear();
+  // What the entries take in memory, their texts and their bookkeeping.
+  size_t bytes() const;
 
  private:
-  struct Entry {
-    nlohmann::json value;
-    size_t bytes;
-  };
   mutable std::mutex mutex_;
-  std::deque<Entry> entries_;
+  std::deque<Text> entries_;
   size_t bytes_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include "server/ApiExchange.h"
+#include "server/BodyReader.h"
 #include "server/ConnectionCloser.h"
 
 namespace mirthly::server {
@@ -23,53 +24,12 @@ void record(ServerState& state, const httplib::Request& request) {
 
 }  // namespace
 
-namespace {
-
-// The request with its body read: the parts of a multipart form in `files`, the fields of a
-// url-encoded one in `params`. The HTTP library reads url-encoded bodies of at most 8 KiB on its
-// own (a limit compiled into it); read here, they may be as large as any other body.
-std::optional<httplib::Request> withBody(const httplib::Request& request,
-                                         const httplib::ContentReader& reader) {
-  httplib::Request full = request;
-  if (request.is_multipart_form_data()) {
-    auto current = full.files.end();
-    const bool read = reader(
-        [&](const httplib::MultipartFormData& part) {
-          current = full.files.emplace(part.name, part);
-          return true;
-        },
-        [&](const char* data, size_t length) {
-          if (current == full.files.end()) return false;
-          current->second.content.append(data, length);
-          return true;
-        });
-    if (!read) return std::nullopt;
-    return full;
-  }
-  if (!reader([&](const char* data, size_t length) {
-        full.body.append(data, length);
-        return true;
-      })) {
-    return std::nullopt;
-  }
-  const std::string type = request.get_header_value("Content-Type");
-  if (type.rfind("application/x-www-form-urlencoded", 0) == 0)
-    httplib::detail::parse_query_text(full.body, full.params);
-  return full;
-}
-
-}  // namespace
-
 void RouteTable::post(const std::string& pattern, Handler handler) {
   http_.Post(pattern, [wrapped = wrap(std::move(handler))](const httplib::Request& req,
                                                            httplib::Response& res,
                                                            const httplib::ContentReader& reader) {
-    const std::optional<httplib::Request> full = withBody(req, reader);
-    if (!full) {
-      res.status = 400;
-      return;
-    }
-    wrapped(*full, res);
+    const std::optional<httplib::Request> full = BodyReader::read(req, reader, res);
+    if (full) wrapped(*full, res);
   });
 }
 
@@ -93,6 +53,8 @@ RouteTable::Handler RouteTable::wrap(Handler handler) {
   ServerState& state = state_;
   return [&state, handler = std::move(handler)](const httplib::Request& req,
                                                 httplib::Response& res) {
+    // Read whole: from here on the connection waits for the server, not for its client.
+    state.answering.begin(req.remote_port);
     record(state, req);
     for (const FaultRule& rule :
          state.faults.take(req.path, {FaultKind::Delay, FaultKind::Close})) {

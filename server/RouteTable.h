@@ -28,7 +28,8 @@ class RouteTable {
 
   RouteTable(httplib::Server& http, ServerState& state) : http_(http), state_(state) {}
 
-  // A POST's body is read in full, url-encoded or multipart, up to the server's payload limit.
+  // A POST's body is read in full, url-encoded or multipart, within BodyReader's limits of size
+  // and pace.
   void post(const std::string& pattern, Handler handler);
   void post(const std::string& pattern, Endpoint endpoint);
   void get(const std::string& pattern, Handler handler);

@@ -1,9 +1,11 @@
 // What one client may cost the server: big forms, a big request log, deep control commands,
-// slow connections (more of them than it has threads) and pictures that declare more pixels
-// than they hold.
+// bodies declared beyond the limit or sent too slowly, slow connections (more of them than it
+// has threads), uploads that take long to decode, and pictures that declare more pixels than
+// they hold.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +17,9 @@
 #include <vector>
 
 #include "ServerTestSupport.h"
+#include "kit/testing/SolidPng.h"
+#include "server/BodyReader.h"
+#include "server/ImageProbe.h"
 #include "server/RequestLog.h"
 
 namespace mirthly::server::testing {
@@ -22,6 +27,136 @@ namespace {
 
 using LimitsTest = DemoServerTest;
 using Clock = std::chrono::steady_clock;
+
+// A plain TCP connection to the server, for clients that break the rules of pace.
+int connectTo(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool sendAll(int fd, const std::string& bytes) {
+  return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+// What arrives on `fd` until the server closes it or `within` passes; `closed` tells which.
+std::string receiveUntilClosed(int fd, std::chrono::milliseconds within, bool& closed) {
+  std::string received;
+  closed = false;
+  const auto deadline = Clock::now() + within;
+  while (Clock::now() < deadline) {
+    pollfd wait{fd, POLLIN, 0};
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (poll(&wait, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) break;
+    char buffer[4096];
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      closed = true;
+      break;
+    }
+    received.append(buffer, static_cast<size_t>(n));
+  }
+  return received;
+}
+
+TEST_F(LimitsTest, ABodyDeclaredBeyondTheLimitIsRefusedBeforeItIsSent) {
+  api.signIn(kDemoPhone, kDemoPassword);
+  struct Case {
+    const char* path;
+    const char* length;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"/Upload", "16777217", "413"},                   // 16 MiB and a byte
+      {"/Upload", "2147483648", "413"},                 // 2 GiB
+      {"/Pub/PubInfo", "18446744073709551615", "413"},  // 2^64 - 1
+      {"/paragraph", "99999999999999999999999", "413"},
+      {"/paragraph", "-1", "413"},
+      {"/__control", "2147483648", "413"},
+      {"/__publish", "-1", "413"},
+      {"/paragraph", "12abc", "400"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.length);
+    const int fd = connectTo(server.port());
+    ASSERT_GE(fd, 0);
+    // The head alone: the client waits for the server's word before it sends a body.
+    ASSERT_TRUE(sendAll(fd, std::string("POST ") + c.path +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + api.sessionCookie() +
+                                "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: " +
+                                c.length + "\r\n\r\n"));
+    bool closed = false;
+    const std::string answer = receiveUntilClosed(fd, std::chrono::seconds(3), closed);
+    close(fd);
+    EXPECT_EQ(answer.substr(0, 12), std::string("HTTP/1.1 ") + c.status) << answer;
+    EXPECT_TRUE(closed) << "the connection stays open after the refusal";
+  }
+  // A body within the limit is still read and answered.
+  EXPECT_EQ(api.post("/paragraph", {{"pid", "1"}})["Status"], "y");
+}
+
+TEST_F(LimitsTest, ABodySentSlowerThanTheFloorIsCutOff) {
+  const int fd = connectTo(server.port());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(sendAll(fd,
+                      "POST /paragraph HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000"
+                      "\r\n\r\npid=1"));
+  // Ten bytes a second, far below the floor: the server cuts it off once the grace has passed.
+  const auto start = Clock::now();
+  std::atomic<bool> done{false};
+  std::thread trickle([&] {
+    while (!done && sendAll(fd, "&a=123456")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  bool closed = false;
+  const std::string answer =
+      receiveUntilClosed(fd, BodyReader::kGrace + std::chrono::seconds(4), closed);
+  const auto took = Clock::now() - start;
+  done = true;
+  trickle.join();
+  close(fd);
+  EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 408") << answer;
+  EXPECT_TRUE(closed);
+  EXPECT_GE(took, BodyReader::kGrace);
+}
+
+TEST_F(LimitsTest, UploadsAreDecodedWhileOtherRequestsAreAnswered) {
+  api.signIn(kDemoPhone, kDemoPassword);
+  // The largest picture the decoders take: each decode holds its slot a while.
+  const std::string png = kit::testing::SolidPng::rgba(4096, 4096);
+  std::vector<std::future<httplib::Result>> uploads;
+  for (int i = 0; i < ImageProbe::kConcurrentDecodes + 1; ++i) {
+    uploads.push_back(std::async(std::launch::async, [&png, uploader = api]() mutable {
+      return uploader.postMultipart("/Upload", {{"file", png, "big.png", "image/png"}});
+    }));
+  }
+  // Both decode slots taken at once: the uploads do not wait for each other.
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (ImageProbe::decodesRunning() < ImageProbe::kConcurrentDecodes && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(ImageProbe::decodesRunning(), ImageProbe::kConcurrentDecodes);
+  // Nor does a request that needs the server's state.
+  ApiClient other(server.port());
+  EXPECT_EQ(other.post("/paragraph")["Status"], "y");
+  EXPECT_GE(ImageProbe::decodesRunning(), 1) << "the request waited for the decodes";
+  for (auto& upload : uploads) {
+    const httplib::Result result = upload.get();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(Json::parse(result->body)["Status"], "y");
+  }
+  EXPECT_LE(ImageProbe::decodesRunning(), 0);
+}
 
 TEST_F(LimitsTest, UrlEncodedFormsAsLargeAsAnyBodyAreRead) {
   api.signIn(kDemoPhone, kDemoPassword);
@@ -131,45 +266,48 @@ TEST_F(LimitsTest, SlowRequestsStallNeitherOtherPagesNorControl) {
 }
 
 TEST(LimitsOfThreadsTest, SlowClientsBeyondTheThreadCapAreClosedSoOthersAreServed) {
-  DemoServerOptions options;
-  options.console = nullptr;
-  options.connectionThreads = 16;
-  DemoServer server(options);
-  ASSERT_TRUE(server.start());
-  // More slow clients than the server has threads, each sending part of a request head and
-  // then a byte a second, so none ever times out on its own.
-  constexpr size_t kSlowClients = 16 + 24;
-  std::vector<int> sockets;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(server.port()));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (size_t i = 0; i < kSlowClients; ++i) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const std::string head = "GET /paragraph HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
-    sockets.push_back(fd);
-  }
-  std::atomic<bool> done{false};
-  std::thread trickle([&] {
-    while (!done) {
-      for (int fd : sockets) send(fd, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-      for (int i = 0; i < 10 && !done; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // More slow clients than the server has threads, each sending a byte a second after its
+  // start, so none ever times out on its own: part of a head that never ends, or a whole head
+  // and then its body.
+  const char* starts[] = {
+      "GET /paragraph HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+      "POST /paragraph HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000\r\n\r\n",
+  };
+  for (const char* start : starts) {
+    SCOPED_TRACE(start);
+    DemoServerOptions options;
+    options.console = nullptr;
+    options.connectionThreads = 16;
+    DemoServer server(options);
+    ASSERT_TRUE(server.start());
+    constexpr size_t kSlowClients = 16 + 24;
+    std::vector<int> sockets;
+    for (size_t i = 0; i < kSlowClients; ++i) {
+      const int fd = connectTo(server.port());
+      ASSERT_GE(fd, 0);
+      ASSERT_TRUE(sendAll(fd, start));
+      sockets.push_back(fd);
     }
-  });
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+      while (!done) {
+        for (int fd : sockets) send(fd, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        for (int i = 0; i < 10 && !done; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
 
-  // A normal request is answered, where before it waited behind the slow clients for good.
-  httplib::Client client("127.0.0.1", server.port());
-  client.set_read_timeout(60);
-  const auto answer = client.Post("/paragraph");
-  done = true;
-  trickle.join();
-  for (int fd : sockets) close(fd);
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->status, 200);
+    // A normal request is answered, where before it waited behind the slow clients for good.
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_read_timeout(20);
+    const auto answer = client.Post("/paragraph");
+    done = true;
+    trickle.join();
+    for (int fd : sockets) close(fd);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+  }
 }
 
 }  // namespace
