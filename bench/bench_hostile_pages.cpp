@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -167,13 +168,10 @@ struct PeakMemory {
   }
 };
 
-// A page of `bytes` bytes, `piece` over and over, from a server on loopback: the time until the
-// web view gave up on it or finished, the peak memory it added (counter peak_added_MB) and what
-// the process still holds once the web view has gone (held_after_MB).
-void loadLongPage(benchmark::State& state, size_t bytes, const std::string& piece) {
-  std::string html = "<html><body>";
-  while (html.size() + piece.size() < bytes) html += piece;
-  html += "</body></html>";
+// `html` from a server on loopback: the time until the web view gave up on it or finished, the
+// peak memory it added (counter peak_added_MB) and what the process still holds once the web
+// view has gone (held_after_MB).
+void loadServedPage(benchmark::State& state, const std::string& html) {
   httplib::Server server;
   // Streamed from the one copy, so the server side adds nothing to the figure.
   server.Get("/long", [&](const httplib::Request&, httplib::Response& res) {
@@ -216,6 +214,14 @@ void loadLongPage(benchmark::State& state, size_t bytes, const std::string& piec
   thread.join();
 }
 
+// A page of `bytes` bytes, `piece` over and over.
+void loadLongPage(benchmark::State& state, size_t bytes, const std::string& piece) {
+  std::string html = "<html><body>";
+  while (html.size() + piece.size() < bytes) html += piece;
+  html += "</body></html>";
+  loadServedPage(state, html);
+}
+
 // A page of plain paragraphs of `megabytes` MB.
 void BM_LoadLongPage(benchmark::State& state) {
   loadLongPage(state, static_cast<size_t>(state.range(0)) * 1000 * 1000 / 10,  // tenths of MB
@@ -239,6 +245,38 @@ void BM_LoadDensePage(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDensePage)
     ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// Markup that asks the page engine for far more than its bytes: (0) a cell spanning 999,999,999
+// columns; (1) a paragraph that leaves 200 bold elements open, each with its own id, then
+// `<p>x</p>` to 64 KB, every paragraph of which the parser opens those 200 elements in again;
+// (2) the same to 256 KB; (3) tables nested 15 deep, 100 rows each, the first cell of each
+// holding the next.
+std::string markupPage(int64_t which) {
+  if (which == 0) return "<table><tr><td colspan=\"999999999\">x</td></tr></table>";
+  if (which <= 2) {
+    const size_t bytes = which == 1 ? 64 * 1024 : 256 * 1024;
+    std::string html = "<p>";
+    for (int i = 1; i <= 200; ++i) html += "<b id=" + std::to_string(i) + ">";
+    html += "</p>";
+    while (html.size() + 8 <= bytes) html += "<p>x</p>";
+    return html;
+  }
+  std::function<std::string(int)> nested = [&](int depth) {
+    std::string html = "<table><tr><td>" + (depth > 1 ? nested(depth - 1) : "x") + "</td></tr>";
+    for (int i = 1; i < 100; ++i) html += "<tr><td>cell " + std::to_string(i) + "</td></tr>";
+    return html + "</table>";
+  };
+  return nested(15);
+}
+
+void BM_LoadMarkupPage(benchmark::State& state) {
+  loadServedPage(state, markupPage(state.range(0)));
+}
+BENCHMARK(BM_LoadMarkupPage)
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
