@@ -3,85 +3,21 @@
 #include <gumbo.h>
 
 #include <algorithm>
-#include <memory>
+#include <optional>
+#include <unordered_set>
 #include <utility>
+
+#include "kit/web/PageRewriter.h"
+#include "kit/web/ParserArena.h"
+#include "kit/web/TableBudget.h"
 
 namespace kit {
 
 namespace {
 
-struct OutputDeleter {
-  void operator()(GumboOutput* output) const {
-    if (output != nullptr) gumbo_destroy_output(&kGumboDefaultOptions, output);
-  }
-};
-
 bool isElement(const GumboNode* node) {
   return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
 }
-
-std::string tagName(const GumboElement& element) {
-  if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
-  GumboStringPiece original = element.original_tag;
-  gumbo_tag_from_original_text(&original);
-  std::string name(original.data ? original.data : "", original.data ? original.length : 0);
-  // Only a plain name survives the rewrite.
-  std::string clean;
-  for (char c : name) {
-    const bool ok =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-    if (ok) clean += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return clean.empty() ? std::string("span") : clean;
-}
-
-void appendEscaped(std::string& out, const char* text, bool attribute) {
-  for (const char* p = text; p != nullptr && *p != '\0'; ++p) {
-    switch (*p) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        if (attribute) {
-          out += "&quot;";
-          break;
-        }
-        [[fallthrough]];
-      default:
-        out += *p;
-    }
-  }
-}
-
-bool isVoid(GumboTag tag) {
-  switch (tag) {
-    case GUMBO_TAG_AREA:
-    case GUMBO_TAG_BASE:
-    case GUMBO_TAG_BR:
-    case GUMBO_TAG_COL:
-    case GUMBO_TAG_EMBED:
-    case GUMBO_TAG_HR:
-    case GUMBO_TAG_IMG:
-    case GUMBO_TAG_INPUT:
-    case GUMBO_TAG_LINK:
-    case GUMBO_TAG_META:
-    case GUMBO_TAG_PARAM:
-    case GUMBO_TAG_SOURCE:
-    case GUMBO_TAG_TRACK:
-    case GUMBO_TAG_WBR:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool isRawText(GumboTag tag) { return tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE; }
 
 const GumboVector* childrenOf(const GumboNode* node) {
   if (node->type == GUMBO_NODE_DOCUMENT) return &node->v.document.children;
@@ -116,73 +52,6 @@ std::string scriptText(const GumboNode* script) {
     }
   }
   return text;
-}
-
-// The document written out again, every element below kMaxDepth replaced by its text.
-std::string flatten(const GumboNode* root) {
-  std::string out = "<!DOCTYPE html>";
-  struct Frame {
-    const GumboNode* node;
-    int depth;
-    bool closing;
-    bool raw;  // inside <script> or <style>
-  };
-  std::vector<Frame> stack{{root, 0, false, false}};
-  while (!stack.empty()) {
-    Frame frame = stack.back();
-    stack.pop_back();
-    const GumboNode* node = frame.node;
-    if (frame.closing) {
-      out += "</" + tagName(node->v.element) + ">";
-      continue;
-    }
-    switch (node->type) {
-      case GUMBO_NODE_TEXT:
-      case GUMBO_NODE_WHITESPACE:
-      case GUMBO_NODE_CDATA:
-        if (frame.raw) {
-          out += node->v.text.text;
-        } else {
-          appendEscaped(out, node->v.text.text, false);
-        }
-        continue;
-      case GUMBO_NODE_COMMENT:
-        continue;
-      default:
-        break;
-    }
-    const bool element = isElement(node);
-    const bool deep = frame.depth > PageSource::kMaxDepth;
-    bool raw = frame.raw;
-    if (element && !deep) {
-      const GumboElement& e = node->v.element;
-      out += "<" + tagName(e);
-      for (unsigned i = 0; i < e.attributes.length; ++i) {
-        const auto* attribute = static_cast<const GumboAttribute*>(e.attributes.data[i]);
-        std::string name;
-        for (const char* p = attribute->name; *p != '\0'; ++p) {
-          const char c = *p;
-          if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') name += c;
-        }
-        if (name.empty()) continue;
-        out += " " + name + "=\"";
-        appendEscaped(out, attribute->value, true);
-        out += "\"";
-      }
-      out += ">";
-      raw = isRawText(e.tag);
-      if (!isVoid(e.tag)) stack.push_back({node, frame.depth, true, false});
-    } else if (element && isRawText(node->v.element.tag)) {
-      continue;  // below the limit a script or style is dropped, not shown as text
-    }
-    if (const GumboVector* children = childrenOf(node)) {
-      for (unsigned i = children->length; i > 0; --i) {
-        stack.push_back(
-            {static_cast<const GumboNode*>(children->data[i - 1]), frame.depth + 1, false, raw});
-      }
-    }
-  }
-  return out;
 }
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -297,36 +166,73 @@ std::string limitNesting(std::string_view html, int limit, bool& changed) {
   return out;
 }
 
+// The elements a page's markup makes the parser build, or nullopt when the parse passes the
+// parser's memory budget.
+std::optional<size_t> builtElements(std::string_view html) {
+  ParserArena arena(PageSource::kMaxParserBytes);
+  GumboOutput* output = arena.parse(html);
+  if (output == nullptr) return std::nullopt;
+  size_t elements = 0;
+  walk(output->document, [&elements](const GumboNode* node, int) {
+    if (isElement(node)) ++elements;
+  });
+  return elements;
+}
+
 }  // namespace
 
 PageSource PageSource::prepare(std::string_view original) {
   PageSource source;
   bool limited = false;
   std::string bounded = limitNesting(original, kMaxScannedDepth, limited);
-  const std::string_view html = bounded;
-  GumboOptions options = kGumboDefaultOptions;
-  options.max_errors = 0;
-  std::unique_ptr<GumboOutput, OutputDeleter> output(
-      gumbo_parse_with_options(&options, html.data(), html.size()));
-  if (!output) {
-    source.html = std::move(bounded);
-    return source;
+  std::string_view html = bounded;
+  ParserArena arena(kMaxParserBytes);
+  GumboOutput* output = arena.parse(html);
+  // Markup that needs more of the parser than its budget is cut to a beginning that does not:
+  // the page shows as far as that goes.
+  bool cut = false;
+  while (output == nullptr && !html.empty()) {
+    html = html.substr(0, html.size() / kCutFactor);
+    output = arena.parse(html);
+    cut = true;
   }
-  walk(output->document, [&source](const GumboNode* node, int depth) {
+  if (output == nullptr) return source;
+  bool clamped = false;
+  walk(output->document, [&](const GumboNode* node, int depth) {
     if (!isElement(node)) return;
+    ++source.elements;
     source.depth = std::max(source.depth, depth);
     const GumboElement& element = node->v.element;
-    if (element.tag == GUMBO_TAG_SCRIPT &&
+    if (element.tag == GUMBO_TAG_SCRIPT && source.elements <= kMaxElements &&
         gumbo_get_attribute(&element.attributes, "src") == nullptr) {
       source.scripts.push_back(scriptText(node));
     }
+    for (unsigned i = 0; i < element.attributes.length && !clamped; ++i) {
+      const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+      clamped = PageRewriter::clampedAttribute(attribute->name, attribute->value).has_value();
+    }
   });
-  if (source.depth > kMaxDepth) {
-    source.html = flatten(output->document);
-    source.flattened = true;
-  } else {
-    source.html = std::move(bounded);
-    source.flattened = limited;
+  const std::unordered_set<const GumboNode*> blockTables =
+      TableBudget::tablesAsBlocks(output->document);
+  const bool rewrite =
+      source.depth > kMaxDepth || source.elements > kMaxElements || clamped || !blockTables.empty();
+  if (!rewrite) {
+    source.html = std::string(html);
+    source.flattened = limited || cut;
+    return source;
+  }
+  PageRewriter::Limits limits;
+  limits.maxDepth = kMaxDepth;
+  limits.maxElements = kMaxElements;
+  limits.blockTables = &blockTables;
+  source.html = PageRewriter::write(output->document, limits);
+  source.flattened = true;
+  // The layout engine parses the rewritten page again. Every element in it is closed, so that
+  // parse builds what was written; should some markup still build more, only its text is shown.
+  const auto built = builtElements(source.html);
+  if (!built || *built > kMaxElements + kMaxElements / 10) {
+    limits.textOnly = true;
+    source.html = PageRewriter::write(output->document, limits);
   }
   return source;
 }

@@ -1,11 +1,14 @@
 #pragma once
-// A page's HTML made ready for layout. The HTML5 parser reads it once to find the inline
-// scripts (layout keeps no script text) and how deeply its elements nest. A document nested
-// deeper than kMaxDepth would exhaust the stack of the layout engine, which walks the tree
-// recursively, so it is written out again with everything below that depth reduced to its text:
-// the page shows what it can and never crashes. Nesting far deeper than that is cut before the
-// parser even runs, because the parser slows down with the square of the depth.
+// A page's HTML made ready for layout. The HTML5 parser reads it once, within a memory budget,
+// to find the inline scripts (layout keeps no script text) and what the page asks of the layout.
+// A page within every limit goes to the layout engine as it came. Otherwise it is written out
+// again from the parsed tree (see PageRewriter): everything below kMaxDepth reduced to its text
+// (the layout engine walks the tree recursively, and deeper would exhaust its stack), nothing
+// past the element budget, tables past their budget as blocks, numbers in attributes held to
+// their limits. The page shows what it can and never crashes. Nesting far deeper than that is
+// cut before the parser even runs, because the parser slows down with the square of the depth.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,14 +20,26 @@ struct PageSource {
   // Before the parser runs, tags nested deeper than this by a simple count of open tags are
   // dropped (their text stays): the parser's time grows with the square of the depth.
   static constexpr int kMaxScannedDepth = 256;
+  // The elements a page may build, the ones the parser makes up included (each paragraph opens
+  // again the formatting elements left open before it). About 130 MB and a second of layout at
+  // most; the largest real pages have a few tens of thousands.
+  static constexpr size_t kMaxElements = 100000;
+  // What the parser may hold while it reads a page: past it, the parse is abandoned and the
+  // page cut to its first 1/kCutFactor, again until it fits. A page of 100,000 ordinary
+  // elements needs about 30 MB.
+  static constexpr size_t kMaxParserBytes = size_t{64} << 20;
+  static constexpr size_t kCutFactor = 4;
 
-  // What the layout engine gets: the page as it came, or its flattened copy.
+  // What the layout engine gets: the page as it came, or its rewritten copy.
   std::string html;
   // The bodies of the inline <script> elements in document order (those with a src are not
-  // fetched and have none).
+  // fetched and have none), up to the element budget.
   std::vector<std::string> scripts;
   // The deepest element nesting found.
   int depth = 0;
+  // The elements the parser built from the page (before any rewrite).
+  size_t elements = 0;
+  // Not all of the page reaches the layout engine as it came.
   bool flattened = false;
 
   static PageSource prepare(std::string_view html);

@@ -1,0 +1,201 @@
+// Markup that asks the page engine for far more than its bytes: held to HTML's limits and to
+// the page's budgets before layout, and still laid out as far as the budgets go.
+
+#include "kit/web/PageSource.h"
+
+#include <gtest/gtest.h>
+#include <gumbo.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/web/PageRewriter.h"
+#include "kit/web/WebDocument.h"
+
+namespace kit {
+namespace {
+
+class NoPictures : public PageImageSource {
+ public:
+  ImagePtr pageImage(const std::string&) override { return nullptr; }
+  void requestPageImage(const std::string&) override {}
+};
+
+// What the layout engine's own parse of `html` builds: its elements and how deeply its tables
+// nest.
+struct Built {
+  size_t elements = 0;
+  int tableDepth = 0;
+};
+
+Built build(const std::string& html) {
+  GumboOutput* output = gumbo_parse(html.c_str());
+  Built built;
+  std::vector<std::pair<const GumboNode*, int>> stack{{output->document, 0}};
+  while (!stack.empty()) {
+    auto [node, tables] = stack.back();
+    stack.pop_back();
+    const GumboVector* children = nullptr;
+    if (node->type == GUMBO_NODE_DOCUMENT) children = &node->v.document.children;
+    if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+      ++built.elements;
+      if (node->v.element.tag == GUMBO_TAG_TABLE) ++tables;
+      built.tableDepth = std::max(built.tableDepth, tables);
+      children = &node->v.element.children;
+    }
+    for (unsigned i = 0; children != nullptr && i < children->length; ++i) {
+      stack.emplace_back(static_cast<const GumboNode*>(children->data[i]), tables);
+    }
+  }
+  gumbo_destroy_output(&kGumboDefaultOptions, output);
+  return built;
+}
+
+const WebDocument::TextRun* findRun(const WebDocument& doc, const std::string& text) {
+  for (const auto& run : doc.texts()) {
+    if (run.text == text) return &run;
+  }
+  return nullptr;
+}
+
+// `<p>` with `count` bold elements left open, each with an id of its own, then `<p>x</p>` to
+// `bytes`: the parser opens every one of them again in each paragraph.
+std::string formattingPage(size_t bytes, int count = 200) {
+  std::string html = "<p>";
+  for (int i = 1; i <= count; ++i) html += "<b id=" + std::to_string(i) + ">";
+  html += "</p>";
+  while (html.size() + 8 <= bytes) html += "<p>x</p>";
+  return html;
+}
+
+// Tables nested `depth` deep, `rows` rows each; the first cell of each holds the next, the
+// innermost holds "innermost".
+std::string nestedTables(int depth, int rows) {
+  std::function<std::string(int)> nested = [&](int level) {
+    std::string html = "<table><tr><td>" +
+                       (level > 1 ? nested(level - 1) : std::string("innermost")) + "</td></tr>";
+    for (int i = 1; i < rows; ++i) {
+      html += "<tr><td>cell " + std::to_string(level) + "." + std::to_string(i) + "</td></tr>";
+    }
+    return html + "</table>";
+  };
+  return nested(depth);
+}
+
+TEST(PageSourceTest, SpansBeyondHtmlsLimitsAreLaidOutAtTheLimit) {
+  // The cell after a span of N columns sits over the (N+1)th cell of the row below.
+  auto afterSpan = [](const std::string& colspan) {
+    std::string html = "<body style=\"margin:0\"><table><tr><td colspan=\"" + colspan +
+                       "\">A</td><td>B</td></tr><tr>";
+    for (int i = 0; i < 1002; ++i) html += "<td>c" + std::to_string(i + 1) + "</td>";
+    return html + "</tr></table></body>";
+  };
+  NoPictures pictures;
+  for (const char* colspan : {"999999999", "99999999999999999999999", "1000"}) {
+    // (Checked before layout: a span past the limit would take every byte of memory there.)
+    ASSERT_NE(PageSource::prepare(afterSpan(colspan)).html.find("colspan=\"1000\""),
+              std::string::npos)
+        << colspan;
+    WebDocument doc(afterSpan(colspan), "http://example.test/", &pictures);
+    doc.layout(375, 667);
+    const auto* b = findRun(doc, "B");
+    const auto* below = findRun(doc, "c1001");
+    ASSERT_TRUE(b && below) << colspan;
+    EXPECT_EQ(b->frame.x(), below->frame.x()) << colspan;
+  }
+  // A span of no number, zero or below is one column.
+  for (const char* colspan : {"0", "-5", "many", "1e9"}) {
+    WebDocument doc(afterSpan(colspan), "http://example.test/", &pictures);
+    doc.layout(375, 667);
+    const auto* b = findRun(doc, "B");
+    const auto* below = findRun(doc, "c2");
+    ASSERT_TRUE(b && below) << colspan;
+    EXPECT_EQ(b->frame.x(), below->frame.x()) << colspan;
+  }
+
+  // A cell spanning more rows than the table has spans them all: the last row's cell moves
+  // over.
+  WebDocument rows(
+      "<table><tr><td rowspan=\"99999999999\">R</td><td>a</td></tr><tr><td>b</td></tr>"
+      "<tr><td>c</td></tr></table>",
+      "http://example.test/", &pictures);
+  rows.layout(375, 667);
+  const auto *a = findRun(rows, "a"), *c = findRun(rows, "c");
+  ASSERT_TRUE(a && c);
+  EXPECT_EQ(c->frame.x(), a->frame.x());
+
+  // Lengths are held to the stated maximum.
+  WebDocument wide(
+      "<body style=\"margin:0\"><table width=\"1e12\" cellspacing=\"99999999999\" "
+      "border=\"99999999999\"><tr><td width=\"4294967297\">x</td></tr></table></body>",
+      "http://example.test/", &pictures);
+  wide.layout(375, 667);
+  EXPECT_GT(wide.width(), 375);
+  EXPECT_LE(wide.width(), 10 * PageRewriter::kMaxLength);
+  ASSERT_TRUE(findRun(wide, "x"));
+}
+
+TEST(PageSourceTest, APageBuildsNoMoreElementsThanItsBudget) {
+  struct Case {
+    const char* name;
+    std::string html;
+    const char* first;  // the text the page shows first
+  };
+  std::string paragraphs;
+  for (int i = 0; i < 130000; ++i) paragraphs += "<p>a</p>";
+  const Case cases[] = {
+      {"200 formatting elements reopened, 64 KB", formattingPage(64 * 1024), "x"},
+      {"200 formatting elements reopened, 256 KB", formattingPage(256 * 1024), "x"},
+      {"tables nested 15 deep, 100 rows each", nestedTables(15, 100), "innermost"},
+      {"130,000 paragraphs", paragraphs, "a"},
+  };
+  NoPictures pictures;
+  for (const Case& c : cases) {
+    const PageSource source = PageSource::prepare(c.html);
+    const Built built = build(source.html);
+    EXPECT_LE(built.elements, PageSource::kMaxElements) << c.name;
+    EXPECT_LT(built.tableDepth, 15) << c.name;
+    // What was built is shown.
+    WebDocument doc(c.html, "http://example.test/", &pictures);
+    doc.layout(375, 667);
+    EXPECT_TRUE(findRun(doc, c.first) != nullptr) << c.name;
+  }
+  // The nested tables keep their text: the outer ones as tables, the deeper ones as blocks.
+  EXPECT_GE(build(PageSource::prepare(nestedTables(15, 100)).html).tableDepth, 2);
+  WebDocument tables(nestedTables(15, 100), "http://example.test/", &pictures);
+  tables.layout(375, 667);
+  EXPECT_TRUE(findRun(tables, "cell 1.99") && findRun(tables, "cell 15.99"));
+
+  // The budget ends the page where it is spent, not before.
+  const Built many = build(PageSource::prepare(paragraphs).html);
+  EXPECT_GE(many.elements, PageSource::kMaxElements - 1);
+  // A page within every budget goes to the layout as it came.
+  const std::string ordinary = formattingPage(8 * 1024, 3) + nestedTables(3, 10);
+  const PageSource kept = PageSource::prepare(ordinary);
+  EXPECT_FALSE(kept.flattened);
+  EXPECT_EQ(kept.html, ordinary);
+}
+
+TEST(PageSourceTest, TablesPastTheGridBudgetAreLaidOutAsBlocks) {
+  // 300 rows of a cell spanning 1,000 columns: a grid of 300,000 cells.
+  std::string html = "<table>";
+  for (int i = 0; i < 300; ++i)
+    html += "<tr><td colspan=1000>row " + std::to_string(i) + "</td></tr>";
+  html += "</table><table><tr><td>small</td><td>table</td></tr></table>";
+  const PageSource source = PageSource::prepare(html);
+  // The small table that comes after still fits and stays a table.
+  EXPECT_EQ(build(source.html).tableDepth, 1);
+  EXPECT_EQ(source.html.find("<table"), source.html.rfind("<table"));
+  NoPictures pictures;
+  WebDocument doc(html, "http://example.test/", &pictures);
+  doc.layout(375, 667);
+  const auto *first = findRun(doc, "row 0"), *last = findRun(doc, "row 299");
+  ASSERT_TRUE(first && last);
+  EXPECT_EQ(first->frame.x(), last->frame.x());
+  EXPECT_GT(last->frame.y(), first->frame.y());
+}
+
+}  // namespace
+}  // namespace kit
