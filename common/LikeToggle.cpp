@@ -23,13 +23,13 @@ bool flag(const kit::Json& record, std::string_view key) {
 }  // namespace
 
 void LikeToggle::toggle(kit::Json& record, LikeAction action, std::string_view upKey,
-                        std::string_view downKey) {
+                        std::string_view downKey, LikeOrder order) {
   const bool like = action == LikeAction::Like;
   const char* own = like ? "propIsUp" : "propIsDown";
   const char* other = like ? "propIsDown" : "propIsUp";
   const std::string_view ownCount = like ? upKey : downKey;
   const std::string_view otherCount = like ? downKey : upKey;
-  if (flag(record, own)) {
+  if (order == LikeOrder::OwnMarkFirst && flag(record, own)) {
     step(record, ownCount, -1);
     record[own] = 0;
     return;
@@ -38,8 +38,13 @@ void LikeToggle::toggle(kit::Json& record, LikeAction action, std::string_view u
     step(record, otherCount, -1);
     record[other] = 0;
   }
-  step(record, ownCount, +1);
-  record[own] = 1;
+  if (flag(record, own)) {
+    step(record, ownCount, -1);
+    record[own] = 0;
+  } else {
+    step(record, ownCount, +1);
+    record[own] = 1;
+  }
 }
 
 void LikeToggle::countShare(kit::Json& record, std::string_view shareKey) {

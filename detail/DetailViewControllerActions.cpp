@@ -30,7 +30,7 @@ void DetailViewController::toggleLike(bool like) {
   if (!_messagedict || !header_) return;
   kit::Json& item = *_messagedict;
   LikeToggle::toggle(item, like ? LikeAction::Like : LikeAction::Dislike, shown_->upCountKey,
-                     shown_->downCountKey);
+                     shown_->downCountKey, LikeOrder::OtherMarkFirst);
   header_->actionBar().showLikes(_messagedict, *shown_);
 
   // Goes out even when the member leaves the screen at once.

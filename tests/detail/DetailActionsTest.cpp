@@ -97,6 +97,10 @@ TEST_F(DetailActionsTest, LikeAndDislikeToggleCountsFlagsAndTellTheListByRow) {
       {0, 0, false, "11", "13", false, true, "/Info/Bad", "down 3"},
       {1, 0, false, "10", "13", false, true, "/Info/Bad", "down 3"},
       {0, 1, false, "11", "11", false, false, "/Info/Bad", "down 3"},
+      // Both flags from the server: the other mark is undone first, then the own one toggles
+      // off, so either button leaves neither (a list would keep the other mark).
+      {1, 1, true, "10", "11", false, false, "/Info/Like", "up 3"},
+      {1, 1, false, "10", "11", false, false, "/Info/Bad", "down 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.like ? "like" : "dislike") + " from " + std::to_string(c.isUp) +

@@ -191,6 +191,57 @@ TEST_F(FeedLikeShareTest, OneRequestPerTapWithEachScreensType) {
   }
 }
 
+// A record the server sent with both flags set: a list looks at the member's own mark first and
+// only undoes it, on a row tap and on the detail screen's report alike (the detail screen itself
+// undoes both, see its own tests).
+TEST_F(FeedLikeShareTest, BothFlagsSetOnlyTheTappedMarkIsUndone) {
+  struct Case {
+    const char* name;
+    bool like;
+    bool fromDetail;
+    int up, down, isUp, isDown;
+  };
+  const Case cases[] = {
+      {"row like", true, false, 3, 2, 0, 1},
+      {"row dislike", false, false, 4, 1, 1, 0},
+      {"detail's like", true, true, 3, 2, 0, 1},
+      {"detail's dislike", false, true, 4, 1, 1, 0},
+  };
+  std::vector<DetailScreenAsk> asks;
+  ScreenRegistry::shared().setDetailOpener(
+      [&](const std::shared_ptr<kit::ViewController>&, const DetailScreenAsk& ask) {
+        asks.push_back(ask);
+      });
+  for (const Case& c : cases) {
+    show(std::make_shared<ImageViewController>(), kit::Json::array({{{"Img_ID", 5},
+                                                                     {"Img_Content", "a"},
+                                                                     {"Img_UpCount", 4},
+                                                                     {"Img_DownCount", 2},
+                                                                     {"propIsUp", 1},
+                                                                     {"propIsDown", 1}}}));
+    if (c.fromDetail) {
+      asks.clear();
+      tap(barButton(*row(0), "comment"));
+      ASSERT_EQ(asks.size(), 1u) << c.name;
+      auto delegate = asks[0].delegate.lock();
+      ASSERT_TRUE(delegate) << c.name;
+      if (c.like) {
+        delegate->didUp(asks[0].index);
+      } else {
+        delegate->didDown(asks[0].index);
+      }
+    } else {
+      tap(barButton(*row(0), c.like ? "praise" : "tread"));
+    }
+    EXPECT_EQ(kit::intValue(record(0), "Img_UpCount"), c.up) << c.name;
+    EXPECT_EQ(kit::intValue(record(0), "Img_DownCount"), c.down) << c.name;
+    EXPECT_EQ(kit::intValue(record(0), "propIsUp"), c.isUp) << c.name;
+    EXPECT_EQ(kit::intValue(record(0), "propIsDown"), c.isDown) << c.name;
+    EXPECT_EQ(barButton(*row(0), "praise")->isSelected(), c.isUp == 1) << c.name;
+    EXPECT_EQ(barButton(*row(0), "tread")->isSelected(), c.isDown == 1) << c.name;
+  }
+}
+
 // A share counted since the row was drawn is not lost by a like of the same row.
 TEST_F(FeedLikeShareTest, ACountedShareFollowedByALikeKeepsTheShareCountAndFlag) {
   net.respond("POST", "/Info/UpdateShareCount", answer({{"Status", "y"}}));
