@@ -35,8 +35,10 @@ constexpr size_t kRequestsPerConnection = 1000;
 
 bool isControlPath(const std::string& path) { return path.rfind("/__", 0) == 0; }
 
-// A request at least this large hands the memory it took back to the system when it ends.
-constexpr size_t kLargeBody = size_t{1} << 20;
+// A request at least this large hands the memory it took back to the system when it ends. (A
+// form of 256 KiB may hold 50,000 fields, which the library, the body reader and the request
+// log each copy: some 25 MB the malloc pools would otherwise keep.)
+constexpr size_t kLargeBody = size_t{256} << 10;
 
 // How long a connection must have sent nothing before it may be closed to make room.
 constexpr int kMinIdleToCloseMs = 200;
