@@ -100,6 +100,8 @@ void DemoServer::installHooks() {
   // The head has arrived; the body is read after this, by the route. A body declared beyond
   // what the server takes is refused here, before the client sends it.
   http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    // (A request whose answer was never sent leaves no wish to close behind for this one.)
+    ConnectionCloser::takeCloseOnceAnswered();
     if (const int refusal = BodyReader::refusalForHead(req)) {
       BodyReader::refuse(res, refusal);
       return httplib::Server::HandlerResponse::Handled;
