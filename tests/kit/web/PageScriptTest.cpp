@@ -164,6 +164,49 @@ TEST(PageScriptTest, RunsShareTheirBudgetAndASpentBudgetRunsNothing) {
   EXPECT_EQ(script.evaluate("document.title = 'four'", "t", other), "four");
 }
 
+// A page whose every title change costs `cost` seconds of the script clock, which only those
+// changes move: what a run spends is exactly the changes it makes.
+class CostlyTitleHost : public Host {
+ public:
+  explicit CostlyTitleHost(double cost) : cost_(cost) {
+    PageScript::setClock([this] { return now_; });
+  }
+  ~CostlyTitleHost() override { PageScript::setClock(nullptr); }
+  CostlyTitleHost(const CostlyTitleHost&) = delete;
+  CostlyTitleHost& operator=(const CostlyTitleHost&) = delete;
+  void scriptSetPageTitle(const std::string& t) override {
+    Host::scriptSetPageTitle(t);
+    now_ += cost_;
+  }
+
+ private:
+  double cost_;
+  double now_ = 0;
+};
+
+TEST(PageScriptTest, EachRunDrawsWhatItSpentFromTheSharedBudget) {
+  {
+    CostlyTitleHost host(0.3);
+    PageScript script(host);
+    PageScript::Budget budget(PageScript::kTimeLimitSeconds);
+    EXPECT_EQ(script.evaluate("document.title = 'one'", "t", budget), "one");
+    EXPECT_NEAR(budget.remaining(), 0.7, 1e-9);
+  }
+  {
+    // Three inline scripts of 0.4 s on one page load's budget: the third runs out part way.
+    CostlyTitleHost host(0.4);
+    PageScript script(host);
+    PageScript::Budget budget(PageScript::kTimeLimitSeconds);
+    const std::string source = "document.title = 'x'; for (var i = 0; i < 100000; i++) {} 'done'";
+    EXPECT_EQ(script.evaluate(source, "inline script 1", budget), "done");
+    EXPECT_EQ(script.evaluate(source, "inline script 2", budget), "done");
+    EXPECT_NEAR(budget.remaining(), 0.2, 1e-9);
+    EXPECT_EQ(script.evaluate(source, "inline script 3", budget), std::nullopt);
+    EXPECT_EQ(script.lastOutcome(), PageScript::Outcome::TimedOut);
+    EXPECT_TRUE(budget.spent());
+  }
+}
+
 TEST(PageScriptTest, ThePageHeapIsCappedAndTheEngineSurvivesReachingTheCap) {
   Host host;
   PageScript script(host);
