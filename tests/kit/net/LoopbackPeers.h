@@ -1,6 +1,7 @@
 #pragma once
 // Real peers on the loopback interface for network tests: a cpp-httplib server on a free port,
-// a port where nothing listens, and a listener that accepts connections and never answers.
+// a port where nothing listens, a listener that accepts connections and never answers, and a
+// peer that keeps each request's bytes as they came over the wire.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,10 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/foundation/RunLoop.h"
 
@@ -67,6 +70,9 @@ class LoopbackSocket {
     if (listen) ::listen(fd_, 8);
   }
   ~LoopbackSocket() { close(); }
+  int fd() const { return fd_; }
+  // Wakes a thread blocked accepting on it (the socket stays open until closed).
+  void shutDown() { ::shutdown(fd_, SHUT_RDWR); }
   void close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -78,6 +84,55 @@ class LoopbackSocket {
  private:
   int fd_ = -1;
   int port_ = 0;
+};
+
+// Answers every connection with an empty 200 after reading its head (request line and headers),
+// which it keeps as it came, so a test sees exactly what was sent.
+class RecordingPeer {
+ public:
+  RecordingPeer() : socket_(/*listen=*/true) {
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~RecordingPeer() {
+    socket_.shutDown();  // ends the accept below
+    thread_.join();
+  }
+  RecordingPeer(const RecordingPeer&) = delete;
+  RecordingPeer& operator=(const RecordingPeer&) = delete;
+
+  std::string url(const std::string& path) const { return socket_.url(path); }
+  std::vector<std::string> heads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heads_;
+  }
+
+ private:
+  void serve() {
+    for (;;) {
+      const int connection = ::accept(socket_.fd(), nullptr, nullptr);
+      if (connection < 0) return;
+      std::string head;
+      char buffer[4096];
+      while (head.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        head.append(buffer, static_cast<std::size_t>(got));
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        heads_.push_back(head);
+      }
+      const std::string answer =
+          "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      (void)::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+      ::close(connection);
+    }
+  }
+
+  LoopbackSocket socket_;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> heads_;
 };
 
 // Turns the main loop until `done` (work posted from the network thread), at most `seconds`.
