@@ -52,11 +52,12 @@ std::string encode(const Encoding& e,
   cinfo.write_Adobe_marker = e.adobeMarker ? TRUE : FALSE;
   if (e.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(e.width * e.components));
+  std::vector<unsigned char> row(static_cast<size_t>(e.width) * static_cast<size_t>(e.components));
   while (cinfo.next_scanline < cinfo.image_height) {
     for (int x = 0; x < e.width; ++x) {
       const auto px = sample(x, static_cast<int>(cinfo.next_scanline));
-      std::memcpy(&row[static_cast<size_t>(x * e.components)], px.data(), px.size());
+      std::memcpy(&row[static_cast<size_t>(x) * static_cast<size_t>(e.components)], px.data(),
+                  px.size());
     }
     JSAMPROW pointer = row.data();
     jpeg_write_scanlines(&cinfo, &pointer, 1);
