@@ -51,7 +51,7 @@ class GrowingTaskQueue : public httplib::TaskQueue {
   // Set on a connection's thread when a large request has come in on it.
   static inline thread_local bool trimWanted_ = false;
   void enqueue(std::function<void()> job) override {
-    pool_.enqueue([this, job = std::move(job)] {
+    pool_.enqueue([job = std::move(job)] {
       job();
       // A large body and the fields parsed from it were copied several times over; the malloc
       // pool they came from keeps that memory unless it is handed back once the connection
