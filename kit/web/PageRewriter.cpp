@@ -132,6 +132,36 @@ long PageRewriter::span(const char* value, long max) {
   return n > max ? max : n;
 }
 
+size_t PageRewriter::textPrefix(const char* text, size_t maxPieces, size_t& pieces) {
+  pieces = 0;
+  bool blank = false, word = false;
+  const auto* begin = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* p = begin;
+  for (; *p != 0; ++p) {
+    const bool isBlank = *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f';
+    bool starts = false;
+    if (*p >= 0xE0) {
+      starts = true;
+      word = blank = false;
+    } else {
+      starts = isBlank ? !blank : !word && (*p & 0xC0) != 0x80;
+      blank = isBlank;
+      word = !isBlank;
+    }
+    if (starts) {
+      if (pieces == maxPieces) break;
+      ++pieces;
+    }
+  }
+  return static_cast<size_t>(p - begin);
+}
+
+size_t PageRewriter::textPieces(const char* text) {
+  size_t pieces = 0;
+  textPrefix(text, static_cast<size_t>(-1), pieces);
+  return pieces;
+}
+
 std::optional<std::string> PageRewriter::clampedAttribute(std::string_view name,
                                                           std::string_view value) {
   const std::string text(value);
@@ -167,6 +197,7 @@ std::string PageRewriter::write(const GumboNode* document, const Limits& limits)
   };
   std::vector<Frame> stack{{document, 0, false, false, false, nullptr}};
   size_t elements = 0;
+  size_t pieces = 0;
   while (!stack.empty()) {
     Frame frame = stack.back();
     stack.pop_back();
@@ -178,7 +209,7 @@ std::string PageRewriter::write(const GumboNode* document, const Limits& limits)
       continue;
     }
     // Past the budget nothing more is written: the page ends where it was spent.
-    if (elements >= limits.maxElements) continue;
+    if (elements >= limits.maxElements || pieces >= limits.maxTextPieces) continue;
     switch (node->type) {
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_WHITESPACE:
@@ -186,7 +217,11 @@ std::string PageRewriter::write(const GumboNode* document, const Limits& limits)
         if (frame.raw) {
           if (!limits.textOnly) out += node->v.text.text;
         } else {
-          appendEscaped(out, node->v.text.text, false);
+          size_t written = 0;
+          const size_t bytes =
+              textPrefix(node->v.text.text, limits.maxTextPieces - pieces, written);
+          pieces += written;
+          appendEscaped(out, std::string(node->v.text.text, bytes).c_str(), false);
         }
         continue;
       case GUMBO_NODE_COMMENT:

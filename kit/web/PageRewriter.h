@@ -1,10 +1,10 @@
 #pragma once
 // Writes a parsed page out again as markup that the layout engine's own parse turns into the
 // same tree, within the page's limits: elements nested deeper than the depth limit are reduced
-// to their text, the element budget ends the page where it is spent, tables past their budget
-// are written as plain blocks, and numbers in attributes are held to
-// what the layout engine can take. Every element is closed explicitly, so the second parse
-// builds no element the written page does not hold.
+// to their text, the element and text budgets end the page where they are spent, tables past their
+// budget are written as plain blocks, and numbers in attributes are held to what the layout engine
+// can take. Every element is closed explicitly, so the second parse builds no element the written
+// page does not hold.
 
 #include <gumbo.h>
 
@@ -21,6 +21,7 @@ class PageRewriter {
   struct Limits {
     int maxDepth = 0;
     size_t maxElements = 0;
+    size_t maxTextPieces = 0;
     // Tables written as blocks (see TableBudget).
     const std::unordered_set<const GumboNode*>* blockTables = nullptr;
     // Everything but the text left out (the last resort for a page whose rewrite still builds
@@ -40,6 +41,13 @@ class PageRewriter {
   static std::optional<std::string> clampedAttribute(std::string_view name, std::string_view value);
   // The span a cell's colspan (or rowspan) attribute gives, within HTML's limits.
   static long span(const char* value, long max);
+
+  // The elements the layout engine makes of `text`: one a word and one a run of blanks, one
+  // for every Chinese (or other three-byte) character.
+  static size_t textPieces(const char* text);
+  // How many bytes of `text` its first `maxPieces` pieces take; `pieces` gets how many there
+  // are in them.
+  static size_t textPrefix(const char* text, size_t maxPieces, size_t& pieces);
 
   static std::string write(const GumboNode* document, const Limits& limits);
 };

@@ -198,8 +198,17 @@ PageSource PageSource::prepare(std::string_view original) {
   }
   if (output == nullptr) return source;
   bool clamped = false;
+  size_t pieces = 0;
   walk(output->document, [&](const GumboNode* node, int depth) {
-    if (!isElement(node)) return;
+    if (!isElement(node)) {
+      const bool text = node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
+                        node->type == GUMBO_NODE_CDATA;
+      const bool raw = node->parent != nullptr && isElement(node->parent) &&
+                       (node->parent->v.element.tag == GUMBO_TAG_SCRIPT ||
+                        node->parent->v.element.tag == GUMBO_TAG_STYLE);
+      if (text && !raw) pieces += PageRewriter::textPieces(node->v.text.text);
+      return;
+    }
     ++source.elements;
     source.depth = std::max(source.depth, depth);
     const GumboElement& element = node->v.element;
@@ -214,8 +223,8 @@ PageSource PageSource::prepare(std::string_view original) {
   });
   const std::unordered_set<const GumboNode*> blockTables =
       TableBudget::tablesAsBlocks(output->document);
-  const bool rewrite =
-      source.depth > kMaxDepth || source.elements > kMaxElements || clamped || !blockTables.empty();
+  const bool rewrite = source.depth > kMaxDepth || source.elements > kMaxElements ||
+                       pieces > kMaxTextPieces || clamped || !blockTables.empty();
   if (!rewrite) {
     source.html = std::string(html);
     source.flattened = limited || cut;
@@ -224,6 +233,7 @@ PageSource PageSource::prepare(std::string_view original) {
   PageRewriter::Limits limits;
   limits.maxDepth = kMaxDepth;
   limits.maxElements = kMaxElements;
+  limits.maxTextPieces = kMaxTextPieces;
   limits.blockTables = &blockTables;
   source.html = PageRewriter::write(output->document, limits);
   source.flattened = true;

@@ -21,12 +21,16 @@ struct PageSource {
   // dropped (their text stays): the parser's time grows with the square of the depth.
   static constexpr int kMaxScannedDepth = 256;
   // The elements a page may build, the ones the parser makes up included (each paragraph opens
-  // again the formatting elements left open before it). About 130 MB and a second of layout at
-  // most; the largest real pages have a few tens of thousands.
-  static constexpr size_t kMaxElements = 100000;
+  // again the formatting elements left open before it). The layout engine takes about 1.3 KB
+  // and 15-20 µs for a paragraph element with its text (most of it its style look-ups): 60,000
+  // of them come to about 160 MB and 1.3 s. The largest real pages have a few tens of thousands.
+  static constexpr size_t kMaxElements = 60000;
+  // The pieces of text the layout engine may make, one of about 250 bytes for every word and
+  // every run of blanks: a 1 MB page of ordinary prose has 400,000.
+  static constexpr size_t kMaxTextPieces = 600000;
   // What the parser may hold while it reads a page: past it, the parse is abandoned and the
-  // page cut to its first 1/kCutFactor, again until it fits. A page of 100,000 ordinary
-  // elements needs about 30 MB.
+  // page cut to its first 1/kCutFactor, again until it fits. A page of 60,000 ordinary
+  // elements needs about 20 MB.
   static constexpr size_t kMaxParserBytes = size_t{64} << 20;
   static constexpr size_t kCutFactor = 4;
 

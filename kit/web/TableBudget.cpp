@@ -34,7 +34,7 @@ double ownWork(const GumboNode* node) {
   if (isElement(node)) return 1;
   if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
       node->type == GUMBO_NODE_CDATA) {
-    return static_cast<double>(TableBudget::textPieces(node->v.text.text));
+    return static_cast<double>(PageRewriter::textPieces(node->v.text.text));
   }
   return 0;
 }
@@ -72,23 +72,6 @@ std::unordered_map<const GumboNode*, double> tableContents(const GumboNode* docu
 }
 
 }  // namespace
-
-size_t TableBudget::textPieces(const char* text) {
-  size_t pieces = 0;
-  bool blank = false, word = false;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-    const bool isBlank = *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f';
-    if (*p >= 0xE0) {
-      ++pieces;
-      word = blank = false;
-      continue;
-    }
-    if (isBlank ? !blank : !word && (*p & 0xC0) != 0x80) ++pieces;
-    blank = isBlank;
-    word = !isBlank;
-  }
-  return pieces;
-}
 
 size_t TableBudget::gridCells(const GumboNode* table) {
   size_t rows = 0;

@@ -26,9 +26,6 @@ class TableBudget {
   static constexpr size_t kMaxGridCells = 200000;
 
   static std::unordered_set<const GumboNode*> tablesAsBlocks(const GumboNode* document);
-  // The elements the layout engine makes of `text`: one a word and one a run of blanks, one
-  // for every Chinese (or other three-byte) character.
-  static size_t textPieces(const char* text);
   // The cells of `table`'s grid: a row for every row, as many columns as its widest row spans
   // (the rows of tables inside its cells are theirs).
   static size_t gridCells(const GumboNode* table);

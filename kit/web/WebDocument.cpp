@@ -234,6 +234,7 @@ WebDocument::WebDocument(std::string_view html, const std::string& url, PageImag
   PageSource source = PageSource::prepare(html);
   scripts_ = std::move(source.scripts);
   flattened_ = source.flattened;
+  sourceElements_ = source.elements;
   document_ =
       litehtml::document::createFromUTF8(source.html.c_str(), &container_, &sharedContext());
 }
@@ -243,7 +244,7 @@ WebDocument::~WebDocument() {
   document_.reset();
   // A long page leaves hundreds of thousands of small blocks behind (litehtml makes an element
   // of every word and space); malloc keeps them as free memory of the process unless asked.
-  if (sourceBytes_ >= kTrimAfterBytes) malloc_trim(0);
+  if (sourceBytes_ >= kTrimAfterBytes || sourceElements_ >= kTrimAfterElements) malloc_trim(0);
 }
 
 void WebDocument::layout(int width, int viewportHeight) {

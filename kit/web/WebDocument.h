@@ -85,8 +85,11 @@ class WebDocument {
   int layoutWidth_ = 0;
   bool flattened_ = false;
   size_t sourceBytes_ = 0;
-  // Pages from this length on give their memory back to the system when they go.
+  size_t sourceElements_ = 0;
+  // Pages from this length, or this many elements, on give their memory back to the system
+  // when they go (a short page can build tens of thousands of elements).
   static constexpr size_t kTrimAfterBytes = size_t{256} * 1024;
+  static constexpr size_t kTrimAfterElements = 20000;
 };
 
 }  // namespace kit

@@ -27,6 +27,7 @@ class NoPictures : public PageImageSource {
 // nest.
 struct Built {
   size_t elements = 0;
+  size_t textPieces = 0;
   int tableDepth = 0;
 };
 
@@ -39,6 +40,9 @@ Built build(const std::string& html) {
     stack.pop_back();
     const GumboVector* children = nullptr;
     if (node->type == GUMBO_NODE_DOCUMENT) children = &node->v.document.children;
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE) {
+      built.textPieces += PageRewriter::textPieces(node->v.text.text);
+    }
     if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
       ++built.elements;
       if (node->v.element.tag == GUMBO_TAG_TABLE) ++tables;
@@ -168,9 +172,15 @@ TEST(PageSourceTest, APageBuildsNoMoreElementsThanItsBudget) {
   tables.layout(375, 667);
   EXPECT_TRUE(findRun(tables, "cell 1.99") && findRun(tables, "cell 15.99"));
 
-  // The budget ends the page where it is spent, not before.
+  // The budgets end the page where they are spent, not before: elements, and the words and
+  // blanks of its text (the layout makes an element of each).
   const Built many = build(PageSource::prepare(paragraphs).html);
   EXPECT_GE(many.elements, PageSource::kMaxElements - 1);
+  std::string words;
+  while (words.size() < 1000 * 1000) words += "a ";
+  const Built text = build(PageSource::prepare(words).html);
+  EXPECT_LE(text.textPieces, PageSource::kMaxTextPieces);
+  EXPECT_GE(text.textPieces, PageSource::kMaxTextPieces - 1);
   // A page within every budget goes to the layout as it came.
   const std::string ordinary = formattingPage(8 * 1024, 3) + nestedTables(3, 10);
   const PageSource kept = PageSource::prepare(ordinary);
