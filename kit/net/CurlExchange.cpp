@@ -286,9 +286,17 @@ size_t CurlExchange::onHeader(char* data, size_t size, size_t count, void* self)
   }
   const size_t colon = line.find(':');
   if (colon != std::string_view::npos && colon > 0) {
-    exchange->result_.response.headers.emplace_back(
-        std::string(ascii::trimmed(line.substr(0, colon))),
-        std::string(ascii::trimmed(line.substr(colon + 1))));
+    // libcurl ends a line at LF only: a bare CR (or a NUL) inside it would reach whoever reads
+    // the header, and a cookie or value sent back with it would end its line early. Each becomes
+    // a space, as HTTP asks of a recipient that keeps the field.
+    const auto cleaned = [](std::string_view part) {
+      std::string text(ascii::trimmed(part));
+      std::replace_if(
+          text.begin(), text.end(), [](char c) { return c == '\r' || c == '\0'; }, ' ');
+      return text;
+    };
+    exchange->result_.response.headers.emplace_back(cleaned(line.substr(0, colon)),
+                                                    cleaned(line.substr(colon + 1)));
   }
   return bytes;
 }

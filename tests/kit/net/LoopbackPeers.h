@@ -86,11 +86,13 @@ class LoopbackSocket {
   int port_ = 0;
 };
 
-// Answers every connection with an empty 200 after reading its head (request line and headers),
-// which it keeps as it came, so a test sees exactly what was sent.
+// Answers every connection with `answer` (by default an empty 200) after reading its head
+// (request line and headers), which it keeps as it came, so a test sees exactly what was sent.
 class RecordingPeer {
  public:
-  RecordingPeer() : socket_(/*listen=*/true) {
+  explicit RecordingPeer(
+      std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+      : socket_(/*listen=*/true), answer_(std::move(answer)) {
     thread_ = std::thread([this] { serve(); });
   }
   ~RecordingPeer() {
@@ -122,14 +124,13 @@ class RecordingPeer {
         std::lock_guard<std::mutex> lock(mutex_);
         heads_.push_back(head);
       }
-      const std::string answer =
-          "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      (void)::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+      (void)::send(connection, answer_.data(), answer_.size(), MSG_NOSIGNAL);
       ::close(connection);
     }
   }
 
   LoopbackSocket socket_;
+  const std::string answer_;
   std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<std::string> heads_;

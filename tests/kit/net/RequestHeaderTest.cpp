@@ -1,5 +1,7 @@
-// The headers of a request as they reach the peer: one whose name or value would end its line
-// early is never sent, so it cannot smuggle a header (or a request) of its own in.
+// Header lines over the wire both ways: a request header whose name or value would end its line
+// early is never sent, so it cannot smuggle a header (or a request) of its own in; and an answer's
+// header line holding a bare CR (libcurl ends lines at LF alone) reaches its readers with a space
+// there, so nothing read from it, a cookie sent back included, can split a line later.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,33 @@ TEST(RequestHeaderTest, AHeaderHoldingALineBreakIsNeverSentAndInjectsNothing) {
     }
   }
   EXPECT_EQ(peer.heads().size(), std::size(cases));
+}
+
+TEST(RequestHeaderTest, AnAnswerHeaderHoldingABareCarriageReturnIsReadWithASpaceThere) {
+  CookieStorage::shared().deleteAllCookies();
+  RecordingPeer peer(
+      "HTTP/1.1 200 OK\r\n"
+      "X-Note: a\rX-Injected: 1\r\n"
+      "Set-Cookie: sid=s1\rX-Injected: 1; Path=/\r\n"
+      "Content-Type: text/plain\r\n"
+      "Content-Length: 2\r\n"
+      "Connection: close\r\n\r\nok");
+  HttpRequest request;
+  request.url = peer.url("/answer");
+  request.timeoutInterval = 5;
+  const TransportResult result = CurlTransport::shared()->perform(request);
+  ASSERT_FALSE(result.error) << result.error->message;
+  EXPECT_EQ(result.response.body, "ok");
+  EXPECT_EQ(result.response.header("X-Note"), "a X-Injected: 1");
+  EXPECT_EQ(result.response.header("X-Injected"), "");
+  EXPECT_EQ(result.response.mimeType(), "text/plain");
+  for (const auto& [field, value] : result.response.headers) {
+    EXPECT_EQ(field.find_first_of("\r\n"), std::string::npos) << field;
+    EXPECT_EQ(value.find_first_of("\r\n"), std::string::npos) << value;
+  }
+  const std::string cookies = CookieStorage::shared().cookieHeaderForURL(request.url);
+  EXPECT_EQ(cookies.find_first_of("\r\n"), std::string::npos) << cookies;
+  CookieStorage::shared().deleteAllCookies();
 }
 
 }  // namespace
