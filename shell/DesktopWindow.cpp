@@ -40,17 +40,19 @@ bool DesktopWindow::open(std::string* error) {
   scale_ = kit::Screen::main().scale();
   pixelWidth_ = static_cast<int>(screen.size.width * scale_);
   pixelHeight_ = static_cast<int>(screen.size.height * scale_);
-  // A phone at scale 2 is taller than many desktops: the window shrinks to fit, the picture and
-  // the mouse keep their phone pixels.
-  double fit = 1;
-  SDL_Rect usable;
+  // A phone at scale 2 is taller than many desktops: the window shrinks to fit the usable area
+  // (panels and docks left out) with its frame, the picture and the mouse keep their phone pixels.
+  SDL_Rect usable{};
+  PixelRect area;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    fit = std::min({1.0, double(usable.w) / pixelWidth_, double(usable.h) / pixelHeight_});
+    area = {usable.x, usable.y, usable.w, usable.h};
   }
-  window_ = SDL_CreateWindow("Mirthly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             static_cast<int>(pixelWidth_ * fit),
-                             static_cast<int>(pixelHeight_ * fit), SDL_WINDOW_RESIZABLE);
+  const PixelRect first = PhoneViewport::firstWindow(pixelWidth_, pixelHeight_, area, {});
+  const int x = area.width > 0 ? first.x : int(SDL_WINDOWPOS_CENTERED);
+  const int y = area.width > 0 ? first.y : int(SDL_WINDOWPOS_CENTERED);
+  window_ = SDL_CreateWindow("Mirthly", x, y, first.width, first.height, SDL_WINDOW_RESIZABLE);
   if (!window_) return fail("cannot open a window");
+  if (area.width > 0) placeWindow(area);
   // Frames go to the window's own surface, so a frame sends the desktop only the parts it
   // repainted.
   // SDL would otherwise back the surface with a GPU texture, which on a desktop without one
@@ -95,6 +97,26 @@ bool DesktopWindow::open(std::string* error) {
   return true;
 }
 
+void DesktopWindow::placeWindow(const PixelRect& usable) {
+  // The window manager's frame is known once the window is shown; a window that does not fit
+  // with it is made smaller and placed again, so that no part of it starts off the desktop.
+  WindowFrame frame;
+  if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
+      0) {
+    return;
+  }
+  if (frame.top + frame.left + frame.bottom + frame.right <= 0) return;
+  const PixelRect framed = PhoneViewport::firstWindow(pixelWidth_, pixelHeight_, usable, frame);
+  SDL_SetWindowSize(window_, framed.width, framed.height);
+  SDL_SetWindowPosition(window_, framed.x, framed.y);
+}
+
+PhoneViewport DesktopWindow::viewport() const {
+  int width = pixelWidth_, height = pixelHeight_;
+  if (window_) SDL_GetWindowSize(window_, &width, &height);
+  return {pixelWidth_, pixelHeight_, width, height};
+}
+
 int DesktopWindow::run() {
   while (turn(-1)) {
   }
@@ -107,7 +129,7 @@ int DesktopWindow::millisecondsToWait(int most) {
   const double now = loop.now();
   double due = loop.nextTimerDue();
   if (loop.pendingTaskCount() > 0) due = now;
-  if (wheelFinger_) due = std::min(due, lastWheel_ + kWheelIdleSeconds);
+  if (wheelFinger_ || wheelPinch_) due = std::min(due, lastWheel_ + kWheelIdleSeconds);
   if (auto window = appWindow()) due = std::min(due, frameWatch_.nextFrameDue(*window, now));
   if (!std::isfinite(due)) return most;
   // Whole milliseconds, rounded up so the turn does not come a little early and wait again.
@@ -143,19 +165,13 @@ std::shared_ptr<kit::Window> DesktopWindow::appWindow() const {
 
 kit::Point DesktopWindow::toPoints(int x, int y) const {
   // Window pixels to phone pixels (the window may be shrunk to fit, or resized), then points.
-  int width = pixelWidth_, height = pixelHeight_;
-  if (window_) SDL_GetWindowSize(window_, &width, &height);
-  const double px = width > 0 ? double(x) * pixelWidth_ / width : x;
-  const double py = height > 0 ? double(y) * pixelHeight_ / height : y;
-  return {px / scale_, py / scale_};
+  const kit::Point pixel = viewport().phonePixelAt(x, y);
+  return {pixel.x / scale_, pixel.y / scale_};
 }
 
 SDL_Point DesktopWindow::windowPixelOf(kit::Point point) const {
-  int width = pixelWidth_, height = pixelHeight_;
-  if (window_) SDL_GetWindowSize(window_, &width, &height);
-  const double px = point.x * scale_, py = point.y * scale_;
-  return {static_cast<int>(pixelWidth_ > 0 ? px * width / pixelWidth_ : px),
-          static_cast<int>(pixelHeight_ > 0 ? py * height / pixelHeight_ : py)};
+  const kit::Point pixel = viewport().windowPixelOf({point.x * scale_, point.y * scale_});
+  return {static_cast<int>(pixel.x), static_cast<int>(pixel.y)};
 }
 
 void DesktopWindow::handleEvent(const SDL_Event& event) {
@@ -167,6 +183,7 @@ void DesktopWindow::handleEvent(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         frameWatch_.invalidate();
+        fillMargins_ = true;
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -231,6 +248,11 @@ void DesktopWindow::wheel(const SDL_MouseWheelEvent& event) {
     dx = -dx;
     dy = -dy;
   }
+  if ((SDL_GetModState() & KMOD_CTRL) != 0) {
+    pinchWheel(dy);
+    return;
+  }
+  if (wheelPinch_) endWheelGestures();
   if (!wheelFinger_) {
     wheelFinger_ = lastMouse_;
     window->sendTouch(kit::TouchPhase::Began, *wheelFinger_, kWheelTouch);
@@ -243,12 +265,38 @@ void DesktopWindow::wheel(const SDL_MouseWheelEvent& event) {
   lastWheel_ = kit::RunLoop::main().now();
 }
 
-void DesktopWindow::endWheelDragIfIdle() {
-  if (!wheelFinger_ || kit::RunLoop::main().now() - lastWheel_ < kWheelIdleSeconds) return;
-  if (auto window = appWindow()) {
-    window->sendTouch(kit::TouchPhase::Ended, *wheelFinger_, kWheelTouch);
+void DesktopWindow::pinchWheel(double notches) {
+  auto window = appWindow();
+  if (!window) return;
+  if (wheelFinger_) endWheelGestures();
+  if (!wheelPinch_) {
+    wheelPinch_ = WheelPinch{lastMouse_, kPinchSpan};
+    window->sendTouches(kit::TouchPhase::Began, pinchFingers(*wheelPinch_));
   }
+  // Turning the wheel away from you spreads the fingers: the picture grows.
+  wheelPinch_->span = std::max(kPinchLeastSpan, wheelPinch_->span * std::pow(kPinchStep, notches));
+  window->sendTouches(kit::TouchPhase::Moved, pinchFingers(*wheelPinch_));
+  lastWheel_ = kit::RunLoop::main().now();
+}
+
+std::vector<kit::TouchInput> DesktopWindow::pinchFingers(const WheelPinch& pinch) {
+  return {{kPinchTouchA, {pinch.center.x - pinch.span / 2, pinch.center.y}},
+          {kPinchTouchB, {pinch.center.x + pinch.span / 2, pinch.center.y}}};
+}
+
+void DesktopWindow::endWheelDragIfIdle() {
+  if (!wheelFinger_ && !wheelPinch_) return;
+  if (kit::RunLoop::main().now() - lastWheel_ < kWheelIdleSeconds) return;
+  endWheelGestures();
+}
+
+void DesktopWindow::endWheelGestures() {
+  auto window = appWindow();
+  if (wheelFinger_ && window) window->sendTouch(kit::TouchPhase::Ended, *wheelFinger_, kWheelTouch);
   wheelFinger_.reset();
+  if (wheelPinch_ && window)
+    window->sendTouches(kit::TouchPhase::Ended, pinchFingers(*wheelPinch_));
+  wheelPinch_.reset();
 }
 
 void DesktopWindow::key(const SDL_KeyboardEvent& event) {
@@ -302,7 +350,15 @@ void DesktopWindow::draw(const std::vector<kit::Rect>& region) {
   cairo_surface_flush(frame_);
   SDL_Surface* screen = SDL_GetWindowSurface(window_);
   if (!screen) return;
+  const PhoneViewport view(pixelWidth_, pixelHeight_, screen->w, screen->h);
   std::vector<SDL_Rect> sent;
+  if (fillMargins_ && !view.isOneToOne()) {
+    // A window of another shape: the margins around the phone's picture are filled once, when
+    // the window is resized or exposed; frames then send only the parts they repainted.
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    sent.push_back({0, 0, screen->w, screen->h});
+  }
+  fillMargins_ = false;
   for (const kit::Rect& r : region) {
     // The region is whole pixels already; clamp to the frame.
     const int x0 = std::clamp(static_cast<int>(std::lround(r.minX() * scale_)), 0, pixelWidth_);
@@ -311,24 +367,27 @@ void DesktopWindow::draw(const std::vector<kit::Rect>& region) {
     const int y1 = std::clamp(static_cast<int>(std::lround(r.maxY() * scale_)), 0, pixelHeight_);
     if (x1 <= x0 || y1 <= y0) continue;
     SDL_Rect part{x0, y0, x1 - x0, y1 - y0};
-    if (screen->w == pixelWidth_ && screen->h == pixelHeight_) {
+    if (view.isOneToOne()) {
       SDL_BlitSurface(frameSurface_, &part, screen, &part);
       sent.push_back(part);
-    } else {
-      // A window of another size shows the phone scaled: the part's place there, rounded out.
-      const double sx = double(screen->w) / pixelWidth_, sy = double(screen->h) / pixelHeight_;
-      const int dx0 = static_cast<int>(std::floor(x0 * sx)),
-                dy0 = static_cast<int>(std::floor(y0 * sy));
-      const int dx1 = static_cast<int>(std::ceil(x1 * sx)),
-                dy1 = static_cast<int>(std::ceil(y1 * sy));
-      SDL_Rect to{dx0, dy0, dx1 - dx0, dy1 - dy0};
-      SDL_Rect from{static_cast<int>(std::floor(dx0 / sx)), static_cast<int>(std::floor(dy0 / sy)),
-                    0, 0};
-      from.w = std::min(pixelWidth_ - from.x, static_cast<int>(std::ceil(dx1 / sx)) - from.x);
-      from.h = std::min(pixelHeight_ - from.y, static_cast<int>(std::ceil(dy1 / sy)) - from.y);
-      SDL_BlitScaled(frameSurface_, &from, screen, &to);
-      sent.push_back(to);
+      continue;
     }
+    // The phone scaled by one factor: the part's place in the picture, rounded out, drawn from
+    // the phone pixels that cover it.
+    const PixelRect shown = view.windowRectOf(x0, y0, x1, y1);
+    if (shown.width <= 0 || shown.height <= 0) continue;
+    SDL_Rect to{shown.x, shown.y, shown.width, shown.height};
+    const PixelRect& picture = view.picture();
+    SDL_Rect from{static_cast<int>(std::floor((shown.x - picture.x) / view.scale())),
+                  static_cast<int>(std::floor((shown.y - picture.y) / view.scale())), 0, 0};
+    from.w = std::min(
+        pixelWidth_ - from.x,
+        static_cast<int>(std::ceil((shown.x + shown.width - picture.x) / view.scale())) - from.x);
+    from.h = std::min(
+        pixelHeight_ - from.y,
+        static_cast<int>(std::ceil((shown.y + shown.height - picture.y) / view.scale())) - from.y);
+    SDL_BlitScaled(frameSurface_, &from, screen, &to);
+    sent.push_back(to);
   }
   if (!sent.empty())
     SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));

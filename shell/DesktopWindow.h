@@ -1,11 +1,12 @@
 #pragma once
 // The phone screen in a desktop window (SDL2) at the screen's scale. The mouse is a finger: a
 // button press, moves and release reach the app as touches through the window's touch pipeline;
-// the wheel drags what is under the pointer. Typed text, input-method compositions, backspace and
-// return go to the first responder. The desktop clipboard and the app's pasteboard follow each
-// other. Between events the window sleeps until the app's run loop has a timer due, a task
-// posted (a network answer) or a frame to show; a frame repaints only the regions that changed,
-// at most once a display refresh.
+// the wheel drags what is under the pointer, and Ctrl + wheel pinches around it. Typed text,
+// input-method compositions, backspace and return go to the first responder. The desktop clipboard
+// and the app's pasteboard follow each other. Between events the window sleeps until the app's run
+// loop has a timer due, a task posted (a network answer) or a frame to show; a frame repaints only
+// the regions that changed, at most once a display refresh. A window resized to another shape shows
+// the phone scaled by one factor and centred, the rest filled.
 
 #include <atomic>
 #include <memory>
@@ -17,7 +18,9 @@
 #include <cairo.h>
 
 #include "kit/ui/Geometry.h"
+#include "kit/ui/TouchDispatcher.h"
 #include "shell/FrameWatch.h"
+#include "shell/PhoneViewport.h"
 
 namespace kit {
 class Window;
@@ -51,6 +54,9 @@ class DesktopWindow {
   cairo_surface_t* shownFrame() const { return frame_; }
   // Where a phone point lies in the desktop window's pixels (it may be shrunk to fit).
   SDL_Point windowPixelOf(kit::Point point) const;
+  // Where the phone's picture lies in the window as it is now.
+  PhoneViewport viewport() const;
+  SDL_Window* sdlWindow() const { return window_; }
   bool isClosed() const { return closed_; }
 
   // Points the wheel moves per notch.
@@ -60,6 +66,13 @@ class DesktopWindow {
   // Touch identifiers of the mouse finger and of the wheel's finger.
   static constexpr int kMouseTouch = 1;
   static constexpr int kWheelTouch = 2;
+  // Ctrl + wheel: two fingers this far apart (points) around the pointer, spread or closed by
+  // this factor per notch, never closer than the least span.
+  static constexpr double kPinchSpan = 100;
+  static constexpr double kPinchStep = 1.1;
+  static constexpr double kPinchLeastSpan = 10;
+  static constexpr int kPinchTouchA = 3;
+  static constexpr int kPinchTouchB = 4;
 
  private:
   std::shared_ptr<kit::Window> appWindow() const;
@@ -67,7 +80,10 @@ class DesktopWindow {
   void mouseButton(const SDL_MouseButtonEvent& event, bool down);
   void mouseMotion(const SDL_MouseMotionEvent& event);
   void wheel(const SDL_MouseWheelEvent& event);
+  void pinchWheel(double notches);
   void endWheelDragIfIdle();
+  void endWheelGestures();
+  void placeWindow(const PixelRect& usable);
   void key(const SDL_KeyboardEvent& event);
   void syncTextInput();
   void clipboardChanged();
@@ -90,6 +106,15 @@ class DesktopWindow {
   bool textInputOn_ = false;
   bool composing_ = false;
   std::optional<kit::Point> wheelFinger_;
+  // The Ctrl + wheel pinch under way: its centre and the fingers' span (points).
+  struct WheelPinch {
+    kit::Point center;
+    double span = kPinchSpan;
+  };
+  std::optional<WheelPinch> wheelPinch_;
+  static std::vector<kit::TouchInput> pinchFingers(const WheelPinch& pinch);
+  // The margins around the phone's picture are filled again with the next frame.
+  bool fillMargins_ = true;
   double lastWheel_ = 0;
   kit::Point lastMouse_;
   FrameWatch frameWatch_;

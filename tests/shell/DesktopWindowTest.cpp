@@ -3,13 +3,17 @@
 
 #include "shell/DesktopWindow.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "ShellWindowFixture.h"
+#include "cells/GlimBrowserImageView.h"
 #include "kit/render/Renderer.h"
 #include "kit/testing/TouchDriver.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ScrollView.h"
 
@@ -207,6 +211,135 @@ TEST_F(DesktopWindowTest, TheWheelDragsWhatIsUnderThePointer) {
   EXPECT_TRUE(window->touchDispatcher().activeTouches().empty());
   home.advance(1);
   EXPECT_GT(scroll->contentOffset().y, 0);
+}
+
+TEST_F(DesktopWindowTest, AWindowOfAnotherShapeShowsThePhoneUnstretchedAndTapsLandOnIt) {
+  SDL_Window* sdlWindow = desktop.sdlWindow();
+  ASSERT_NE(sdlWindow, nullptr);
+  SDL_SetWindowSize(sdlWindow, 900, 1000);
+  desktop.turn(0);
+  home.advance(FrameWatch::kFrameInterval);
+  desktop.turn(0);
+
+  // 750 x 1334 phone pixels in 900 x 1000: the height limits, the width follows it.
+  const double scale = 1000.0 / 1334;
+  const double width = 750 * scale;
+  const double left = (900 - width) / 2;
+  const PixelRect picture = desktop.viewport().picture();
+  EXPECT_NEAR(picture.x, left, 1);
+  EXPECT_EQ(picture.y, 0);
+  EXPECT_NEAR(picture.width, width, 1);
+  EXPECT_EQ(picture.height, 1000);
+
+  // Drawn so: the margins filled, the phone's white screen inside them, not stretched over them.
+  SDL_Surface* shown = SDL_GetWindowSurface(sdlWindow);
+  ASSERT_NE(shown, nullptr);
+  const auto pixel = [&](int x, int y) {
+    Uint8 r = 0, g = 0, b = 0;
+    const auto* row = static_cast<const Uint8*>(shown->pixels) + std::ptrdiff_t(y) * shown->pitch;
+    SDL_GetRGB(*reinterpret_cast<const Uint32*>(row + std::ptrdiff_t(x) * 4), shown->format, &r, &g,
+               &b);
+    return std::array<int, 3>{r, g, b};
+  };
+  EXPECT_EQ(pixel(20, 500), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(pixel(880, 500), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(pixel(450, 900), (std::array<int, 3>{255, 255, 255}));
+
+  // A click on the margin beside the button reaches nothing; one on the button's middle, placed
+  // by the window's own geometry, pushes the next screen.
+  const kit::Point middle = kit::testing::TouchDriver::centerOf(*next);
+  const auto clickAt = [&](int x, int y) {
+    for (const Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = x;
+      e.button.y = y;
+      push(e);
+      desktop.turn(0);
+      home.advance(0.05);
+    }
+  };
+  clickAt(static_cast<int>(left / 2), static_cast<int>(middle.y * 2 * scale));
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  clickAt(static_cast<int>(left + middle.x * 2 * scale), static_cast<int>(middle.y * 2 * scale));
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
+TEST(DesktopWindowPlacementTest, TheFirstWindowFitsTheUsableAreaWithItsFrame) {
+  struct Case {
+    const char* desktop;
+    PixelRect usable;
+    WindowFrame frame;
+  };
+  const Case cases[] = {
+      {"large, no frame", {0, 0, 2560, 1600}, {}},
+      {"1080 high with a bottom panel and a title bar", {0, 0, 1920, 1040}, {30, 2, 2, 2}},
+      {"a panel on the left", {64, 0, 1216, 800}, {24, 1, 1, 1}},
+      {"narrow", {0, 27, 500, 2000}, {20, 4, 4, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.desktop);
+    const PixelRect window = PhoneViewport::firstWindow(750, 1334, c.usable, c.frame);
+    // Never larger than the phone, in the phone's proportions.
+    EXPECT_LE(window.width, 750);
+    EXPECT_LE(window.height, 1334);
+    EXPECT_NEAR(double(window.width) / window.height, 750.0 / 1334, 0.01);
+    // With its frame, inside the usable area.
+    EXPECT_GE(window.x - c.frame.left, c.usable.x);
+    EXPECT_GE(window.y - c.frame.top, c.usable.y);
+    EXPECT_LE(window.x + window.width + c.frame.right, c.usable.x + c.usable.width);
+    EXPECT_LE(window.y + window.height + c.frame.bottom, c.usable.y + c.usable.height);
+    // As large as fits: one side fills the room, or the phone is shown at its own size.
+    const bool fillsASide = window.width + c.frame.left + c.frame.right >= c.usable.width - 1 ||
+                            window.height + c.frame.top + c.frame.bottom >= c.usable.height - 1;
+    EXPECT_TRUE(fillsASide || (window.width == 750 && window.height == 1334));
+  }
+}
+
+TEST_F(DesktopWindowTest, CtrlAndTheWheelPinchTheViewersPictureAroundThePointer) {
+  auto page = GlimBrowserImageView::create({0, 0, 375, 667});
+  page->setImage(kit::ImageContext({320, 480}).image());
+  first->view()->addSubview(page);
+  window->layoutPass();
+  ASSERT_DOUBLE_EQ(page->zoomScale(), 1);
+
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  const SDL_Point pixel = desktop.windowPixelOf({187.5, 333});
+  move.motion.x = pixel.x;
+  move.motion.y = pixel.y;
+  push(move);
+  desktop.turn(0);
+  const auto turnWheel = [&](int notches, SDL_Keymod mods) {
+    SDL_SetModState(mods);
+    for (int i = 0; i < std::abs(notches); ++i) {
+      SDL_Event wheel{};
+      wheel.type = SDL_MOUSEWHEEL;
+      wheel.wheel.y = notches > 0 ? 1 : -1;
+      push(wheel);
+      desktop.turn(0);
+      home.advance(1.0 / 60);
+    }
+    SDL_SetModState(KMOD_NONE);
+    // The fingers lift once the wheel has rested.
+    home.advance(DesktopWindow::kWheelIdleSeconds);
+    desktop.turn(0);
+    EXPECT_TRUE(window->touchDispatcher().activeTouches().empty());
+    home.advance(1);
+  };
+
+  // Away from the member with Ctrl: the fingers spread, the picture grows.
+  turnWheel(4, KMOD_LCTRL);
+  EXPECT_GT(page->zoomScale(), 1.2);
+  // Towards the member with Ctrl: they close, the picture shrinks back.
+  turnWheel(-8, KMOD_RCTRL);
+  EXPECT_LT(page->zoomScale(), 1.01);
+  // Without Ctrl the wheel drags, as before: no zoom.
+  const double before = page->zoomScale();
+  turnWheel(3, KMOD_NONE);
+  EXPECT_DOUBLE_EQ(page->zoomScale(), before);
 }
 
 TEST_F(DesktopWindowTest, TypingGoesToTheFirstResponder) {
