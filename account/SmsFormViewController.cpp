@@ -151,14 +151,16 @@ void SmsFormViewController::getMessageNumber() {
     return;
   }
   std::weak_ptr<SmsFormViewController> weak = self();
-  requests_.add(MirthlyRequest("/Login/SendValidCode")
-                    .setForm({{"phone", phone}, {"type", smsType_}})
-                    .send([weak](const ApiReply& reply) {
-                      auto screen = weak.lock();
-                      if (!screen) return;
-                      warn(reply.info());
-                      if (reply.isSuccess()) screen->startCountdown();
-                    }));
+  // The server sends a text message for each request it reads: one tap is one request, and its
+  // answer is shown only while the form is.
+  MirthlyRequest("/Login/SendValidCode")
+      .setForm({{"phone", phone}, {"type", smsType_}})
+      .sendWrite([weak](const ApiReply& reply) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        warn(reply.info());
+        if (reply.isSuccess()) screen->startCountdown();
+      });
 }
 
 void SmsFormViewController::startCountdown() {

@@ -12,7 +12,6 @@
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Timer.h"
-#include "kit/net/RequestBag.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TextField.h"
@@ -80,8 +79,6 @@ class SmsFormViewController : public kit::ViewController, public kit::TextFieldD
   std::shared_ptr<kit::Button> getBtn;
   double textfieldMaxY = 0;
   double keyBoardOriginalY = 0;
-  // The screen's requests: they end with it, and their answers never reach a screen that is gone.
-  kit::RequestBag requests_;
 
  private:
   // Disables the button and counts down from 60, once a second.

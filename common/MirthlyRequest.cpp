@@ -36,18 +36,19 @@ std::string MirthlyRequest::fullAddress(const std::string& path) {
 }
 
 kit::ScopedRequest MirthlyRequest::send(Success success, Failure failure) {
-  auto [task, life] = start(std::move(success), std::move(failure));
+  auto [task, life] = start(std::move(success), std::move(failure), /*write=*/false);
   return kit::ScopedRequest(std::move(task), std::move(life));
 }
 
 kit::WriteRequest MirthlyRequest::sendWrite(Success success, Failure failure) {
-  auto [task, life] = start(std::move(success), std::move(failure));
+  auto [task, life] = start(std::move(success), std::move(failure), /*write=*/true);
   return kit::WriteRequest(std::move(task), std::move(life));
 }
 
 std::pair<std::shared_ptr<kit::HttpTask>, kit::ScopedRequest::Lifeline> MirthlyRequest::start(
-    Success success, Failure failure) {
+    Success success, Failure failure, bool write) {
   kit::HttpClient client;
+  client.setSendsOnce(write);
   if (userAgent_) client.setValueForHTTPHeaderField(MirthlyManager::setUserAgent(), "User-Agent");
   client.setTimeoutInterval(timeout_);
   auto onAnswer = [success = std::move(success), empty = emptyAnswer_](const kit::Record& answer) {

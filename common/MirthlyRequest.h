@@ -54,8 +54,9 @@ class MirthlyRequest {
   // Starts the request. Handlers run on the main run loop while the returned handle lives;
   // either may be empty.
   kit::ScopedRequest send(Success success, Failure failure = {});
-  // Starts a request that changes something on the server; it is never cancelled, and its
-  // handlers run whether or not the screen that sent it still exists.
+  // Starts a request that changes something on the server; it is never cancelled, its handlers
+  // run whether or not the screen that sent it still exists, and it goes out once: a connection
+  // that drops before the answer fails it rather than sending it again.
   kit::WriteRequest sendWrite(Success success, Failure failure = {});
 
   // The API host's base address followed by `path`.
@@ -63,7 +64,8 @@ class MirthlyRequest {
 
  private:
   std::pair<std::shared_ptr<kit::HttpTask>, kit::ScopedRequest::Lifeline> start(Success success,
-                                                                                Failure failure);
+                                                                                Failure failure,
+                                                                                bool write);
 
   std::string path_;
   kit::FormFields form_;

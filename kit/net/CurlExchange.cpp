@@ -116,6 +116,8 @@ bool CurlExchange::prepare() {
   curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_.data());
   curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+  // libcurl sends again only what went out on a reused connection; a new one is never retried.
+  if (request_.sendOnce) curl_easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 1L);
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlExchange::onWrite);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlExchange::onHeader);

@@ -37,6 +37,7 @@ HttpRequest HttpClient::makeRequest(std::string method, const std::string& url) 
   request.url = url;
   request.headers = headers_;
   request.timeoutInterval = timeoutInterval_;
+  request.sendOnce = sendsOnce_;
   // A POST's answer is the API's JSON; a GET fetches a picture or another file.
   request.maximumBodyBytes =
       request.method == "POST" ? BodyLimits::apiAnswerBytes() : BodyLimits::downloadBytes();

@@ -56,6 +56,8 @@ class HttpClient {
   void setValueForHTTPHeaderField(const std::string& value, const std::string& field);
   void setTimeoutInterval(double seconds) { timeoutInterval_ = seconds; }
   double timeoutInterval() const { return timeoutInterval_; }
+  // Requests that change something on the server go out at most once (HttpRequest::sendOnce).
+  void setSendsOnce(bool once) { sendsOnce_ = once; }
   const HttpHeaders& headers() const { return headers_; }
 
   // application/x-www-form-urlencoded POST (an empty `params` sends an empty form); the answer is
@@ -82,6 +84,7 @@ class HttpClient {
 
   HttpHeaders headers_;
   double timeoutInterval_ = kDefaultTimeoutInterval;
+  bool sendsOnce_ = false;
 };
 
 }  // namespace kit

@@ -41,6 +41,12 @@ struct HttpRequest {
   // The longest answer body taken; a longer one ends the request with
   // URLError::DataLengthExceedsMaximum (see BodyLimits for the limits the app's requests get).
   std::size_t maximumBodyBytes = BodyLimits::kDefaultDownloadBytes;
+  // A request that changes something on the server (a like, a comment, a sign-in, an upload):
+  // the transport sends it at most once. libcurl otherwise sends a request again, on a new
+  // connection, when the kept-alive connection it reused closes before any answer, and a server
+  // that acted on the first copy would then act twice; such a request goes out on a connection of
+  // its own and fails when that connection drops. Reads keep the retry.
+  bool sendOnce = false;
   Body body = Body::None;
   FormFields form;                   // Body::Form
   std::vector<MultipartPart> parts;  // Body::Multipart

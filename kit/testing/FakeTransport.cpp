@@ -213,6 +213,7 @@ class FakeTransport::Impl final : public HttpTransport,
     r.parts = request.parts;
     r.timeoutInterval = request.timeoutInterval;
     r.maximumBodyBytes = request.maximumBodyBytes;
+    r.sendOnce = request.sendOnce;
     r.cookieHeader = CookieStorage::shared().cookieHeaderForURL(request.url);
     records_.push_back(std::move(r));
   }

@@ -57,6 +57,7 @@ class FakeTransport {
     std::vector<MultipartPart> parts;
     double timeoutInterval = 0;
     std::size_t maximumBodyBytes = 0;
+    bool sendOnce = false;     // a write, which the real transport never sends twice
     std::string cookieHeader;  // the cookies the real transport would have sent
     // Cancelled before its answer came: on a real network such a request may never have reached
     // the server, or its answer was thrown away.

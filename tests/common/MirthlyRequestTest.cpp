@@ -84,6 +84,24 @@ TEST_F(MirthlyRequestTest, OnlyRequestsThatAskForItGetTheFifteenSecondTimeout) {
   EXPECT_NE(sent[4].header("User-Agent"), "");
 }
 
+TEST_F(MirthlyRequestTest, WritesAskTheTransportToSendThemOnceAndReadsDoNot) {
+  kit::RequestBag reads;
+  reads.add(MirthlyRequest("/video").setTimeout(MirthlyRequest::kListTimeout).send({}));
+  reads.add(MirthlyRequest("/Info/GetCommentList").withoutUserAgent().send({}));
+  MirthlyRequest("/Info/Comment").setForm({{"comment", "x"}}).sendWrite({});
+  MirthlyRequest("/Upload")
+      .setMultipart({kit::MultipartPart::file("file", "GIF89a", "a.gif", "image/gif")})
+      .sendWrite({});
+
+  const auto sent = net.requests();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_FALSE(sent[0].sendOnce);
+  EXPECT_FALSE(sent[1].sendOnce);
+  EXPECT_TRUE(sent[2].sendOnce);
+  EXPECT_TRUE(sent[3].sendOnce);
+  EXPECT_EQ(sent[3].body, kit::HttpRequest::Body::Multipart);
+}
+
 TEST_F(MirthlyRequestTest, StatusMeansSuccessOnlyWhenItIsExactlyTheStringY) {
   const std::pair<const char*, bool> cases[] = {
       {"{\"Status\":\"y\"}", true},   {"{\"Status\":\"Y\"}", false},

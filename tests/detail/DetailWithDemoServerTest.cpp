@@ -9,10 +9,13 @@
 #include "common/ApiReply.h"
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
+#include "detail/DetailActionBar.h"
+#include "detail/DetailHeader.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/ScopedRequest.h"
+#include "kit/services/PopupPresenter.h"
 #include "kit/services/Toast.h"
 #include "kit/ui/Screen.h"
 #include "server/DemoServer.h"
@@ -110,6 +113,66 @@ TEST_F(DetailWithDemoServerTest, CommentsPageToTheirEndThenACommentAndAReplyShow
   ASSERT_FALSE(rows().empty());
   EXPECT_EQ(rows().front()->contentLabel()->text(), "回复 " + repliedName + " 同感");
   EXPECT_EQ(commentTexts().size(), 10u) << "the pull-down shows the first page again";
+}
+
+// The server reads each write once and drops its connection without an answer (once; a second
+// copy would be answered as usual). A kept connection from the detail load is there to be reused,
+// so this is where a transport that sends again on a new connection would send twice.
+TEST_F(DetailWithDemoServerTest, AWriteWhoseConnectionDropsWentOutOnceAndFailsAsItShows) {
+  open("2", "2001");
+  appear();
+  signInAsDemoMember();
+  httplib::Client client(server->baseUrl());
+  auto dropNext = [&](const std::string& path) {
+    const kit::Json command = {{"action", "close"}, {"path", path}, {"times", 1}};
+    auto answer = client.Post("/__control", command.dump(), "application/json");
+    ASSERT_TRUE(answer && answer->status == 200);
+  };
+  auto received = [&](const std::string& path) {
+    auto log = client.Get("/__log");
+    size_t n = 0;
+    if (!log) return n;
+    for (const kit::Json& entry : kit::Json::parse(log->body, nullptr, false)) {
+      if (entry.is_object() && entry.value("path", "") == path) ++n;
+    }
+    return n;
+  };
+  // Lets the failure arrive, and a copy sent again reach the server's log, in real time.
+  auto settle = [] { kit::RunLoop::main().runUntil([] { return false; }, 0.5); };
+
+  // A comment: "评论失败", and the text stays in the bar.
+  dropNext("/Info/Comment");
+  send("看完笑出声");
+  EXPECT_EQ(kit::Toast::lastMessage(), "评论失败");
+  EXPECT_EQ(inputBar()->textView()->text(), "看完笑出声");
+  settle();
+  EXPECT_EQ(received("/Info/Comment"), 1u);
+
+  // A report: "举报失败".
+  dropNext("/Info/Report");
+  const size_t toasts = kit::Toast::history().size();
+  touch.wait(0.5);
+  touch.tap(*part<kit::Button>(DetailHeader::kReportButton));
+  home.advance(kit::PopupPresenter::fadeDuration + 0.05);
+  ASSERT_TRUE(screen->card());
+  touch.tap(*buttonTitled(screen->card()->view(), "提交"));
+  home.advance(kit::PopupPresenter::fadeDuration + 0.05);
+  ASSERT_TRUE(waitFor([&] { return kit::Toast::history().size() > toasts; }));
+  EXPECT_EQ(kit::Toast::lastMessage(), "举报失败");
+  settle();
+  EXPECT_EQ(received("/Info/Report"), 1u);
+
+  // A like: nothing shown, the like kept, no second request.
+  dropNext("/Info/Like");
+  const size_t quiet = kit::Toast::history().size();
+  const bool liked = part<kit::Button>(DetailActionBar::kLikeButton)->isSelected();
+  touch.wait(0.5);
+  touch.tap(*part<kit::Button>(DetailActionBar::kLikeButton));
+  ASSERT_TRUE(waitFor([&] { return received("/Info/Like") > 0; }));
+  settle();
+  EXPECT_EQ(received("/Info/Like"), 1u);
+  EXPECT_EQ(kit::Toast::history().size(), quiet);
+  EXPECT_NE(part<kit::Button>(DetailActionBar::kLikeButton)->isSelected(), liked);
 }
 
 TEST_F(DetailWithDemoServerTest, AnArticlesBodyShowsWithItsPictureAndTheHeaderGrowsToIt) {

@@ -127,6 +127,37 @@ TEST_F(HttpClientLoopbackTest, CancelEndsTheRequestOnceWithCancelled) {
   EXPECT_TRUE(task->isFinished());
 }
 
+TEST_F(HttpClientLoopbackTest, AWriteGoesOutOnceWhenItsConnectionDropsWhileAReadIsSentAgain) {
+  testing::DroppingPeer peer("/Info/Comment");
+  HttpClient reader;
+  HttpClient writer;
+  writer.setSendsOnce(true);
+
+  // A read leaves its connection open for the next request.
+  JsonOutcome first;
+  postJson(reader, peer.url("/home"), {}, first);
+  ASSERT_TRUE(waitFor([&] { return first.done; }));
+  ASSERT_FALSE(first.error);
+
+  // The peer reads the write and drops its connection without an answer: the write fails, and
+  // the peer has read it once, although a kept connection was there to be tried first.
+  JsonOutcome write;
+  postJson(writer, peer.url("/Info/Comment"), {{"comment", "x"}}, write);
+  ASSERT_TRUE(waitFor([&] { return write.done; }));
+  ASSERT_TRUE(write.error);
+  EXPECT_EQ(write.error->code, URLError::NetworkConnectionLost);
+  EXPECT_EQ(peer.received("/Info/Comment"), 1);
+
+  // A read on the kept connection, which the peer drops after reading it, goes out again on a
+  // new connection and succeeds.
+  JsonOutcome again;
+  postJson(reader, peer.url("/home"), {}, again);
+  ASSERT_TRUE(waitFor([&] { return again.done; }));
+  EXPECT_FALSE(again.error) << again.error->message;
+  EXPECT_TRUE(again.answer);
+  EXPECT_EQ(peer.received("/home"), 3);
+}
+
 TEST_F(HttpClientLoopbackTest, JsonReaderAcceptsItsFourLabelsAndReadsEmptyBodiesAsNoAnswer) {
   LoopbackServer server;
   server.routes().Post("/answer", [](const httplib::Request& req, httplib::Response& res) {

@@ -1,19 +1,24 @@
 #pragma once
 // Real peers on the loopback interface for network tests: a cpp-httplib server on a free port,
-// a port where nothing listens, a listener that accepts connections and never answers, and a
-// peer that keeps each request's bytes as they came over the wire.
+// a port where nothing listens, a listener that accepts connections and never answers, a peer
+// that keeps each request's bytes as they came over the wire, and a keep-alive peer that drops
+// connections after reading a request.
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -134,6 +139,113 @@ class RecordingPeer {
   std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<std::string> heads_;
+};
+
+// An HTTP/1.1 peer that keeps connections alive and drops them the way servers and proxies do:
+// it answers the first request of a connection with a small JSON object and keeps the
+// connection, but a later request on a kept connection, and any request to `dropPath`, is read
+// whole and then the connection is closed without an answer. Counts the requests it read, by
+// path.
+class DroppingPeer {
+ public:
+  explicit DroppingPeer(std::string dropPath) : dropPath_(std::move(dropPath)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    ::listen(fd_, 8);
+    acceptor_ = std::thread([this] { acceptLoop(); });
+  }
+  ~DroppingPeer() {
+    stop_ = true;
+    acceptor_.join();
+    for (auto& connection : connections_) connection.join();
+    ::close(fd_);
+  }
+
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  int received(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = received_.find(path);
+    return it == received_.end() ? 0 : it->second;
+  }
+
+ private:
+  void acceptLoop() {
+    while (!stop_) {
+      pollfd listening{fd_, POLLIN, 0};
+      if (::poll(&listening, 1, 20) <= 0) continue;
+      const int client = ::accept(fd_, nullptr, nullptr);
+      if (client >= 0) connections_.emplace_back([this, client] { serve(client); });
+    }
+  }
+
+  // Reads one whole request (head and Content-Length body); its path, or "" when the connection
+  // ended first.
+  std::string readRequest(int client, std::string& pending) {
+    auto fill = [&] {
+      char buffer[4096];
+      while (!stop_) {
+        pollfd readable{client, POLLIN, 0};
+        if (::poll(&readable, 1, 20) == 0) continue;
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        pending.append(buffer, static_cast<size_t>(n));
+        return true;
+      }
+      return false;
+    };
+    size_t headEnd;
+    while ((headEnd = pending.find("\r\n\r\n")) == std::string::npos) {
+      if (!fill()) return "";
+    }
+    const std::string head = pending.substr(0, headEnd);
+    size_t bodyLength = 0;
+    const size_t field = head.find("Content-Length: ");
+    if (field != std::string::npos)
+      bodyLength = std::strtoul(head.c_str() + field + 16, nullptr, 10);
+    while (pending.size() < headEnd + 4 + bodyLength) {
+      if (!fill()) return "";
+    }
+    pending.erase(0, headEnd + 4 + bodyLength);
+    const size_t start = head.find(' ') + 1;
+    return head.substr(start, head.find(' ', start) - start);
+  }
+
+  void serve(int client) {
+    std::string pending;
+    for (int served = 0;; ++served) {
+      const std::string path = readRequest(client, pending);
+      if (path.empty()) break;
+      {
+        std::lock_guard lock(mutex_);
+        ++received_[path];
+      }
+      if (served > 0 || path == dropPath_) break;
+      const std::string body = "{\"Status\":\"y\"}";
+      const std::string reply =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+          "Content-Length: " +
+          std::to_string(body.size()) + "\r\n\r\n" + body;
+      ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+    ::close(client);
+  }
+
+  std::string dropPath_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread acceptor_;
+  std::vector<std::thread> connections_;  // the acceptor's until it is joined
+  mutable std::mutex mutex_;
+  std::map<std::string, int> received_;
 };
 
 // Turns the main loop until `done` (work posted from the network thread), at most `seconds`.
