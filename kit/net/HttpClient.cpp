@@ -24,6 +24,33 @@ bool isBlank(std::string_view body) {
                      [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
+// Whether the arrays and objects of JSON text `text` nest more than `limit` deep. Counted on the
+// bytes before parsing (the parser's own depth callback makes reading a long list quadratic): in
+// JSON a bracket or brace outside a string opens or closes a level, and inside a string a
+// backslash escapes the next byte. For text that is not JSON the answer does not matter, as the
+// parser refuses it anyway.
+bool nestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void HttpClient::setValueForHTTPHeaderField(const std::string& value, const std::string& field) {
@@ -110,6 +137,12 @@ std::optional<HttpError> HttpClient::readJsonAnswer(const HttpResponse& response
                      "Request failed: unacceptable content-type: " +
                          (mime.empty() ? std::string("(none)") : mime),
                      response.statusCode};
+  }
+  if (nestsDeeperThan(response.body, kMaximumJsonDepth)) {
+    return HttpError{
+        kJsonReadingErrorCode, response.url,
+        "The answer nests deeper than " + std::to_string(kMaximumJsonDepth) + " levels",
+        response.statusCode};
   }
   Json parsed = Json::parse(response.body, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded()) {

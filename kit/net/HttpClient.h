@@ -41,6 +41,10 @@ class HttpClient {
   // Seconds of inactivity after which a request fails with URLError::TimedOut, unless
   // setTimeoutInterval() says otherwise. The same as the original toolkit's request default.
   static constexpr double kDefaultTimeoutInterval = 60.0;
+  // The deepest nesting of arrays and objects an answer may have. Records are copied, written and
+  // drawn by recursive code, so an answer nested deeper (a few hundred kilobytes suffice for
+  // 100,000 levels) is refused as unreadable; the server's answers nest a handful of levels.
+  static constexpr int kMaximumJsonDepth = 256;
 
   // The parsed JSON answer; nullptr when the body was empty ("no answer object").
   using JsonSuccess = std::function<void(const Record& answer)>;
@@ -76,7 +80,8 @@ class HttpClient {
   // could not be followed) fails with -1011; an empty (or all-blank) body gives a nullptr
   // answer; any other body must be labelled application/json, text/json, text/javascript or
   // text/html (else -1016) and parse as a JSON object (else kJsonReadingErrorCode: "null", "1",
-  // "\"y\"" and "[]" fail too). Returns the error, or nullopt with `answer` set.
+  // "\"y\"" and "[]" fail too) of at most kMaximumJsonDepth nested arrays and objects (a deeper
+  // one fails as kJsonReadingErrorCode too). Returns the error, or nullopt with `answer` set.
   static std::optional<HttpError> readJsonAnswer(const HttpResponse& response, Record& answer);
 
  private:

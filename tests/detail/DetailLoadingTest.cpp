@@ -148,6 +148,12 @@ TEST_F(DetailScreenTest, FailuresEndThePullDownAndKeepWhatIsShown) {
       {"no record", std::nullopt, R"({"Status":"y","Detail":{"NewCommentList":[]}})", ""},
       {"record not an object", std::nullopt, R"({"Status":"y","Detail":{"Image":"x"}})", ""},
       {"empty answer", std::nullopt, "", ""},
+      // Far under the answer cap, far beyond any stack: refused as unreadable.
+      {"a comment nested 400,000 deep", std::nullopt,
+       R"({"Status":"y","Detail":{"Image":{"Img_ID":42},"NewCommentList":[{"Comm_ID":1,)"
+       R"("propReplyComment":)" +
+           std::string(400000, '[') + std::string(400000, ']') + "}]}}",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -200,6 +200,11 @@ TEST_F(FeedScreenTest, AFailedRefreshClosesTheHeaderAndChangesNothingElse) {
       {"other code", failing(kit::URLError::BadServerResponse), ""},
       {"not JSON", body("<html>oops</html>", 0, "text/html"), ""},
       {"no answer", body("null"), ""},
+      // Far under the answer cap, far beyond any stack: refused as unreadable.
+      {"a record nested 400,000 deep",
+       body(R"({"Status":"y","List":[{"Vide_ID":9,"Vide_Title":)" + std::string(400000, '[') +
+            std::string(400000, ']') + "}]}"),
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
