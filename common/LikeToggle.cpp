@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/Count.h"
+
 namespace mirthly {
 
 namespace {
@@ -12,8 +14,7 @@ namespace {
 // A count never goes below 0: undoing a like of a record served with its flag set and a count of
 // 0 would otherwise show -1, a plainly wrong figure.
 void step(kit::Json& record, std::string_view key, int delta) {
-  const int count = kit::intValue(kit::lookup(record, key));
-  record[std::string(key)] = std::max(0, count + delta);
+  record[std::string(key)] = std::max(0LL, Count::stepped(record, key, delta));
 }
 
 bool flag(const kit::Json& record, std::string_view key) {

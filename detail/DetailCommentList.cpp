@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/Count.h"
 #include "common/MirthlyRequest.h"
 #include "common/ScreenMetrics.h"
 #include "kit/layout/RowHeights.h"
@@ -122,8 +123,8 @@ void DetailCommentList::isUp(CommentTableViewCell& cell) {
   if (!table || !comments_ || tag < 0 || static_cast<size_t>(tag) >= comments_->size()) return;
   kit::Record updated = kit::mutableCopy(cell.item());
   const bool liked = kit::boolValue(cell.item(), "propIsUp");
-  const int count = kit::intValue((*comments_)[static_cast<size_t>(tag)], "Comm_UpCount");
-  (*updated)["Comm_UpCount"] = liked ? count - 1 : count + 1;
+  (*updated)["Comm_UpCount"] =
+      Count::stepped((*comments_)[static_cast<size_t>(tag)], "Comm_UpCount", liked ? -1 : +1);
   (*updated)["propIsUp"] = liked ? 0 : 1;
   (*comments_)[static_cast<size_t>(tag)] = updated;
   // Goes out even when the member leaves the screen at once.

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include "common/ApiReply.h"
+#include "common/Count.h"
 
 #include "common/LikeToggle.h"
 #include "common/MemberSession.h"
@@ -82,7 +83,7 @@ void DetailViewController::didShare() { share(); }
 void DetailViewController::shareCounted() {
   if (!header_ || header_->actionBar().isShared() || !_messagedict) return;
   // The record keeps the server's count: the buttons show one more.
-  const std::string count = std::to_string(kit::intValue(_messagedict, shown_->shareCountKey) + 1);
+  const std::string count = std::to_string(Count::stepped(_messagedict, shown_->shareCountKey, +1));
   header_->actionBar().markShared(count);
   inputBar_->countLab()->setText(count);
   if (auto delegate = _delegate.lock()) delegate->didShare(_index);

@@ -154,6 +154,28 @@ TEST_F(DetailActionsTest, AnUndoneLikeOfACountAlreadyAtZeroStaysAtZero) {
   EXPECT_FALSE(part<kit::Button>(DetailActionBar::kLikeButton)->isSelected());
 }
 
+TEST_F(DetailActionsTest, CountsAtTheTopOfIntTakeALikeOfTheItemAndOfAComment) {
+  kit::Json item = record("2");
+  item["Para_UpCount"] = 2147483647;
+  item["propIsUp"] = 0;
+  open("2");
+  kit::Json list = comments(1, 1);
+  list[0]["Comm_UpCount"] = "2147483647";
+  load(detailAnswer("2", item, list));
+
+  tapButton(part<kit::Button>(DetailActionBar::kLikeButton));
+  EXPECT_EQ(part<kit::Button>(DetailActionBar::kLikeButton)->titleForState(kit::ControlStateNormal),
+            "2147483648");
+  EXPECT_TRUE(part<kit::Button>(DetailActionBar::kLikeButton)->isSelected());
+
+  ASSERT_EQ(rows().size(), 1u);
+  tapButton(rows()[0]->clickBtn());
+  window->layoutPass();
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0]->clickBtn()->titleForState(kit::ControlStateNormal), "2147483648");
+  EXPECT_TRUE(rows()[0]->clickBtn()->isSelected());
+}
+
 // --- Shares ---
 
 TEST_F(DetailActionsTest, TheSheetCountsAsItOpensAndTheListHearsOfTheFirstCount) {
