@@ -25,33 +25,66 @@ CookieStorage& CookieStorage::shared() {
 }
 
 void CookieStorage::dropExpiredLocked(double now) const {
-  std::erase_if(cookies_, [now](const HTTPCookie& c) { return c.isExpired(now); });
+  std::erase_if(cookies_, [now](const Entry& e) { return e.cookie.isExpired(now); });
 }
 
 std::vector<HTTPCookie> CookieStorage::cookies() const {
   std::lock_guard lock(mutex_);
   dropExpiredLocked(currentTime());
-  return cookies_;
+  std::vector<HTTPCookie> out;
+  out.reserve(cookies_.size());
+  for (const Entry& e : cookies_) out.push_back(e.cookie);
+  return out;
 }
 
 bool CookieStorage::setCookie(const HTTPCookie& cookie) {
-  if (!cookie.isValid()) return false;
+  if (!cookie.isValid() || cookie.name.size() + cookie.value.size() > kMaximumCookieBytes) {
+    return false;
+  }
   std::lock_guard lock(mutex_);
   auto slot = std::find_if(cookies_.begin(), cookies_.end(),
-                           [&](const HTTPCookie& c) { return c.sameIdentity(cookie); });
+                           [&](const Entry& e) { return e.cookie.sameIdentity(cookie); });
   if (cookie.isExpired(currentTime())) {
     if (slot != cookies_.end()) cookies_.erase(slot);
   } else if (slot != cookies_.end()) {
-    *slot = cookie;  // keeps its place (creation order) as a replaced cookie does
+    // A replaced cookie keeps its place (creation order).
+    *slot = Entry{cookie, ++useClock_};
   } else {
-    cookies_.push_back(cookie);
+    cookies_.push_back(Entry{cookie, ++useClock_});
+    boundHostLocked(cookie);
   }
   return true;
 }
 
+namespace {
+
+// The host a cookie belongs to for the per-host bound: its domain without the leading dot of a
+// domain cookie, in lower case.
+std::string hostOf(const HTTPCookie& cookie) {
+  std::string_view domain = cookie.domain;
+  if (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
+  return ascii::lowered(domain);
+}
+
+}  // namespace
+
+void CookieStorage::boundHostLocked(const HTTPCookie& cookie) {
+  const std::string host = hostOf(cookie);
+  std::vector<size_t> ofHost;
+  for (size_t i = 0; i < cookies_.size(); ++i) {
+    if (hostOf(cookies_[i].cookie) == host) ofHost.push_back(i);
+  }
+  if (ofHost.size() <= kMaximumCookiesPerHost) return;
+  // Only the one just stored can have crossed the bound, so one cookie goes.
+  const size_t oldest = *std::min_element(ofHost.begin(), ofHost.end(), [&](size_t a, size_t b) {
+    return cookies_[a].lastUsed < cookies_[b].lastUsed;
+  });
+  cookies_.erase(cookies_.begin() + static_cast<std::ptrdiff_t>(oldest));
+}
+
 void CookieStorage::deleteCookie(const HTTPCookie& cookie) {
   std::lock_guard lock(mutex_);
-  std::erase_if(cookies_, [&](const HTTPCookie& c) { return c.sameIdentity(cookie); });
+  std::erase_if(cookies_, [&](const Entry& e) { return e.cookie.sameIdentity(cookie); });
 }
 
 void CookieStorage::deleteAllCookies() {
@@ -72,8 +105,30 @@ std::vector<HTTPCookie> CookieStorage::cookiesForURL(std::string_view url) const
     std::lock_guard lock(mutex_);
     const double now = currentTime();
     dropExpiredLocked(now);
-    for (const HTTPCookie& c : cookies_) {
-      if (c.matches(components->scheme, components->host, components->path, now)) out.push_back(c);
+    std::vector<Entry*> matching;
+    for (Entry& e : cookies_) {
+      if (e.cookie.matches(components->scheme, components->host, components->path, now)) {
+        matching.push_back(&e);
+      }
+    }
+    // The most recently used first, as many as fit in one request; they are used now.
+    std::stable_sort(matching.begin(), matching.end(),
+                     [](const Entry* a, const Entry* b) { return a->lastUsed > b->lastUsed; });
+    size_t bytes = 0;
+    size_t taken = 0;
+    for (; taken < matching.size(); ++taken) {
+      const HTTPCookie& c = matching[taken]->cookie;
+      const size_t more = (taken == 0 ? 0 : 2) + c.name.size() + 1 + c.value.size();
+      if (bytes + more > kMaximumCookieHeaderBytes) break;
+      bytes += more;
+    }
+    matching.resize(taken);
+    // Back in the store's order (oldest first), so the order sent does not follow the uses.
+    std::sort(matching.begin(), matching.end());
+    const std::uint64_t tick = ++useClock_;
+    for (Entry* e : matching) {
+      e->lastUsed = tick;
+      out.push_back(e->cookie);
     }
   }
   std::stable_sort(out.begin(), out.end(), [](const HTTPCookie& a, const HTTPCookie& b) {

@@ -3,9 +3,17 @@
 // client, the synchronous fetch and the web view. Thread-safe; the network thread reads and feeds
 // it. Expired cookies are dropped as they are met. Times come from kit::currentTime().
 //
+// Bounded as RFC 6265 lets a client be, so that a host that floods cookies cannot lock its own
+// member out (servers refuse header lines of more than 8 KiB): a cookie of more than
+// kMaximumCookieBytes (name and value) is not stored, a host keeps at most kMaximumCookiesPerHost,
+// and one request carries at most kMaximumCookieHeaderBytes of them. Where a bound bites, the
+// least recently used cookies give way first (used: stored or sent).
+//
 // The archive is the whole set as bytes (name, value, domain, path, expiry, secure, HTTP-only)
 // for keeping across launches. It holds session secrets: never log it.
 
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,6 +29,11 @@ class CookieStorage {
  public:
   static CookieStorage& shared();
 
+  static constexpr size_t kMaximumCookieBytes = 4096;
+  static constexpr size_t kMaximumCookiesPerHost = 50;
+  // "Cookie: ", the value and its line end stay under the 8,192 bytes common servers take.
+  static constexpr size_t kMaximumCookieHeaderBytes = 8000;
+
   CookieStorage() = default;
   CookieStorage(const CookieStorage&) = delete;
   CookieStorage& operator=(const CookieStorage&) = delete;
@@ -28,15 +41,17 @@ class CookieStorage {
   // Every unexpired cookie, oldest first.
   std::vector<HTTPCookie> cookies() const;
   // Stores `cookie` in its slot (name, domain, path), replacing what was there; an expired
-  // cookie empties the slot. False, and nothing changed, for an invalid cookie.
+  // cookie empties the slot. A new cookie beyond the host's bound pushes out the host's least
+  // recently used one. False, and nothing changed, for an invalid or oversized cookie.
   bool setCookie(const HTTPCookie& cookie);
   // Removes the cookie in the same slot, if any.
   void deleteCookie(const HTTPCookie& cookie);
   void deleteAllCookies();
 
-  // The cookies sent to `url`: longer paths first, then oldest first.
+  // The cookies sent to `url`, which counts as using them: those of its host, path and scheme,
+  // the most recently used that fit in one request; longer paths first, then oldest first.
   std::vector<HTTPCookie> cookiesForURL(std::string_view url) const;
-  // "name=value; name2=value2" for `url`; "" when none.
+  // "name=value; name2=value2" of cookiesForURL(url); "" when none.
   std::string cookieHeaderForURL(std::string_view url) const;
   // Stores every Set-Cookie header of an answer from `url`.
   void setCookiesFromResponseHeaders(const HttpHeaders& headers, std::string_view url);
@@ -47,9 +62,17 @@ class CookieStorage {
   static std::optional<std::vector<HTTPCookie>> unarchive(std::string_view bytes);
 
  private:
+  struct Entry {
+    HTTPCookie cookie;
+    std::uint64_t lastUsed = 0;  // a tick of useClock_
+  };
   void dropExpiredLocked(double now) const;
+  // Drops the least recently used cookies of `cookie`'s host beyond the host's bound.
+  void boundHostLocked(const HTTPCookie& cookie);
+
   mutable std::mutex mutex_;
-  mutable std::vector<HTTPCookie> cookies_;  // oldest first
+  mutable std::vector<Entry> cookies_;  // oldest first
+  mutable std::uint64_t useClock_ = 0;
 };
 
 }  // namespace kit

@@ -1,6 +1,11 @@
 // Signing in from the root screen: the "my" and "release" buttons signed out and in, the phone and
 // WeChat sign-in from the cards, and the registration and reset screens the cards open.
+#include <chrono>
+#include <thread>
+
 #include "account/MyViewController.h"
+#include "kit/net/CookieStorage.h"
+#include "kit/net/HttpClient.h"
 #include "tests/feeds/RootScreenMemberTestSupport.h"
 
 namespace mirthly {
@@ -76,6 +81,41 @@ TEST_F(RootScreenSignInEndToEndTest, SignedOutButtonsAskForSignInAndAPhoneSignIn
   kit::NotificationCenter::defaultCenter().post(MemberSession::kRefreshNotification);
   EXPECT_TRUE(
       runUntil([&] { return requestsTo("/Info/GetCurrMemberInfo").size() > refreshes; }, 5));
+}
+
+// A host that floods cookies (here another port of the demo server's host, which shares its
+// cookies) cannot lock the member out: the store keeps 50 of them, a request carries about 8 KB,
+// and the demo server, which refuses header lines of more than 8 KiB, takes the sign-in.
+TEST_F(RootScreenSignInEndToEndTest, APhoneSignInGoesThroughAfterTheHostFloodedItsCookies) {
+  httplib::Server flooder;
+  flooder.Get("/flood", [](const httplib::Request&, httplib::Response& res) {
+    for (int i = 0; i < 200; ++i) {
+      res.set_header("Set-Cookie",
+                     "flood" + std::to_string(i) + "=" + std::string(1024, 'f') + "; Path=/");
+    }
+    res.set_content("{}", "application/json");
+  });
+  const int port = flooder.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { flooder.listen_after_bind(); });
+  while (!flooder.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  launch();
+  closeStartUpCard();
+  bool flooded = false;
+  kit::HttpClient().GET("http://127.0.0.1:" + std::to_string(port) + "/flood", {},
+                        [&](const kit::HttpResponse&, const kit::HttpError*) { flooded = true; });
+  ASSERT_TRUE(runUntil([&] { return flooded; }));
+  flooder.stop();
+  serving.join();
+  EXPECT_EQ(kit::CookieStorage::shared().cookies().size(),
+            kit::CookieStorage::kMaximumCookiesPerHost);
+
+  tapImage("my");
+  ASSERT_TRUE(loginCardShows());
+  signInByPhone(kDemoPassword);
+  ASSERT_TRUE(runUntil([&] { return MemberSession::isLoggedIn(); }));
+  EXPECT_LE(kit::CookieStorage::shared().cookies().size(),
+            kit::CookieStorage::kMaximumCookiesPerHost);
 }
 
 // WeChat sign-in from the login card the new-member card leads to: only an installed WeChat that

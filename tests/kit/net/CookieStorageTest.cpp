@@ -97,6 +97,78 @@ TEST_F(CookieStorageTest, SlotsAreReplacedExpiredCookiesVanishAndDeleteHitsOneSl
   EXPECT_EQ(storage.cookies()[0], b);
 }
 
+// The names in a Cookie header, in order.
+std::vector<std::string> namesIn(const std::string& header) {
+  std::vector<std::string> names;
+  for (size_t at = 0; at < header.size();) {
+    const size_t equals = header.find('=', at);
+    names.push_back(header.substr(at, equals - at));
+    const size_t next = header.find("; ", equals);
+    at = next == std::string::npos ? header.size() : next + 2;
+  }
+  return names;
+}
+
+TEST_F(CookieStorageTest, AFloodOfCookiesLeavesFiftyPerHostAndEightKilobytesPerRequest) {
+  const std::string url = "http://127.0.0.1:8080/Login/MobileLogin";
+  storage.setCookiesFromResponseHeaders({{"Set-Cookie", "other=1; Path=/"}},
+                                        "http://img.example.com/");
+  HttpHeaders flood;
+  for (int i = 0; i < 200; ++i) {
+    flood.emplace_back("Set-Cookie",
+                       "c" + std::to_string(i) + "=" + std::string(1000, 'v') + "; Path=/");
+  }
+  storage.setCookiesFromResponseHeaders(flood, url);
+
+  const auto kept = storage.cookies();
+  ASSERT_EQ(kept.size(), CookieStorage::kMaximumCookiesPerHost + 1);
+  EXPECT_EQ(kept[0].name, "other") << "another host keeps its own";
+  EXPECT_EQ(kept[1].name, "c150") << "the least recently stored went first";
+  EXPECT_EQ(kept.back().name, "c199");
+
+  // One request carries the most recently used that fit, in the store's order.
+  const std::string header = storage.cookieHeaderForURL(url);
+  EXPECT_LE(header.size(), CookieStorage::kMaximumCookieHeaderBytes);
+  EXPECT_EQ(namesIn(header),
+            (std::vector<std::string>{"c193", "c194", "c195", "c196", "c197", "c198", "c199"}));
+
+  // The session cookie a sign-in sets is the newest: it goes with the next request, and the
+  // cookie that makes room is the least recently used (c150), not one just sent.
+  storage.setCookiesFromResponseHeaders({{"Set-Cookie", "sid=member; Path=/"}}, url);
+  EXPECT_EQ(storage.cookies().size(), CookieStorage::kMaximumCookiesPerHost + 1);
+  EXPECT_EQ(storage.cookies()[1].name, "c151");
+  const auto names = namesIn(storage.cookieHeaderForURL(url));
+  ASSERT_EQ(names.size(), 8u);
+  EXPECT_EQ(names.front(), "c193");
+  EXPECT_EQ(names.back(), "sid");
+}
+
+TEST_F(CookieStorageTest, ARecentlySentCookieOutlastsOlderUnusedOnesAndBigOnesAreRefused) {
+  const std::string host = "http://h.example/";
+  storage.setCookiesFromResponseHeaders({{"Set-Cookie", "first=1; Path=/a"}}, host);
+  storage.setCookiesFromResponseHeaders({{"Set-Cookie", "second=2; Path=/b"}}, host);
+  for (int i = 0; i < 48; ++i) {
+    storage.setCookiesFromResponseHeaders({{"Set-Cookie", "n" + std::to_string(i) + "=1; Path=/n"}},
+                                          host);
+  }
+  EXPECT_EQ(storage.cookieHeaderForURL("http://h.example/a/page"), "first=1");
+  storage.setCookiesFromResponseHeaders({{"Set-Cookie", "late=1; Path=/"}}, host);
+  EXPECT_EQ(storage.cookieHeaderForURL("http://h.example/a/page"), "first=1; late=1");
+  EXPECT_EQ(storage.cookieHeaderForURL("http://h.example/b/page"), "late=1")
+      << "the older unused one made room";
+
+  const std::string name = "big";
+  HTTPCookie fits{name,          std::string(CookieStorage::kMaximumCookieBytes - name.size(), 'x'),
+                  "big.example", "/",
+                  std::nullopt,  false,
+                  false};
+  EXPECT_TRUE(storage.setCookie(fits));
+  HTTPCookie tooBig = fits;
+  tooBig.value += "x";
+  EXPECT_FALSE(storage.setCookie(tooBig));
+  EXPECT_EQ(storage.cookieHeaderForURL("http://big.example/"), name + "=" + fits.value);
+}
+
 TEST_F(CookieStorageTest, ArchiveKeepsEveryAttributeAndRefusesAnythingElse) {
   const std::vector<HTTPCookie> cookies = {
       {"ASP.NET_SessionId", "q1w2e3", "api.example.com", "/", std::nullopt, false, true},
