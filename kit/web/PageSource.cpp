@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <utility>
 
@@ -225,9 +226,20 @@ PageSource PageSource::prepare(std::string_view original) {
       TableBudget::tablesAsBlocks(output->document);
   const bool rewrite = source.depth > kMaxDepth || source.elements > kMaxElements ||
                        pieces > kMaxTextPieces || clamped || !blockTables.empty();
+  source.flattened = limited || source.depth > kMaxDepth;
+  if (cut) {
+    source.limitsReached.push_back("the parser's memory (cut to its first " +
+                                   std::to_string(html.size()) + " bytes)");
+  }
+  if (source.elements > kMaxElements) source.limitsReached.push_back("its elements");
+  if (pieces > kMaxTextPieces) source.limitsReached.push_back("its words and blanks");
+  if (!blockTables.empty()) {
+    source.limitsReached.push_back("its table layout (" + std::to_string(blockTables.size()) +
+                                   " tables laid out as blocks)");
+  }
+  if (clamped) source.limitsReached.push_back("the numbers of its attributes (clamped)");
   if (!rewrite) {
     source.html = std::string(html);
-    source.flattened = limited || cut;
     return source;
   }
   PageRewriter::Limits limits;
@@ -236,13 +248,13 @@ PageSource PageSource::prepare(std::string_view original) {
   limits.maxTextPieces = kMaxTextPieces;
   limits.blockTables = &blockTables;
   source.html = PageRewriter::write(output->document, limits);
-  source.flattened = true;
   // The layout engine parses the rewritten page again. Every element in it is closed, so that
   // parse builds what was written; should some markup still build more, only its text is shown.
   const auto built = builtElements(source.html);
   if (!built || *built > kMaxElements + kMaxElements / 10) {
     limits.textOnly = true;
     source.html = PageRewriter::write(output->document, limits);
+    source.limitsReached.push_back("what its rewrite built (shown as text)");
   }
   return source;
 }

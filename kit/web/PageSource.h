@@ -43,8 +43,10 @@ struct PageSource {
   int depth = 0;
   // The elements the parser built from the page (before any rewrite).
   size_t elements = 0;
-  // Not all of the page reaches the layout engine as it came.
+  // Elements nested too deeply were reduced to their text.
   bool flattened = false;
+  // The page's budgets and limits it went past, for the log ("its elements", ...).
+  std::vector<std::string> limitsReached;
 
   static PageSource prepare(std::string_view html);
 };

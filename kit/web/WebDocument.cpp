@@ -10,6 +10,7 @@
 #include <litehtml/el_image.h>
 #include <litehtml/el_text.h>
 
+#include "kit/foundation/Log.h"
 #include "kit/foundation/Strings.h"
 #include "kit/web/MasterStylesheet.h"
 #include "kit/web/PageSource.h"
@@ -235,6 +236,13 @@ WebDocument::WebDocument(std::string_view html, const std::string& url, PageImag
   scripts_ = std::move(source.scripts);
   flattened_ = source.flattened;
   sourceElements_ = source.elements;
+  if (!source.limitsReached.empty()) {
+    std::string what;
+    for (const std::string& limit : source.limitsReached) {
+      what += (what.empty() ? "" : ", ") + limit;
+    }
+    log::warning("Web page: past the budget of " + what + "; shown as far as it goes");
+  }
   document_ =
       litehtml::document::createFromUTF8(source.html.c_str(), &container_, &sharedContext());
 }

@@ -185,6 +185,7 @@ TEST(PageSourceTest, APageBuildsNoMoreElementsThanItsBudget) {
   const std::string ordinary = formattingPage(8 * 1024, 3) + nestedTables(3, 10);
   const PageSource kept = PageSource::prepare(ordinary);
   EXPECT_FALSE(kept.flattened);
+  EXPECT_TRUE(kept.limitsReached.empty());
   EXPECT_EQ(kept.html, ordinary);
 }
 
