@@ -2,17 +2,16 @@
 // A view that shows web pages, as the phone toolkit's web view does, for the app's hosted pages,
 // the video page and article bodies.
 //
-// Loading: loadRequest (http, https or file), loadHTMLString with a base address, reload,
-// stopLoading, goBack. Pages come through the shared HTTP transport, so they carry the cookies
-// of CookieStorage::shared() (and store the ones the answer sets) and the "UserAgent" user
-// default as their User-Agent. didFinishLoad waits for the page's pictures, as the original's
-// does, so a delegate that sizes itself to the page sees its final height.
+// Loading (see PageLoads): loadRequest (http, https or file), loadHTMLString with a base address,
+// reload, stopLoading, goBack. Pages come through the shared HTTP transport, so they carry the
+// cookies of CookieStorage::shared() (and store the ones the answer sets) and the "UserAgent"
+// user default as their User-Agent. didFinishLoad waits for the page's pictures, as the
+// original's does, so a delegate that sizes itself to the page sees its final height.
 //
 // Navigation: the delegate (held weakly) is asked before every main-frame navigation with its
 // type; a refusal loads nothing. A navigation to another scheme than http, https, file or about
-// ("ioscallback://...") that the delegate allows fails quietly. Safety rule of our own: a page
-// that did not itself come from a file never opens a file: address, and no page does while file
-// access is off; such a navigation is refused before the delegate is asked, and logged.
+// ("ioscallback://...") that the delegate allows fails quietly. The page loads' safety rules
+// (file addresses, the page limit) hold for every page.
 //
 // Scripts (see PageScript): inline scripts run when the page arrives, onclick attributes and
 // "javascript:" links on a tap, and stringByEvaluatingJavaScriptFromString on the app's
@@ -21,9 +20,6 @@
 // of PageScript::kTimeLimitSeconds, and the scripts of one tap another; once a budget of the page
 // is spent, the page runs none of its own scripts until the next load. Each evaluation of the
 // app has a short budget of its own (PageScript::kAppEvaluationSeconds) and runs on any page.
-//
-// Size: a page longer than the page limit of BodyLimits (the transport's answer, a file or a
-// string) fails with kPageTooLargeErrorCode before any of it is parsed.
 //
 // The page is drawn in a content view inside scrollView(), whose content size is the page's
 // laid-out size; a tap on a link, a button or an element with an onclick fires it.
@@ -43,6 +39,7 @@
 #include "kit/net/HttpError.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/View.h"
+#include "kit/web/PageLoads.h"
 #include "kit/web/PageScript.h"
 #include "kit/web/PageVideo.h"
 #include "kit/web/PageVideoSource.h"
@@ -52,18 +49,18 @@
 
 namespace kit {
 
-class HttpTask;
 class WebContentView;
 
 class WebView : public View,
+                private PageLoadsHost,
                 private PageScriptHost,
                 private PageImageSource,
                 private PageVideoSource {
  public:
   // The error code of a file: address with no readable file behind it.
-  static constexpr int kFileDoesNotExistErrorCode = -1100;
+  static constexpr int kFileDoesNotExistErrorCode = PageLoads::kFileDoesNotExistErrorCode;
   // The error code of a page longer than the page limit.
-  static constexpr int kPageTooLargeErrorCode = URLError::DataLengthExceedsMaximum;
+  static constexpr int kPageTooLargeErrorCode = PageLoads::kPageTooLargeErrorCode;
 
   explicit WebView(const Rect& frame = {});
   ~WebView() override;
@@ -83,16 +80,16 @@ class WebView : public View,
   void goForward();
   bool canGoBack() const;
   bool canGoForward() const;
-  bool isLoading() const { return loading_; }
+  bool isLoading() const { return loads_->isLoading(); }
   // The request of the load in progress, or of the page shown.
-  const URLRequest& request() const { return request_; }
+  const URLRequest& request() const { return loads_->request(); }
   // The address of the page shown ("" before the first one).
   std::string URL() const;
   // The page's title as its scripts see it ("" without a page).
   std::string pageTitle() const;
   // Counts the pages shown so far: a value kept across an asynchronous step tells whether the
   // page that started it is still the one shown.
-  unsigned pageSerial() const { return page_; }
+  unsigned pageSerial() const { return loads_->pageSerial(); }
 
   // --- Scripts ---
   // Runs `script` in the page and returns its result as text; "" when it fails or gives
@@ -105,8 +102,8 @@ class WebView : public View,
   bool scriptsEnabled() const { return scriptsEnabled_; }
   void setScriptsEnabled(bool enabled) { scriptsEnabled_ = enabled; }
   // Off: no page opens a file: address and file: pictures stay out (an article body).
-  bool allowsFileAccess() const { return allowsFileAccess_; }
-  void setAllowsFileAccess(bool allows) { allowsFileAccess_ = allows; }
+  bool allowsFileAccess() const { return loads_->allowsFileAccess(); }
+  void setAllowsFileAccess(bool allows) { loads_->setAllowsFileAccess(allows); }
   // A page wider than the view is scaled down to fit (the video page).
   bool scalesPageToFit() const { return scalesPageToFit_; }
   void setScalesPageToFit(bool scales);
@@ -137,44 +134,29 @@ class WebView : public View,
 
  private:
   friend class WebContentView;
-  struct HistoryEntry {
-    std::string url;
-    std::optional<std::string> html;  // a page loaded from a string is shown again from it
-  };
-  enum class HistoryStep { Push, Replace, MoveTo };
-  struct Navigation {
-    URLRequest request;
-    WebViewNavigationType type = WebViewNavigationType::Other;
-    std::optional<std::string> html;
-    HistoryStep step = HistoryStep::Push;
-    int historyIndex = -1;  // MoveTo
-  };
 
   void bindContent();
-  // Asks the delegate and starts the load; false when nothing was started.
-  bool startNavigation(Navigation navigation);
-  // A navigation a page asked for (a link, a submit, its script): `reference` resolved against
-  // the page and checked against the file rule first.
+  // A navigation a page asked for (a link, a submit, its script).
   void navigateFromPage(const std::string& reference, WebViewNavigationType type);
-  void fetch(const Navigation& navigation, unsigned generation);
-  void commit(const Navigation& navigation, const std::string& body, const std::string& mimeType,
-              const std::string& finalURL);
-  void fail(const HttpError& error);
-  void failTooLarge(const std::string& url, std::uintmax_t bytes);
   void finishIfReady();
-  void cancelLoad(bool report);
   void layoutPage();
   void handleTap(Point contentPoint);
   // A script of the page's own on `budget`: not run once the page's scripts are stopped, and
   // stops them when it spends the budget.
   std::optional<std::string> runPageScript(const std::string& script, const std::string& origin,
                                            PageScript::Budget& budget);
-  void flushScriptNavigation();
   bool pageIsFile() const;
   PageScript& script();
   Rect visibleWindowRect() const;
   Rect pageRectInWindow(const Rect& pageRect) const;
 
+  // PageLoadsHost
+  bool pageLoadShouldStart(const URLRequest& request, WebViewNavigationType type) override;
+  void pageLoadDidStart() override;
+  void pageLoadShow(std::string_view html, const std::string& url) override;
+  void pageLoadDidFinish() override;
+  void pageLoadDidFail(const HttpError& error) override;
+  std::string pageLoadResolve(const std::string& reference) override;
   // PageScriptHost
   std::string scriptPageTitle() override;
   void scriptSetPageTitle(const std::string& title) override;
@@ -199,18 +181,10 @@ class WebView : public View,
   std::shared_ptr<WebContentView> contentView_;
   bool bound_ = false;
 
+  // Made at once, given its host once a shared pointer holds the view (bindContent()).
+  std::shared_ptr<PageLoads> loads_ = PageLoads::create({});
   std::unique_ptr<WebDocument> document_;
   std::unique_ptr<PageScript> script_;
-  std::string pageURL_;
-  URLRequest request_;
-  std::vector<HistoryEntry> history_;
-  int historyIndex_ = -1;
-
-  bool loading_ = false;
-  bool committed_ = false;   // the load in progress has its page on screen, pictures pending
-  unsigned generation_ = 0;  // of loads: an answer for an older one is dropped
-  unsigned page_ = 0;        // of pages shown: work for an older one is dropped
-  std::shared_ptr<HttpTask> task_;
 
   std::map<std::string, ImagePtr> images_;
   std::map<std::string, std::shared_ptr<int>> imageLoads_;
@@ -218,12 +192,10 @@ class WebView : public View,
 
   std::vector<std::unique_ptr<PageVideo>> videos_;
 
-  std::optional<Navigation> scriptNavigation_;
   PageScript::Budget loadBudget_{PageScript::kTimeLimitSeconds};
   bool pageScriptsStopped_ = false;
 
   bool scriptsEnabled_ = true;
-  bool allowsFileAccess_ = true;
   bool scalesPageToFit_ = false;
   bool opaque_ = true;
   double scale_ = 1;
