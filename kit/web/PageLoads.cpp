@@ -7,6 +7,7 @@
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/BodyLimits.h"
@@ -291,7 +292,8 @@ void PageLoads::fail(const HttpError& error) {
   if (host) host->pageLoadDidFail(error);
 }
 
-void PageLoads::navigateFromPage(const std::string& reference, WebViewNavigationType type) {
+void PageLoads::navigateFromPage(const std::string& reference, WebViewNavigationType type,
+                                 Initiator initiator) {
   auto host = host_.lock();
   if (!host) return;
   const std::string url = host->pageLoadResolve(reference);
@@ -301,10 +303,27 @@ void PageLoads::navigateFromPage(const std::string& reference, WebViewNavigation
                  URLComponents::schemeOf(pageURL_) + " page)");
     return;
   }
+  if (initiator == Initiator::Page && !allowSelfNavigation(url)) return;
   Navigation navigation;
   navigation.request = URLRequest{url};
   navigation.type = type;
   start(std::move(navigation));
+}
+
+bool PageLoads::allowSelfNavigation(const std::string& url) {
+  // A bridge command loads nothing and is the app's to answer: never counted, never dropped.
+  if (!loadsPage(URLComponents::schemeOf(url))) return true;
+  const double now = RunLoop::main().now();
+  while (!selfNavigations_.empty() && now - selfNavigations_.front() >= 1.0) {
+    selfNavigations_.pop_front();
+  }
+  if (static_cast<int>(selfNavigations_.size()) >= kSelfNavigationsPerSecond) {
+    log::warning("Web view: dropped a navigation the page made by itself; more than " +
+                 std::to_string(kSelfNavigationsPerSecond) + " a second");
+    return false;
+  }
+  selfNavigations_.push_back(now);
+  return true;
 }
 
 void PageLoads::scriptNavigate(const std::string& url) {
@@ -320,19 +339,20 @@ void PageLoads::scriptReload() {
   scriptNavigation_ = std::move(navigation);
 }
 
-void PageLoads::flushScriptNavigation() {
+void PageLoads::flushScriptNavigation(Initiator initiator) {
   if (!scriptNavigation_) return;
   Navigation navigation = std::move(*scriptNavigation_);
   scriptNavigation_.reset();
   std::weak_ptr<PageLoads> weak = weak_from_this();
   const unsigned page = page_;
-  dispatch::main().async([weak, navigation, page] {
+  dispatch::main().async([weak, navigation, page, initiator] {
     auto self = weak.lock();
     if (!self || page != self->page_) return;
     if (navigation.type == WebViewNavigationType::Reload) {
+      if (initiator == Initiator::Page && !self->allowSelfNavigation(self->pageURL_)) return;
       self->reload();
     } else {
-      self->navigateFromPage(navigation.request.url, navigation.type);
+      self->navigateFromPage(navigation.request.url, navigation.type, initiator);
     }
   });
 }

@@ -11,10 +11,15 @@
 // Safety rules of our own:
 // - A page that did not itself come from a file never opens a file: address, and no page does
 //   while file access is off; such a navigation is refused before the host is asked, and logged.
+// - A page navigates by itself (its scripts as it loads, not a tap's) at most
+//   kSelfNavigationsPerSecond times a second; beyond, its navigations are dropped and logged, so a
+//   page that reloads itself stops. Addresses of other schemes ("ioscallback://" bridge
+//   commands) load no page and are never dropped: the host is asked for every one.
 // - A page longer than the page limit of BodyLimits (the transport's answer, a file or a string)
 //   fails with kPageTooLargeErrorCode before any of it is parsed.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +56,12 @@ class PageLoads : public std::enable_shared_from_this<PageLoads> {
   static constexpr int kFileDoesNotExistErrorCode = -1100;
   // The error code of a page longer than the page limit.
   static constexpr int kPageTooLargeErrorCode = URLError::DataLengthExceedsMaximum;
+  // Navigations a page may make by itself within any second.
+  static constexpr int kSelfNavigationsPerSecond = 3;
+
+  // Who asked for a navigation of the page: the page's own scripts (inline, as it loads), the
+  // member (a tap on a link, or a script the tap ran), or the app (its evaluations).
+  enum class Initiator { Page, User, App };
 
   // The host is held weakly and kept alive while it is called.
   static std::shared_ptr<PageLoads> create(std::weak_ptr<PageLoadsHost> host);
@@ -72,15 +83,16 @@ class PageLoads : public std::enable_shared_from_this<PageLoads> {
   bool canGoForward() const;
 
   // A navigation the page shown asked for (a link, a submit): `reference` resolved against it
-  // and checked against the file rule.
-  void navigateFromPage(const std::string& reference, WebViewNavigationType type);
+  // and checked against the file rule and, for the page's own, the self-navigation limit.
+  void navigateFromPage(const std::string& reference, WebViewNavigationType type,
+                        Initiator initiator);
   // A script's change of `location` (the last one of a run wins, as a browser replaces a pending
   // navigation) and its location.reload().
   void scriptNavigate(const std::string& url);
   void scriptReload();
   // Starts the navigation the script run that just ended asked for, from the main loop, if the
-  // page is still shown then.
-  void flushScriptNavigation();
+  // page is still shown then; `initiator` is who ran the script.
+  void flushScriptNavigation(Initiator initiator);
   // The page shown is complete: the load under way, if it showed that page, finishes.
   void pageComplete();
 
@@ -125,6 +137,8 @@ class PageLoads : public std::enable_shared_from_this<PageLoads> {
   void fail(const HttpError& error);
   void failTooLarge(const std::string& url, std::uintmax_t bytes);
   void cancel(bool report);
+  // Whether the page may navigate by itself now to `url` (counted when it may).
+  bool allowSelfNavigation(const std::string& url);
 
   std::weak_ptr<PageLoadsHost> host_;
   URLRequest request_;
@@ -137,6 +151,8 @@ class PageLoads : public std::enable_shared_from_this<PageLoads> {
   unsigned page_ = 0;        // of pages shown
   std::shared_ptr<HttpTask> task_;
   std::optional<Navigation> scriptNavigation_;
+  // Run-loop times of the page's own navigations within the last second.
+  std::deque<double> selfNavigations_;
   bool allowsFileAccess_ = true;
 };
 

@@ -258,10 +258,11 @@ void WebPageContainer::get_image_size(const litehtml::tchar_t* src,
     return;
   }
   const std::string url = resolveAgainst(src, baseurl);
-  ImagePtr image = url.empty() || images_ == nullptr ? nullptr : images_->pageImage(url);
-  if (!image) return;
-  sz.width = static_cast<int>(std::lround(image->size().width));
-  sz.height = static_cast<int>(std::lround(image->size().height));
+  const std::optional<Size> size =
+      url.empty() || images_ == nullptr ? std::nullopt : images_->pageImageSize(url);
+  if (!size) return;
+  sz.width = static_cast<int>(std::lround(size->width));
+  sz.height = static_cast<int>(std::lround(size->height));
 }
 
 void WebPageContainer::draw_background(litehtml::uint_ptr hdc,
@@ -284,7 +285,10 @@ void WebPageContainer::draw_background(litehtml::uint_ptr hdc,
     }
   } else if (!bg.image.empty()) {
     const std::string url = resolveAgainst(bg.image.c_str(), bg.baseurl.c_str());
-    ImagePtr image = url.empty() || images_ == nullptr ? nullptr : images_->pageImage(url);
+    const auto& at = bg.border_box;
+    ImagePtr image = url.empty() || images_ == nullptr
+                         ? nullptr
+                         : images_->pageImageToDraw(url, Rect(at.x, at.y, at.width, at.height));
     const double w = bg.image_size.width, h = bg.image_size.height;
     if (image && image->surface() && w > 0 && h > 0) {
       const Size natural = image->size();

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,15 @@ class PageImageSource {
   virtual ~PageImageSource() = default;
   // The picture at the absolute address `url` when it is there; null otherwise.
   virtual ImagePtr pageImage(const std::string& url) = 0;
+  // Its size, which a source that let the pixels go may still know; nullopt when not known.
+  virtual std::optional<Size> pageImageSize(const std::string& url) {
+    ImagePtr image = pageImage(url);
+    return image ? std::optional<Size>(image->size()) : std::nullopt;
+  }
+  // The picture to paint into `box` (page coordinates), which tells the source where it shows.
+  virtual ImagePtr pageImageToDraw(const std::string& url, const Rect& /*box*/) {
+    return pageImage(url);
+  }
   // The page shows a picture at `url`: fetch it when it is not there yet.
   virtual void requestPageImage(const std::string& url) = 0;
 };

@@ -7,10 +7,8 @@
 
 #include "kit/foundation/Log.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/media/ImageData.h"
-#include "kit/media/ImageLoader.h"
-#include "kit/net/URLComponents.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
 #include "kit/web/WebContentView.h"
 
 namespace kit {
@@ -26,10 +24,7 @@ WebView::WebView(const Rect& frame) : View(frame) {
   // scroll offset and the web view's own place.
 }
 
-WebView::~WebView() {
-  videos_.clear();
-  for (const auto& [url, token] : imageLoads_) ImageLoader::shared().cancelLoad(token.get());
-}
+WebView::~WebView() { videos_.clear(); }
 
 std::shared_ptr<WebView> WebView::create(const Rect& frame) {
   auto view = std::make_shared<WebView>(frame);
@@ -106,15 +101,21 @@ void WebView::pageLoadShow(std::string_view html, const std::string& url) {
   script_.reset();
   loadBudget_ = PageScript::Budget(PageScript::kTimeLimitSeconds);
   pageScriptsStopped_ = false;
-  images_.clear();
-  for (const auto& [imageURL, token] : imageLoads_) ImageLoader::shared().cancelLoad(token.get());
-  imageLoads_.clear();
-  pendingImages_.clear();
   document_.reset();
   // The page that goes takes its videos with it.
   videos_.clear();
+  std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+  pictures_ = PagePictures::create(
+      pageIsFile() && allowsFileAccess(),
+      [weak] {
+        auto self = weak.lock();
+        return self ? self->visiblePageRect() : Rect();
+      },
+      [weak](const std::string&, bool newSize) {
+        if (auto self = weak.lock()) self->pictureArrived(newSize);
+      });
   buildingPage_ = true;
-  document_ = std::make_unique<WebDocument>(html, url, static_cast<PageImageSource*>(this),
+  document_ = std::make_unique<WebDocument>(html, url, pictures_.get(),
                                             static_cast<PageVideoSource*>(this));
   buildingPage_ = false;
   if (document_->wasFlattened()) {
@@ -128,7 +129,7 @@ void WebView::pageLoadShow(std::string_view html, const std::string& url) {
     const std::vector<std::string> scripts = document_->scripts();
     for (size_t i = 0; i < scripts.size() && page == pageSerial() && !pageScriptsStopped_; ++i) {
       runPageScript(scripts[i], "inline script " + std::to_string(i + 1) + " of " + url,
-                    loadBudget_);
+                    loadBudget_, PageLoads::Initiator::Page);
     }
     if (page != pageSerial()) return;
   }
@@ -138,11 +139,9 @@ void WebView::pageLoadShow(std::string_view html, const std::string& url) {
 }
 
 void WebView::finishIfReady() {
-  if (pendingImages_.empty()) loads_->pageComplete();
-}
-
-void WebView::navigateFromPage(const std::string& reference, WebViewNavigationType type) {
-  loads_->navigateFromPage(reference, type);
+  if (pictures_ && pictures_->hasPending()) return;
+  if (pageNeedsLayout_) layoutPage();
+  loads_->pageComplete();
 }
 
 bool WebView::pageIsFile() const { return loads_->pageIsFile(); }
@@ -156,7 +155,8 @@ PageScript& WebView::script() {
 
 std::optional<std::string> WebView::runPageScript(const std::string& source,
                                                   const std::string& origin,
-                                                  PageScript::Budget& budget) {
+                                                  PageScript::Budget& budget,
+                                                  PageLoads::Initiator initiator) {
   if (pageScriptsStopped_) return std::nullopt;
   auto result = script().evaluate(source, origin, budget);
   if (budget.spent()) {
@@ -164,14 +164,14 @@ std::optional<std::string> WebView::runPageScript(const std::string& source,
     log::warning(
         "Web view: the page used up its script time; its scripts stay off until it loads again");
   }
-  loads_->flushScriptNavigation();
+  loads_->flushScriptNavigation(initiator);
   return result;
 }
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& source) {
   PageScript::Budget budget(PageScript::kAppEvaluationSeconds);
   auto result = script().evaluate(source, "evaluation", budget);
-  loads_->flushScriptNavigation();
+  loads_->flushScriptNavigation(PageLoads::Initiator::App);
   return result.value_or(std::string());
 }
 
@@ -196,46 +196,35 @@ std::string WebView::scriptUserAgent() {
 
 // --- Pictures ---
 
-ImagePtr WebView::pageImage(const std::string& url) {
-  auto it = images_.find(url);
-  return it == images_.end() ? nullptr : it->second;
-}
-
-void WebView::requestPageImage(const std::string& url) {
-  if (images_.count(url) != 0 || imageLoads_.count(url) != 0) return;
-  const std::string scheme = URLComponents::schemeOf(url);
-  if (scheme == "file") {
-    // Pictures on disk are for pages that came from disk themselves.
-    if (!pageIsFile() || !allowsFileAccess()) return;
-    imageLoads_[url] = nullptr;
-    if (auto path = PageLoads::filePath(url)) {
-      if (ImagePtr image = imageWithContentsOfFile(*path)) images_[url] = image;
-    }
-    return;
-  }
-  if (scheme != "http" && scheme != "https") return;
-  auto token = std::make_shared<int>(0);
-  imageLoads_[url] = token;
-  pendingImages_.insert(url);
-  std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
-  const unsigned page = pageSerial();
-  ImageLoader::shared().loadImage(
-      token, "", url, nullptr, ImageLoadOptionsNone, [](const ImagePtr&) {}, {},
-      [weak, page](const ImagePtr& image, const HttpError*, ImageCacheType,
-                   const std::string& url) {
-        if (auto self = weak.lock()) self->imageArrived(url, image, page);
-      });
-}
-
-void WebView::imageArrived(const std::string& url, const ImagePtr& image, unsigned page) {
-  if (page != pageSerial()) return;
-  pendingImages_.erase(url);
-  if (image) images_[url] = image;
+void WebView::pictureArrived(bool newSize) {
   // A picture from the memory cache arrives while the page is being built; its layout follows.
   if (buildingPage_) return;
-  // The picture's size may move everything below it.
-  if (image) layoutPage();
+  if (newSize) {
+    // The picture's size may move everything below it: laid out once a frame while more are
+    // coming, at once with the last.
+    pageNeedsLayout_ = true;
+    if (pictures_->hasPending()) {
+      setNeedsLayout();
+    } else {
+      layoutPage();
+    }
+  } else if (contentView_) {
+    contentView_->setNeedsDisplay();  // a picture that was let go is back
+  }
   finishIfReady();
+}
+
+size_t WebView::pagePictureBytes() const { return pictures_ ? pictures_->decodedBytes() : 0; }
+
+Rect WebView::visiblePageRect() const {
+  if (!contentView_) return {};
+  Rect shown = scrollView_->convertRectTo(scrollView_->bounds(), contentView_.get());
+  if (const Window* shownIn = window()) {
+    const Rect inWindow = convertRectTo(bounds(), nullptr).intersection(shownIn->bounds());
+    shown = contentView_->convertRectFrom(inWindow, nullptr);
+  }
+  return Rect(shown.x() / scale_, shown.y() / scale_, shown.width() / scale_,
+              shown.height() / scale_);
 }
 
 // --- Layout, drawing, touch ---
@@ -294,13 +283,16 @@ void WebView::handleTap(Point contentPoint) {
   const unsigned page = pageSerial();
   if (!action.script.empty() && scriptsEnabled_ && !pageScriptsStopped_) {
     PageScript::Budget budget(PageScript::kTimeLimitSeconds);
-    const auto result = runPageScript(action.script, "a click on " + loads_->pageURL(), budget);
+    const auto result = runPageScript(action.script, "a click on " + loads_->pageURL(), budget,
+                                      PageLoads::Initiator::User);
     if (result && *result == "false") return;
     if (page != pageSerial()) return;
   }
   if (!action.href.empty()) {
-    navigateFromPage(action.href, action.submitsForm ? WebViewNavigationType::FormSubmitted
-                                                     : WebViewNavigationType::LinkClicked);
+    loads_->navigateFromPage(action.href,
+                             action.submitsForm ? WebViewNavigationType::FormSubmitted
+                                                : WebViewNavigationType::LinkClicked,
+                             PageLoads::Initiator::User);
   }
 }
 
@@ -308,7 +300,7 @@ void WebView::handleTap(Point contentPoint) {
 
 int WebView::addPageVideo(PageVideoSpec spec) {
   const bool filesAllowed = pageIsFile() && allowsFileAccess();
-  if (!spec.poster.empty()) requestPageImage(spec.poster);
+  if (!spec.poster.empty() && pictures_) pictures_->requestPageImage(spec.poster);
   auto video = std::make_unique<PageVideo>(std::move(spec), filesAllowed);
   std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
   const int index = static_cast<int>(videos_.size());
@@ -344,13 +336,14 @@ void WebView::pageVideoChanged(int index) {
 Size WebView::pageVideoSize(int index) {
   if (index < 0 || index >= static_cast<int>(videos_.size()))
     return PageVideo::naturalSize(nullptr);
-  return PageVideo::naturalSize(pageImage(videos_[index]->spec().poster));
+  return PageVideo::naturalSize(pictures_ ? pictures_->pageImage(videos_[index]->spec().poster)
+                                          : nullptr);
 }
 
 void WebView::drawPageVideo(int index, cairo_t* cr, const Rect& box) {
   if (index < 0 || index >= static_cast<int>(videos_.size())) return;
   const PageVideo& video = *videos_[index];
-  video.draw(cr, box, pageImage(video.spec().poster));
+  video.draw(cr, box, pictures_ ? pictures_->pageImageToDraw(video.spec().poster, box) : nullptr);
 }
 
 // As on the phone, a video plays by itself only when it makes no sound, and only while the

@@ -11,7 +11,8 @@
 // Navigation: the delegate (held weakly) is asked before every main-frame navigation with its
 // type; a refusal loads nothing. A navigation to another scheme than http, https, file or about
 // ("ioscallback://...") that the delegate allows fails quietly. The page loads' safety rules
-// (file addresses, the page limit) hold for every page.
+// (file addresses, the page limit, a few navigations a second that a page makes by itself) hold
+// for every page.
 //
 // Scripts (see PageScript): inline scripts run when the page arrives, onclick attributes and
 // "javascript:" links on a tap, and stringByEvaluatingJavaScriptFromString on the app's
@@ -24,15 +25,16 @@
 // The page is drawn in a content view inside scrollView(), whose content size is the page's
 // laid-out size; a tap on a link, a button or an element with an onclick fires it.
 //
+// Pictures (see PagePictures): fetched a few at a time; their decoded pixels share a budget per
+// page, the ones farthest from the screen let go and asked for again when they are drawn.
+//
 // Videos (see PageVideo): a tap on a <video> plays or pauses it; one video plays at a time. The
 // page's videos stop and release their players when the page goes (another page shown, a
 // reload, the web view released) and pause when the web view leaves its window.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/View.h"
 #include "kit/web/PageLoads.h"
+#include "kit/web/PagePictures.h"
 #include "kit/web/PageScript.h"
 #include "kit/web/PageVideo.h"
 #include "kit/web/PageVideoSource.h"
@@ -54,7 +57,6 @@ class WebContentView;
 class WebView : public View,
                 private PageLoadsHost,
                 private PageScriptHost,
-                private PageImageSource,
                 private PageVideoSource {
  public:
   // The error code of a file: address with no readable file behind it.
@@ -117,6 +119,10 @@ class WebView : public View,
   // The page's scale on screen (below 1 when scaled to fit).
   double pageScale() const { return scale_; }
 
+  // Bytes of decoded pixels the page's pictures hold now (see PagePictures: at most about its
+  // budget).
+  size_t pagePictureBytes() const;
+
   // --- Videos of the page shown ---
   size_t pageVideoCount() const { return videos_.size(); }
   const PageVideo& pageVideo(size_t index) const { return *videos_.at(index); }
@@ -136,15 +142,15 @@ class WebView : public View,
   friend class WebContentView;
 
   void bindContent();
-  // A navigation a page asked for (a link, a submit, its script).
-  void navigateFromPage(const std::string& reference, WebViewNavigationType type);
   void finishIfReady();
   void layoutPage();
   void handleTap(Point contentPoint);
   // A script of the page's own on `budget`: not run once the page's scripts are stopped, and
-  // stops them when it spends the budget.
+  // stops them when it spends the budget. `initiator`: whose act ran it (the page's as it loads,
+  // or the member's tap), for the navigation it asks for.
   std::optional<std::string> runPageScript(const std::string& script, const std::string& origin,
-                                           PageScript::Budget& budget);
+                                           PageScript::Budget& budget,
+                                           PageLoads::Initiator initiator);
   bool pageIsFile() const;
   PageScript& script();
   Rect visibleWindowRect() const;
@@ -164,10 +170,10 @@ class WebView : public View,
   void scriptNavigate(const std::string& url) override;
   void scriptReload() override;
   std::string scriptUserAgent() override;
-  // PageImageSource
-  ImagePtr pageImage(const std::string& url) override;
-  void requestPageImage(const std::string& url) override;
-  void imageArrived(const std::string& url, const ImagePtr& image, unsigned page);
+  // A picture of the page came; `newSize`: the layout may move.
+  void pictureArrived(bool newSize);
+  // The part of the page on screen, in page coordinates.
+  Rect visiblePageRect() const;
   // PageVideoSource
   int addPageVideo(PageVideoSpec spec) override;
   Size pageVideoSize(int index) override;
@@ -186,9 +192,7 @@ class WebView : public View,
   std::unique_ptr<WebDocument> document_;
   std::unique_ptr<PageScript> script_;
 
-  std::map<std::string, ImagePtr> images_;
-  std::map<std::string, std::shared_ptr<int>> imageLoads_;
-  std::set<std::string> pendingImages_;
+  std::shared_ptr<PagePictures> pictures_;
 
   std::vector<std::unique_ptr<PageVideo>> videos_;
 

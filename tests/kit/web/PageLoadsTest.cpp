@@ -219,7 +219,8 @@ TEST_F(PageLoadsTest, RefusalsAndAddressesOfOtherSchemesLoadNothing) {
   loads->load(URLRequest{std::string(kHost) + "/a"});
   run();
   host->take();
-  loads->navigateFromPage("/a#part", WebViewNavigationType::LinkClicked);
+  loads->navigateFromPage("/a#part", WebViewNavigationType::LinkClicked,
+                          PageLoads::Initiator::User);
   run();
   EXPECT_EQ(host->take(), std::vector<std::string>{ask(WebViewNavigationType::LinkClicked,
                                                        std::string(kHost) + "/a#part")});
@@ -286,7 +287,7 @@ TEST_F(PageLoadsTest, AFileIsOpenedOnlyFromAFilePageWhileFileAccessIsOn) {
   loads->load(URLRequest{std::string(kHost) + "/a"});
   run();
   host->take();
-  loads->navigateFromPage(fileURL, WebViewNavigationType::LinkClicked);
+  loads->navigateFromPage(fileURL, WebViewNavigationType::LinkClicked, PageLoads::Initiator::User);
   run();
   EXPECT_TRUE(host->take().empty());  // refused before the host is asked
 
@@ -294,12 +295,12 @@ TEST_F(PageLoadsTest, AFileIsOpenedOnlyFromAFilePageWhileFileAccessIsOn) {
   run();
   EXPECT_TRUE(loads->pageIsFile());
   host->take();
-  loads->navigateFromPage(fileURL, WebViewNavigationType::LinkClicked);
+  loads->navigateFromPage(fileURL, WebViewNavigationType::LinkClicked, PageLoads::Initiator::User);
   run();
   EXPECT_EQ(host->take().back(), "finish");
 
   loads->setAllowsFileAccess(false);
-  loads->navigateFromPage(fileURL, WebViewNavigationType::LinkClicked);
+  loads->navigateFromPage(fileURL, WebViewNavigationType::LinkClicked, PageLoads::Initiator::User);
   run();
   EXPECT_TRUE(host->take().empty());
 }
@@ -310,7 +311,7 @@ TEST_F(PageLoadsTest, AScriptsLastLocationWinsAndGoesOnlyWhileItsPageIsShown) {
   host->take();
   loads->scriptNavigate("/b");
   loads->scriptNavigate("ioscallback://copy?str=x&tip=y");
-  loads->flushScriptNavigation();
+  loads->flushScriptNavigation(PageLoads::Initiator::Page);
   EXPECT_TRUE(host->events.empty());  // from the main loop, after the script
   run();
   EXPECT_EQ(host->take(), std::vector<std::string>{
@@ -319,7 +320,7 @@ TEST_F(PageLoadsTest, AScriptsLastLocationWinsAndGoesOnlyWhileItsPageIsShown) {
   // A page that went before the main loop came round takes its navigation with it.
   loads->load(URLRequest{std::string(kHost) + "/b"});
   loads->scriptReload();
-  loads->flushScriptNavigation();
+  loads->flushScriptNavigation(PageLoads::Initiator::Page);
   run();
   host->take();
   run();
@@ -327,9 +328,52 @@ TEST_F(PageLoadsTest, AScriptsLastLocationWinsAndGoesOnlyWhileItsPageIsShown) {
   EXPECT_EQ(loads->pageURL(), std::string(kHost) + "/b");
 
   loads->scriptReload();
-  loads->flushScriptNavigation();
+  loads->flushScriptNavigation(PageLoads::Initiator::Page);
   run();
   EXPECT_EQ(host->take().front(), ask(WebViewNavigationType::Reload, std::string(kHost) + "/b"));
+}
+
+TEST_F(PageLoadsTest, APageNavigatesByItselfOnlyAFewTimesASecondButSendsEveryBridgeCommand) {
+  const int limit = PageLoads::kSelfNavigationsPerSecond;
+  struct Case {
+    PageLoads::Initiator initiator;
+    std::string url;
+    bool reload;
+    int goes;  // of ten in one instant
+  } cases[] = {
+      {PageLoads::Initiator::Page, "/b", false, limit},
+      {PageLoads::Initiator::Page, "", true, limit},
+      {PageLoads::Initiator::Page, "ioscallback://copy?str=x&tip=y", false, 10},
+      {PageLoads::Initiator::User, "/b", false, 10},
+      {PageLoads::Initiator::App, "", true, 10},
+  };
+  for (const auto& c : cases) {
+    home.advance(1);  // a new second
+    loads->load(URLRequest{std::string(kHost) + "/a"});
+    run();
+    host->take();
+    int asked = 0;
+    for (int i = 0; i < 10; ++i) {
+      if (c.reload) {
+        loads->scriptReload();
+      } else {
+        loads->scriptNavigate(c.url);
+      }
+      loads->flushScriptNavigation(c.initiator);
+      run();
+      for (const auto& event : host->take()) {
+        if (event.rfind("ask ", 0) == 0) ++asked;
+      }
+    }
+    EXPECT_EQ(asked, c.goes) << c.url << " " << static_cast<int>(c.initiator);
+  }
+
+  // A second later the page may again.
+  home.advance(1);
+  loads->scriptReload();
+  loads->flushScriptNavigation(PageLoads::Initiator::Page);
+  run();
+  EXPECT_EQ(host->take().front(), ask(WebViewNavigationType::Reload, std::string(kHost) + "/a"));
 }
 
 TEST_F(PageLoadsTest, LoadsOfAHostThatIsGoneEndQuietly) {
