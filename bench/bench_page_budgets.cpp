@@ -1,0 +1,188 @@
+// Pages that would take the app over by what they ask for, not by their markup, in a web view on
+// the real clock: a page of 3,000 pictures of the image host, and a page that reloads itself.
+// Each reports its wall time, the main thread's own CPU time (main_thread_s), the peak memory it
+// added (peak_added_MB), and for the reloading page the requests it made (requests).
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "kit/foundation/RunLoop.h"
+#include "kit/testing/TestHome.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Window.h"
+#include "kit/web/WebView.h"
+#include "kit/web/WebViewDelegate.h"
+#include "server/DemoServer.h"
+
+namespace {
+
+class Recorder : public kit::WebViewDelegate {
+ public:
+  int starts = 0;
+  int finishes = 0;
+  void didStartLoad(kit::WebView&) override { ++starts; }
+  void didFinishLoad(kit::WebView&) override { ++finishes; }
+};
+
+// Peak resident memory, in bytes; reset() starts a new peak from what the process holds now.
+struct Memory {
+  static void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+  static long long read(const char* key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind(key, 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    }
+    return -1;
+  }
+  static long long peak() { return read("VmHWM:"); }
+  static long long now() { return read("VmRSS:"); }
+};
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+struct Stage {
+  kit::testing::TestHome home;
+  std::shared_ptr<kit::Window> window;
+  std::shared_ptr<kit::WebView> web;
+  std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+
+  Stage() {
+    kit::Application::shared().resetForTesting();
+    window = kit::Window::create({0, 0, 375, 667});
+    window->makeKeyAndVisible();
+    web = kit::WebView::create({0, 0, 375, 667});
+    window->addSubview(web);
+    web->setDelegate(recorder);
+  }
+  ~Stage() {
+    web.reset();
+    window.reset();
+    kit::Application::shared().resetForTesting();
+  }
+  // Runs the main loop (a frame's layout and paint every 16 ms, as the window would) until
+  // `done`, `seconds` of real time have passed or the process holds `maxBytes`.
+  void run(const std::function<bool()>& done, double seconds, long long maxBytes) {
+    const auto start = std::chrono::steady_clock::now();
+    auto lastFrame = start;
+    auto lastTick = start;
+    while (!done() &&
+           std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds) &&
+           Memory::now() < maxBytes) {
+      kit::RunLoop::main().runUntil(done, 0.004);
+      // The main loop's clock keeps real time, as the app's does.
+      const auto now = std::chrono::steady_clock::now();
+      home.advance(std::chrono::duration<double>(now - lastTick).count());
+      lastTick = now;
+      if (now - lastFrame > std::chrono::milliseconds(16)) {
+        window->layoutPass();
+        lastFrame = now;
+      }
+    }
+  }
+};
+
+struct Figures {
+  double mainThread = 0;
+  double added = 0;
+  void report(benchmark::State& state) const {
+    state.counters["main_thread_s"] = mainThread;
+    state.counters["peak_added_MB"] = added;
+  }
+};
+
+constexpr long long kMemoryCap = 3500LL << 20;
+
+// 3,000 <img> of the image host, each its own address, until the page has finished (at most
+// 60 s, or until the process holds 3.5 GB).
+void BM_LoadPicturePage(benchmark::State& state) {
+  mirthly::server::DemoServerOptions options;
+  options.console = nullptr;
+  mirthly::server::DemoServer server(options);
+  server.start();
+  std::string html = "<html><body>";
+  for (int i = 0; i < state.range(0); ++i) {
+    html += "<img src=\"/upload/images/p1001.jpg?n=" + std::to_string(i) + "\">";
+  }
+  html += "</body></html>";
+  Figures figures;
+  bool finished = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto stage = std::make_unique<Stage>();
+    Memory::resetPeak();
+    const long long before = Memory::now();
+    const double cpu = threadSeconds();
+    state.ResumeTiming();
+    stage->web->loadHTMLString(html, server.baseUrl() + "/");
+    stage->run([&] { return stage->recorder->finishes > 0; }, 60, kMemoryCap);
+    state.PauseTiming();
+    figures.mainThread = threadSeconds() - cpu;
+    figures.added = static_cast<double>(Memory::peak() - before) / 1e6;
+    finished = stage->recorder->finishes > 0;
+    stage.reset();
+    state.ResumeTiming();
+  }
+  figures.report(state);
+  state.counters["finished"] = finished ? 1 : 0;
+  server.stop();
+}
+BENCHMARK(BM_LoadPicturePage)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// `location = location`, served over loopback: five seconds of it.
+void BM_SelfReloadingPage(benchmark::State& state) {
+  std::atomic<int> served{0};
+  httplib::Server server;
+  server.Get("/again", [&](const httplib::Request&, httplib::Response& res) {
+    ++served;
+    res.set_content("<html><body><p>Again</p><script>location = location</script></body></html>",
+                    "text/html");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/again";
+  Figures figures;
+  int requests = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto stage = std::make_unique<Stage>();
+    served = 0;
+    Memory::resetPeak();
+    const long long before = Memory::now();
+    const double cpu = threadSeconds();
+    state.ResumeTiming();
+    stage->web->loadRequest(kit::URLRequest{url});
+    stage->run([] { return false; }, 5, kMemoryCap);
+    state.PauseTiming();
+    figures.mainThread = threadSeconds() - cpu;
+    figures.added = static_cast<double>(Memory::peak() - before) / 1e6;
+    requests = served.load();
+    stage.reset();
+    state.ResumeTiming();
+  }
+  figures.report(state);
+  state.counters["requests"] = requests;
+  server.stop();
+  thread.join();
+}
+BENCHMARK(BM_SelfReloadingPage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
