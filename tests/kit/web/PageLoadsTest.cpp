@@ -143,6 +143,7 @@ TEST_F(PageLoadsTest, HistoryPushesReplacesOnReloadAndMovesBackAndForward) {
   loads->goForward();
   run();
   EXPECT_EQ(loads->pageURL(), std::string(kHost) + "/b");
+  EXPECT_FALSE(loads->canGoForward());
 
   // A new page from the middle of the history drops what lay ahead of it.
   loads->goBack();

@@ -1,0 +1,106 @@
+// A page's pictures without a view: twenty 4 MiB pictures from a server on loopback, drawn one
+// under another 1,000 points apart, against a budget that holds sixteen of them.
+
+#include "kit/web/PagePictures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "../net/LoopbackPeers.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/testing/SolidPng.h"
+#include "kit/testing/TestHome.h"
+
+namespace kit::testing {
+namespace {
+
+constexpr int kPictures = 20;
+constexpr int kSide = 1024;  // 4 MiB decoded
+
+class PagePicturesTest : public ::testing::Test {
+ protected:
+  PagePicturesTest() {
+    server.routes().Get(R"(/pic/\d+\.png)",
+                        [this](const httplib::Request&, httplib::Response& res) {
+                          const int now = ++underWay;
+                          int most = mostUnderWay.load();
+                          while (now > most && !mostUnderWay.compare_exchange_weak(most, now)) {
+                          }
+                          while (!open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                          res.set_content(png, "image/png");
+                          ++served;
+                          --underWay;
+                        });
+    server.start();
+    pictures = PagePictures::create(
+        false, [this] { return screen; }, [this](const std::string&, bool) { ++arrivals; });
+  }
+  ~PagePicturesTest() override {
+    open = true;
+    pictures.reset();
+    server.stop();
+  }
+
+  std::string url(int i) { return server.url("/pic/" + std::to_string(i) + ".png"); }
+  static Rect box(int i) { return Rect(0, i * 1000, 100, 100); }
+  bool waitFor(const std::function<bool()>& done) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) return false;
+      RunLoop::main().runUntil(done, 0.01);
+      home.advance(0);
+    }
+    return true;
+  }
+
+  TestHome home;
+  const std::string png = SolidPng::rgba(kSide, kSide, 0xFF);
+  std::atomic<bool> open{false};
+  std::atomic<int> served{0}, underWay{0}, mostUnderWay{0};
+  LoopbackServer server;
+  Rect screen{0, 0, 375, 667};
+  int arrivals = 0;
+  std::shared_ptr<PagePictures> pictures;
+};
+
+TEST_F(PagePicturesTest, AFewAreFetchedAtATimeAndTheFarthestFromTheScreenAreLetGoThenComeBack) {
+  for (int i = 0; i < kPictures; ++i) {
+    pictures->requestPageImage(url(i));
+    EXPECT_FALSE(pictures->pageImageToDraw(url(i), box(i)));  // not there yet: a placeholder
+  }
+  EXPECT_EQ(pictures->fetchesUnderWay(), PagePictures::kMaxFetches);
+  ASSERT_TRUE(waitFor([&] { return underWay == PagePictures::kMaxFetches; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(mostUnderWay.load(), PagePictures::kMaxFetches);
+
+  open = true;
+  ASSERT_TRUE(waitFor([&] { return !pictures->hasPending(); }));
+  EXPECT_EQ(arrivals, kPictures);
+  EXPECT_EQ(served.load(), kPictures);
+  EXPECT_LE(mostUnderWay.load(), PagePictures::kMaxFetches);
+  const std::size_t each = std::size_t{kSide} * kSide * 4;
+  EXPECT_EQ(pictures->decodedBytes(), PagePictures::kBudgetBytes / each * each);
+  // The nearest are kept, the farthest let go with their sizes.
+  EXPECT_TRUE(pictures->pageImage(url(0)));
+  EXPECT_TRUE(pictures->pageImage(url(15)));
+  EXPECT_FALSE(pictures->pageImage(url(16)));
+  EXPECT_FALSE(pictures->pageImage(url(kPictures - 1)));
+  ASSERT_TRUE(pictures->pageImageSize(url(kPictures - 1)).has_value());
+  EXPECT_EQ(pictures->pageImageSize(url(kPictures - 1))->width, kSide);
+
+  // Scrolled to the last one: drawn, it comes back from the caches, and the first goes.
+  screen = Rect(0, (kPictures - 1) * 1000, 375, 667);
+  pictures->pageImageToDraw(url(kPictures - 1), box(kPictures - 1));
+  ASSERT_TRUE(waitFor([&] { return pictures->pageImage(url(kPictures - 1)) != nullptr; }));
+  EXPECT_FALSE(pictures->pageImage(url(0)));
+  EXPECT_LE(pictures->decodedBytes(), PagePictures::kBudgetBytes);
+  EXPECT_EQ(served.load(), kPictures);
+}
+
+}  // namespace
+}  // namespace kit::testing
