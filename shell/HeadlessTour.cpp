@@ -39,12 +39,6 @@ bool showsText(const kit::View& view, const std::string& text) {
   return !view.accessibilityLabel().empty() && view.accessibilityLabel() == text;
 }
 
-void collectMatches(const std::shared_ptr<kit::View>& view, const std::string& text,
-                    std::vector<std::shared_ptr<kit::View>>& out) {
-  if (showsText(*view, text)) out.push_back(view);
-  for (const auto& sub : view->subviews()) collectMatches(sub, text, out);
-}
-
 // The navigation controller on top: the last one met walking down from the window's root
 // through what each controller presents.
 std::shared_ptr<kit::NavigationController> topNavigationController(kit::Window& window) {
@@ -56,29 +50,24 @@ std::shared_ptr<kit::NavigationController> topNavigationController(kit::Window& 
   return found;
 }
 
-void leftmostButton(const std::shared_ptr<kit::View>& view, std::shared_ptr<kit::Button>& best,
-                    double& bestX) {
-  if (!isShowing(*view)) return;
-  if (auto button = std::dynamic_pointer_cast<kit::Button>(view)) {
-    const double x = view->convertRectTo(view->bounds(), nullptr).x();
+// The leftmost button shown in `bar`.
+std::shared_ptr<kit::Button> leftmostButton(kit::View& bar) {
+  std::shared_ptr<kit::Button> best;
+  double bestX = 0;
+  for (const auto& button : bar.findAll<kit::Button>(isShowing, kit::View::Search::ShownOnly)) {
+    const double x = button->convertRectTo(button->bounds(), nullptr).x();
     if (!best || x < bestX) {
       best = button;
       bestX = x;
     }
-    return;
   }
-  for (const auto& sub : view->subviews()) leftmostButton(sub, best, bestX);
+  return best;
 }
 
 }  // namespace
 
 std::optional<kit::Point> HeadlessTour::findPageText(kit::View& root, const std::string& text) {
-  std::vector<std::shared_ptr<kit::WebView>> pages;
-  std::function<void(const std::shared_ptr<kit::View>&)> collect = [&](const auto& view) {
-    if (auto web = std::dynamic_pointer_cast<kit::WebView>(view)) pages.push_back(web);
-    for (const auto& sub : view->subviews()) collect(sub);
-  };
-  collect(root.shared_from_this());
+  const std::vector<std::shared_ptr<kit::WebView>> pages = root.findAll<kit::WebView>();
   // Painted last is frontmost.
   for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
     if (!isShowing(**it)) continue;
@@ -110,8 +99,8 @@ void HeadlessTour::wait(double seconds) {
 
 std::shared_ptr<kit::View> HeadlessTour::findViewShowingText(kit::View& root,
                                                              const std::string& text) {
-  std::vector<std::shared_ptr<kit::View>> matches;
-  collectMatches(root.shared_from_this(), text, matches);
+  const std::vector<std::shared_ptr<kit::View>> matches =
+      root.findAll<kit::View>([&](const kit::View& view) { return showsText(view, text); });
   // Painted last is frontmost.
   for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
     const std::shared_ptr<kit::View>& view = *it;
@@ -210,9 +199,7 @@ bool HeadlessTour::back(kit::Window& window, std::string* error) {
     return false;
   }
   // The back button is the bar's leftmost button, the default one or a screen's own.
-  std::shared_ptr<kit::Button> button;
-  double x = 0;
-  leftmostButton(nav->navigationBar(), button, x);
+  const std::shared_ptr<kit::Button> button = leftmostButton(*nav->navigationBar());
   if (!button) {
     if (error) *error = "the navigation bar shows no back button";
     return false;

@@ -211,6 +211,18 @@ std::shared_ptr<View> View::viewWithTag(int tag) {
   return nullptr;
 }
 
+bool View::visitTree(Search search,
+                     const std::function<bool(const std::shared_ptr<View>&)>& visit) {
+  if (search == Search::ShownOnly && isHidden()) return false;
+  if (visit(shared_from_this())) return true;
+  // A copy: a visit may move views about.
+  const std::vector<std::shared_ptr<View>> subviews = subviews_;
+  for (const auto& sub : subviews) {
+    if (sub->visitTree(search, visit)) return true;
+  }
+  return false;
+}
+
 // --- The tree ---
 
 Window* View::window() const {

@@ -104,6 +104,40 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // This view when its tag matches, else the first match depth-first through the subviews.
   std::shared_ptr<View> viewWithTag(int tag);
 
+  // --- Finding views (tests, the headless tour) ---
+  // Which views a search visits: all of them, or only those not hidden (a hidden view's
+  // subviews are passed over with it, as they are not drawn either).
+  enum class Search { All, ShownOnly };
+  // The first view that is a T and that `matches` accepts (any T when empty), visiting this
+  // view first, then each subview's tree in order, back to front; null when none.
+  template <class T = View>
+  std::shared_ptr<T> findDescendant(const std::function<bool(const T&)>& matches = {},
+                                    Search search = Search::All) {
+    std::shared_ptr<T> found;
+    visitTree(search, [&](const std::shared_ptr<View>& view) {
+      auto typed = std::dynamic_pointer_cast<T>(view);
+      if (!typed || (matches && !matches(*typed))) return false;
+      found = std::move(typed);
+      return true;
+    });
+    return found;
+  }
+  // Every such view, in the same order.
+  template <class T = View>
+  std::vector<std::shared_ptr<T>> findAll(const std::function<bool(const T&)>& matches = {},
+                                          Search search = Search::All) {
+    std::vector<std::shared_ptr<T>> found;
+    visitTree(search, [&](const std::shared_ptr<View>& view) {
+      auto typed = std::dynamic_pointer_cast<T>(view);
+      if (typed && (!matches || matches(*typed))) found.push_back(std::move(typed));
+      return false;
+    });
+    return found;
+  }
+  // Calls `visit` on this view and its tree in the finders' order until it answers true;
+  // true when it did.
+  bool visitTree(Search search, const std::function<bool(const std::shared_ptr<View>&)>& visit);
+
   bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
   void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
   bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
