@@ -150,8 +150,8 @@ TEST(PageSourceTest, APageBuildsNoMoreElementsThanItsBudget) {
   std::string paragraphs;
   for (int i = 0; i < 130000; ++i) paragraphs += "<p>a</p>";
   const Case cases[] = {
-      {"200 formatting elements reopened, 64 KB", formattingPage(64 * 1024), "x"},
-      {"200 formatting elements reopened, 256 KB", formattingPage(256 * 1024), "x"},
+      {"200 formatting elements reopened, 64 KB", formattingPage(std::size_t{64} * 1024), "x"},
+      {"200 formatting elements reopened, 256 KB", formattingPage(std::size_t{256} * 1024), "x"},
       {"tables nested 15 deep, 100 rows each", nestedTables(15, 100), "innermost"},
       {"130,000 paragraphs", paragraphs, "a"},
   };
@@ -177,12 +177,12 @@ TEST(PageSourceTest, APageBuildsNoMoreElementsThanItsBudget) {
   const Built many = build(PageSource::prepare(paragraphs).html);
   EXPECT_GE(many.elements, PageSource::kMaxElements - 1);
   std::string words;
-  while (words.size() < 1000 * 1000) words += "a ";
+  while (words.size() < std::size_t{1000} * 1000) words += "a ";
   const Built text = build(PageSource::prepare(words).html);
   EXPECT_LE(text.textPieces, PageSource::kMaxTextPieces);
   EXPECT_GE(text.textPieces, PageSource::kMaxTextPieces - 1);
   // A page within every budget goes to the layout as it came.
-  const std::string ordinary = formattingPage(8 * 1024, 3) + nestedTables(3, 10);
+  const std::string ordinary = formattingPage(std::size_t{8} * 1024, 3) + nestedTables(3, 10);
   const PageSource kept = PageSource::prepare(ordinary);
   EXPECT_FALSE(kept.flattened);
   EXPECT_TRUE(kept.limitsReached.empty());
