@@ -3,6 +3,8 @@ SAN_DIR     := build/asan
 REL_DIR     := build/release
 BENCH_DIR   := build/bench
 LINT_DIR    := build/lint
+# Lint reads only the compile commands of a configured build, one without precompiled headers.
+LINT_CONFIGURE := cmake -S . -B $(LINT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIRTHLY_PCH=OFF >/dev/null
 # -Werror in CI for the test build; optimised builds keep warnings as warnings, since g++ 12
 # reports false restrict/overflow warnings inside the standard library at -O2 and above.
 WERROR      := $(if $(CI),ON,OFF)
@@ -26,9 +28,9 @@ build: setup
 # The test build's debug information is line tables only (-g1): enough for the sanitizers' and
 # gdb's backtraces, and a quarter less compiling than full -g. PCH=ON precompiles the common
 # headers per target (cmake/Mirthly.cmake).
-# ctest, the shuffled run of every test binary and the short fuzz pass (its clang build
-# included) run side by side, each into its own log in $(SAN_DIR)/logs, printed as it ends: the
-# tests wait on their clocks much of the time, which the fuzz build fills.
+# ctest, the shuffled run of every test binary, the short fuzz pass (its clang build included)
+# and lint run side by side, each into its own log in $(SAN_DIR)/logs, printed as it ends: the
+# tests wait on their clocks much of the time, which the fuzz build and clang-tidy fill.
 test: setup format-check
 	@cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
 	    -DMIRTHLY_SANITIZE=ON -DMIRTHLY_WERROR=$(WERROR) -DMIRTHLY_PCH=$(PCH) >/dev/null
@@ -36,7 +38,8 @@ test: setup format-check
 	@scripts/side-by-side $(SAN_DIR)/logs \
 	    ctest "cd $(SAN_DIR) && ctest --output-on-failure -j8 --timeout 300" \
 	    shuffled "JOBS=$(JOBS) scripts/shuffled-tests $(SAN_DIR)" \
-	    fuzz "scripts/fuzz --quick --seconds $(FUZZ_QUICK_SECONDS) $(addprefix --replay-only ,$(FUZZ_QUICK_REPLAY))"
+	    fuzz "scripts/fuzz --quick --seconds $(FUZZ_QUICK_SECONDS) $(addprefix --replay-only ,$(FUZZ_QUICK_REPLAY))" \
+	    lint "$(LINT_CONFIGURE) && JOBS=$(JOBS) scripts/lint $(LINT_DIR)"
 
 # libFuzzer targets of fuzz/ (clang, build/fuzz): FUZZ_SECONDS each, growing build/fuzz/corpus;
 # FUZZ_TARGETS="PngFuzz GifFuzz" picks some.
@@ -61,7 +64,7 @@ format-check: setup
 # clang-tidy over every source file, headers included, JOBS at a time. It needs only a
 # configured build (its compile commands), one without precompiled headers.
 lint: setup
-	@cmake -S . -B $(LINT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIRTHLY_PCH=OFF >/dev/null
+	@$(LINT_CONFIGURE)
 	@JOBS=$(JOBS) scripts/lint $(LINT_DIR)
 
 clean:
