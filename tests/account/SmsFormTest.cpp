@@ -182,6 +182,9 @@ TEST_F(SmsFormTest, FullWidthDigitsPassAndTravelUnchangedWithEachScreensCodeType
   EXPECT_EQ(sent[0].formValue("type"), "1");
   EXPECT_EQ(sent[1].formValue("phone"), kFullWidthPhone);
   EXPECT_EQ(sent[1].formValue("type"), "2");
+  // A text message goes out for each request the server reads: never sent twice.
+  EXPECT_TRUE(sent[0].sendOnce);
+  EXPECT_TRUE(sent[1].sendOnce);
 }
 
 TEST_F(SmsFormTest, TheCountdownStartsAtTheAnswerAndFreesTheButtonAfterSixtyOneSeconds) {

@@ -140,6 +140,7 @@ TEST_F(DetailActionsTest, LikeAndDislikeToggleCountsFlagsAndTellTheListByRow) {
     EXPECT_EQ(asked[0].path, c.path);
     EXPECT_EQ(asked[0].formValue("id"), "42");
     EXPECT_EQ(asked[0].formValue("type"), "2");
+    EXPECT_TRUE(asked[0].sendOnce) << "a dropped connection must not send it again";
     EXPECT_EQ(list->calls, std::vector<std::string>{c.told});
   }
 }

@@ -186,6 +186,7 @@ TEST_F(FeedLikeShareTest, OneRequestPerTapWithEachScreensType) {
     for (const auto& r : {likes[0], likes[1], bads[0]}) {
       EXPECT_EQ(r.formValue("id"), c.id) << c.name;
       EXPECT_EQ(r.formValue("type"), c.type) << c.name;
+      EXPECT_TRUE(r.sendOnce) << c.name << ": a dropped connection must not send it again";
     }
     EXPECT_EQ(kit::intValue(record(0), "propIsDown"), 1) << c.name;
   }
