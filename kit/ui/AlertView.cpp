@@ -5,9 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/foundation/SharedState.h"
+#include "kit/foundation/Strings.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/Window.h"
 
 namespace kit {
@@ -24,6 +26,18 @@ std::vector<std::shared_ptr<AlertView>>& shown() {
 
 constexpr double kPanelWidth = 270;
 constexpr double kButtonHeight = 44;
+// The panel keeps this far from the window's top and bottom edges (the status bar's height).
+constexpr double kScreenMargin = 20;
+// Texts are shown up to this many UTF-16 units: what a member can read in an alert, and a bound
+// on the cost of laying out a text that a server made as long as it liked.
+constexpr size_t kMaxShownUnits = 4000;
+constexpr int kTextAreaTag = 3;
+
+std::string shownText(const std::string& text) {
+  if (text.size() <= kMaxShownUnits) return text;  // bytes ≥ UTF-16 units
+  if (utf16Length(text) <= kMaxShownUnits) return text;
+  return utf16Prefix(text, kMaxShownUnits - 1) + "…";
+}
 
 }  // namespace
 
@@ -80,16 +94,22 @@ void AlertView::build() {
   titleLabel->setFont(Font::boldSystemFont(17));
   titleLabel->setTextAlignment(TextAlignment::Center);
   titleLabel->setNumberOfLines(0);
-  titleLabel->setText(title_);
+  titleLabel->setText(shownText(title_));
   titleLabel->setTag(1);
   auto messageLabel = std::make_shared<Label>();
   messageLabel->setFont(Font::systemFont(13));
   messageLabel->setTextAlignment(TextAlignment::Center);
   messageLabel->setNumberOfLines(0);
-  messageLabel->setText(message_);
+  messageLabel->setText(shownText(message_));
   messageLabel->setTag(2);
-  panel_->addSubview(titleLabel);
-  panel_->addSubview(messageLabel);
+  // Title and message scroll between the panel's top and its buttons when they are taller than
+  // the room the window leaves: the buttons stay on the screen whatever the texts.
+  auto textArea = ScrollView::create();
+  textArea->setTag(kTextAreaTag);
+  textArea->setAlwaysBounceVertical(false);
+  textArea->addSubview(titleLabel);
+  textArea->addSubview(messageLabel);
+  panel_->addSubview(textArea);
   for (long i = 0; i < numberOfButtons(); ++i) {
     auto b = Button::create(ButtonType::System);
     b->setTitle(buttonTitles_[static_cast<size_t>(i)]);
@@ -107,17 +127,24 @@ void AlertView::build() {
 void AlertView::layoutSubviews() {
   if (!panel_) return;
   Rect b = bounds();
-  double y = 20;
+  auto textArea = std::static_pointer_cast<ScrollView>(panel_->viewWithTag(kTextAreaTag));
+  double textHeight = 0;
   for (int tag : {1, 2}) {
-    auto label = std::static_pointer_cast<Label>(panel_->viewWithTag(tag));
+    auto label = std::static_pointer_cast<Label>(textArea->viewWithTag(tag));
     if (!label || label->text().empty()) continue;
     Size s = label->sizeThatFits({kPanelWidth - 32, 0});
-    label->setFrame({16, y, kPanelWidth - 32, s.height});
-    y += s.height + 4;
+    label->setFrame({16, textHeight, kPanelWidth - 32, s.height});
+    textHeight += s.height + 4;
   }
-  y += 16;
+  const long n = numberOfButtons();
+  const double buttonsHeight = (n == 2 ? 1 : static_cast<double>(n)) * kButtonHeight;
+  // 20 points above the texts and 16 below them, as without scrolling.
+  const double room = b.height() - 2 * kScreenMargin - buttonsHeight - 20 - 16;
+  const double shownHeight = std::max(0.0, std::min(textHeight, room));
+  textArea->setFrame({0, 20, kPanelWidth, shownHeight});
+  textArea->setContentSize({kPanelWidth, textHeight});
+  double y = 20 + shownHeight + 16;
   // Two buttons side by side, otherwise one per row; the cancel button goes last in a column.
-  long n = numberOfButtons();
   if (n == 2) {
     for (long i = 0; i < 2; ++i) {
       panel_->viewWithTag(100 + static_cast<int>(i))
@@ -131,7 +158,8 @@ void AlertView::layoutSubviews() {
       y += kButtonHeight;
     }
   }
-  panel_->setFrame({(b.width() - kPanelWidth) / 2, (b.height() - y) / 2, kPanelWidth, y});
+  panel_->setFrame(
+      {(b.width() - kPanelWidth) / 2, std::max(0.0, (b.height() - y) / 2), kPanelWidth, y});
 }
 
 void AlertView::dismissWithClickedButtonIndex(long index, bool) {

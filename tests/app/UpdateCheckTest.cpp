@@ -6,6 +6,7 @@
 
 #include "AppDelegateTestFixture.h"
 #include "kit/testing/TouchDriver.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/Window.h"
 
 namespace mirthly::testing {
@@ -51,6 +52,40 @@ TEST_F(UpdateCheckTest, NewerVersionBringsTheAlertAndItsButtonOpensTheDownloadAd
   EXPECT_EQ(alerts[0]->buttonTitleAtIndex(0), "升级");
   EXPECT_EQ(alerts[0]->cancelButtonIndex(), -1);
   EXPECT_EQ(delegate->autoup(), "0");
+
+  tapUpgrade();
+  home.advance(1);
+  EXPECT_EQ(kit::Application::shared().openedURLs(),
+            (std::vector<std::string>{"https://example.com/mirthly/2.1"}));
+  EXPECT_TRUE(kit::AlertView::visibleAlerts().empty());
+}
+
+TEST_F(UpdateCheckTest, AManifestWithTextsOfAMegabyteKeepsTheButtonOnTheScreenAndTappable) {
+  launch();
+  std::string title;
+  while (title.size() < 1000000) title += "新版本标题很长很长 ";
+  serveManifest({{"version", "2.1"},
+                 {"title", title},
+                 {"text", std::string(1000000, 'x')},
+                 {"downurl", "https://example.com/mirthly/2.1"}});
+  activate();
+  delegate->window()->layoutPass();
+  const auto alerts = kit::AlertView::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->title(), title) << "the alert keeps its whole title";
+  const auto button = buttonTitled(alerts[0], "升级");
+  ASSERT_TRUE(button);
+  const kit::Rect onScreen = button->convertRectTo(button->bounds(), nullptr);
+  EXPECT_GE(onScreen.y(), 0);
+  EXPECT_LE(onScreen.maxY(), delegate->window()->bounds().height());
+
+  // The texts scroll above the button.
+  auto texts = std::dynamic_pointer_cast<kit::ScrollView>(alerts[0]->viewWithTag(3));
+  ASSERT_TRUE(texts);
+  EXPECT_GT(texts->contentSize().height, texts->bounds().height());
+  EXPECT_LE(texts->convertRectTo(texts->bounds(), nullptr).maxY(), onScreen.y());
+  kit::testing::TouchDriver(*delegate->window()).drag(*texts, {0, -150});
+  EXPECT_GT(texts->contentOffset().y, 0);
 
   tapUpgrade();
   home.advance(1);
