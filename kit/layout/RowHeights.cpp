@@ -42,6 +42,7 @@ void RowHeights::startWithCellClass(std::type_index cellClass, CellFactory facto
   contentWidth_ = contentWidth;
   cell_.reset();
   cache_.clear();
+  sweepAt_ = kFirstSweep;
 }
 
 std::shared_ptr<TableViewCell> RowHeights::measuringCell() {
@@ -53,6 +54,7 @@ void RowHeights::dropCacheIfStale() {
   if (generation_ == table_->reloadGeneration()) return;
   generation_ = table_->reloadGeneration();
   cache_.clear();
+  sweepAt_ = kFirstSweep;
 }
 
 double RowHeights::heightForRow(const IndexPath& /*indexPath*/, const Record& model,
@@ -69,9 +71,12 @@ double RowHeights::heightForRow(const IndexPath& /*indexPath*/, const Record& mo
     if (held == model) return it->second.height;
   }
   const double height = measure(model);
-  // Callers often measure fresh copies of their records: forget the ones that are gone.
-  if (cache_.size() >= 4096) {
+  // Callers often measure fresh copies of their records: forget the ones that are gone. The
+  // sweep waits until the cache has doubled since the last one, so a long list whose records
+  // all live is not swept again at every new row.
+  if (cache_.size() >= sweepAt_) {
     std::erase_if(cache_, [](const auto& item) { return item.second.model.expired(); });
+    sweepAt_ = std::max(kFirstSweep, 2 * cache_.size());
   }
   cache_[model.get()] = {model, height};
   return height;

@@ -76,7 +76,9 @@ class RowHeights {
   ItemSetter setItem_;
   double contentWidth_ = 0;
   std::shared_ptr<TableViewCell> cell_;
+  static constexpr size_t kFirstSweep = 4096;
   std::unordered_map<const Json*, Cached> cache_;
+  size_t sweepAt_ = kFirstSweep;
   std::uint64_t generation_ = 0;
 };
 

@@ -86,16 +86,52 @@ void TableView::rebuildSections() {
     if (d && d->heightForHeaderInSection(*this, s, h)) section.headerHeight = std::max(0.0, h);
     h = 0;
     if (d && d->heightForFooterInSection(*this, s, h)) section.footerHeight = std::max(0.0, h);
-    section.rowTops.resize(section.rows + 1);
-    double y = 0;
-    for (long r = 0; r < section.rows; ++r) {
-      section.rowTops[r] = y;
-      y += askRowHeight({s, r});
-    }
-    section.rowTops[section.rows] = y;
+    section.fallbackEstimate = rowHeight_ > 0 ? rowHeight_ : 44;
   }
   sections_ = std::move(sections);
+  // The first rows at once, in order; a long list's other rows as they are needed.
+  long budget = kRowsMeasuredAtReload;
+  for (long s = 0; s < count && budget > 0; ++s) {
+    const long rows = std::min(sections_[s].rows, budget);
+    budget -= rows;
+    for (long r = 0; r < rows; ++r)
+      sections_[s].rowTops.push_back(sections_[s].rowTops.back() + askRowHeight({s, r}));
+    if (!sections_[s].fullyMeasured()) break;
+  }
   recomputeOffsets();
+}
+
+bool TableView::measureRowsBefore(long s, long end) {
+  const auto generation = reloadGeneration_;
+  bool measuredAny = false;
+  for (long earlier = 0; earlier <= s && earlier < numberOfSections(); ++earlier) {
+    const long until =
+        earlier < s ? sections_[earlier].rows : std::min(end, sections_[earlier].rows);
+    while (sections_[earlier].measured() < until) {
+      const long row = sections_[earlier].measured();
+      const double height = askRowHeight({earlier, row});
+      // A delegate that reloads the table while it is asked has measured it anew.
+      if (reloadGeneration_ != generation) return true;
+      sections_[earlier].rowTops.push_back(sections_[earlier].rowTops.back() + height);
+      measuredAny = true;
+    }
+  }
+  if (measuredAny) recomputeOffsets();
+  return measuredAny;
+}
+
+long TableView::firstRowEndingBelow(long s, double y) {
+  for (;;) {
+    if (s >= numberOfSections()) return 0;
+    const Section& section = sections_[s];
+    // Measured rows by binary search on their bottoms; after them, one row measured at a time.
+    auto it = std::upper_bound(section.rowTops.begin() + 1, section.rowTops.end(), y);
+    if (it != section.rowTops.end()) return static_cast<long>(it - section.rowTops.begin()) - 1;
+    if (section.fullyMeasured()) return section.rows;
+    const long next = section.measured() + 1;
+    measureRowsBefore(s, next);
+    if (s >= numberOfSections() || sections_[s].measured() < next) return 0;
+  }
 }
 
 void TableView::recomputeOffsets() {
@@ -143,8 +179,11 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
   for (const IndexPath& path : indexPaths) {
     if (!isValid(path)) continue;
     Section& section = sections_[path.section];
-    const double oldHeight = section.rowTops[path.row + 1] - section.rowTops[path.row];
-    const double newHeight = askRowHeight(path);
+    // A row not measured yet is measured when it is needed, with its new content then.
+    const bool measured = path.row < section.measured();
+    const double oldHeight =
+        measured ? section.rowTops[path.row + 1] - section.rowTops[path.row] : 0;
+    const double newHeight = measured ? askRowHeight(path) : 0;
     if (newHeight != oldHeight) {
       const double delta = newHeight - oldHeight;
       for (size_t r = path.row + 1; r < section.rowTops.size(); ++r) section.rowTops[r] += delta;
@@ -172,6 +211,8 @@ bool TableView::isValid(const IndexPath& path) const {
 Rect TableView::rectForRowAtIndexPath(const IndexPath& path) {
   if (!loaded_) reloadData();
   if (!isValid(path)) return {};
+  measureRowsBefore(path.section, path.row + 1);
+  if (!isValid(path) || sections_[path.section].measured() <= path.row) return {};
   const Section& section = sections_[path.section];
   const double top = section.rowsTop() + section.rowTops[path.row];
   return {0, top, bounds().width(), section.rowTops[path.row + 1] - section.rowTops[path.row]};
@@ -187,12 +228,13 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) {
   if (!loaded_) reloadData();
   if (point.x < 0 || point.x >= bounds().width()) return std::nullopt;
   for (long s = 0; s < numberOfSections(); ++s) {
-    const Section& section = sections_[s];
-    const double y = point.y - section.rowsTop();
-    if (y < 0 || y >= section.rowTops.back()) continue;
-    auto it = std::upper_bound(section.rowTops.begin(), section.rowTops.end(), y);
-    const long row = static_cast<long>(it - section.rowTops.begin()) - 1;
-    if (row >= 0 && row < section.rows) return IndexPath{s, row};
+    measureRowsBefore(s, 0);
+    if (s >= numberOfSections()) break;
+    const double y = point.y - sections_[s].rowsTop();
+    // Above this section's rows: above every later one's too.
+    if (y < 0) break;
+    const long row = firstRowEndingBelow(s, y);
+    if (s < numberOfSections() && row < sections_[s].rows) return IndexPath{s, row};
   }
   return std::nullopt;
 }
@@ -355,22 +397,31 @@ void TableView::layoutRows() {
   // Which rows are in view: sections by their extent, rows by binary search on their tops.
   std::vector<IndexPath> wanted;
   long firstSection = -1, lastSection = -2;
+  // Rows are measured here as they come into view, in order: a section is reached only when
+  // the ones above it are measured to the bottom of the view or to their end.
   for (long s = 0; s < numberOfSections(); ++s) {
-    const Section& section = sections_[s];
-    if (section.top >= bottom) break;
-    if (section.top + section.height() <= top) continue;
-    if (firstSection < 0) firstSection = s;
-    lastSection = s;
-    const double from = top - section.rowsTop();
-    const double to = bottom - section.rowsTop();
-    auto begin = std::upper_bound(section.rowTops.begin(), section.rowTops.end() - 1, from);
-    long row = std::max(0L, static_cast<long>(begin - section.rowTops.begin()) - 1);
-    for (; row < section.rows && section.rowTops[row] < to; ++row) {
+    if (sections_[s].top >= bottom) break;
+    measureRowsBefore(s, 0);
+    if (s >= numberOfSections()) break;
+    const double from = top - sections_[s].rowsTop();
+    const double to = bottom - sections_[s].rowsTop();
+    for (long row = firstRowEndingBelow(s, from); s < numberOfSections() && row < sections_[s].rows;
+         ++row) {
+      measureRowsBefore(s, row + 1);
+      if (s >= numberOfSections() || sections_[s].measured() <= row) break;
+      const Section& section = sections_[s];
+      if (section.rowTops[row] >= to) break;
       // Rows of no height are never shown.
       if (section.rowTops[row + 1] - section.rowTops[row] <= 0) continue;
       if (section.rowTops[row + 1] <= from) continue;
       wanted.push_back({s, row});
     }
+    if (s >= numberOfSections()) break;
+    const Section& section = sections_[s];
+    if (section.top >= bottom) break;
+    if (section.top + section.height() <= top) continue;
+    if (firstSection < 0) firstSection = s;
+    lastSection = s;
   }
 
   // Rows that left the view go back to the pool first, so their cells can serve the new ones.

@@ -3,10 +3,16 @@
 // section a header, the rows and a footer, then a table footer view. Section headers float at
 // the top while their section is in view, as in the original's plain style.
 //
-// Row heights are read from the delegate on reloadData (and for reloaded rows) and kept as row
-// offsets, so rows are laid out from the content offset by binary search: only the rows in
-// view have cells, whatever the number of rows. Cells that leave the view go to a reuse pool by
-// identifier.
+// Row heights are read from the delegate and kept as row offsets, so rows are laid out from the
+// content offset by binary search: only the rows in view have cells, whatever the number of rows.
+// Cells that leave the view go to a reuse pool by identifier.
+//
+// A reload asks the heights of the first kRowsMeasuredAtReload rows; the heights of the rows
+// after them are asked when they come into view or when anything asks where they are, always in
+// order, so the rows measured are the first ones and every row shown, and every row above it,
+// stands where its exact height puts it: a row never moves once it has been shown. Rows not
+// measured yet count at the average height of those measured, for the content size only, which
+// grows or shrinks a little as they are measured.
 
 #include <concepts>
 #include <functional>
@@ -114,6 +120,8 @@ class TableView : public ScrollView {
   long numberOfRowsInSection(long section) const;
   // Increments at each reload (reloadData or reloaded rows), for caches kept beside the table.
   std::uint64_t reloadGeneration() const { return reloadGeneration_; }
+  // Rows whose heights a reload asks at once (the others are asked as they are needed).
+  static constexpr long kRowsMeasuredAtReload = 1000;
 
   // --- Geometry and visible rows ---
   double rowHeight() const { return rowHeight_; }
@@ -169,15 +177,35 @@ class TableView : public ScrollView {
     double top = 0;
     double headerHeight = 0;
     double footerHeight = 0;
-    // rowTops[i] is the top of row i relative to the first row; one more entry at the end.
-    std::vector<double> rowTops;
+    // rowTops[i] is the top of row i relative to the first row, for the rows measured so far
+    // (always the first ones); one more entry: the bottom of the last measured row.
+    std::vector<double> rowTops{0.0};
+    // The height counted for each row not measured yet when none is (the table's rowHeight).
+    double fallbackEstimate = 44;
+    long measured() const { return static_cast<long>(rowTops.size()) - 1; }
+    bool fullyMeasured() const { return measured() >= rows; }
+    double estimate() const {
+      const double average = measured() > 0 ? rowTops.back() / measured() : 0;
+      return average > 0 ? average : fallbackEstimate;
+    }
+    // Exact for measured rows and the row after them; estimated beyond.
+    double rowTop(long row) const {
+      if (row <= measured()) return rowTops[static_cast<size_t>(row)];
+      return rowTops.back() + static_cast<double>(row - measured()) * estimate();
+    }
     double rowsTop() const { return top + headerHeight; }
-    double height() const { return headerHeight + rowTops.back() + footerHeight; }
+    double height() const { return headerHeight + rowTop(rows) + footerHeight; }
   };
 
   void rebuildSections();
   void recomputeOffsets();
   double askRowHeight(const IndexPath& indexPath);
+  // Measures, in order, every row of the sections before `section` and its rows before `end`;
+  // true when any row was measured (the offsets are recomputed then).
+  bool measureRowsBefore(long section, long end);
+  // The first row of `section` whose bottom lies below `y` (relative to its first row),
+  // measuring rows until it is found; `rows` when there is none.
+  long firstRowEndingBelow(long section, double y);
   void updateContentSize();
   // Puts the cells, headers and footers of the visible area in place.
   void layoutRows();

@@ -137,7 +137,8 @@ TEST_F(TableViewTest, TenThousandRowsScrolledByADragMakeOnlyTheVisibleCells) {
   show({heights});
   double total = 0;
   for (double h : heights) total += h;
-  EXPECT_EQ(table->contentSize().height, total);
+  // Rows past the first thousand are counted at the average height until they are measured.
+  EXPECT_NEAR(table->contentSize().height, total, total * 0.01);
   expectVisibleRowsFillTheViewport();
   const size_t onScreen = table->visibleCells().size();
   EXPECT_LE(onScreen, 667 / 40 + 2u);
@@ -155,6 +156,59 @@ TEST_F(TableViewTest, TenThousandRowsScrolledByADragMakeOnlyTheVisibleCells) {
   table->setContentOffset({0, total - 667});
   expectVisibleRowsFillTheViewport();
   EXPECT_EQ(table->indexPathsForVisibleRows().back(), (IndexPath{0, 9999}));
+  EXPECT_EQ(table->contentSize().height, total);
+}
+
+// Heights of a long list are asked as rows come into view, never all at a reload; every row
+// shown, and every row above it, stands where the exact heights put it, so scrolling never
+// moves a row that was shown.
+TEST_F(TableViewTest, ALongListMeasuresItsRowsAsTheyComeIntoViewAndNoShownRowMoves) {
+  class CountingRows : public Rows {
+   public:
+    long asked = 0;
+    bool heightForRowAtIndexPath(TableView& table, const IndexPath& path, double& height) override {
+      ++asked;
+      return Rows::heightForRowAtIndexPath(table, path, height);
+    }
+  };
+  auto counting = std::make_shared<CountingRows>();
+  rows = counting;
+  // Short rows first, tall ones after: an estimate from the first rows is far off.
+  std::vector<double> heights(1000, 40.0);
+  for (int i = 0; i < 199000; ++i) heights.push_back(100 + (i * 53) % 200);
+  std::vector<double> tops{0};
+  for (double h : heights) tops.push_back(tops.back() + h);
+  show({heights});
+  EXPECT_LE(counting->asked, TableView::kRowsMeasuredAtReload + 20);
+  expectVisibleRowsFillTheViewport();
+
+  // Past the measured rows, by drags: each row in view sits at its exact place and stays there.
+  table->setContentOffset({0, tops[990]});
+  window->layoutPass();
+  TouchDriver driver(*window);
+  std::map<long, double> seen;
+  for (int i = 0; i < 12; ++i) {
+    driver.drag({200, 600}, {0, -400});
+    expectVisibleRowsFillTheViewport();
+    for (const auto& path : table->indexPathsForVisibleRows()) {
+      const double y = table->cellForRowAtIndexPath(path)->frame().y();
+      EXPECT_EQ(y, tops[static_cast<size_t>(path.row)]) << path.row;
+      seen.emplace(path.row, y);
+    }
+  }
+  for (const auto& [row, y] : seen) {
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, row}).y(), y) << row;
+  }
+  EXPECT_GT(seen.rbegin()->first, 1000);
+  EXPECT_LT(counting->asked, 1200) << "only the rows scrolled past are measured";
+
+  // Anything that asks where a far row is gets its exact place.
+  EXPECT_EQ(table->rectForRowAtIndexPath({0, 150000}).y(), tops[150000]);
+  EXPECT_EQ(table->indexPathForRowAtPoint({10, tops[150000] + 1}), (IndexPath{0, 150000}));
+  table->scrollToRowAtIndexPath({0, 199999}, TableViewScrollPosition::Bottom, false);
+  expectVisibleRowsFillTheViewport();
+  EXPECT_EQ(table->contentSize().height, tops.back());
+  EXPECT_EQ(table->indexPathsForVisibleRows().back(), (IndexPath{0, 199999}));
 }
 
 TEST_F(TableViewTest, DequeueGivesAFreeCellThenARegisteredNewOneElseNothing) {
