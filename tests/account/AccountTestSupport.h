@@ -28,29 +28,12 @@
 
 namespace mirthly::testing {
 
-// Every view under `root` (itself included) that `match` accepts, depth first.
-inline void collect(const std::shared_ptr<kit::View>& root,
-                    const std::function<bool(const kit::View&)>& match,
-                    std::vector<std::shared_ptr<kit::View>>& out) {
-  if (!root) return;
-  if (match(*root)) out.push_back(root);
-  for (const auto& sub : root->subviews()) collect(sub, match, out);
-}
-
+// Every T under `root` (itself included) that `match` accepts, depth first.
 template <typename T>
 std::vector<std::shared_ptr<T>> viewsOf(const std::shared_ptr<kit::View>& root,
                                         const std::function<bool(const T&)>& match = {}) {
-  std::vector<std::shared_ptr<kit::View>> found;
-  collect(
-      root,
-      [&](const kit::View& v) {
-        auto typed = dynamic_cast<const T*>(&v);
-        return typed && (!match || match(*typed));
-      },
-      found);
-  std::vector<std::shared_ptr<T>> typed;
-  for (const auto& v : found) typed.push_back(std::dynamic_pointer_cast<T>(v));
-  return typed;
+  if (!root) return {};
+  return root->findAll<T>(match);
 }
 
 // Visible means not hidden itself nor inside a hidden view.

@@ -77,14 +77,9 @@ class AppDelegateTestFixture : public ::testing::Test {
   // The first visible button in `view` whose title is `title`.
   static std::shared_ptr<kit::Button> buttonTitled(const std::shared_ptr<kit::View>& view,
                                                    const std::string& title) {
-    if (auto button = std::dynamic_pointer_cast<kit::Button>(view);
-        button && button->currentTitle() == title && !button->isHidden()) {
-      return button;
-    }
-    for (const auto& sub : view->subviews()) {
-      if (auto found = buttonTitled(sub, title)) return found;
-    }
-    return nullptr;
+    return view->findDescendant<kit::Button>([&](const kit::Button& button) {
+      return button.currentTitle() == title && !button.isHidden();
+    });
   }
 
   kit::testing::TestHome home;

@@ -68,11 +68,7 @@ const std::string kGif(
 template <class T>
 std::shared_ptr<T> findIn(const std::shared_ptr<kit::View>& root,
                           const std::function<bool(const T&)>& matches = {}) {
-  if (auto hit = std::dynamic_pointer_cast<T>(root); hit && (!matches || matches(*hit))) return hit;
-  for (const auto& child : root->subviews()) {
-    if (auto hit = findIn<T>(child, matches)) return hit;
-  }
-  return nullptr;
+  return root->findDescendant<T>(matches);
 }
 
 // The last of `parent`'s own subviews that is a T and `matches`: the browser stacks its parts.

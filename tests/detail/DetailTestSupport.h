@@ -51,24 +51,17 @@ inline kit::Json comments(int first, int count) {
 // Every T under `root` (itself included), depth first.
 template <class T>
 std::vector<std::shared_ptr<T>> findAll(const std::shared_ptr<kit::View>& root) {
-  std::vector<std::shared_ptr<T>> out;
-  if (!root) return out;
-  std::function<void(const std::shared_ptr<kit::View>&)> walk =
-      [&](const std::shared_ptr<kit::View>& v) {
-        if (auto hit = std::dynamic_pointer_cast<T>(v)) out.push_back(hit);
-        for (const auto& s : v->subviews()) walk(s);
-      };
-  walk(root);
-  return out;
+  if (!root) return {};
+  return root->findAll<T>();
 }
 
 // The first shown button under `root` with `title`.
 inline std::shared_ptr<kit::Button> buttonTitled(const std::shared_ptr<kit::View>& root,
                                                  const std::string& title) {
-  for (const auto& b : findAll<kit::Button>(root)) {
-    if (b->titleForState(kit::ControlStateNormal) == title && !b->isHidden()) return b;
-  }
-  return nullptr;
+  if (!root) return nullptr;
+  return root->findDescendant<kit::Button>([&](const kit::Button& b) {
+    return b.titleForState(kit::ControlStateNormal) == title && !b.isHidden();
+  });
 }
 
 // The kind the screen shows an item of `type` as.

@@ -36,8 +36,8 @@ class PlayVideoTest : public PlayVideoScreen {
     ASSERT_TRUE(button);
     touch.tap(*button);
     home.advance(VexActivity::slideSeconds);
-    auto item =
-        find<VexActivityItem>(*page.view(), [&](VexActivityItem& i) { return i.tag() == target; });
+    auto item = find<VexActivityItem>(*page.view(),
+                                      [&](const VexActivityItem& i) { return i.tag() == target; });
     ASSERT_TRUE(item) << "the sheet is up";
     touch.tap(*item);
     home.advance(0);
@@ -54,8 +54,8 @@ TEST_F(PlayVideoTest, TheRegistryPresentsThePageCrossDissolvingAndBackDismissesI
   ASSERT_TRUE(page) << "the video opener presents the video page";
   EXPECT_EQ(page->modalTransitionStyle(), kit::ModalTransitionStyle::CrossDissolve);
 
-  auto title =
-      find<kit::Label>(*page->view(), [](kit::Label& l) { return l.text() == "一个视频的标题"; });
+  auto title = find<kit::Label>(*page->view(),
+                                [](const kit::Label& l) { return l.text() == "一个视频的标题"; });
   ASSERT_TRUE(title);
   EXPECT_EQ(title->numberOfLines(), 3);
   EXPECT_LE(title->frame().maxY(), 667 - 50 + 0.5);
@@ -293,8 +293,8 @@ TEST_F(PlayVideoTest, OnlyASignedInMembersSuccessfulShareIsCounted) {
   ASSERT_TRUE(page);
   touch.tap(*buttonWithImage(*page->view(), "share_1"));
   home.advance(VexActivity::slideSeconds);
-  auto cancel =
-      find<kit::Button>(*page->view(), [](kit::Button& b) { return b.currentTitle() == "取消"; });
+  auto cancel = find<kit::Button>(*page->view(),
+                                  [](const kit::Button& b) { return b.currentTitle() == "取消"; });
   ASSERT_TRUE(cancel) << "the sheet is up";
   touch.tap(*cancel);
   home.advance(VexActivity::slideSeconds);

@@ -39,25 +39,21 @@ class AppDelegate : public kit::ApplicationDelegate {
   std::shared_ptr<kit::Window> window() const override { return appWindow; }
 };
 
+// The first T under `view` (not `view` itself), depth first, that `match` accepts.
 template <typename T>
-std::shared_ptr<T> find(const kit::View& view, const std::function<bool(T&)>& match) {
-  for (const auto& sub : view.subviews()) {
-    if (auto typed = std::dynamic_pointer_cast<T>(sub); typed && match(*typed)) return typed;
-    if (auto found = find<T>(*sub, match)) return found;
-  }
-  return nullptr;
+std::shared_ptr<T> find(kit::View& view, const std::function<bool(const T&)>& match) {
+  return view.findDescendant<T>([&](const T& typed) { return &typed != &view && match(typed); });
 }
 
-inline std::shared_ptr<kit::Button> buttonWithImage(const kit::View& view,
-                                                    const std::string& image) {
-  return find<kit::Button>(view, [&](kit::Button& b) {
+inline std::shared_ptr<kit::Button> buttonWithImage(kit::View& view, const std::string& image) {
+  return find<kit::Button>(view, [&](const kit::Button& b) {
     auto normal = b.imageForState(kit::ControlStateNormal);
     return normal && normal->name() == image;
   });
 }
 
-inline std::shared_ptr<kit::WebView> webViewIn(const kit::View& view) {
-  return find<kit::WebView>(view, [](kit::WebView&) { return true; });
+inline std::shared_ptr<kit::WebView> webViewIn(kit::View& view) {
+  return find<kit::WebView>(view, [](const kit::WebView&) { return true; });
 }
 
 inline std::vector<kit::Json> outbox() {

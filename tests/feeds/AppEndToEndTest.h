@@ -100,19 +100,15 @@ class AppEndToEndTest : public ::testing::Test {
   }
   // The showing button with the named image, searched from the window down.
   std::shared_ptr<kit::Button> visibleButton(const std::string& image) {
-    std::function<std::shared_ptr<kit::Button>(const std::shared_ptr<kit::View>&)> search =
-        [&](const std::shared_ptr<kit::View>& view) -> std::shared_ptr<kit::Button> {
-      if (!view || view->isHidden() || view->alpha() <= 0.01) return nullptr;
-      if (auto button = std::dynamic_pointer_cast<kit::Button>(view);
-          button && button->currentImage() && button->currentImage()->name() == image) {
-        return button;
-      }
-      for (const auto& sub : view->subviews()) {
-        if (auto found = search(sub)) return found;
-      }
-      return nullptr;
-    };
-    return search(window);
+    return window->findDescendant<kit::Button>(
+        [&](const kit::Button& button) {
+          // Shown: neither it nor a view it sits in is hidden or see-through.
+          for (const kit::View* v = &button; v; v = v->superview().get()) {
+            if (v->alpha() <= 0.01) return false;
+          }
+          return button.currentImage() && button.currentImage()->name() == image;
+        },
+        kit::View::Search::ShownOnly);
   }
   std::shared_ptr<ChannelFeedScreen> feed(long index) {
     return std::dynamic_pointer_cast<ChannelFeedScreen>(

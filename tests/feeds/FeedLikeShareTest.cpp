@@ -43,15 +43,12 @@ class AppDelegate : public kit::ApplicationDelegate {
   std::shared_ptr<kit::Window> window() const override { return appWindow; }
 };
 
-std::shared_ptr<kit::Button> barButton(const kit::View& view, const std::string& image) {
-  for (const auto& sub : view.subviews()) {
-    if (auto button = std::dynamic_pointer_cast<kit::Button>(sub)) {
-      auto normal = button->imageForState(kit::ControlStateNormal);
-      if (normal && normal->name() == image) return button;
-    }
-    if (auto found = barButton(*sub, image)) return found;
-  }
-  return nullptr;
+// The first button under `view` (not `view` itself) whose image is `image`.
+std::shared_ptr<kit::Button> barButton(kit::View& view, const std::string& image) {
+  return view.findDescendant<kit::Button>([&](const kit::Button& button) {
+    auto normal = button.imageForState(kit::ControlStateNormal);
+    return &button != &view && normal && normal->name() == image;
+  });
 }
 
 class FeedLikeShareTest : public ::testing::Test {

@@ -55,23 +55,17 @@ using kit::testing::TouchDriver;
 
 class FeedShareEndToEndTest : public AppEndToEndTest {};
 
-std::shared_ptr<kit::Button> barButton(const kit::View& view, const std::string& image) {
-  for (const auto& sub : view.subviews()) {
-    if (auto button = std::dynamic_pointer_cast<kit::Button>(sub)) {
-      auto normal = button->imageForState(kit::ControlStateNormal);
-      if (normal && normal->name() == image) return button;
-    }
-    if (auto found = barButton(*sub, image)) return found;
-  }
-  return nullptr;
+// The first button under `view` (not `view` itself) whose image is `image`.
+std::shared_ptr<kit::Button> barButton(kit::View& view, const std::string& image) {
+  return view.findDescendant<kit::Button>([&](const kit::Button& button) {
+    auto normal = button.imageForState(kit::ControlStateNormal);
+    return &button != &view && normal && normal->name() == image;
+  });
 }
 
-std::shared_ptr<VexActivity> sheetIn(const kit::View& view) {
-  for (const auto& sub : view.subviews()) {
-    if (auto sheet = std::dynamic_pointer_cast<VexActivity>(sub)) return sheet;
-    if (auto found = sheetIn(*sub)) return found;
-  }
-  return nullptr;
+std::shared_ptr<VexActivity> sheetIn(kit::View& view) {
+  return view.findDescendant<VexActivity>(
+      [&](const VexActivity& sheet) { return &sheet != &view; });
 }
 
 size_t outboxLines() {

@@ -289,17 +289,12 @@ TEST_F(FeedsEndToEndTest, ATagOnARowOpensItsTagPageWhichAppendsWhatItLacksOnEver
   settle(1);
   // The first tag button among the visible rows.
   std::shared_ptr<kit::Button> tagButton;
-  std::function<void(const std::shared_ptr<kit::View>&)> find =
-      [&](const std::shared_ptr<kit::View>& v) {
-        if (tagButton) return;
-        auto b = std::dynamic_pointer_cast<kit::Button>(v);
-        if (b && !b->currentTitle().empty() && window->hitTest(TouchDriver::centerOf(*b)) == b) {
-          tagButton = b;
-          return;
-        }
-        for (const auto& s : v->subviews()) find(s);
-      };
-  for (const auto& cell : recommend->tableView()->visibleCells()) find(cell);
+  for (const auto& cell : recommend->tableView()->visibleCells()) {
+    if (tagButton) break;
+    tagButton = cell->findDescendant<kit::Button>([&](const kit::Button& b) {
+      return !b.currentTitle().empty() && window->hitTest(TouchDriver::centerOf(b)).get() == &b;
+    });
+  }
   ASSERT_TRUE(tagButton) << "no tag in view";
   const std::string tagTitle = tagButton->currentTitle();
   TouchDriver driver(*window);

@@ -77,22 +77,12 @@ inline bool showing(const kit::View& view) {
   return true;
 }
 
-template <typename T>
-void collect(const std::shared_ptr<kit::View>& root, const std::function<bool(const T&)>& match,
-             std::vector<std::shared_ptr<T>>& out) {
-  if (!root) return;
-  if (auto typed = std::dynamic_pointer_cast<T>(root); typed && showing(*typed) && match(*typed)) {
-    out.push_back(typed);
-  }
-  for (const auto& sub : root->subviews()) collect(sub, match, out);
-}
-
+// The first shown T under `root` (itself included), depth first, that `match` accepts.
 template <typename T>
 std::shared_ptr<T> find(const std::shared_ptr<kit::View>& root,
                         const std::function<bool(const T&)>& match) {
-  std::vector<std::shared_ptr<T>> found;
-  collect(root, match, found);
-  return found.empty() ? nullptr : found.front();
+  if (!root) return nullptr;
+  return root->findDescendant<T>([&](const T& typed) { return showing(typed) && match(typed); });
 }
 
 inline std::vector<kit::Json> outbox() {
