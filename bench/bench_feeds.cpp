@@ -6,6 +6,7 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 
 #include <nlohmann/json.hpp>
 
@@ -150,5 +151,77 @@ void BM_ColdStartToFirstRecommendRows(benchmark::State& state) {
   server.stop();
 }
 BENCHMARK(BM_ColdStartToFirstRecommendRows)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same launch when the recommend answer holds N short records (39 bytes each, as a server
+// that sends its whole catalogue would): the answer read, merged, cached and the table loaded
+// up to the first painted frame with rows.
+void BM_ColdStartToFirstRowsOfALongList(benchmark::State& state) {
+  mirthly::server::DemoServerOptions options;
+  options.console = nullptr;
+  mirthly::server::DemoServer server(options);
+  if (!server.start()) {
+    state.SkipWithError("demo server did not start");
+    return;
+  }
+  std::string body = R"({"Status":"y","List":[)";
+  for (long id = 1; id <= state.range(0); ++id) {
+    if (id > 1) body += ',';
+    body += R"({"id":)" + std::to_string(100000 + id) + R"(,"type":2,"title":"段子"})";
+  }
+  body += "]}";
+  httplib::Client control("127.0.0.1", server.port());
+  const auto ruled = control.Post(
+      "/__control", kit::Json{{"action", "notJson"}, {"path", "/home"}, {"body", body}}.dump(),
+      "application/json");
+  if (!ruled || ruled->status != 200) {
+    state.SkipWithError("the long answer was not set up");
+    return;
+  }
+  state.counters["answer_MB"] = static_cast<double>(body.size()) / 1e6;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto home = std::make_unique<kit::testing::TestHome>();
+    resetApp();
+    kit::Configuration::shared().reset();
+    for (const char* key : {"api_host", "web_host", "image_host", "update_host"}) {
+      kit::Configuration::shared().set(key, server.baseUrl());
+    }
+    mirthly::MirthlyManager::setApiHost(server.baseUrl());
+    state.ResumeTiming();
+
+    auto delegate = std::make_shared<mirthly::AppDelegate>();
+    kit::Application::shared().setDelegate(delegate);
+    kit::Application::shared().launch();
+    home->advance(10);
+    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(
+        delegate->window()->rootViewController());
+    auto root = std::dynamic_pointer_cast<mirthly::ViewController>(nav->viewControllers().front());
+    auto recommend = std::dynamic_pointer_cast<mirthly::ChannelFeedScreen>(
+        root->containerVC()->childControllers().front());
+    auto shown = [&] { return !recommend->tableView()->visibleCells().empty(); };
+    for (int i = 0; i < 20000 && !shown(); ++i) {
+      kit::RunLoop::main().runUntil([&] { return !recommend->dataArray().empty(); }, 0.005);
+      home->advance(0.05);
+      delegate->window()->layoutPass();
+    }
+    auto frame = kit::Renderer::render(*delegate->window());
+    benchmark::DoNotOptimize(frame);
+    if (recommend->dataArray().size() != static_cast<size_t>(state.range(0)))
+      state.SkipWithError("the long list did not arrive whole");
+
+    state.PauseTiming();
+    kit::Application::shared().setDelegate(nullptr);
+    delegate.reset();
+    resetApp();
+    home.reset();
+    state.ResumeTiming();
+  }
+  server.stop();
+}
+BENCHMARK(BM_ColdStartToFirstRowsOfALongList)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
