@@ -5,7 +5,6 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -43,26 +42,17 @@
 #include "kit/ui/Pasteboard.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
-#include "server/DemoServer.h"
+#include "tests/support/DemoServerFixture.h"
 
 namespace mirthly {
 
 class AppEndToEndTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    server::DemoServerOptions options;
-    options.console = nullptr;
-    server = std::make_unique<server::DemoServer>(options);
-    ASSERT_TRUE(server->start());
-    for (const char* key : {"api_host", "web_host", "image_host", "update_host"}) {
-      kit::Configuration::shared().set(key, server->baseUrl());
-    }
-    MirthlyManager::setApiHost(server->baseUrl());
-  }
+  void SetUp() override { ASSERT_TRUE(server.start()); }
   void TearDown() override {
     kit::Application::shared().setDelegate(nullptr);
     delegate.reset();
-    server->stop();
+    server.stop();
   }
 
   // The app launched and past its splash, with the root screen built.
@@ -116,40 +106,15 @@ class AppEndToEndTest : public ::testing::Test {
   }
   // Lets timers run and answers arrive until `done`, for at most `seconds` of clock time.
   bool runUntil(const std::function<bool()>& done, double seconds = 20) {
-    for (double t = 0; t < seconds; t += 0.05) {
-      window->layoutPass();
-      if (done()) return true;
-      kit::RunLoop::main().runUntil(done, 0.02);
-      home.advance(0.05);
-    }
-    window->layoutPass();
-    return done();
+    return testing::DemoServerFixture::runUntil(home, *window, done, seconds);
   }
-  void settle(double seconds) {
-    for (double t = 0; t < seconds; t += 0.05) {
-      kit::RunLoop::main().runUntil([] { return false; }, 0.005);
-      home.advance(0.05);
-    }
-    window->layoutPass();
-  }
+  void settle(double seconds) { testing::DemoServerFixture::settle(home, *window, seconds); }
 
   void control(const std::string& path, const kit::Json& command) {
-    httplib::Client client("127.0.0.1", server->port());
-    auto answer = client.Post(path, command.dump(), "application/json");
-    ASSERT_TRUE(answer);
-    ASSERT_EQ(answer->status, 200) << answer->body;
+    ASSERT_TRUE(server.post(path, command));
   }
   // Requests the server saw for `path`, oldest first.
-  std::vector<kit::Json> requestsTo(const std::string& path) {
-    httplib::Client client("127.0.0.1", server->port());
-    auto answer = client.Get("/__log");
-    std::vector<kit::Json> out;
-    if (!answer) return out;
-    for (const kit::Json& entry : kit::Json::parse(answer->body, nullptr, false)) {
-      if (entry.value("path", "") == path) out.push_back(entry);
-    }
-    return out;
-  }
+  std::vector<kit::Json> requestsTo(const std::string& path) { return server.requestsTo(path); }
 
   static std::string headerText(ChannelFeedScreen& screen) {
     for (const auto& view : screen.tableView()->subviews()) {
@@ -186,7 +151,7 @@ class AppEndToEndTest : public ::testing::Test {
   }
 
   kit::testing::TestHome home;
-  std::unique_ptr<server::DemoServer> server;
+  testing::DemoServerFixture server;
   std::shared_ptr<AppDelegate> delegate;
   std::shared_ptr<kit::Window> window;
   std::shared_ptr<kit::NavigationController> nav;

@@ -45,7 +45,6 @@
 #include "kit/ui/Pasteboard.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
-#include "server/DemoServer.h"
 #include "tests/feeds/AppEndToEndTest.h"
 
 namespace mirthly {

@@ -42,7 +42,6 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
-#include "server/DemoServer.h"
 #include "tests/feeds/AppEndToEndTest.h"
 
 namespace mirthly {
@@ -247,7 +246,7 @@ TEST_F(FeedsEndToEndTest, FailedRefreshesCloseTheHeaderAndLeaveTheListAsItWas) {
   ASSERT_TRUE(runUntil([&] { return headerText(*articles) == " >_< 连不上主机"; }));
   EXPECT_EQ(ids(*articles), before);
   // Back to the server: the next refresh brings both.
-  MirthlyManager::setApiHost(server->baseUrl());
+  MirthlyManager::setApiHost(server.baseUrl());
   settle(2);
   pull(*articles);
   ASSERT_TRUE(runUntil([&] { return articles->dataArray().size() == 17; }));

@@ -46,7 +46,7 @@ TEST_F(RootScreenMemberEndToEndTest, TheNewMemberPacketRunsFromTheStartUpCardToT
   const std::string text = "我是“" + name + "”，推荐一款看笑话的同时还能赚钱的笑话APP给你~";
   EXPECT_EQ(invite.value("text", ""), text);
   EXPECT_EQ(invite.value("description", ""), text);
-  EXPECT_EQ(invite.value("url", ""), server->baseUrl() + "/Invite?memberid=" + id);
+  EXPECT_EQ(invite.value("url", ""), server.baseUrl() + "/Invite?memberid=" + id);
   EXPECT_GT(invite.value("imageBytes", 0), 0);
 
   // The reward: the amount as the server gave it, the packet taken, no red-bag button.

@@ -44,7 +44,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
-#include "server/DemoServer.h"
+#include "tests/support/DemoServerFixture.h"
 
 namespace mirthly {
 namespace {
@@ -108,23 +108,11 @@ inline std::optional<bool> storedBool(const char* key) {
 
 class RootScreenMemberTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    server::DemoServerOptions options;
-    options.console = nullptr;
-    server = std::make_unique<server::DemoServer>(options);
-    ASSERT_TRUE(server->start());
-    pointAtServer();
-  }
+  void SetUp() override { ASSERT_TRUE(server.start()); }
   void TearDown() override {
     kit::Application::shared().setDelegate(nullptr);
     delegate.reset();
-    server->stop();
-  }
-  void pointAtServer() {
-    for (const char* key : {"api_host", "web_host", "image_host", "update_host"}) {
-      kit::Configuration::shared().set(key, server->baseUrl());
-    }
-    MirthlyManager::setApiHost(server->baseUrl());
+    server.stop();
   }
 
   // The app launched and past its splash; whatever the start-up offers is left showing.
@@ -157,26 +145,13 @@ class RootScreenMemberTest : public ::testing::Test {
     kit::Application::shared().setDelegate(nullptr);
     delegate.reset();
     endTheRunningApp();
-    pointAtServer();
+    server.pointHostsAtServer();
     launch();
   }
   bool runUntil(const std::function<bool()>& done, double seconds = 20) {
-    for (double t = 0; t < seconds; t += 0.05) {
-      window->layoutPass();
-      if (done()) return true;
-      kit::RunLoop::main().runUntil(done, 0.02);
-      home.advance(0.05);
-    }
-    window->layoutPass();
-    return done();
+    return testing::DemoServerFixture::runUntil(home, *window, done, seconds);
   }
-  void settle(double seconds = 0.5) {
-    for (double t = 0; t < seconds; t += 0.05) {
-      kit::RunLoop::main().runUntil([] { return false; }, 0.005);
-      home.advance(0.05);
-    }
-    window->layoutPass();
-  }
+  void settle(double seconds = 0.5) { testing::DemoServerFixture::settle(home, *window, seconds); }
 
   std::shared_ptr<kit::Button> buttonTitled(const std::string& title) {
     return find<kit::Button>(window,
@@ -257,25 +232,11 @@ class RootScreenMemberTest : public ::testing::Test {
     ASSERT_TRUE(runUntil([&] { return cashCardShows(); }));
     settle();
   }
-  void control(const kit::Json& command) {
-    httplib::Client client("127.0.0.1", server->port());
-    auto answer = client.Post("/__control", command.dump(), "application/json");
-    ASSERT_TRUE(answer);
-    ASSERT_EQ(answer->status, 200) << answer->body;
-  }
-  std::vector<kit::Json> requestsTo(const std::string& path) {
-    httplib::Client client("127.0.0.1", server->port());
-    auto answer = client.Get("/__log");
-    std::vector<kit::Json> out;
-    if (!answer) return out;
-    for (const kit::Json& entry : kit::Json::parse(answer->body, nullptr, false)) {
-      if (entry.value("path", "") == path) out.push_back(entry);
-    }
-    return out;
-  }
+  void control(const kit::Json& command) { ASSERT_TRUE(server.control(command)); }
+  std::vector<kit::Json> requestsTo(const std::string& path) { return server.requestsTo(path); }
 
   kit::testing::TestHome home;
-  std::unique_ptr<server::DemoServer> server;
+  testing::DemoServerFixture server;
   std::shared_ptr<AppDelegate> delegate;
   std::shared_ptr<kit::Window> window;
   std::shared_ptr<ViewController> root;

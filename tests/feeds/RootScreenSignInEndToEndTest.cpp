@@ -18,7 +18,7 @@ class RootScreenSignInEndToEndTest : public RootScreenMemberTest {
     fill("输入手机号码", phone);
     tap("获取验证码");
     ASSERT_TRUE(runUntil([&] { return kit::Toast::lastMessage() == "验证码已发送"; }));
-    httplib::Client client("127.0.0.1", server->port());
+    httplib::Client client("127.0.0.1", server.port());
     auto sms = client.Get("/__sms?phone=" + phone);
     ASSERT_TRUE(sms && sms->status == 200);
     fill("短信验证码", kit::Json::parse(sms->body).value("code", ""));
@@ -68,7 +68,7 @@ TEST_F(RootScreenSignInEndToEndTest, SignedOutButtonsAskForSignInAndAPhoneSignIn
   auto nav = root->navigationController();
   auto my = std::dynamic_pointer_cast<MyViewController>(nav->topViewController());
   ASSERT_TRUE(my);
-  EXPECT_EQ(my->InfoUrl(), server->baseUrl() + "/My");
+  EXPECT_EQ(my->InfoUrl(), server.baseUrl() + "/My");
   EXPECT_TRUE(webAsks.empty());
   tap("返回");
   ASSERT_EQ(nav->topViewController(), root);
@@ -180,7 +180,7 @@ TEST_F(RootScreenSignInEndToEndTest, WeChatSignInSendsTheNineFieldsAndOnlyAnAcce
     EXPECT_EQ(form.value("nickname", ""), config.value("wechat_demo_nickname"));
     EXPECT_EQ(form.value("icon", ""), config.value("wechat_demo_icon"));
     EXPECT_EQ(form.value("by", ""), MirthlyManager::GetSpreadID());
-    EXPECT_EQ(form.value("reurl", ""), server->baseUrl() + "/My");
+    EXPECT_EQ(form.value("reurl", ""), server.baseUrl() + "/My");
     EXPECT_EQ(form.value("TerminalType", ""), MirthlyManager::deviceString());
     // Signed in as the member the server keeps for that WeChat user, offered the cash card.
     EXPECT_FALSE(MemberSession::memberID().empty());
@@ -196,7 +196,7 @@ TEST_F(RootScreenSignInEndToEndTest, APhoneSignInThatCannotReachTheServerSaysSo)
   ASSERT_TRUE(runUntil([&] { return newMemberCardShows(); }));
   settle();
   tap("马上登录");
-  server->stop();
+  server.stop();
   signInByPhone(kDemoPassword);
   ASSERT_TRUE(runUntil([&] { return kit::Toast::lastMessage() == " >_< 连不上主机"; }));
   EXPECT_FALSE(MemberSession::isLoggedIn());
