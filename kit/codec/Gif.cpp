@@ -8,6 +8,7 @@
 
 #include <gif_lib.h>
 
+#include "kit/codec/DecodeStop.h"
 #include "kit/codec/ImageFormat.h"
 #include "kit/codec/Pixels.h"
 
@@ -105,11 +106,6 @@ class Decoder {
     }
     const ColorMapObject* colors = desc.ColorMap ? desc.ColorMap : gif_->SColorMap;
     if (!colors || !colors->Colors) return false;
-
-    std::vector<GifPixelType> raster(static_cast<size_t>(fw * fh));
-    if (!readRaster(raster, static_cast<int>(fw), static_cast<int>(fh), desc.Interlace)) {
-      return false;
-    }
     if (canvas_.empty()) canvas_.assign(static_cast<size_t>(width_) * height_, 0);
 
     const GraphicsControlBlock control =
@@ -121,21 +117,8 @@ class Decoder {
     if (control.DisposalMode == DISPOSE_PREVIOUS && frames_.size() + 1 < maxFrames_) {
       before = canvas_;
     }
-
+    if (!drawFrame(desc, *colors, control.TransparentColor)) return false;
     const int left = desc.Left, top = desc.Top;
-    for (int y = 0; y < fh; ++y) {
-      const int cy = top + y;
-      if (cy < 0 || cy >= height_) continue;
-      for (int x = 0; x < fw; ++x) {
-        const int cx = left + x;
-        if (cx < 0 || cx >= width_) continue;
-        const int index = raster[static_cast<size_t>(y) * fw + x];
-        if (index == control.TransparentColor || index >= colors->ColorCount) continue;
-        const GifColorType& c = colors->Colors[index];
-        canvas_[static_cast<size_t>(cy) * width_ + cx] =
-            0xff000000u | (std::uint32_t(c.Red) << 16) | (std::uint32_t(c.Green) << 8) | c.Blue;
-      }
-    }
     Surface frame = snapshot();
     if (!frame) return false;
     frames_.push_back(std::move(frame));
@@ -153,24 +136,56 @@ class Decoder {
     return true;
   }
 
-  bool readRaster(std::vector<GifPixelType>& raster, int w, int h, bool interlaced) {
-    if (!interlaced) {
-      for (int y = 0; y < h; ++y) {
-        if (DGifGetLine(gif_.get(), &raster[static_cast<size_t>(y) * w], w) == GIF_ERROR) {
-          return false;
-        }
+  // Reads the frame's rows one at a time into a single row and draws on the canvas only what
+  // falls on the logical screen: a frame larger than its screen is never held whole. The rows
+  // below the screen are skipped undecoded once no later row can be seen.
+  bool drawFrame(const GifImageDesc& desc, const ColorMapObject& colors, int transparent) {
+    const int w = desc.Width, h = desc.Height, left = desc.Left, top = desc.Top;
+    // Frame rows from 0 up to this one fall on the screen (a frame's offsets are never negative).
+    const int visibleRows = std::clamp(height_ - top, 0, h);
+    const int visibleColumns = std::clamp(width_ - left, 0, w);
+    std::vector<GifPixelType> row(static_cast<size_t>(w));
+    const auto draw = [&](int y) {
+      if (y >= visibleRows) return;
+      std::uint32_t* out = &canvas_[static_cast<size_t>(top + y) * width_ + left];
+      for (int x = 0; x < visibleColumns; ++x) {
+        const int index = row[static_cast<size_t>(x)];
+        if (index == transparent || index >= colors.ColorCount) continue;
+        const GifColorType& c = colors.Colors[index];
+        out[x] =
+            0xff000000u | (std::uint32_t(c.Red) << 16) | (std::uint32_t(c.Green) << 8) | c.Blue;
       }
-      return true;
+    };
+    if (!desc.Interlace) {
+      for (int y = 0; y < visibleRows; ++y) {
+        if (decodeStopped()) return false;
+        if (DGifGetLine(gif_.get(), row.data(), w) == GIF_ERROR) return false;
+        draw(y);
+      }
+      return visibleRows == h || skipRestOfFrame();
     }
+    // Interlaced: four passes, each over the whole frame; only the last one's rows below the
+    // screen can go undecoded.
     static constexpr int kOffsets[] = {0, 4, 2, 1};
     static constexpr int kSteps[] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; ++pass) {
       for (int y = kOffsets[pass]; y < h; y += kSteps[pass]) {
-        if (DGifGetLine(gif_.get(), &raster[static_cast<size_t>(y) * w], w) == GIF_ERROR) {
-          return false;
-        }
+        if (pass == 3 && y >= visibleRows) return skipRestOfFrame();
+        if (decodeStopped()) return false;
+        if (DGifGetLine(gif_.get(), row.data(), w) == GIF_ERROR) return false;
+        draw(y);
       }
     }
+    return true;
+  }
+
+  // Passes over what is left of the frame's compressed data without decoding it, so that the
+  // next record can be read.
+  bool skipRestOfFrame() {
+    GifByteType* block = nullptr;
+    do {
+      if (DGifGetCodeNext(gif_.get(), &block) == GIF_ERROR) return false;
+    } while (block);
     return true;
   }
 

@@ -1,7 +1,9 @@
 #pragma once
 // GIF through giflib. Decoding goes frame by frame so that every declared size is checked before
 // anything is allocated; frames are composed on the logical screen as a browser shows them:
-// transparency, and the disposal of each frame (leave, clear to transparent, restore).
+// transparency, and the disposal of each frame (leave, clear to transparent, restore). A frame is
+// read a row at a time and only its part on the screen is kept, so a frame larger than the screen
+// costs no more memory than the screen, and its rows below the screen are not decoded.
 // Encoding writes looping animations in a fixed 6×6×6 colour palette.
 
 #include <cstddef>

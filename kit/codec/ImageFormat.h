@@ -35,6 +35,10 @@ inline constexpr int kMaxDecodedSide = 32767;  // cairo's limit
 // The JPEG library's own working memory (a progressive file keeps every coefficient of the
 // whole picture, even when decoding at a smaller scale); a file that needs more is refused.
 inline constexpr long long kMaxJpegWorkingBytes = 64LL * 1024 * 1024;
+// Scans a JPEG may have. Each scan of a progressive file passes over the whole picture again, so a
+// small file of thousands of scans costs seconds; encoders write about ten, and a file beyond
+// this is refused.
+inline constexpr int kMaxJpegScans = 256;
 // Bytes of decoded frames an animated GIF may hold; later frames are dropped.
 inline constexpr long long kMaxAnimationBytes = 256LL * 1024 * 1024;
 inline constexpr size_t kMaxAnimationFrames = 4096;

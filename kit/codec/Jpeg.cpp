@@ -11,6 +11,7 @@
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 
+#include "kit/codec/DecodeStop.h"
 #include "kit/codec/ImageFormat.h"
 #include "kit/codec/Pixels.h"
 
@@ -44,11 +45,20 @@ void noteWarning(j_common_ptr cinfo, int level) {
   }
 }
 
+// libjpeg calls this every few rows and before each scan: a file past its scan bound, or a
+// decode the app has stopped, ends with an error jump.
+void checkProgress(j_common_ptr cinfo) {
+  const int scan = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
+  if (scan > kMaxJpegScans) ERREXIT1(cinfo, JERR_BAD_SCAN_SCRIPT, scan);
+  if (decodeStopped()) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+}
+
 // Everything the decoder touches between setjmp and a possible longjmp, kept in the caller's
 // frame so that its values are well defined after the jump.
 struct DecodeState {
   jpeg_decompress_struct cinfo;
   JpegErrorManager error;
+  jpeg_progress_mgr progress;
   cairo_surface_t* surface;  // ARGB32, decoded into in place
   bool cmyk;
   bool adobeInverted;
@@ -84,6 +94,9 @@ bool decodeInto(DecodeState* s, const unsigned char* data, unsigned long size) {
     return false;
   }
   jpeg_create_decompress(&s->cinfo);
+  s->progress = {};
+  s->progress.progress_monitor = checkProgress;
+  s->cinfo.progress = &s->progress;
   // Beyond this the memory manager, having no backing store, fails with an error jump.
   s->cinfo.mem->max_memory_to_use = kMaxJpegWorkingBytes;
   jpeg_mem_src(&s->cinfo, data, size);

@@ -15,7 +15,8 @@ class Jpeg {
  public:
   // An opaque ARGB32 surface, scaled down while decoding by the largest of 1/8 ... 8/8 that
   // brings it within decodableSize(); nullptr for data that is not a decodable JPEG, that is
-  // too large even at 1/8, or whose decoding needs more than kMaxJpegWorkingBytes. A file cut
+  // too large even at 1/8, whose decoding needs more than kMaxJpegWorkingBytes, that has more
+  // than kMaxJpegScans scans, or that was stopped (kit/codec/DecodeStop.h). A file cut
   // short decodes with its missing rows grey, as libjpeg fills them.
   static Surface decode(std::string_view bytes);
   // Baseline JPEG of an ARGB32 or RGB24 surface at `quality` from 0 (smallest) to 100 (best).

@@ -5,17 +5,22 @@
 
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "kit/codec/DecodeStop.h"
+#include "kit/codec/Gif.h"
+#include "kit/codec/ImageFormat.h"
 #include "kit/codec/Jpeg.h"
 #include "tests/kit/codec/SurfacePixel.h"
 
@@ -138,6 +143,62 @@ TEST(JpegDecodeTest, CutFileKeepsTheRowsItHolds) {
     EXPECT_EQ(surfacePixel(cut.get(), 5, 5) >> 24, 0xFFu);
     EXPECT_EQ(surfacePixel(cut.get(), 5, 255) >> 24, c.lastRowShown ? 0xFFu : 0u);
   }
+}
+
+// `jpeg` with its last scan repeated until it has `scans` scans, as a hostile host sends them:
+// every repeat passes over the whole picture again.
+std::string withScans(const std::string& jpeg, int scans) {
+  const std::string sos("\xFF\xDA", 2);
+  int count = 0;
+  for (size_t at = jpeg.find(sos); at != std::string::npos; at = jpeg.find(sos, at + 2)) ++count;
+  const size_t last = jpeg.rfind(sos);
+  const size_t end = jpeg.rfind(std::string("\xFF\xD9", 2));
+  std::string out = jpeg.substr(0, end);
+  const std::string scan = jpeg.substr(last, end - last);
+  for (int i = count; i < scans; ++i) out += scan;
+  return out + jpeg.substr(end);
+}
+
+TEST(JpegDecodeTest, FilesOfTooManyScansAreStoppedAtTheBound) {
+  Encoding e;
+  e.width = 16;
+  e.height = 16;
+  e.progressive = true;
+  const std::string jpeg = encode(e, [](int x, int y) {
+    return std::vector<unsigned char>{static_cast<unsigned char>(x * 16), 0,
+                                      static_cast<unsigned char>(y * 16)};
+  });
+  struct Case {
+    int scans;
+    bool decodes;
+  };
+  const Case cases[] = {{kMaxJpegScans, true}, {kMaxJpegScans + 1, false}, {3000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scans);
+    const Surface decoded = Jpeg::decode(withScans(jpeg, c.scans));
+    EXPECT_EQ(decoded != nullptr, c.decodes);
+  }
+}
+
+TEST(JpegDecodeTest, DecodesStopWhileTheirThreadsFlagIsSet) {
+  Encoding baseline;
+  Encoding progressive;
+  progressive.progressive = true;
+  const auto grey = [](int, int) { return std::vector<unsigned char>{90, 90, 90}; };
+  const std::string jpegs[] = {encode(baseline, grey), encode(progressive, grey)};
+  Surface frame(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4));
+  const std::optional<std::string> gif = Gif::encode({frame.get()}, 10);
+  ASSERT_TRUE(gif);
+
+  std::atomic<bool> stop{false};
+  setDecodeStopFlag(&stop);
+  stop = true;
+  for (const std::string& jpeg : jpegs) EXPECT_FALSE(Jpeg::decode(jpeg));
+  EXPECT_TRUE(Gif::decode(*gif, 1).frames.empty());
+  stop = false;
+  for (const std::string& jpeg : jpegs) EXPECT_TRUE(Jpeg::decode(jpeg));
+  setDecodeStopFlag(nullptr);
+  EXPECT_EQ(Gif::decode(*gif, 1).frames.size(), 1u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -111,6 +112,40 @@ TEST(GifDecoding, OneFrameGifIsStillAndInterlacedRowsLandInPlace) {
   EXPECT_TRUE(image->images().empty());
   for (int y = 0; y < 10; ++y) {
     EXPECT_EQ(image->pixelAt(0, y), 0xFF000000u | (static_cast<std::uint32_t>(y * 20) << 16)) << y;
+  }
+}
+
+TEST(GifDecoding, FramesLargerThanTheScreenAreClippedBeforeAllocating) {
+  // A 64 x 64 screen and frames of 1024 x 1024 (1 MiB of palette indexes each), one plain and
+  // one interlaced, the second set off by (32, 32): index 1 in its first 8 columns, else 2.
+  constexpr int kScreen = 64, kFrame = 1024;
+  GifFrame plain{0, 0, kFrame, kFrame, std::vector<std::uint8_t>(kFrame * kFrame, 0), 10, 0, -1};
+  GifFrame offset = plain;
+  offset.left = offset.top = 32;
+  offset.interlaced = true;
+  for (int y = 0; y < kFrame; ++y) {
+    for (int x = 0; x < kFrame; ++x)
+      offset.indexes[static_cast<size_t>(y * kFrame + x)] = x < 8 ? 1 : 2;
+  }
+  const std::string gif =
+      mediatest::makeGif(kScreen, kScreen, {0xFF0000, 0x00FF00, 0x0000FF}, {plain, offset});
+
+  const bool watching = startWatchingAllocations();
+  const kit::ImagePtr image = kit::animatedGIFWithData(gif);
+  watchingAllocations = false;
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->images().size(), 2u);
+  for (const kit::ImagePtr& frame : image->images()) {
+    EXPECT_EQ(frame->pixelWidth(), kScreen);
+    EXPECT_EQ(frame->pixelHeight(), kScreen);
+  }
+  const kit::Image& second = *image->images()[1];
+  EXPECT_EQ(second.pixelAt(10, 10), kRed);
+  EXPECT_EQ(second.pixelAt(35, 35), kGreen);
+  EXPECT_EQ(second.pixelAt(63, 63), kBlue);
+  if (watching) {
+    // Nothing larger than a screen's pixels, or giflib's own decoder state (about 25 KiB).
+    EXPECT_LE(largestAllocation.load(), std::max<size_t>(kScreen * kScreen * 4, 32 << 10));
   }
 }
 
