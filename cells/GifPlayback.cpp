@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "kit/foundation/Dispatch.h"
-#include "kit/media/ImageData.h"
 #include "kit/media/ImageLoader.h"
 #include "kit/media/WebImage.h"
 #include "kit/ui/NamedImage.h"
@@ -16,6 +15,7 @@ GifPlayback::GifPlayback(std::weak_ptr<kit::ImageView> box, std::weak_ptr<kit::I
 
 void GifPlayback::reset() {
   ++generation_;
+  lookingOnDisk_ = false;
   if (task_) {
     task_->cancel();
     task_.reset();
@@ -61,21 +61,38 @@ void GifPlayback::showRing() {
 
 void GifPlayback::start(const std::string& address) {
   if (auto mark = mark_.lock()) mark->setImage(nullptr);
-  // One download per record: a tap while it runs waits for it.
-  if (task_) return;
+  // One look-up or download per record: a tap while one runs waits for it.
+  if (task_ || lookingOnDisk_) return;
 
   auto& loader = kit::ImageLoader::shared();
-  if (auto data = loader.cache().diskImageData(address)) {
-    if (auto image = kit::animatedGIFWithData(*data)) {
-      play(image);
-      return;
-    }
+  if (!loader.cache().hasDiskImageData(address)) {
+    download(address);
+    return;
   }
+  // The data the list load left on disk is decoded on the loader's threads; the row keeps its
+  // still frame meanwhile.
+  lookingOnDisk_ = true;
+  const std::uint64_t generation = generation_;
+  std::weak_ptr<GifPlayback> weak = weak_from_this();
+  loader.queryDiskCache(
+      address, kit::ImageDecoding::Animated,
+      [weak, generation, address](const kit::ImagePtr& image, const std::optional<std::string>&) {
+        auto self = weak.lock();
+        if (!self || generation != self->generation_) return;
+        self->lookingOnDisk_ = false;
+        if (image) {
+          self->play(image);
+        } else {
+          self->download(address);
+        }
+      });
+}
 
+void GifPlayback::download(const std::string& address) {
   showRing();
   const std::uint64_t generation = generation_;
   std::weak_ptr<GifPlayback> weak = weak_from_this();
-  task_ = loader.downloader().downloadImage(
+  task_ = kit::ImageLoader::shared().downloader().downloadImage(
       address,
       [weak, generation](std::int64_t received, std::int64_t expected) {
         // Reported on the network thread: the ring is moved on the main one.
@@ -83,9 +100,9 @@ void GifPlayback::start(const std::string& address) {
           if (auto self = weak.lock()) self->progressed(generation, received, expected);
         });
       },
-      [weak, generation](const kit::ImagePtr& image, const std::string& data,
+      [weak, generation](const kit::ImagePtr& image, const std::string&,
                          const kit::HttpError* error) {
-        if (auto self = weak.lock()) self->finished(generation, image, data, error);
+        if (auto self = weak.lock()) self->finished(generation, image, error);
       });
 }
 
@@ -103,12 +120,12 @@ std::optional<double> GifPlayback::ringValue(std::int64_t received, std::int64_t
 }
 
 void GifPlayback::finished(std::uint64_t generation, const kit::ImagePtr& image,
-                           const std::string& data, const kit::HttpError* error) {
+                           const kit::HttpError* error) {
   if (generation != generation_) return;
   task_.reset();
   removeRing();
-  kit::ImagePtr animated = error ? nullptr : kit::animatedGIFWithData(data);
-  if (!animated) animated = error ? nullptr : image;
+  // The downloader decoded every frame on the loader's threads.
+  const kit::ImagePtr animated = error ? nullptr : image;
   if (!animated) {
     // The download failed: the row stands still again, badge and all, ready for another tap.
     if (auto mark = mark_.lock()) mark->setImage(kit::namedImage("gif"));

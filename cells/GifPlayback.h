@@ -31,7 +31,8 @@ class GifPlayback : public std::enable_shared_from_this<GifPlayback> {
   // The box shows an animated image.
   bool isPlaying() const;
   // Clears the badge and plays the GIF at `address`: from the disk cache when its data is there,
-  // else by a download that moves the ring (made at 0.2 when there is none).
+  // else by a download that moves the ring (made at 0.2 when there is none). Both decode on the
+  // image loader's threads; the box keeps its still frame until the GIF is ready.
   void start(const std::string& address);
 
   // The ring while a download runs (or a ring kept from an earlier start), else null.
@@ -41,14 +42,15 @@ class GifPlayback : public std::enable_shared_from_this<GifPlayback> {
   // the expected size is unknown (zero or negative), when the ring stays where it is.
   static std::optional<double> ringValue(std::int64_t received, std::int64_t expected);
   bool isDownloading() const { return task_ != nullptr; }
+  bool isLookingOnDisk() const { return lookingOnDisk_; }
 
  private:
   void showRing();
   void removeRing();
+  void download(const std::string& address);
   void play(const kit::ImagePtr& animated);
   void progressed(std::uint64_t generation, std::int64_t received, std::int64_t expected);
-  void finished(std::uint64_t generation, const kit::ImagePtr& image, const std::string& data,
-                const kit::HttpError* error);
+  void finished(std::uint64_t generation, const kit::ImagePtr& image, const kit::HttpError* error);
 
   std::weak_ptr<kit::ImageView> box_;
   std::weak_ptr<kit::ImageView> mark_;
@@ -56,6 +58,7 @@ class GifPlayback : public std::enable_shared_from_this<GifPlayback> {
   std::shared_ptr<WrenCircleProgressView> progress_;
   std::shared_ptr<kit::ImageDownloadTask> task_;
   std::uint64_t generation_ = 0;
+  bool lookingOnDisk_ = false;
 };
 
 }  // namespace mirthly

@@ -6,7 +6,7 @@
 #include "cells/GlimWaitingView.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Weakly.h"
-#include "kit/media/ImageCache.h"
+#include "kit/media/ImageLoader.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Layer.h"
 #include "kit/ui/Screen.h"
@@ -63,11 +63,32 @@ void GlimBrowserImageView::setImageWithURL(const std::string& url,
                                            const kit::ImagePtr& placeholder) {
   if (task_) task_->cancel();
   task_.reset();
-  if (auto cached = kit::ImageCache::shared().imageFromDiskCache(url)) {
-    setImage(cached);
+  // The placeholder shows while the disk cache is read and decoded on the image loader's
+  // threads; a picture found there replaces it, else it is downloaded.
+  setImage(placeholder);
+  const std::uint64_t lookup = ++lookup_;
+  auto& loader = kit::ImageLoader::shared();
+  if (!loader.cache().hasDiskImageData(url)) {
+    lookingOnDisk_ = false;
+    download(url);
     return;
   }
-  setImage(placeholder);
+  lookingOnDisk_ = true;
+  loader.queryDiskCache(
+      url, kit::ImageDecoding::Animated,
+      kit::weakly(this, [url, lookup](GlimBrowserImageView& self, const kit::ImagePtr& cached,
+                                      const std::optional<std::string>&) {
+        if (lookup != self.lookup_) return;
+        self.lookingOnDisk_ = false;
+        if (cached) {
+          self.setImage(cached);
+        } else {
+          self.download(url);
+        }
+      }));
+}
+
+void GlimBrowserImageView::download(const std::string& url) {
   if (!waitingView_) waitingView_ = GlimWaitingView::create();
   addSubview(waitingView_);
   setNeedsLayout();

@@ -4,6 +4,7 @@
 // the disk cache is downloaded under a waiting ring, with the placeholder shown meanwhile; the
 // bytes it came as are kept so the viewer can save exactly what is on screen.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +28,8 @@ class GlimBrowserImageView : public kit::ScrollView {
   ~GlimBrowserImageView() override;
   static std::shared_ptr<GlimBrowserImageView> create(const kit::Rect& frame = {});
 
-  // The disk cache's picture at once, or the placeholder while `url` downloads.
+  // The placeholder, then the disk cache's picture once it is decoded on the image loader's
+  // threads, or, when the disk cache has none, the picture downloaded from `url`.
   void setImageWithURL(const std::string& url, const kit::ImagePtr& placeholder);
   void setImage(const kit::ImagePtr& image);
   kit::ImagePtr image() const { return imageView_->image(); }
@@ -42,7 +44,7 @@ class GlimBrowserImageView : public kit::ScrollView {
 
   // The bytes of the full-size picture this page downloaded itself (nullopt: none).
   const std::optional<std::string>& downloadedData() const { return downloadedData_; }
-  bool isLoading() const { return task_ != nullptr; }
+  bool isLoading() const { return lookingOnDisk_ || task_ != nullptr; }
 
   void layoutSubviews() override;
 
@@ -55,6 +57,7 @@ class GlimBrowserImageView : public kit::ScrollView {
   // Where a zoomed picture rests: a picture smaller than the page in the middle of it (a tall
   // one at the top), a larger one from the content's top left.
   void placeZoomedPicture();
+  void download(const std::string& url);
   void finishDownload(const kit::ImagePtr& image, const std::string& data, bool failed);
 
   std::shared_ptr<kit::ImageView> imageView_;
@@ -62,6 +65,9 @@ class GlimBrowserImageView : public kit::ScrollView {
   std::shared_ptr<GlimWaitingView> waitingView_;
   std::shared_ptr<kit::ImageDownloadTask> task_;
   std::optional<std::string> downloadedData_;
+  // Counts the disk look-ups, so that only the last one's answer is taken.
+  std::uint64_t lookup_ = 0;
+  bool lookingOnDisk_ = false;
 };
 
 }  // namespace mirthly

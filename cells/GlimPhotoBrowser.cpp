@@ -15,8 +15,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Weakly.h"
-#include "kit/media/ImageCache.h"
-#include "kit/media/ImageData.h"
+#include "kit/media/ImageLoader.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Application.h"
@@ -352,14 +351,37 @@ void GlimPhotoBrowser::dismissed() {
 }
 
 void GlimPhotoBrowser::save() {
+  // A GIF goes to the album as the bytes it came as; anything else as the picture they make.
+  // Reading and decoding run on the image loader's threads.
   const std::string address = textOf(*dict_, "imageUrl");
-  std::optional<std::string> data;
-  if (!address.empty()) data = kit::ImageCache::shared().diskImageData(address);
-  // A picture only this viewer downloaded is saved from the bytes it came as.
-  if (!data) {
-    if (auto current = page(currentImageIndex_)) data = current->downloadedData();
+  const bool gif = isGifAddress(address);
+  auto& loader = kit::ImageLoader::shared();
+  auto current = page(currentImageIndex_);
+  if (!loader.cache().hasDiskImageData(address) && !(current && current->downloadedData())) {
+    showNotice(kSaveFailed);
+    return;
   }
-  if (!data) {
+  loader.queryDiskCache(address, gif ? kit::ImageDecoding::None : kit::ImageDecoding::Still,
+                        kit::weakly(this, [gif](GlimPhotoBrowser& self, const kit::ImagePtr& image,
+                                                const std::optional<std::string>& data) {
+                          self.saveFound(gif, image, data, true);
+                        }));
+}
+
+void GlimPhotoBrowser::saveFound(bool gif, const kit::ImagePtr& image,
+                                 const std::optional<std::string>& data, bool fromDisk) {
+  // A picture only this viewer downloaded is saved from the bytes it came as.
+  auto current = page(currentImageIndex_);
+  if (!data && fromDisk && current && current->downloadedData()) {
+    kit::ImageLoader::shared().decodeImageData(
+        *current->downloadedData(), gif ? kit::ImageDecoding::None : kit::ImageDecoding::Still,
+        kit::weakly(this, [gif](GlimPhotoBrowser& self, const kit::ImagePtr& decoded,
+                                const std::optional<std::string>& bytes) {
+          self.saveFound(gif, decoded, bytes, false);
+        }));
+    return;
+  }
+  if (!data || (!gif && !image)) {
     showNotice(kSaveFailed);
     return;
   }
@@ -374,10 +396,10 @@ void GlimPhotoBrowser::save() {
   auto done =
       kit::weakly(this, [](GlimPhotoBrowser& self, const std::filesystem::path&,
                            const std::optional<std::string>& error) { self.finishSave(error); });
-  if (isGifAddress(address)) {
-    kit::PhotoAlbum::shared().writeImageData(std::move(*data), std::move(done));
+  if (gif) {
+    kit::PhotoAlbum::shared().writeImageData(*data, std::move(done));
   } else {
-    kit::PhotoAlbum::shared().saveImage(kit::imageWithData(*data), std::move(done));
+    kit::PhotoAlbum::shared().saveImage(image, std::move(done));
   }
 }
 

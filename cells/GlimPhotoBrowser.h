@@ -19,6 +19,7 @@
 #include "common/ScreenRegistry.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Values.h"
+#include "kit/ui/Image.h"
 #include "kit/ui/ScrollView.h"
 
 namespace kit {
@@ -72,6 +73,10 @@ class GlimPhotoBrowser : public kit::View, public kit::ScrollViewDelegate {
   void showFirstImage();
   void tapClose(GlimBrowserImageView& page);
   void showNotice(const std::string& text);
+  // The picture to save, once read (and, unless it is a GIF, decoded) off the main thread: from
+  // the disk cache, else from what the page downloaded.
+  void saveFound(bool gif, const kit::ImagePtr& image, const std::optional<std::string>& data,
+                 bool fromDisk);
   void finishSave(const std::optional<std::string>& error);
   std::shared_ptr<GlimBrowserImageView> page(long index) const;
   kit::Rect sourceRectInSelf() const;

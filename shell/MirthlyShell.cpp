@@ -8,6 +8,7 @@
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/media/ImageDecodeQueue.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/media/VideoPlayer.h"
 #include "kit/net/Reachability.h"
@@ -115,6 +116,9 @@ int MirthlyShell::run(const std::vector<std::string>& arguments, const Console& 
   }
 
   app.resignActive();
+  // Pictures still waiting to be decoded are dropped, and those under way stop, so the process
+  // ends without decoding what nobody will see.
+  kit::ImageDecodeQueue::shared().stop();
   // Let update checks still on their threads come back, then take the app down while the run
   // loop and the services it uses still stand.
   kit::RunLoop::main().runUntil([&delegate] { return delegate->pendingUpdateChecks() == 0; },

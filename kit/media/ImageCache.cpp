@@ -106,6 +106,12 @@ std::optional<std::string> ImageCache::diskImageData(const std::string& key) con
   return files::readBytes(diskPathForKey(key));
 }
 
+bool ImageCache::hasDiskImageData(const std::string& key) const {
+  if (key.empty()) return false;
+  std::error_code error;
+  return std::filesystem::is_regular_file(diskPathForKey(key), error);
+}
+
 ImagePtr ImageCache::imageFromDiskCache(const std::string& key) {
   const std::optional<std::string> data = diskImageData(key);
   if (!data) return nullptr;

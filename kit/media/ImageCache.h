@@ -46,6 +46,8 @@ class ImageCache {
   std::filesystem::path diskPathForKey(const std::string& key) const;
   // The stored bytes, unchanged; nullopt when none are stored (or they were removed).
   std::optional<std::string> diskImageData(const std::string& key) const;
+  // Whether bytes are stored for `key`, without reading them (one look at the file system).
+  bool hasDiskImageData(const std::string& key) const;
   // The stored bytes decoded (a GIF with all its frames), also kept in memory; nullptr on a miss
   // or when the bytes do not decode.
   ImagePtr imageFromDiskCache(const std::string& key);

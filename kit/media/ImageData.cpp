@@ -1,7 +1,11 @@
 #include "kit/media/ImageData.h"
 
+#include <memory>
+#include <mutex>
+
 #include "kit/codec/ImageFormat.h"
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/SharedState.h"
 #include "kit/foundation/Strings.h"
 #include "kit/media/GifCodec.h"
 #include "kit/media/JpegCodec.h"
@@ -9,7 +13,35 @@
 
 namespace kit {
 
+namespace {
+
+std::mutex observerMutex;
+std::shared_ptr<const std::function<void(std::string_view)>> observer;
+
+const bool observerReset =
+    SharedState::registerReset("ImageDecodeObserver", [] { setImageDecodeObserverForTesting({}); });
+
+void observe(std::string_view bytes) {
+  std::shared_ptr<const std::function<void(std::string_view)>> current;
+  {
+    std::lock_guard lock(observerMutex);
+    current = observer;
+  }
+  if (current) (*current)(bytes);
+}
+
+}  // namespace
+
+void setImageDecodeObserverForTesting(std::function<void(std::string_view bytes)> watch) {
+  auto next = watch
+                  ? std::make_shared<const std::function<void(std::string_view)>>(std::move(watch))
+                  : nullptr;
+  std::lock_guard lock(observerMutex);
+  observer = std::move(next);
+}
+
 ImagePtr imageWithData(std::string_view bytes, double scale) {
+  observe(bytes);
   switch (sniffImageFormat(bytes)) {
     case ImageFormat::PNG:
       return PngCodec::decode(bytes, scale);
@@ -24,7 +56,10 @@ ImagePtr imageWithData(std::string_view bytes, double scale) {
 }
 
 ImagePtr animatedGIFWithData(std::string_view bytes) {
-  if (sniffImageFormat(bytes) == ImageFormat::GIF) return GifCodec::decodeAnimated(bytes, 1);
+  if (sniffImageFormat(bytes) == ImageFormat::GIF) {
+    observe(bytes);
+    return GifCodec::decodeAnimated(bytes, 1);
+  }
   return imageWithData(bytes, 1);
 }
 

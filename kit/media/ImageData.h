@@ -3,6 +3,7 @@
 // bytes' signature (PNG, JPEG, GIF). Data that is not a picture gives nullptr, never a crash.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ ImagePtr imageWithData(std::string_view bytes, double scale = 1);
 // A GIF's frames with their delays (`images()` non-empty) when it has more than one frame; a
 // still image for a one-frame GIF and for PNG or JPEG data.
 ImagePtr animatedGIFWithData(std::string_view bytes);
+// Tests see every decode of imageWithData and animatedGIFWithData through this: it is called
+// with the bytes before each of them, on the thread that decodes. Empty: nothing is called.
+void setImageDecodeObserverForTesting(std::function<void(std::string_view bytes)> observer);
+
 // A still image read from a file. A name ending in "@2x" or "@3x" before the extension gives that
 // scale, as bundle pictures are named; nullptr when the file is missing or not a picture.
 ImagePtr imageWithContentsOfFile(const std::filesystem::path& path);

@@ -3,6 +3,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/SharedState.h"
 #include "kit/media/ImageData.h"
+#include "kit/media/ImageDecodeQueue.h"
 #include "kit/net/HttpClient.h"
 
 namespace kit {
@@ -53,19 +54,20 @@ std::shared_ptr<ImageDownloadTask> ImageDownloader::downloadImage(const std::str
           task->deliver(nullptr, {}, error);
           return;
         }
-        // Decoding a large GIF takes a while: off the main thread, then back to it.
-        dispatch::global().async([task, url, status = response.statusCode, data = response.body] {
-          ImagePtr image = animatedGIFWithData(data);
-          dispatch::main().async([task, url, status, image, data] {
-            if (image) {
-              task->deliver(image, data, nullptr);
-              return;
-            }
-            const HttpError notPicture{URLError::CannotDecodeContentData, url,
-                                       "the downloaded data is not a picture", status};
-            task->deliver(nullptr, data, &notPicture);
-          });
-        });
+        // Decoding a large GIF takes a while: on the loader's threads, then back to the main one.
+        ImageDecodeQueue::shared().async(
+            [task, url, status = response.statusCode, data = response.body] {
+              ImagePtr image = animatedGIFWithData(data);
+              dispatch::main().async([task, url, status, image, data] {
+                if (image) {
+                  task->deliver(image, data, nullptr);
+                  return;
+                }
+                const HttpError notPicture{URLError::CannotDecodeContentData, url,
+                                           "the downloaded data is not a picture", status};
+                task->deliver(nullptr, data, &notPicture);
+              });
+            });
       });
   return task;
 }

@@ -5,6 +5,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/SharedState.h"
 #include "kit/media/ImageData.h"
+#include "kit/media/ImageDecodeQueue.h"
 
 namespace kit {
 
@@ -102,7 +103,7 @@ void ImageLoader::lookOnDisk(const std::shared_ptr<Operation>& op) {
   // callbacks with what they hold) is never dropped on a background thread.
   // (`op = op` copies into a non-const member: a plain capture of the const reference would
   // stay const, and the move below would copy.)
-  dispatch::global().async([this, op = op]() mutable {
+  ImageDecodeQueue::shared().async([this, op = op]() mutable {
     ImagePtr image;
     if (std::optional<std::string> data = cache_.diskImageData(op->url)) {
       image = animatedGIFWithData(*data);
@@ -117,6 +118,43 @@ void ImageLoader::lookOnDisk(const std::shared_ptr<Operation>& op) {
       }
     });
   });
+}
+
+namespace {
+
+ImagePtr decodeAs(ImageDecoding decoding, const std::optional<std::string>& data) {
+  if (!data) return nullptr;
+  switch (decoding) {
+    case ImageDecoding::None:
+      return nullptr;
+    case ImageDecoding::Still:
+      return imageWithData(*data);
+    case ImageDecoding::Animated:
+      return animatedGIFWithData(*data);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ImageLoader::queryDiskCache(const std::string& url, ImageDecoding decoding, Found found) {
+  // The caller's callback goes back to the main thread with the result, and is released there.
+  ImageDecodeQueue::shared().async([this, url, decoding, found = std::move(found)]() mutable {
+    std::optional<std::string> data = cache_.diskImageData(url);
+    ImagePtr image = decodeAs(decoding, data);
+    dispatch::main().async(
+        [found = std::move(found), image, data = std::move(data)] { found(image, data); });
+  });
+}
+
+void ImageLoader::decodeImageData(std::string bytes, ImageDecoding decoding, Found found) {
+  ImageDecodeQueue::shared().async(
+      [bytes = std::move(bytes), decoding, found = std::move(found)]() mutable {
+        std::optional<std::string> data = std::move(bytes);
+        ImagePtr image = decodeAs(decoding, data);
+        dispatch::main().async(
+            [found = std::move(found), image, data = std::move(data)] { found(image, data); });
+      });
 }
 
 void ImageLoader::download(const std::shared_ptr<Operation>& op) {

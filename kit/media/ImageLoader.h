@@ -5,7 +5,8 @@
 // then never runs. The view is held weakly: a load for a view that is gone ends quietly.
 //
 // Completions run on the main thread: at once, inside the call, for a memory hit; later for the
-// rest. Progress reports come only from downloads and may run on the network thread.
+// rest. Progress reports come only from downloads and may run on the network thread. Every
+// decode runs on the loader's own threads (ImageDecodeQueue), never on the main thread.
 //
 // A loader must outlive its loads (the shared one lives as long as the program).
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -32,6 +34,13 @@ enum ImageLoadOptions : unsigned {
   ImageLoadRetryFailed = 1u << 0,
 };
 
+// What a look-up in the disk cache makes of the bytes it finds.
+enum class ImageDecoding {
+  None,      // the bytes only
+  Still,     // a still image (a GIF's first frame)
+  Animated,  // a GIF with every frame, any other picture still
+};
+
 // The error code of a load refused because its address failed before.
 inline constexpr int kImageLoadFailedBeforeErrorCode = -1100;
 
@@ -41,6 +50,9 @@ class ImageLoader {
   using Completion = std::function<void(const ImagePtr& image, const HttpError* error,
                                         ImageCacheType cacheType, const std::string& url)>;
   using SetImage = std::function<void(const ImagePtr& image)>;
+  // `data`: the bytes found (nullopt on a miss); `image`: them decoded as asked (nullptr when
+  // not asked, on a miss, or when they are no picture).
+  using Found = std::function<void(const ImagePtr& image, const std::optional<std::string>& data)>;
 
   static ImageLoader& shared();
 
@@ -70,6 +82,12 @@ class ImageLoader {
                  SetImage setImage, Progress progress = {}, Completion completion = {});
   void cancelLoad(const void* target, const std::string& slot = {});
   bool isLoading(const void* target, const std::string& slot = {}) const;
+
+  // Reads the disk cache's bytes for `url` and decodes them as asked, both on the loader's
+  // threads; `found` runs later on the main thread. Nothing is stored in the memory cache.
+  void queryDiskCache(const std::string& url, ImageDecoding decoding, Found found);
+  // Decodes `bytes` as asked on the loader's threads; `found` runs later on the main thread.
+  void decodeImageData(std::string bytes, ImageDecoding decoding, Found found);
 
   // Addresses whose last download failed for a reason other than the network (time-out, no
   // connection, cancel): those are not asked again unless ImageLoadRetryFailed is given.

@@ -292,13 +292,15 @@ void tapTheGif(const kit::Json& gifRecord, const std::string& upKey,
            reloadedBox->image() && !reloadedBox->image()->isAnimated();
   }));
 
-  // On disk now (the list load stored it): a tap plays at once, with no ring.
+  // On disk now (the list load stored it): a tap plays it once the loader's threads have decoded
+  // it, with no ring, the still frame showing meanwhile.
   ASSERT_TRUE(kit::ImageLoader::shared().cache().diskImageData(
       AppConfiguration::imageHost() +
       gifRecord.value(std::is_same_v<Cell, ImageTableViewCell> ? "Img_Url" : "bigimg", "")));
   finger.tap(*reloadedBox);
-  EXPECT_TRUE(reloadedBox->image()->isAnimated());
   auto reloadedMark = std::dynamic_pointer_cast<kit::ImageView>(reloadedBox->viewWithTag(kRowMark));
+  EXPECT_FALSE(ringIn(*reloadedMark));
+  ASSERT_TRUE(waitFor([&] { return reloadedBox->image()->isAnimated(); }));
   EXPECT_FALSE(ringIn(*reloadedMark));
   // Nothing left running when the server goes.
   EXPECT_TRUE(waitFor([&] {

@@ -200,7 +200,9 @@ TEST_F(GlimPhotoBrowserTest, LongRowOpensFromItsPictureSavesAndCloses) {
   EXPECT_FALSE(flying->superview());
   EXPECT_FALSE(page->superview()->isHidden());
 
-  // The full picture from the disk cache, full width and scrolling down.
+  // The full picture from the disk cache (decoded off the main thread), full width and
+  // scrolling down.
+  ASSERT_TRUE(runUntil(finger, [&] { return !page->isLoading(); }));
   ASSERT_TRUE(page->image());
   EXPECT_EQ(page->image()->size(), (kit::Size{100, 400}));
   EXPECT_EQ(page->contentSize(), (kit::Size{320, 1280}));
@@ -232,6 +234,9 @@ TEST_F(GlimPhotoBrowserTest, TheToolbarsWhiteTextShowsOverAWhitePictureAtFirstOp
   finger.wait(0.5);
   auto browser = findIn<GlimPhotoBrowser>(rows->window);
   ASSERT_TRUE(browser);
+  auto page = findIn<GlimBrowserImageView>(browser);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(runUntil(finger, [&] { return !page->isLoading(); }));
   auto caption = labelShowing(browser, "长图");
   std::shared_ptr<kit::Button> share;
   for (const auto& child : browser->subviews()) {
@@ -274,6 +279,7 @@ TEST_F(GlimPhotoBrowserTest, DoubleTapAndPinchZoomThePageAndATapClosesIntoTheRow
   ASSERT_TRUE(browser);
   auto page = findIn<GlimBrowserImageView>(browser);
   ASSERT_TRUE(page);
+  ASSERT_TRUE(runUntil(finger, [&] { return !page->isLoading(); }));
   const kit::Point middle{160, 300};
 
   // A double tap zooms in over half a second, the next one back out; neither closes the viewer.

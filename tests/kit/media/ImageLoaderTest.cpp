@@ -19,6 +19,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/media/ImageCache.h"
 #include "kit/media/ImageData.h"
+#include "kit/media/ImageDecodeQueue.h"
 #include "kit/media/ImageDownloader.h"
 #include "kit/media/ImageLoader.h"
 #include "kit/media/WebImage.h"
@@ -74,8 +75,10 @@ class ImageLoaderTest : public ::testing::Test {
   ~ImageLoaderTest() override {
     // Nothing may still run into this fixture's loader once it is gone.
     server_.release();
+    kit::ImageDecodeQueue::shared().waitIdle();
     kit::dispatch::global().waitIdle();
     kit::RunLoop::main().runUntil([] { return kit::RunLoop::main().pendingTaskCount() == 0; }, 2);
+    kit::ImageDecodeQueue::shared().waitIdle();
     kit::dispatch::global().waitIdle();
   }
 
