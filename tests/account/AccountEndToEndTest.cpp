@@ -14,8 +14,8 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/CookieStorage.h"
 #include "kit/ui/NavigationController.h"
-#include "server/DemoServer.h"
 #include "tests/account/AccountTestSupport.h"
+#include "tests/support/DemoServerFixture.h"
 
 namespace mirthly {
 namespace {
@@ -38,9 +38,8 @@ class Opener : public kit::ViewController,
 
 class AccountEndToEndTest : public testing::AccountTest {
  protected:
-  AccountEndToEndTest() : server({.port = 0, .console = nullptr}) {
+  AccountEndToEndTest() {
     EXPECT_TRUE(server.start());
-    MirthlyManager::setApiHost(server.baseUrl());
     MemberSession::writeFirstLaunchDefaultsIfNeeded();
     kit::CookieStorage::shared().deleteAllCookies();
     opener = std::make_shared<Opener>();
@@ -75,7 +74,7 @@ class AccountEndToEndTest : public testing::AccountTest {
     ASSERT_EQ(lastToast(), "验证码已发送");
   }
 
-  server::DemoServer server;
+  testing::DemoServerFixture server;
   std::shared_ptr<Opener> opener;
   std::shared_ptr<kit::NavigationController> navigation;
 };

@@ -39,7 +39,7 @@ class MyPageEndToEndTest : public testing::WebPageEndToEndTest {
     settle();
     return page;
   }
-  std::string my() const { return server->baseUrl() + "/My"; }
+  std::string my() const { return server.baseUrl() + "/My"; }
   static void setLoggedIn(bool value) {
     kit::UserDefaults::standard().setBool(MemberSession::kLogin, value);
   }
@@ -63,14 +63,14 @@ TEST_F(MyPageEndToEndTest, SignedOutThePageClearsTheFlagAndItsLoginCardSignsInAn
   settle();
   fill(fieldWithPlaceholder(window, "输入手机号码"), "13800000001");
   fill(fieldWithPlaceholder(window, "输入密码"), "demo1234");
-  const size_t pagesBefore = requestsTo(*server, "/My").size();
+  const size_t pagesBefore = server.requestsTo("/My").size();
   ASSERT_TRUE(touch->pressReturn());
   ASSERT_TRUE(runUntil([&] { return shows(*page, "余额（元）"); }));
   settle(1);
   EXPECT_TRUE(MemberSession::isLoggedIn());
   EXPECT_EQ(refreshes, 1);
   // Loaded once more, through "refresh"; the red packet not taken yet, its card shows.
-  EXPECT_EQ(requestsTo(*server, "/My").size(), pagesBefore + 1);
+  EXPECT_EQ(server.requestsTo("/My").size(), pagesBefore + 1);
   EXPECT_TRUE(buttonTitled(window, "分享并领取"));
   EXPECT_FALSE(buttonTitled(window, "微信一键登录"));
   // The cookies of the sign-in reach the page: it shows the member.
@@ -80,12 +80,12 @@ TEST_F(MyPageEndToEndTest, SignedOutThePageClearsTheFlagAndItsLoginCardSignsInAn
 TEST_F(MyPageEndToEndTest, WeChatSignInFromThePagesCardStoresTheMemberAndReloads) {
   kit::UserDefaults::standard().setString(MemberSession::kName, "");
   auto page = openMy(my(), "登录");
-  const size_t pagesBefore = requestsTo(*server, "/My").size();
+  const size_t pagesBefore = server.requestsTo("/My").size();
   tapPage("登录");
   tap(buttonTitled(window, "微信一键登录"));
   ASSERT_TRUE(runUntil([&] { return MemberSession::isLoggedIn() && shows(*page, "余额（元）"); }));
   settle(1);
-  const auto logins = requestsTo(*server, "/Login/App");
+  const auto logins = server.requestsTo("/Login/App");
   ASSERT_EQ(logins.size(), 1u);
   const kit::Json& form = logins[0]["form"];
   EXPECT_EQ(form.value("openid", ""), "oMirthlyDemoOpenId0001");
@@ -99,7 +99,7 @@ TEST_F(MyPageEndToEndTest, WeChatSignInFromThePagesCardStoresTheMemberAndReloads
   EXPECT_FALSE(MemberSession::memberID().empty());
   EXPECT_EQ(MemberSession::name(), "");
   EXPECT_EQ(refreshes, 1);
-  EXPECT_GT(requestsTo(*server, "/My").size(), pagesBefore);
+  EXPECT_GT(server.requestsTo("/My").size(), pagesBefore);
   EXPECT_TRUE(buttonTitled(window, "分享并领取"));
 }
 
@@ -129,20 +129,20 @@ TEST_F(MyPageEndToEndTest, TheSignedInPagesButtonsRunTheirCommands) {
   EXPECT_TRUE(MemberSession::isLoggedIn());
 
   // A pull-down loads the first page again.
-  const size_t pages = requestsTo(*server, "/My").size();
+  const size_t pages = server.requestsTo("/My").size();
   touch->drag(kit::testing::TouchDriver::centerOf(*page->webView()), {0, 150}, 0.5);
   // Asked again and loaded again: until then the finger below would land on a moving page.
   ASSERT_TRUE(
-      runUntil([&] { return requestsTo(*server, "/My").size() == pages + 1 && settled(*page); }));
+      runUntil([&] { return server.requestsTo("/My").size() == pages + 1 && settled(*page); }));
 
   // Share values are kept; the picture is not fetched.
   tapPage("分享我的主页");
   EXPECT_EQ(page->sharetitle(), "Mirthly送你一个新人红包");
   EXPECT_EQ(page->type(), "1");
-  EXPECT_EQ(page->shareurl(), server->baseUrl() + "/Invite?memberid=101");
-  EXPECT_EQ(page->imageurl(), server->baseUrl() + "/images/jokeslogo.png");
+  EXPECT_EQ(page->shareurl(), server.baseUrl() + "/Invite?memberid=101");
+  EXPECT_EQ(page->imageurl(), server.baseUrl() + "/images/jokeslogo.png");
   settle(1);
-  EXPECT_TRUE(requestsTo(*server, "/images/jokeslogo.png").empty());
+  EXPECT_TRUE(server.requestsTo("/images/jokeslogo.png").empty());
 
   // WeChat missing: the overlay tip with the error picture.
   kit::Configuration::shared().set("wechat_installed", "false");
@@ -164,7 +164,7 @@ TEST_F(MyPageEndToEndTest, TheSignedInPagesButtonsRunTheirCommands) {
   // Open: the invitation page as a web page of its own.
   tapPage("邀请好友赚红包");
   ASSERT_TRUE(runUntil([&] { return top() && shows(*top(), "分享邀请"); }));
-  EXPECT_EQ(top()->InfoUrl(), server->baseUrl() + "/my/Invite");
+  EXPECT_EQ(top()->InfoUrl(), server.baseUrl() + "/my/Invite");
   navigation->popViewControllerAnimated(false);
   settle();
 
@@ -186,8 +186,8 @@ TEST_F(MyPageEndToEndTest, TheSignedInPagesButtonsRunTheirCommands) {
 }
 
 TEST_F(MyPageEndToEndTest, OnlyTheApiHostsPageSetsTheFlagAndNoOtherHostsPageRunsCommands) {
-  server::DemoServer other(server::DemoServerOptions{0, nullptr});
-  ASSERT_TRUE(other.start());
+  testing::DemoServerFixture other;
+  ASSERT_TRUE(other.start(testing::DemoServerFixture::Hosts::Unchanged));
   // The other server as the web host: its page may ask for the login card, not set the flag.
   kit::Configuration::shared().set("web_host", other.baseUrl());
   setLoggedIn(true);
@@ -200,7 +200,7 @@ TEST_F(MyPageEndToEndTest, OnlyTheApiHostsPageSetsTheFlagAndNoOtherHostsPageRuns
   settle(1);
 
   // A host that is neither: nothing at all.
-  kit::Configuration::shared().set("web_host", server->baseUrl());
+  kit::Configuration::shared().set("web_host", server.baseUrl());
   navigation->popViewControllerAnimated(false);
   openMy(other.baseUrl() + "/My", "登录");
   settle(1);
@@ -211,8 +211,8 @@ TEST_F(MyPageEndToEndTest, OnlyTheApiHostsPageSetsTheFlagAndNoOtherHostsPageRuns
 }
 
 TEST_F(MyPageEndToEndTest, TheWebHostsLoginPageLoadsHere) {
-  openMy(server->baseUrl() + "/login?reurl=" + my(), "请在 Mirthly 客户端中登录后再打开本页面。");
-  EXPECT_EQ(requestsTo(*server, "/login").size(), 1u);
+  openMy(server.baseUrl() + "/login?reurl=" + my(), "请在 Mirthly 客户端中登录后再打开本页面。");
+  EXPECT_EQ(server.requestsTo("/login").size(), 1u);
 }
 
 }  // namespace

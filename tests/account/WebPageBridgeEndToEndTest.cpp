@@ -27,7 +27,7 @@ TEST_F(WebPageBridgeEndToEndTest, TheInvitationPagesButtonsRunTheirCommands) {
 
   // Copy: the invitation link to the pasteboard, the page's own tip.
   tapPage("复制邀请链接");
-  EXPECT_EQ(kit::Pasteboard::general().string(), server->baseUrl() + "/Invite?memberid=0");
+  EXPECT_EQ(kit::Pasteboard::general().string(), server.baseUrl() + "/Invite?memberid=0");
   EXPECT_EQ(lastToast(), " ^_^ 复制成功 ");
 
   // Enter detail: the item of the command, row 0; the pasteboard keeps what the member copied.
@@ -74,14 +74,14 @@ TEST_F(WebPageBridgeEndToEndTest, TheInvitationPagesButtonsRunTheirCommands) {
   touch->tap(*copyLink);
   ASSERT_TRUE(
       runUntil([] { return kit::Toast::lastMessage() == SecondViewController::kCopiedToast; }));
-  EXPECT_EQ(kit::Pasteboard::general().string(), server->baseUrl() + "/Invite?memberid=0");
+  EXPECT_EQ(kit::Pasteboard::general().string(), server.baseUrl() + "/Invite?memberid=0");
   settle();
 
   // Open: a further web page pushed for the carried address.
   tapPage("活动说明");
   ASSERT_TRUE(runUntil([&] { return top() != page && top() && shows(*top(), "关于我们"); }));
   ASSERT_TRUE(runUntil([&] { return settled(*top()); }));
-  EXPECT_EQ(top()->InfoUrl(), server->baseUrl() + "/about");
+  EXPECT_EQ(top()->InfoUrl(), server.baseUrl() + "/about");
   EXPECT_TRUE(top()->hidesBottomBarWhenPushed());
   settle();
 
@@ -104,7 +104,7 @@ TEST_F(WebPageBridgeEndToEndTest, WeChatBindingHandsTheIdentityToThePageAndOnToT
   open(invite(), "绑定微信");
   tapPage("绑定微信");
   ASSERT_TRUE(runUntil([&] { return shows(*top(), "绑定成功"); }));
-  const auto binds = requestsTo(*server, "/my/BindWeixin");
+  const auto binds = server.requestsTo("/my/BindWeixin");
   ASSERT_EQ(binds.size(), 1u);
   EXPECT_EQ(binds[0]["form"].value("openid", ""), "oBindOpenId");
   EXPECT_EQ(binds[0]["form"].value("unionid", ""), "oBindUnionId");
@@ -113,8 +113,8 @@ TEST_F(WebPageBridgeEndToEndTest, WeChatBindingHandsTheIdentityToThePageAndOnToT
   // A quote in the identity stays inside the script's string.
   kit::Configuration::shared().set("wechat_demo_uid", "o\"); go('http://evil/'); (\"");
   tapPage("绑定微信");
-  ASSERT_TRUE(runUntil([&] { return requestsTo(*server, "/my/BindWeixin").size() == 2; }));
-  EXPECT_EQ(requestsTo(*server, "/my/BindWeixin")[1]["form"].value("openid", ""),
+  ASSERT_TRUE(runUntil([&] { return server.requestsTo("/my/BindWeixin").size() == 2; }));
+  EXPECT_EQ(server.requestsTo("/my/BindWeixin")[1]["form"].value("openid", ""),
             "o\"); go('http://evil/'); (\"");
 
   // WeChat missing: the failure tip, nothing asked.
@@ -126,8 +126,8 @@ TEST_F(WebPageBridgeEndToEndTest, WeChatBindingHandsTheIdentityToThePageAndOnToT
 // A page of the server's own with commands the demo pages do not send: what each carries, and
 // what a command too short to cut, or a local address, does.
 TEST_F(WebPageBridgeEndToEndTest, CommandsRunOnlyWithWhatTheyCanUse) {
-  auto page = open(server->baseUrl() + "/about", "返回首页");
-  const std::string base = server->baseUrl();
+  auto page = open(server.baseUrl() + "/about", "返回首页");
+  const std::string base = server.baseUrl();
   const std::string html =
       "<html><body>"
       "<button onclick=\"go('ioscallback://SendInvite?share_title=A&share_content=a&share_pic=" +
@@ -192,8 +192,8 @@ TEST_F(WebPageBridgeEndToEndTest, CommandsRunOnlyWithWhatTheyCanUse) {
 }
 
 TEST_F(WebPageBridgeEndToEndTest, APageOfAnotherHostRunsNoCommand) {
-  server::DemoServer other(server::DemoServerOptions{0, nullptr});
-  ASSERT_TRUE(other.start());
+  testing::DemoServerFixture other;
+  ASSERT_TRUE(other.start(testing::DemoServerFixture::Hosts::Unchanged));
   kit::Pasteboard::general().setString("mine");
   auto page = open(other.baseUrl() + "/my/Invite", "复制邀请链接");
   for (const char* button : {"复制邀请链接", "看看今天最火的段子", "发布段子", "绑定微信",
@@ -207,7 +207,7 @@ TEST_F(WebPageBridgeEndToEndTest, APageOfAnotherHostRunsNoCommand) {
   EXPECT_TRUE(kit::Toast::history().empty());
   EXPECT_FALSE(buttonTitled(window, "微信好友"));
   EXPECT_EQ(navigation->topViewController(), page);
-  EXPECT_TRUE(requestsTo(other, "/my/BindWeixin").empty());
+  EXPECT_TRUE(other.requestsTo("/my/BindWeixin").empty());
   EXPECT_EQ(page->webView()->URL(), other.baseUrl() + "/my/Invite");
   other.stop();
 }
@@ -224,8 +224,8 @@ TEST_F(WebPageBridgeEndToEndTest, TheOfflinePageRetriesOnceTheServerIsBack) {
   tapPage("点击重试");
   ASSERT_TRUE(runUntil([&] { return shows(*page, "点击重试") && !page->webView()->isLoading(); }));
 
-  server::DemoServer back(server::DemoServerOptions{port, nullptr});
-  ASSERT_TRUE(back.start());
+  testing::DemoServerFixture back;
+  ASSERT_TRUE(back.start(testing::DemoServerFixture::Hosts::Unchanged, port));
   tapPage("点击重试");
   ASSERT_TRUE(runUntil([&] { return shows(*page, "返回首页"); }));
   ASSERT_TRUE(runUntil([&] { return settled(*page); }));
@@ -236,19 +236,19 @@ TEST_F(WebPageBridgeEndToEndTest, TheOfflinePageRetriesOnceTheServerIsBack) {
 }
 
 TEST_F(WebPageBridgeEndToEndTest, TheRetryLoadsTheAddressThatFailedNotTheFirstPage) {
-  auto page = open(server->baseUrl() + "/about", "返回首页");
+  auto page = open(server.baseUrl() + "/about", "返回首页");
   const int port = closedPort();
   const std::string down = "http://127.0.0.1:" + std::to_string(port) + "/my/Invite";
   page->webView()->loadHTMLString("<a href=\"" + down + "\">elsewhere</a>",
-                                  server->baseUrl() + "/x");
+                                  server.baseUrl() + "/x");
   ASSERT_TRUE(runUntil([&] { return shows(*page, "elsewhere"); }));
   tapPage("elsewhere");
   ASSERT_TRUE(runUntil([&] { return shows(*page, "点击重试"); }));
   EXPECT_EQ(page->refreshUrl(), down);
-  EXPECT_EQ(page->InfoUrl(), server->baseUrl() + "/about");
+  EXPECT_EQ(page->InfoUrl(), server.baseUrl() + "/about");
 
-  server::DemoServer back(server::DemoServerOptions{port, nullptr});
-  ASSERT_TRUE(back.start());
+  testing::DemoServerFixture back;
+  ASSERT_TRUE(back.start(testing::DemoServerFixture::Hosts::Unchanged, port));
   tapPage("点击重试");
   ASSERT_TRUE(runUntil([&] { return shows(*page, "分享邀请"); }));
   EXPECT_EQ(page->webView()->URL(), down);
@@ -257,11 +257,11 @@ TEST_F(WebPageBridgeEndToEndTest, TheRetryLoadsTheAddressThatFailedNotTheFirstPa
 
 TEST_F(WebPageBridgeEndToEndTest, TheWebHostsLoginPageIsNeverShown) {
   auto page =
-      SecondViewController::create(server->baseUrl() + "/login?reurl=" + server->baseUrl() + "/My");
+      SecondViewController::create(server.baseUrl() + "/login?reurl=" + server.baseUrl() + "/My");
   navigation->pushViewController(page, false);
   settle(3);
   EXPECT_TRUE(page->webView()->URL().empty());
-  EXPECT_TRUE(requestsTo(*server, "/login").empty());
+  EXPECT_TRUE(server.requestsTo("/login").empty());
 }
 
 }  // namespace

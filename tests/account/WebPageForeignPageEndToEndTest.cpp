@@ -65,7 +65,7 @@ class WebPageForeignPageEndToEndTest : public testing::WebPageEndToEndTest {
   WebPageForeignPageEndToEndTest() {
     EXPECT_TRUE(outside.listening() && webHost.listening());
     // The outside page asks for a command as it arrives, and for each of its buttons.
-    const std::string further = server->baseUrl() + "/about";
+    const std::string further = server.baseUrl() + "/about";
     outside.http().Get("/fire", [further](const httplib::Request&, httplib::Response& res) {
       res.set_content("<html><head><title>外站</title></head><body><p>外站页面</p>" +
                           commandButtons(further) +
@@ -83,21 +83,18 @@ class WebPageForeignPageEndToEndTest : public testing::WebPageEndToEndTest {
 
   std::string outsidePage() const { return outside.url("/fire"); }
   std::string article() const {
-    return server->baseUrl() + "/a/detail/" + std::to_string(kArticleId) + ".html";
+    return server.baseUrl() + "/a/detail/" + std::to_string(kArticleId) + ".html";
   }
   // The server's article whose body leads outside in the three ways, and carries the buttons too.
   void publishArticle() {
-    const std::string body =
-        "<p><a href=\"" + outsidePage() + "\">外站链接</a></p><p><a href=\"" + webHost.url("/hop") +
-        "\">活动链接</a></p><button onclick=\"openPage('" + outsidePage() +
-        "')\">打开外站</button>" + commandButtons(server->baseUrl() + "/about");
+    const std::string body = "<p><a href=\"" + outsidePage() + "\">外站链接</a></p><p><a href=\"" +
+                             webHost.url("/hop") +
+                             "\">活动链接</a></p><button onclick=\"openPage('" + outsidePage() +
+                             "')\">打开外站</button>" + commandButtons(server.baseUrl() + "/about");
     const kit::Json command = {
         {"channel", "article"},
         {"items", {{{"id", kArticleId}, {"title", "外面的世界"}, {"body", body}}}}};
-    httplib::Client client("127.0.0.1", server->port());
-    auto answer = client.Post("/__publish", command.dump(), "application/json");
-    ASSERT_TRUE(answer);
-    ASSERT_EQ(answer->status, 200) << answer->body;
+    ASSERT_TRUE(server.post("/__publish", command));
   }
   void backToRoot() {
     navigation->popToRootViewControllerAnimated(false);

@@ -32,7 +32,7 @@
 #include "kit/net/CookieStorage.h"
 #include "kit/testing/ClosedPort.h"
 #include "kit/ui/NavigationController.h"
-#include "server/DemoServer.h"
+#include "tests/support/DemoServerFixture.h"
 
 #include "tests/account/AccountTestSupport.h"
 
@@ -58,9 +58,7 @@ class WebPageEndToEndTest : public AccountTest {
  protected:
   WebPageEndToEndTest() {
     ScreenRegistry::shared().reset();
-    server = std::make_unique<server::DemoServer>(server::DemoServerOptions{0, nullptr});
-    EXPECT_TRUE(server->start());
-    useHost(server->baseUrl());
+    EXPECT_TRUE(server.start());
     kit::PhotoAlbum::shared().setFolder(home.path() / "album");
     ScreenRegistry::shared().setDetailOpener(
         [this](const std::shared_ptr<kit::ViewController>&, const DetailScreenAsk& ask) {
@@ -80,7 +78,7 @@ class WebPageEndToEndTest : public AccountTest {
     MirthlyManager::setApiHost("");
     kit::PhotoAlbum::shared().setFolder({});
     kit::CookieStorage::shared().deleteAllCookies();
-    if (server) server->stop();
+    server.stop();
   }
 
   static void useHost(const std::string& host) {
@@ -91,22 +89,9 @@ class WebPageEndToEndTest : public AccountTest {
   }
 
   bool runUntil(const std::function<bool()>& done, double seconds = 15) {
-    for (double t = 0; t < seconds; t += 0.05) {
-      window->layoutPass();
-      if (done()) return true;
-      kit::RunLoop::main().runUntil(done, 0.02);
-      home.advance(0.05);
-    }
-    window->layoutPass();
-    return done();
+    return testing::DemoServerFixture::runUntil(home, *window, done, seconds);
   }
-  void settle(double seconds = 0.6) {
-    for (double t = 0; t < seconds; t += 0.05) {
-      kit::RunLoop::main().runUntil([] { return false; }, 0.005);
-      home.advance(0.05);
-    }
-    window->layoutPass();
-  }
+  void settle(double seconds = 0.6) { testing::DemoServerFixture::settle(home, *window, seconds); }
 
   std::shared_ptr<SecondViewController> top() const {
     return std::dynamic_pointer_cast<SecondViewController>(navigation->topViewController());
@@ -149,16 +134,6 @@ class WebPageEndToEndTest : public AccountTest {
     touch->tap(*point);
     settle();
   }
-  static std::vector<kit::Json> requestsTo(const server::DemoServer& s, const std::string& path) {
-    httplib::Client client("127.0.0.1", s.port());
-    auto answer = client.Get("/__log");
-    std::vector<kit::Json> out;
-    if (!answer) return out;
-    for (const kit::Json& entry : kit::Json::parse(answer->body, nullptr, false)) {
-      if (entry.value("path", "") == path) out.push_back(entry);
-    }
-    return out;
-  }
   void signIn() {
     bool done = false;
     auto request = MirthlyRequest("/Login/MobileLogin")
@@ -166,9 +141,9 @@ class WebPageEndToEndTest : public AccountTest {
                        .send([&](const ApiReply& reply) { done = reply.isSuccess(); });
     ASSERT_TRUE(runUntil([&] { return done; }));
   }
-  std::string invite() const { return server->baseUrl() + "/my/Invite"; }
+  std::string invite() const { return server.baseUrl() + "/my/Invite"; }
 
-  std::unique_ptr<server::DemoServer> server;
+  testing::DemoServerFixture server;
   std::shared_ptr<WindowHolder> appDelegate = std::make_shared<WindowHolder>();
   std::shared_ptr<kit::ViewController> root;
   std::shared_ptr<kit::NavigationController> navigation;

@@ -15,15 +15,16 @@ DemoServerFixture::DemoServerFixture() = default;
 
 DemoServerFixture::~DemoServerFixture() { stop(); }
 
-bool DemoServerFixture::start() {
+bool DemoServerFixture::start(Hosts hosts, int port) {
   server::DemoServerOptions options;
+  options.port = port;
   options.console = nullptr;
   server_ = std::make_unique<server::DemoServer>(options);
   if (!server_->start()) {
     server_.reset();
     return false;
   }
-  pointHostsAtServer();
+  if (hosts == Hosts::PointHere) pointHostsAtServer();
   return true;
 }
 

@@ -34,9 +34,12 @@ class DemoServerFixture {
   DemoServerFixture(const DemoServerFixture&) = delete;
   DemoServerFixture& operator=(const DemoServerFixture&) = delete;
 
-  // Starts the server with its console off and points the hosts at it;
-  // false when it could not bind a port.
-  bool start();
+  // Whether starting points the app's hosts at the server: a second server of a test (another
+  // host, one coming back on a port that was down) leaves them as they are.
+  enum class Hosts { PointHere, Unchanged };
+  // Starts the server with its console off on `port` (0: a free one) and points the hosts at
+  // it unless told not to; false when it could not bind the port.
+  bool start(Hosts hosts = Hosts::PointHere, int port = 0);
   // Stops serving; the destructor does it too.
   void stop();
   bool running() const;

@@ -23,7 +23,7 @@ TEST_F(StaleWeChatAnswerTest, AnAnswerThatFindsAnotherPageIsNotGivenToIt) {
   const std::string other =
       "<title>Other</title><script>function SetOpenID(o) { document.title = 'got ' + o; }</script>"
       "<p>Another page</p>";
-  page->webView()->loadHTMLString(asking, server->baseUrl() + "/asking");
+  page->webView()->loadHTMLString(asking, server.baseUrl() + "/asking");
   ASSERT_TRUE(runUntil([&] { return settled(*page) && shows(*page, "Bind here"); }));
   auto point = page->webView()->windowPointOfText("Bind here");
   ASSERT_TRUE(point);
@@ -32,18 +32,18 @@ TEST_F(StaleWeChatAnswerTest, AnAnswerThatFindsAnotherPageIsNotGivenToIt) {
   window->sendTouch(kit::TouchPhase::Began, *point, 1);
   settle(kit::TouchDriver::kTapDuration);
   window->sendTouch(kit::TouchPhase::Ended, *point, 1);
-  page->webView()->loadHTMLString(other, server->baseUrl() + "/other");
+  page->webView()->loadHTMLString(other, server.baseUrl() + "/other");
   ASSERT_TRUE(runUntil([&] { return settled(*page) && shows(*page, "Another page"); }));
   settle(1);
   EXPECT_EQ(page->webView()->pageTitle(), "Other");
   EXPECT_FALSE(kit::ShareService::shared().isWeChatAuthorized());
 
   // The page that asks and is still there gets its answer.
-  page->webView()->loadHTMLString(asking, server->baseUrl() + "/asking");
+  page->webView()->loadHTMLString(asking, server.baseUrl() + "/asking");
   ASSERT_TRUE(runUntil([&] { return settled(*page) && shows(*page, "Bind here"); }));
   tapPage("Bind here");
   EXPECT_TRUE(runUntil([&] { return page->webView()->pageTitle() == "got oStaleOpenId"; }));
-  EXPECT_TRUE(requestsTo(*server, "/my/BindWeixin").empty());
+  EXPECT_TRUE(server.requestsTo("/my/BindWeixin").empty());
 }
 
 }  // namespace
