@@ -2,8 +2,6 @@
 // their end, a comment and a reply by a signed-in member, where the reply shows, and an
 // article's body with its picture in the header.
 
-#include <httplib.h>
-
 #include "DemoServerSupport.h"
 #include "DetailTestSupport.h"
 #include "common/ApiReply.h"
@@ -18,7 +16,6 @@
 #include "kit/services/PopupPresenter.h"
 #include "kit/services/Toast.h"
 #include "kit/ui/Screen.h"
-#include "server/DemoServer.h"
 
 namespace mirthly::detailtest {
 namespace {
@@ -122,21 +119,10 @@ TEST_F(DetailWithDemoServerTest, AWriteWhoseConnectionDropsWentOutOnceAndFailsAs
   open("2", "2001");
   appear();
   signInAsDemoMember();
-  httplib::Client client(server->baseUrl());
   auto dropNext = [&](const std::string& path) {
-    const kit::Json command = {{"action", "close"}, {"path", path}, {"times", 1}};
-    auto answer = client.Post("/__control", command.dump(), "application/json");
-    ASSERT_TRUE(answer && answer->status == 200);
+    ASSERT_TRUE(server.control({{"action", "close"}, {"path", path}, {"times", 1}}));
   };
-  auto received = [&](const std::string& path) {
-    auto log = client.Get("/__log");
-    size_t n = 0;
-    if (!log) return n;
-    for (const kit::Json& entry : kit::Json::parse(log->body, nullptr, false)) {
-      if (entry.is_object() && entry.value("path", "") == path) ++n;
-    }
-    return n;
-  };
+  auto received = [&](const std::string& path) { return server.requestsTo(path).size(); };
   // Lets the failure arrive, and a copy sent again reach the server's log, in real time.
   auto settle = [] { kit::RunLoop::main().runUntil([] { return false; }, 0.5); };
 
@@ -198,10 +184,10 @@ TEST_F(DetailWithDemoServerTest, AnArticlesBodyShowsWithItsPictureAndTheHeaderGr
                    part<kit::AdBannerView>(DetailHeader::kBanner)->frame().maxY());
   EXPECT_GT(part<kit::View>(DetailHeader::kUpline)->frame().y(), page->frame().maxY());
   EXPECT_TRUE(kit::files::exists(kit::paths::caches() / "4001.html"));
-  httplib::Client client(server->baseUrl());
-  auto log = client.Get("/__log");
-  ASSERT_TRUE(log);
-  EXPECT_NE(log->body.find("/upload/article/a4001.jpg"), std::string::npos) << "the body's picture";
+  const std::vector<kit::Json> log = server.requestLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(kit::Json(log).dump().find("/upload/article/a4001.jpg"), std::string::npos)
+      << "the body's picture";
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // band shows the offline page, and its retry brings the video's page once the server is back.
 
 #include "PlayVideoTestSupport.h"
-#include "server/DemoServer.h"
+#include "tests/support/DemoServerFixture.h"
 
 namespace mirthly::videotest {
 namespace {
@@ -11,24 +11,17 @@ class PlayVideoWithDemoServerTest : public PlayVideoScreen {
  protected:
   void SetUp() override {
     start(0);
-    port = server->port();
-    kit::Configuration::shared().set("image_host", server->baseUrl());
+    port = server.port();
+    kit::Configuration::shared().set("image_host", server.baseUrl());
   }
-  void TearDown() override {
-    if (server) server->stop();
-  }
+  void TearDown() override { server.stop(); }
 
+  // The page is opened by its address: the hosts are left as they are.
   void start(int onPort) {
-    server::DemoServerOptions options;
-    options.console = nullptr;
-    options.port = onPort;
-    server = std::make_unique<server::DemoServer>(options);
-    ASSERT_TRUE(server->start()) << "port " << onPort;
+    ASSERT_TRUE(server.start(testing::DemoServerFixture::Hosts::Unchanged, onPort))
+        << "port " << onPort;
   }
-  void stop() {
-    server->stop();
-    server.reset();
-  }
+  void stop() { server.stop(); }
   std::string url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port) + path;
   }
@@ -41,7 +34,7 @@ class PlayVideoWithDemoServerTest : public PlayVideoScreen {
   }
 
   static constexpr const char* kTitle = "猫咪第一次见到扫地机器人的反应";
-  std::unique_ptr<server::DemoServer> server;
+  testing::DemoServerFixture server;
   int port = 0;
 };
 

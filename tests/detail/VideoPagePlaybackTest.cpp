@@ -13,7 +13,6 @@
 #include "common/MirthlyRequest.h"
 #include "kit/media/VideoPlayer.h"
 #include "server/ClipMaker.h"
-#include "server/DemoServer.h"
 
 namespace mirthly::videotest {
 namespace {
@@ -27,7 +26,7 @@ class VideoPagePlaybackTest : public demotest::WithDemoServer<PlayVideoScreen> {
     kit::UserDefaults::standard().registerDefaults({{"UserAgent", MirthlyManager::setUserAgent()}});
   }
 
-  std::string url(const std::string& path) const { return server->baseUrl() + path; }
+  std::string url(const std::string& path) const { return server.baseUrl() + path; }
   // The session cookie the server sets at sign-in.
   void signIn() {
     bool done = false;
@@ -37,9 +36,8 @@ class VideoPagePlaybackTest : public demotest::WithDemoServer<PlayVideoScreen> {
     ASSERT_TRUE(waitFor([&] { return done; }));
   }
   kit::Json log() {
-    httplib::Client client("127.0.0.1", server->port());
-    auto answer = client.Get("/__log");
-    return answer ? kit::Json::parse(answer->body) : kit::Json::array();
+    const std::vector<kit::Json> entries = server.requestLog();
+    return entries.empty() ? kit::Json::array() : kit::Json(entries);
   }
   void idle(double seconds) {
     const auto start = std::chrono::steady_clock::now();

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <chrono>
+
 #include "common/MirthlyManager.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/services/Configuration.h"
@@ -89,6 +91,20 @@ bool DemoServerFixture::runUntil(kit::testing::TestHome& home, kit::Window& wind
   }
   window.layoutPass();
   return done();
+}
+
+bool DemoServerFixture::runFramesUntil(kit::testing::TestHome& home, kit::Window& window,
+                                       const std::function<bool()>& done, double realSeconds) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(realSeconds)) {
+      return false;
+    }
+    kit::RunLoop::main().runUntil(done, 0.01);
+    home.advance(1.0 / 60);
+  }
+  window.layoutPass();
+  return true;
 }
 
 void DemoServerFixture::settle(kit::testing::TestHome& home, kit::Window& window, double seconds,

@@ -69,7 +69,12 @@ class DemoServerFixture {
   // whether `done` came.
   static bool runUntil(kit::testing::TestHome& home, kit::Window& window,
                        const std::function<bool()>& done, double seconds, double step = 0.05);
-  // Lets `seconds` of clock time go by the same way, then lays `window` out.
+  // Runs the main loop a frame of the manual clock (1/60 s) at a time until `done` or
+  // `realSeconds` of real time went by, then lays `window` out: for what takes real time to
+  // come (pictures, the page's own loads) however few frames of the clock it needs.
+  static bool runFramesUntil(kit::testing::TestHome& home, kit::Window& window,
+                             const std::function<bool()>& done, double realSeconds = 10);
+  // Lets `seconds` of clock time go by the same way as runUntil, then lays `window` out.
   static void settle(kit::testing::TestHome& home, kit::Window& window, double seconds,
                      double step = 0.05);
 
