@@ -1,19 +1,11 @@
 #include "kit/media/VideoPlayer.h"
 
-#include <gst/app/gstappsink.h>
-#include <gst/gst.h>
-#include <gst/video/video.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <mutex>
 
-#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
-#include "kit/foundation/Strings.h"
 #include "kit/foundation/Timer.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/media/PlaybinPipeline.h"
 #include "kit/net/CookieStorage.h"
 #include "kit/net/URLComponents.h"
 
@@ -21,80 +13,16 @@ namespace kit {
 
 namespace {
 
-std::atomic<int> livePipelineCount{0};
-std::atomic<bool> desktopAudio{false};
-
 // Seconds a server may stay silent before the clip fails, as for every other request.
-constexpr unsigned kNetworkTimeout = 15;
+constexpr double kNetworkTimeout = 15;
 // How often a starting clip is looked at, and how long its pipeline may stay silent before it
 // counts as stalled: a file is read at once; a server gets longer than the source's own time-out.
 constexpr double kWatchInterval = 0.25;
 constexpr double kFileStallLimit = 3;
 constexpr double kNetworkStallLimit = kNetworkTimeout + 5;
-// Frames larger than this are scaled down before they reach the main thread: a page cannot make
-// the app hold giant bitmaps.
+// Frames larger than this on a side are not asked for: a page cannot make the app hold giant
+// bitmaps.
 constexpr int kMaxFrameSide = 1920;
-
-void pipelineFinalised(gpointer /*data*/, GObject* /*pipeline*/) { --livePipelineCount; }
-
-// A decoded buffer mapped for reading (the map holds the buffer) while a cairo surface shows
-// its pixels.
-struct MappedFrame {
-  GstVideoFrame video;
-};
-const cairo_user_data_key_t kMappedFrameKey{};
-
-void releaseMappedFrame(void* data) {
-  auto* mapped = static_cast<MappedFrame*>(data);
-  gst_video_frame_unmap(&mapped->video);
-  delete mapped;
-}
-
-// A surface over the sample's BGRx pixels, which keeps its buffer until the surface goes; null
-// when the sample cannot be read. (Not the sample itself: appsink reuses a sample nobody else
-// holds.)
-cairo_surface_t* surfaceOverSample(GstSample* sample) {
-  GstCaps* caps = gst_sample_get_caps(sample);
-  GstBuffer* buffer = gst_sample_get_buffer(sample);
-  GstVideoInfo info;
-  auto* mapped = new MappedFrame;
-  if (caps == nullptr || buffer == nullptr || !gst_video_info_from_caps(&info, caps) ||
-      GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRx ||
-      !gst_video_frame_map(&mapped->video, &info, buffer, GST_MAP_READ)) {
-    delete mapped;
-    return nullptr;
-  }
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      static_cast<unsigned char*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->video, 0)),
-      CAIRO_FORMAT_RGB24, GST_VIDEO_FRAME_WIDTH(&mapped->video),
-      GST_VIDEO_FRAME_HEIGHT(&mapped->video), GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->video, 0));
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(surface, &kMappedFrameKey, mapped, releaseMappedFrame) !=
-          CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    releaseMappedFrame(mapped);
-    return nullptr;
-  }
-  return surface;
-}
-
-// The caps the frames leave the scaler with: BGRx in square pixels, `width` x `height` when
-// given, else any size up to the largest side.
-std::string frameCaps(int width, int height) {
-  std::string caps = "video/x-raw,format=BGRx,pixel-aspect-ratio=1/1,";
-  if (width > 0 && height > 0) {
-    return caps + "width=" + std::to_string(width) + ",height=" + std::to_string(height);
-  }
-  const std::string range = "[1," + std::to_string(kMaxFrameSide) + "]";
-  return caps + "width=" + range + ",height=" + range;
-}
-
-bool hasElement(const char* name) {
-  GstElementFactory* factory = gst_element_factory_find(name);
-  if (factory == nullptr) return false;
-  gst_object_unref(factory);
-  return true;
-}
 
 std::string lowered(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -103,90 +31,26 @@ std::string lowered(std::string text) {
 
 }  // namespace
 
-// What the streaming threads share with the main thread. The pipeline goes to NULL (which
-// joins its streaming threads) before the rest goes, so no callback outlives it.
-struct VideoPlayer::Shared {
-  GstElement* pipeline = nullptr;
-  // The capsfilter that sets the frames' size.
-  GstElement* size = nullptr;
-  std::weak_ptr<VideoPlayer> owner;
-  // Tells this pipeline's messages from those of one the player had before.
-  unsigned long long generation = 0;
-  std::string userAgent;
-  std::string cookies;
+bool VideoPlayer::initialise() { return PlaybinPipeline::initialise(); }
 
-  std::mutex mutex;
-  Frame pending;
-  double pendingTime = -1;
-  // The decoded picture's size in square pixels, before scaling.
-  Size natural;
-  bool posted = false;
-  // A bus drain waits on the main loop.
-  std::atomic<bool> drainPosted{false};
-  // Bus messages so far: a starting pipeline that posts none for long has stalled.
-  std::atomic<unsigned> messages{0};
+void VideoPlayer::setAudioOutput(bool desktop) { PlaybinPipeline::setAudioOutput(desktop); }
 
-  ~Shared() {
-    if (pipeline == nullptr) return;
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    // Messages hold their element: one left on the bus would keep the pipeline alive.
-    while (GstMessage* message = gst_bus_pop(bus)) gst_message_unref(message);
-    gst_object_unref(bus);
-    if (size != nullptr) gst_object_unref(size);
-    gst_object_unref(pipeline);
-  }
-};
-
-bool VideoPlayer::initialise() {
-  static bool started = [] {
-    GError* error = nullptr;
-    if (!gst_init_check(nullptr, nullptr, &error)) {
-      log::error(std::string("video: GStreamer does not start: ") + (error ? error->message : "?"));
-      if (error) g_error_free(error);
-      return false;
-    }
-    return true;
-  }();
-  return started;
-}
-
-std::shared_ptr<VideoPlayer> VideoPlayer::create() {
-  return std::shared_ptr<VideoPlayer>(new VideoPlayer());
-}
-
-VideoPlayer::VideoPlayer() = default;
-
-VideoPlayer::~VideoPlayer() { release(); }
-
-void VideoPlayer::setAudioOutput(bool desktop) { desktopAudio = desktop; }
-
-int VideoPlayer::livePipelines() { return livePipelineCount; }
+int VideoPlayer::livePipelines() { return PlaybinPipeline::livePipelines(); }
 
 bool VideoPlayer::canPlayType(const std::string& type) {
-  const std::string t = lowered(trim(type));
-  if (t.empty()) return true;
-  if (!initialise()) return false;
-  const std::string mime = trim(t.substr(0, t.find(';')));
-  std::string codecs;
-  if (const size_t at = t.find("codecs="); at != std::string::npos) codecs = t.substr(at + 7);
-  auto names = [&](const char* codec) { return codecs.find(codec) != std::string::npos; };
-  bool ok = false;
-  if (mime == "video/webm" || mime == "audio/webm" || mime == "video/x-matroska") {
-    ok = hasElement("matroskademux");
-  } else if (mime == "video/mp4" || mime == "audio/mp4" || mime == "video/quicktime") {
-    ok = hasElement("qtdemux") && (codecs.empty() || !names("avc1") || hasElement("avdec_h264"));
-  } else if (mime == "video/ogg" || mime == "audio/ogg") {
-    ok = hasElement("oggdemux");
-  }
-  if (!ok) return false;
-  if (names("vp8") && !hasElement("vp8dec")) return false;
-  if (names("vp9") && !hasElement("vp9dec") && !hasElement("avdec_vp9")) return false;
-  if (names("theora") && !hasElement("theoradec")) return false;
-  if (names("mp4a") && !hasElement("avdec_aac")) return false;
-  return true;
+  return PlaybinPipeline::canPlayType(type);
 }
+
+std::shared_ptr<VideoPlayer> VideoPlayer::create() { return create(&PlaybinPipeline::make); }
+
+std::shared_ptr<VideoPlayer> VideoPlayer::create(VideoPipeline::Maker makePipeline) {
+  return std::shared_ptr<VideoPlayer>(new VideoPlayer(std::move(makePipeline)));
+}
+
+VideoPlayer::VideoPlayer(VideoPipeline::Maker makePipeline)
+    : makePipeline_(std::move(makePipeline)) {}
+
+VideoPlayer::~VideoPlayer() { release(); }
 
 void VideoPlayer::open(const std::string& url) {
   stop();
@@ -202,183 +66,38 @@ void VideoPlayer::open(const std::string& url) {
 }
 
 bool VideoPlayer::build() {
-  if (!initialise()) return false;
   const std::string scheme = lowered(URLComponents::schemeOf(url_));
   if (scheme != "http" && scheme != "https" && scheme != "file") return false;
-
-  // Not playbin3: its decodebin3 (1.22) can crash inside its own change to NULL when a clip is
-  // stopped while it starts or loops. playbin's silent stalls on cut files are caught below.
-  GstElement* pipeline = gst_element_factory_make("playbin", nullptr);
-  if (pipeline == nullptr) return false;
-  ++livePipelineCount;
-  g_object_weak_ref(G_OBJECT(pipeline), pipelineFinalised, nullptr);
-  auto shared = std::make_shared<Shared>();
-  shared->pipeline = GST_ELEMENT(gst_object_ref_sink(pipeline));
-  static std::atomic<unsigned long long> generations{0};
-  shared->owner = weak_from_this();
-  shared->generation = ++generations;
-  shared->userAgent = userAgent_;
-  shared->cookies = cookies_;
-  shared_ = shared;
-
-  GError* error = nullptr;
-  // add-borders=false: a requested size a pixel off the clip's proportions stretches the
-  // picture by that pixel instead of adding a black line.
-  const std::string frames =
-      "videoconvert name=convert ! videoscale add-borders=false ! "
-      "capsfilter name=size caps=\"" +
-      frameCaps(0, 0) + "\" ! appsink name=frames max-buffers=2";
-  GstElement* videoSink = gst_parse_bin_from_description(frames.c_str(), TRUE, &error);
-  if (videoSink == nullptr) {
-    log::error(std::string("video: no video sink: ") + (error ? error->message : "?"));
-    if (error) g_error_free(error);
-    return false;
-  }
-  shared->size = gst_bin_get_by_name(GST_BIN(videoSink), "size");
-  applyFrameSize();
-
-  // The picture's own size, from the decoder's caps as they reach the converter.
-  GstElement* convert = gst_bin_get_by_name(GST_BIN(videoSink), "convert");
-  GstPad* convertSink = gst_element_get_static_pad(convert, "sink");
-  gst_pad_add_probe(
-      convertSink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
-      [](GstPad*, GstPadProbeInfo* probe, gpointer data) -> GstPadProbeReturn {
-        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(probe);
-        if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
-        GstCaps* caps = nullptr;
-        gst_event_parse_caps(event, &caps);
-        GstVideoInfo info;
-        if (caps != nullptr && gst_video_info_from_caps(&info, caps) && info.par_d > 0) {
-          auto* shared = static_cast<Shared*>(data);
-          std::lock_guard lock(shared->mutex);
-          shared->natural = Size{double(info.width) * info.par_n / info.par_d, double(info.height)};
-        }
-        return GST_PAD_PROBE_OK;
-      },
-      shared.get(), nullptr);
-  gst_object_unref(convertSink);
-  gst_object_unref(convert);
-
-  GstElement* appsink = gst_bin_get_by_name(GST_BIN(videoSink), "frames");
-  GstAppSinkCallbacks callbacks{};
-  callbacks.new_sample = [](GstAppSink* sink, gpointer data) -> GstFlowReturn {
-    auto* shared = static_cast<Shared*>(data);
-    GstSample* sample = gst_app_sink_pull_sample(sink);
-    if (sample == nullptr) return GST_FLOW_OK;
-    double time = -1;
-    if (GstBuffer* buffer = gst_sample_get_buffer(sample);
-        buffer != nullptr && GST_BUFFER_PTS_IS_VALID(buffer) && gst_sample_get_segment(sample)) {
-      const guint64 at = gst_segment_to_stream_time(gst_sample_get_segment(sample), GST_FORMAT_TIME,
-                                                    GST_BUFFER_PTS(buffer));
-      if (GST_CLOCK_TIME_IS_VALID(at)) time = double(at) / GST_SECOND;
-    }
-    cairo_surface_t* surface = surfaceOverSample(sample);
-    gst_sample_unref(sample);
-    if (surface == nullptr) return GST_FLOW_OK;
-    Frame frame(surface, cairo_surface_destroy);
-    bool post = false;
-    {
-      std::lock_guard lock(shared->mutex);
-      shared->pending = std::move(frame);
-      shared->pendingTime = time;
-      post = !shared->posted;
-      shared->posted = true;
-    }
-    if (post) {
-      dispatch::main().async([owner = shared->owner, generation = shared->generation] {
-        if (auto self = owner.lock(); self && self->current(generation)) self->takeFrame();
-      });
-    }
-    return GST_FLOW_OK;
+  VideoPipeline::Setup setup;
+  setup.url = url_;
+  setup.userAgent = userAgent_;
+  setup.cookies = cookies_;
+  setup.muted = muted_;
+  setup.frameWidth = frameWidth_;
+  setup.frameHeight = frameHeight_;
+  const unsigned long long generation = ++generation_;
+  const std::weak_ptr<VideoPlayer> weak = weak_from_this();
+  VideoPipeline::Events events;
+  events.frameReady = [weak, generation] {
+    if (auto self = weak.lock(); self && self->current(generation)) self->takeFrame();
   };
-  gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, shared.get(), nullptr);
-  gst_object_unref(appsink);
-
-  GstElement* audioSink = desktopAudio ? gst_element_factory_make("autoaudiosink", nullptr)
-                                       : gst_element_factory_make("fakesink", nullptr);
-  if (audioSink != nullptr && !desktopAudio) g_object_set(audioSink, "sync", TRUE, nullptr);
-  g_object_set(pipeline, "uri", url_.c_str(), "video-sink", videoSink, "mute",
-               muted_ ? TRUE : FALSE, nullptr);
-  // The decoder's own pictures reach the sink bin, which converts and scales them itself:
-  // playbin's converter would scale them to the frame size first and hide the clip's own size.
-  constexpr unsigned kNativeVideo = 1u << 6;
-  unsigned flags = 0;
-  g_object_get(pipeline, "flags", &flags, nullptr);
-  g_object_set(pipeline, "flags", flags | kNativeVideo, nullptr);
-  if (audioSink != nullptr) g_object_set(pipeline, "audio-sink", audioSink, nullptr);
-
-  auto sourceSetup = +[](GstElement*, GstElement* source, gpointer data) {
-    auto* shared = static_cast<Shared*>(data);
-    GObjectClass* klass = G_OBJECT_GET_CLASS(source);
-    if (!shared->userAgent.empty() && g_object_class_find_property(klass, "user-agent")) {
-      g_object_set(source, "user-agent", shared->userAgent.c_str(), nullptr);
-    }
-    if (!shared->cookies.empty() && g_object_class_find_property(klass, "cookies")) {
-      const gchar* cookies[] = {shared->cookies.c_str(), nullptr};
-      g_object_set(source, "cookies", cookies, nullptr);
-      // The cookies belong to the clip's own host: a redirect elsewhere must not carry them.
-      if (g_object_class_find_property(klass, "automatic-redirect")) {
-        g_object_set(source, "automatic-redirect", FALSE, nullptr);
-      }
-    }
-    if (g_object_class_find_property(klass, "timeout")) {
-      g_object_set(source, "timeout", kNetworkTimeout, nullptr);
-    }
-    // A refused or lost connection fails the clip at once, as any other request fails.
-    if (g_object_class_find_property(klass, "retries")) g_object_set(source, "retries", 0, nullptr);
+  events.ended = [weak, generation] {
+    if (auto self = weak.lock(); self && self->current(generation)) self->handleEnd();
   };
-  g_signal_connect(pipeline, "source-setup", G_CALLBACK(sourceSetup), shared.get());
-
-  GstBus* bus = gst_element_get_bus(pipeline);
-  // The end and errors are handed to the main loop at once; every message stays on the bus, and
-  // the main loop clears it now and then. (A sync handler that drops messages leaves references
-  // to the pipeline behind in GStreamer 1.22, so the pipeline would never be finalised.)
-  gst_bus_set_sync_handler(
-      bus,
-      [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
-        auto* shared = static_cast<Shared*>(data);
-        ++shared->messages;
-        const GstMessageType type = GST_MESSAGE_TYPE(message);
-        if (type == GST_MESSAGE_EOS) {
-          dispatch::main().async([owner = shared->owner, generation = shared->generation] {
-            if (auto self = owner.lock(); self && self->current(generation)) self->handleEnd();
-          });
-        } else if (type == GST_MESSAGE_ERROR) {
-          GError* error = nullptr;
-          gst_message_parse_error(message, &error, nullptr);
-          std::string text = error ? error->message : "unknown error";
-          if (error) g_error_free(error);
-          dispatch::main().async([owner = shared->owner, generation = shared->generation, text] {
-            if (auto self = owner.lock(); self && self->current(generation))
-              self->handleError(text);
-          });
-        } else if (!shared->drainPosted.exchange(true)) {
-          dispatch::main().async([owner = shared->owner, generation = shared->generation] {
-            if (auto self = owner.lock(); self && self->current(generation)) self->drainBus();
-          });
-        }
-        return GST_BUS_PASS;
-      },
-      shared.get(), nullptr);
-  gst_object_unref(bus);
-  return true;
-}
-
-void VideoPlayer::drainBus() {
-  if (!shared_) return;
-  shared_->drainPosted = false;
-  GstBus* bus = gst_element_get_bus(shared_->pipeline);
-  while (GstMessage* message = gst_bus_pop(bus)) gst_message_unref(message);
-  gst_object_unref(bus);
+  events.failed = [weak, generation](const std::string& message) {
+    if (auto self = weak.lock(); self && self->current(generation)) self->handleError(message);
+  };
+  pipeline_ = makePipeline_(setup, std::move(events));
+  return pipeline_ != nullptr;
 }
 
 bool VideoPlayer::current(unsigned long long generation) const {
-  return shared_ && shared_->generation == generation;
+  return pipeline_ && generation_ == generation;
 }
 
 void VideoPlayer::release() {
   watch_.reset();
-  shared_.reset();
+  pipeline_.reset();
 }
 
 // Some broken streams stop the pipeline's start without an error on the bus (a demuxer's error
@@ -395,18 +114,17 @@ void VideoPlayer::watchLoading() {
   auto progress = std::make_shared<Progress>();
   watch_ = Timer::scheduledTimer(kWatchInterval, true, [weak, limit, progress] {
     auto self = weak.lock();
-    if (!self || !self->shared_ || self->state_ != State::Loading) {
+    if (!self || !self->pipeline_ || self->state_ != State::Loading) {
       if (self) self->watch_.reset();
       return;
     }
-    const unsigned messages = self->shared_->messages;
+    const unsigned messages = self->pipeline_->messages();
     progress->silent = messages == progress->messages ? progress->silent + kWatchInterval : 0;
     progress->messages = messages;
-    GstState current = GST_STATE_NULL, pending = GST_STATE_NULL;
-    const auto result = gst_element_get_state(self->shared_->pipeline, &current, &pending, 0);
-    if (result == GST_STATE_CHANGE_FAILURE) {
+    const VideoPipeline::Start start = self->pipeline_->start();
+    if (start == VideoPipeline::Start::Failed) {
       self->handleError("the pipeline stopped starting");
-    } else if (current < GST_STATE_PAUSED && progress->silent >= limit) {
+    } else if (start == VideoPipeline::Start::Starting && progress->silent >= limit) {
       self->handleError("the pipeline stalled while starting");
     }
   });
@@ -429,18 +147,17 @@ void VideoPlayer::play() {
         return;
       }
       setState(State::Loading);
-      if (gst_element_set_state(shared_->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+      if (!pipeline_->play()) {
         handleError("the pipeline does not start");
         return;
       }
       watchLoading();
       return;
     case State::Ended:
-      gst_element_seek_simple(shared_->pipeline, GST_FORMAT_TIME,
-                              GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
+      pipeline_->seekToStart();
       [[fallthrough]];
     case State::Paused:
-      gst_element_set_state(shared_->pipeline, GST_STATE_PLAYING);
+      pipeline_->play();
       setState(framesShown_ > 0 ? State::Playing : State::Loading);
       return;
   }
@@ -448,7 +165,7 @@ void VideoPlayer::play() {
 
 void VideoPlayer::pause() {
   if (state_ != State::Playing && state_ != State::Loading) return;
-  gst_element_set_state(shared_->pipeline, GST_STATE_PAUSED);
+  pipeline_->pause();
   setState(State::Paused);
 }
 
@@ -461,7 +178,7 @@ void VideoPlayer::stop() {
 
 void VideoPlayer::setMuted(bool muted) {
   muted_ = muted;
-  if (shared_) g_object_set(shared_->pipeline, "mute", muted ? TRUE : FALSE, nullptr);
+  if (pipeline_) pipeline_->setMuted(muted);
 }
 
 void VideoPlayer::setFrameSize(int width, int height) {
@@ -476,33 +193,19 @@ void VideoPlayer::setFrameSize(int width, int height) {
   if (width == frameWidth_ && height == frameHeight_) return;
   frameWidth_ = width;
   frameHeight_ = height;
-  applyFrameSize();
-}
-
-void VideoPlayer::applyFrameSize() {
-  if (!shared_ || shared_->size == nullptr) return;
-  GstCaps* caps = gst_caps_from_string(frameCaps(frameWidth_, frameHeight_).c_str());
-  g_object_set(shared_->size, "caps", caps, nullptr);
-  gst_caps_unref(caps);
+  if (pipeline_) pipeline_->setFrameSize(width, height);
 }
 
 double VideoPlayer::position() const {
   if (frame_ && frameTime_ >= 0) return frameTime_;
-  gint64 at = 0;
-  if (!shared_ || !gst_element_query_position(shared_->pipeline, GST_FORMAT_TIME, &at) || at < 0)
-    return 0;
-  return double(at) / GST_SECOND;
+  const double at = pipeline_ ? pipeline_->position() : -1;
+  return at < 0 ? 0 : at;
 }
 
 // Asked of the pipeline until it knows, then kept: the progress line asks with every frame.
 double VideoPlayer::duration() const {
   if (duration_ > 0) return duration_;
-  gint64 length = 0;
-  if (!shared_ || !gst_element_query_duration(shared_->pipeline, GST_FORMAT_TIME, &length) ||
-      length <= 0) {
-    return 0;
-  }
-  duration_ = double(length) / GST_SECOND;
+  if (pipeline_) duration_ = pipeline_->duration();
   return duration_;
 }
 
@@ -513,45 +216,35 @@ void VideoPlayer::setState(State state) {
 }
 
 void VideoPlayer::takeFrame() {
-  if (!shared_) return;
+  if (!pipeline_) return;
   const auto keep = shared_from_this();
-  Frame frame;
-  double time = -1;
-  Size natural;
-  {
-    std::lock_guard lock(shared_->mutex);
-    frame = std::move(shared_->pending);
-    time = shared_->pendingTime;
-    natural = shared_->natural;
-    shared_->posted = false;
-  }
+  VideoPipeline::DecodedFrame decoded = pipeline_->takeFrame();
   // A frame decoded before a pause or a stop reached the pipeline is not shown after it.
-  if (!frame || (state_ != State::Playing && state_ != State::Loading)) return;
-  frame_ = std::move(frame);
-  frameTime_ = time;
-  if (natural.width > 0 && natural.height > 0) natural_ = natural;
+  if (!decoded.frame || (state_ != State::Playing && state_ != State::Loading)) return;
+  frame_ = std::move(decoded.frame);
+  frameTime_ = decoded.time;
+  if (decoded.natural.width > 0 && decoded.natural.height > 0) natural_ = decoded.natural;
   ++framesShown_;
   if (state_ == State::Loading) setState(State::Playing);
   if (onFrame) onFrame();
 }
 
 void VideoPlayer::handleEnd() {
-  if (!shared_) return;
+  if (!pipeline_) return;
   if (framesShown_ == 0) {
     // The stream ended before a single picture: nothing there to play (a cut or empty file).
     handleError("the clip has no picture");
     return;
   }
   if (looping_) {
-    gst_element_seek_simple(shared_->pipeline, GST_FORMAT_TIME,
-                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
+    pipeline_->seekToStart();
     return;
   }
   setState(State::Ended);
 }
 
 void VideoPlayer::handleError(const std::string& message) {
-  if (!shared_) return;
+  if (!pipeline_) return;
   log::info("video: cannot play " + url_ + ": " + message);
   release();
   frame_.reset();

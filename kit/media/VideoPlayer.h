@@ -1,20 +1,20 @@
 #pragma once
-// Plays one video from an address (http, https or file) on GStreamer, as the phone's media
-// player does for a web page's <video>: open, play, pause, stop, position and duration, and the
-// current frame as a cairo image surface.
+// Plays one video from an address (http, https or file), as the phone's media player does for a
+// web page's <video>: open, play, pause, stop, position and duration, and the current frame as a
+// cairo image surface. This class is the state machine; the clip is decoded by a VideoPipeline
+// (PlaybinPipeline on GStreamer unless the player was created with another).
 //
-// Threads: GStreamer decodes, converts and scales on its own streaming threads; a frame reaches
-// the main loop as a cairo surface over the decoded buffer itself (no copy), at the size the
-// owner asked for with setFrameSize(), so drawing it is a plain copy of pixels. Bus messages are
-// handed to the main loop; every callback, every state change the owner sees and every call of this
-// class happen on the main thread. A frame that arrives while the last one is still waiting to
-// be taken replaces it, so a slow main thread drops frames instead of queueing them.
+// Threads: the pipeline decodes, converts and scales on its own threads; a frame reaches the main
+// loop at the size the owner asked for with setFrameSize(), so drawing it is a plain copy of
+// pixels. Every callback, every state change the owner sees and every call of this class happen
+// on the main thread.
 //
 // Requests over http(s) carry the "UserAgent" user default and the cookies that
 // kit::CookieStorage::shared() holds for the address at open(), as every other request does.
 //
-// stop() (and the destructor) brings the pipeline to NULL and releases it with its frames;
-// GStreamer's own idle thread pools may stay. Audio goes to the desktop's audio output only
+// stop() (and the destructor) releases the pipeline with its frames; an event of a released
+// pipeline that was already on its way is dropped. A clip that ends before a single picture
+// (no video, only sound) fails. Audio goes to the desktop's audio output only
 // when setAudioOutput(true) was called (the window); headless runs and tests play it into a
 // fake sink at the clip's pace.
 
@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/media/VideoPipeline.h"
 #include "kit/ui/Geometry.h"
 
 namespace kit {
@@ -33,9 +34,11 @@ class Timer;
 class VideoPlayer : public std::enable_shared_from_this<VideoPlayer> {
  public:
   enum class State { Idle, Loading, Playing, Paused, Ended, Failed };
-  using Frame = std::shared_ptr<cairo_surface_t>;
+  using Frame = VideoPipeline::Frame;
 
   static std::shared_ptr<VideoPlayer> create();
+  // A player whose clips `makePipeline` decodes.
+  static std::shared_ptr<VideoPlayer> create(VideoPipeline::Maker makePipeline);
   ~VideoPlayer();
   VideoPlayer(const VideoPlayer&) = delete;
   VideoPlayer& operator=(const VideoPlayer&) = delete;
@@ -89,15 +92,12 @@ class VideoPlayer : public std::enable_shared_from_this<VideoPlayer> {
   static bool initialise();
 
  private:
-  struct Shared;
-  VideoPlayer();
+  explicit VideoPlayer(VideoPipeline::Maker makePipeline);
   bool build();
   void release();
-  void applyFrameSize();
   void setState(State state);
   void takeFrame();
-  void drainBus();
-  // Whether work posted for the pipeline of `generation` is for the one the player holds.
+  // Whether an event sent by the pipeline of `generation` is from the one the player holds.
   bool current(unsigned long long generation) const;
   void watchLoading();
   void handleEnd();
@@ -117,7 +117,10 @@ class VideoPlayer : public std::enable_shared_from_this<VideoPlayer> {
   int frameWidth_ = 0;
   int frameHeight_ = 0;
   unsigned framesShown_ = 0;
-  std::shared_ptr<Shared> shared_;
+  VideoPipeline::Maker makePipeline_;
+  std::unique_ptr<VideoPipeline> pipeline_;
+  // Counts the pipelines made, to tell their events apart.
+  unsigned long long generation_ = 0;
   std::unique_ptr<Timer> watch_;
 };
 
