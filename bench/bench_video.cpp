@@ -8,6 +8,8 @@
 // - the time from the tap on a poster to the first frame taken on the main thread, for the demo
 //   server's 320x180 clip over loopback HTTP (pipeline built, source connected, first frame
 //   decoded and handed over). Wall time.
+// - the peak memory a WebM of a few kilobytes that declares 16,000 x 16,000 pictures adds before
+//   the player gives up on it.
 
 #include <benchmark/benchmark.h>
 
@@ -158,5 +160,74 @@ void BM_TapToFirstFrame(benchmark::State& state) {
   server.stop();
 }
 BENCHMARK(BM_TapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Replaces every `from` in `bytes` by `to` (of the same length); how many there were.
+int replaceAll(std::string& bytes, const std::string& from, const std::string& to) {
+  int count = 0;
+  for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at)) {
+    bytes.replace(at, from.size(), to);
+    at += to.size();
+    ++count;
+  }
+  return count;
+}
+
+long long statusKilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::string(field).size()));
+  }
+  return -1;
+}
+
+// A 256 x 256 clip made to declare 16,000 x 16,000 in its track header and its key frames:
+// the time to the end of the clip's play (failed or ended), and the peak memory it added
+// (counter peak_added_MB).
+void BM_ClipDeclaringHugePictures(benchmark::State& state) {
+  kit::testing::TestHome home;
+  mirthly::server::ClipMaker::Options options;
+  options.width = 256;
+  options.height = 256;
+  options.seconds = 0.3;
+  options.audio = false;
+  auto clip = mirthly::server::ClipMaker::make(options);
+  if (!clip ||
+      replaceAll(*clip, std::string("\xB0\x82\x01\x00", 4), std::string("\xB0\x82\x3E\x80", 4)) !=
+          1 ||
+      replaceAll(*clip, std::string("\xBA\x82\x01\x00", 4), std::string("\xBA\x82\x3E\x80", 4)) !=
+          1 ||
+      replaceAll(*clip, std::string("\x9D\x01\x2A\x00\x01\x00\x01", 7),
+                 std::string("\x9D\x01\x2A\x80\x3E\x80\x3E", 7)) < 1) {
+    state.SkipWithError("no clip");
+    return;
+  }
+  const auto path = home.path() / "huge.webm";
+  std::ofstream(path, std::ios::binary) << *clip;
+  double added = 0;
+  bool refused = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long long before = statusKilobytes("VmRSS:");
+    state.ResumeTiming();
+    auto player = kit::VideoPlayer::create();
+    player->open("file://" + path.string());
+    player->play();
+    kit::RunLoop::main().runUntil(
+        [&] {
+          return player->state() == kit::VideoPlayer::State::Failed ||
+                 player->state() == kit::VideoPlayer::State::Ended;
+        },
+        30);
+    refused = player->state() == kit::VideoPlayer::State::Failed;
+    player.reset();
+    state.PauseTiming();
+    added = double(statusKilobytes("VmHWM:") - before) * 1024 / 1e6;
+    state.ResumeTiming();
+  }
+  state.counters["peak_added_MB"] = added;
+  state.counters["refused"] = refused ? 1 : 0;
+}
+BENCHMARK(BM_ClipDeclaringHugePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kit/codec/ImageFormat.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Strings.h"
@@ -90,6 +91,59 @@ bool hasElement(const char* name) {
 std::string lowered(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+// On a video decoder's sink pad: the picture size the stream declares (the demuxer's or the
+// parser's caps) is looked at before the decoder hears it. A decoder sizes its buffers from
+// those caps or from the stream's first key frame, so a declared size beyond a picture's bound
+// fails the clip here, and nothing more reaches the decoder: a few bytes declaring 16,000 x 16,000
+// would otherwise cost the decoder hundreds of megabytes a frame.
+GstPadProbeReturn boundDeclaredPicture(GstPad* pad, GstPadProbeInfo* probe, gpointer /*data*/) {
+  if ((GST_PAD_PROBE_INFO_TYPE(probe) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) == 0) {
+    // Data follows its caps, so data on a pad without them comes after a refusal.
+    return gst_pad_has_current_caps(pad) ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+  }
+  GstEvent* event = GST_PAD_PROBE_INFO_EVENT(probe);
+  if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
+  GstCaps* caps = nullptr;
+  gst_event_parse_caps(event, &caps);
+  if (caps == nullptr || gst_caps_get_size(caps) == 0) return GST_PAD_PROBE_OK;
+  const GstStructure* structure = gst_caps_get_structure(caps, 0);
+  int width = 0;
+  int height = 0;
+  if (!gst_structure_get_int(structure, "width", &width) ||
+      !gst_structure_get_int(structure, "height", &height) ||
+      static_cast<long long>(width) * height <= kMaxDecodedPixels) {
+    return GST_PAD_PROBE_OK;
+  }
+  GstElement* decoder = gst_pad_get_parent_element(pad);
+  if (decoder != nullptr) {
+    const std::string text = "the clip's picture of " + std::to_string(width) + "x" +
+                             std::to_string(height) + " is larger than a picture may be";
+    GError* error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT, text.c_str());
+    gst_element_post_message(decoder, gst_message_new_error(GST_OBJECT(decoder), error, nullptr));
+    g_error_free(error);
+    gst_object_unref(decoder);
+  }
+  return GST_PAD_PROBE_DROP;
+}
+
+// playbin's element-setup, for each element it or its decoding bins add, before it is linked.
+void watchDecoder(GstElement* /*playbin*/, GstElement* element, gpointer /*data*/) {
+  GstElementFactory* factory = gst_element_get_factory(element);
+  const gchar* klass =
+      factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+  if (klass == nullptr || std::strstr(klass, "Decoder") == nullptr ||
+      std::strstr(klass, "Video") == nullptr) {
+    return;
+  }
+  GstPad* sink = gst_element_get_static_pad(element, "sink");
+  if (sink == nullptr) return;
+  gst_pad_add_probe(sink,
+                    GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                    GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                    boundDeclaredPicture, nullptr, nullptr);
+  gst_object_unref(sink);
 }
 
 }  // namespace
@@ -284,6 +338,8 @@ bool PlaybinPipeline::build(const Setup& setup, Events events) {
   g_object_get(pipeline, "flags", &flags, nullptr);
   g_object_set(pipeline, "flags", flags | kNativeVideo, nullptr);
   if (audioSink != nullptr) g_object_set(pipeline, "audio-sink", audioSink, nullptr);
+
+  g_signal_connect(pipeline, "element-setup", G_CALLBACK(watchDecoder), nullptr);
 
   auto sourceSetup = +[](GstElement*, GstElement* source, gpointer data) {
     auto* shared = static_cast<Shared*>(data);

@@ -5,6 +5,9 @@
 // copy). A frame that arrives while the last one still waits replaces it, so a slow main thread
 // drops frames instead of queueing them.
 //
+// A clip whose stream declares a picture of more than kMaxDecodedPixels (a picture's bound) fails
+// before a decoder is told that size, so it cannot make the decoder allocate for it.
+//
 // Bus messages are handed to the main loop; the end and errors become Events. Going brings the
 // pipeline to NULL (which joins its streaming threads) and releases it with its frames;
 // GStreamer's own idle thread pools may stay.
