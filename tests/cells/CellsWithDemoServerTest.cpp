@@ -34,7 +34,7 @@
 #include "kit/testing/TestHome.h"
 #include "kit/testing/TouchDriver.h"
 #include "kit/ui/Screen.h"
-#include "server/DemoServer.h"
+#include "tests/support/DemoServerFixture.h"
 
 namespace mirthly::testing {
 namespace {
@@ -46,21 +46,17 @@ class CellsWithDemoServerTest : public ::testing::Test {
   void SetUp() override {
     kit::Screen::main().reset();
     kit::Configuration::shared().reset();
-    server::DemoServerOptions options;
-    options.console = nullptr;
-    server = std::make_unique<server::DemoServer>(options);
-    ASSERT_TRUE(server->start());
-    kit::Configuration::shared().set("image_host", server->baseUrl());
+    ASSERT_TRUE(server.start());
     kit::ImageLoader::shared().clearFailedURLs();
   }
   void TearDown() override {
-    server->stop();
+    server.stop();
     kit::Configuration::shared().reset();
   }
 
   // The records of a list as the feeds get them.
   std::vector<kit::Json> list(const std::string& path) {
-    httplib::Client client("127.0.0.1", server->port());
+    httplib::Client client("127.0.0.1", server.port());
     auto answer = client.Post(path, "", "application/x-www-form-urlencoded");
     EXPECT_TRUE(answer);
     if (!answer) return {};
@@ -78,27 +74,15 @@ class CellsWithDemoServerTest : public ::testing::Test {
     ADD_FAILURE() << "no such record in " << path;
     return kit::Json::object();
   }
-  void control(const kit::Json& command) {
-    httplib::Client client("127.0.0.1", server->port());
-    ASSERT_TRUE(client.Post("/__control", command.dump(), "application/json"));
-  }
+  void control(const kit::Json& command) { ASSERT_TRUE(server.control(command)); }
   // How many times the server was asked for `path`.
-  size_t requestsFor(const std::string& path) {
-    httplib::Client client("127.0.0.1", server->port());
-    auto answer = client.Get("/__log");
-    if (!answer) return 0;
-    size_t count = 0;
-    for (const kit::Json& entry : kit::Json::parse(answer->body, nullptr, false)) {
-      if (entry.is_object() && entry.value("path", "") == path) ++count;
-    }
-    return count;
-  }
+  size_t requestsFor(const std::string& path) { return server.requestsTo(path).size(); }
   bool waitFor(const std::function<bool()>& done, double seconds = 10) {
     return kit::RunLoop::main().runUntil(done, seconds);
   }
 
   kit::testing::TestHome home;
-  std::unique_ptr<server::DemoServer> server;
+  testing::DemoServerFixture server;
 };
 
 bool endsWith(const std::string& text, const std::string& end) {

@@ -35,7 +35,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TapGestureRecognizer.h"
-#include "server/DemoServer.h"
+#include "tests/support/DemoServerFixture.h"
 
 namespace mirthly::testing {
 namespace {
@@ -487,12 +487,8 @@ TEST_F(GlimPhotoBrowserTest, OpeningTheSheetCountsOnceEvenWhenCancelled) {
 }
 
 TEST_F(GlimPhotoBrowserTest, DownloadedGifIsSavedAsSentAndSharedThroughTheShareModule) {
-  server::DemoServerOptions options;
-  options.console = nullptr;
-  server::DemoServer demo(options);
+  DemoServerFixture demo;
   ASSERT_TRUE(demo.start());
-  kit::Configuration::shared().set("image_host", demo.baseUrl());
-  MirthlyManager::setApiHost(demo.baseUrl());
   kit::UserDefaults::standard().setObject("shareDomain", "s.test");
   httplib::Client client("127.0.0.1", demo.port());
   std::string gifPath;
@@ -554,10 +550,7 @@ TEST_F(GlimPhotoBrowserTest, DownloadedGifIsSavedAsSentAndSharedThroughTheShareM
   EXPECT_EQ(lines[0].value("url", ""), "http://s.test/i/detail/7.html");
   EXPECT_EQ(lines[0].value("result", ""), "success");
   EXPECT_GT(lines[0].value("imageBytes", 0), 0);
-  ASSERT_TRUE(runUntil(finger, [&] {
-    auto log = client.Get("/__log");
-    return log && log->body.find("/Info/UpdateShareCount") != std::string::npos;
-  }));
+  ASSERT_TRUE(runUntil(finger, [&] { return !demo.requestsTo("/Info/UpdateShareCount").empty(); }));
   MirthlyManager::setApiHost("");
   demo.stop();
 }
