@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,8 +24,8 @@
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Window.h"
-#include "server/DemoServer.h"
 #include "shell/MirthlyShell.h"
+#include "tests/support/DemoServerFixture.h"
 
 namespace mirthly {
 namespace {
@@ -268,32 +266,12 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
 // A demo server of the test's own, with its control endpoint.
 class DemoServerTest : public StartUpEndToEndTest {
  protected:
-  void SetUp() override {
-    server::DemoServerOptions options;
-    options.console = nullptr;
-    server = std::make_unique<server::DemoServer>(options);
-    ASSERT_TRUE(server->start());
-    for (const char* key : {"api_host", "web_host", "image_host", "update_host"}) {
-      kit::Configuration::shared().set(key, server->baseUrl());
-    }
-    MirthlyManager::setApiHost(server->baseUrl());
-  }
-  void TearDown() override { server->stop(); }
+  void SetUp() override { ASSERT_TRUE(server.start()); }
+  void TearDown() override { server.stop(); }
 
-  void control(const kit::Json& command) {
-    httplib::Client client("127.0.0.1", server->port());
-    auto answer = client.Post("/__control", command.dump(), "application/json");
-    ASSERT_TRUE(answer);
-    ASSERT_EQ(answer->status, 200) << answer->body;
-  }
+  void control(const kit::Json& command) { ASSERT_TRUE(server.control(command)); }
 
-  kit::Json requestLog() {
-    httplib::Client client("127.0.0.1", server->port());
-    auto answer = client.Get("/__log");
-    return answer ? kit::Json::parse(answer->body, nullptr, false) : kit::Json();
-  }
-
-  std::unique_ptr<server::DemoServer> server;
+  testing::DemoServerFixture server;
 };
 
 TEST_F(DemoServerTest, LaunchStoresTheServersFlagsAndTheSplashEndsIntoTheRootScreen) {
@@ -310,7 +288,7 @@ TEST_F(DemoServerTest, LaunchStoresTheServersFlagsAndTheSplashEndsIntoTheRootScr
   EXPECT_EQ(defaults.stringForKey("shareDomain"), "m.mirthly.test");
 
   size_t flagRequests = 0;
-  for (const kit::Json& entry : requestLog()) {
+  for (const kit::Json& entry : server.requestLog()) {
     const std::string path = entry.value("path", "");
     if (path != "/Info/IsShowInfo" && path != "/Info/ShareDomain") continue;
     ++flagRequests;
