@@ -14,17 +14,16 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/CookieStorage.h"
 #include "kit/services/ProgressOverlay.h"
-#include "server/DemoServer.h"
 #include "tests/post/PostTestSupport.h"
+#include "tests/support/DemoServerFixture.h"
 
 namespace mirthly::posttest {
 namespace {
 
 class PostEndToEndTest : public PostScreenBase {
  protected:
-  PostEndToEndTest() : server({.port = 0, .console = nullptr}) {
+  PostEndToEndTest() {
     EXPECT_TRUE(server.start());
-    MirthlyManager::setApiHost(server.baseUrl());
     kit::CookieStorage::shared().deleteAllCookies();
   }
   ~PostEndToEndTest() override {
@@ -61,7 +60,7 @@ class PostEndToEndTest : public PostScreenBase {
     return items;
   }
 
-  server::DemoServer server;
+  testing::DemoServerFixture server;
 };
 
 TEST_F(PostEndToEndTest, ASignedInMemberPostsAJokeWithAPictureAndTheListsShowIt) {
