@@ -119,13 +119,14 @@ TEST(GifDecoding, FramesLargerThanTheScreenAreClippedBeforeAllocating) {
   // A 64 x 64 screen and frames of 1024 x 1024 (1 MiB of palette indexes each), one plain and
   // one interlaced, the second set off by (32, 32): index 1 in its first 8 columns, else 2.
   constexpr int kScreen = 64, kFrame = 1024;
-  GifFrame plain{0, 0, kFrame, kFrame, std::vector<std::uint8_t>(kFrame * kFrame, 0), 10, 0, -1};
+  constexpr std::size_t kFramePixels = std::size_t{kFrame} * kFrame;
+  GifFrame plain{0, 0, kFrame, kFrame, std::vector<std::uint8_t>(kFramePixels, 0), 10, 0, -1};
   GifFrame offset = plain;
   offset.left = offset.top = 32;
   offset.interlaced = true;
   for (int y = 0; y < kFrame; ++y) {
     for (int x = 0; x < kFrame; ++x)
-      offset.indexes[static_cast<size_t>(y * kFrame + x)] = x < 8 ? 1 : 2;
+      offset.indexes[static_cast<size_t>(y) * kFrame + static_cast<size_t>(x)] = x < 8 ? 1 : 2;
   }
   const std::string gif =
       mediatest::makeGif(kScreen, kScreen, {0xFF0000, 0x00FF00, 0x0000FF}, {plain, offset});
@@ -145,7 +146,8 @@ TEST(GifDecoding, FramesLargerThanTheScreenAreClippedBeforeAllocating) {
   EXPECT_EQ(second.pixelAt(63, 63), kBlue);
   if (watching) {
     // Nothing larger than a screen's pixels, or giflib's own decoder state (about 25 KiB).
-    EXPECT_LE(largestAllocation.load(), std::max<size_t>(kScreen * kScreen * 4, 32 << 10));
+    EXPECT_LE(largestAllocation.load(),
+              std::max<size_t>(std::size_t{kScreen} * kScreen * 4, 32 << 10));
   }
 }
 
