@@ -96,13 +96,9 @@ std::string lowered(std::string text) {
 // On a video decoder's sink pad: the picture size the stream declares (the demuxer's or the
 // parser's caps) is looked at before the decoder hears it. A decoder sizes its buffers from
 // those caps or from the stream's first key frame, so a declared size beyond a picture's bound
-// fails the clip here, and nothing more reaches the decoder: a few bytes declaring 16,000 x 16,000
-// would otherwise cost the decoder hundreds of megabytes a frame.
+// fails the clip here, and the decoder never hears of it (without caps it takes no data): a few
+// bytes declaring 16,000 x 16,000 would otherwise cost the decoder hundreds of megabytes a frame.
 GstPadProbeReturn boundDeclaredPicture(GstPad* pad, GstPadProbeInfo* probe, gpointer /*data*/) {
-  if ((GST_PAD_PROBE_INFO_TYPE(probe) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) == 0) {
-    // Data follows its caps, so data on a pad without them comes after a refusal.
-    return gst_pad_has_current_caps(pad) ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
-  }
   GstEvent* event = GST_PAD_PROBE_INFO_EVENT(probe);
   if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
   GstCaps* caps = nullptr;
@@ -139,10 +135,8 @@ void watchDecoder(GstElement* /*playbin*/, GstElement* element, gpointer /*data*
   }
   GstPad* sink = gst_element_get_static_pad(element, "sink");
   if (sink == nullptr) return;
-  gst_pad_add_probe(sink,
-                    GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
-                                    GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-                    boundDeclaredPicture, nullptr, nullptr);
+  gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, boundDeclaredPicture, nullptr,
+                    nullptr);
   gst_object_unref(sink);
 }
 

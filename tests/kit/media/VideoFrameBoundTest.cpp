@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/media/VideoPlayer.h"
@@ -97,6 +98,8 @@ TEST_F(VideoFrameBoundTest, AClipDeclaringMoreThanAPicturesPixelsFailsBeforeItsF
     auto player = VideoPlayer::create();
     player->open(c.url);
     player->play();
+    // A main thread busy for a while: the refusal must not wait for it to stop the pipeline.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(waitFor(
         [&] { return player->state() == State::Failed || player->state() == State::Ended; }));
     EXPECT_EQ(player->state(), c.plays ? State::Ended : State::Failed);
