@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/BackButton.h"
 #include "common/ImageCustom.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyRequest.h"
@@ -13,7 +14,6 @@
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Values.h"
 #include "kit/foundation/Weakly.h"
-#include "kit/ui/BarButtonItem.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NamedImage.h"
 #include "kit/ui/NavigationBar.h"
@@ -83,16 +83,8 @@ void SettingViewController::initnavigationBar() {
   }
   setTitle("设置");
 
-  auto backButton = kit::Button::create(kit::ButtonType::Custom, {0, 0, 60, 44});
-  backButton->setImage(kit::namedImage("return"));
-  backButton->setTitle("返回");
-  backButton->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
-  backButton->setImageEdgeInsets({0, -5, 0, 0});
-  backButton->addTarget(
-      kit::weakly(this, [](SettingViewController& screen, kit::Control&) { screen.back(); }),
-      kit::ControlEventTouchUpInside);
-  navigationItem()->setLeftBarButtonItems(
-      {kit::BarButtonItem::fixedSpace(-8), kit::BarButtonItem::withCustomView(backButton)});
+  BackButton::install(*navigationItem(), -8,
+                      kit::weakly(this, [](SettingViewController& screen) { screen.back(); }));
 }
 
 void SettingViewController::inittableView() {

@@ -2,14 +2,13 @@
 
 #include "account/PhoneNumberRule.h"
 #include "account/PopupCardStyle.h"
+#include "common/BackButton.h"
 #include "common/MirthlyRequest.h"
 #include "common/Theme.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Strings.h"
 #include "kit/foundation/Timer.h"
 #include "kit/services/Toast.h"
-#include "kit/ui/BarButtonItem.h"
-#include "kit/ui/NamedImage.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -46,20 +45,13 @@ void SmsFormViewController::viewDidLoad() {
     bar->setBarTintColor(Theme::color());
   }
   setTitle(title_);
-  auto backButton = kit::Button::create(kit::ButtonType::Custom, {0, 0, 60, 44});
-  backButton->setImage(kit::namedImage("return"));
-  backButton->setTitle("返回");
-  backButton->titleLabel()->setFont(kit::Font::systemFont(18));
-  backButton->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
-  backButton->setImageEdgeInsets({0, -5, 0, 0});
   std::weak_ptr<SmsFormViewController> weak = self();
-  backButton->addTarget(
-      [weak](kit::Control&) {
+  BackButton::install(
+      *navigationItem(), -8,
+      [weak] {
         if (auto screen = weak.lock()) screen->back();
       },
-      kit::ControlEventTouchUpInside);
-  navigationItem()->setLeftBarButtonItems(
-      {kit::BarButtonItem::fixedSpace(-8), kit::BarButtonItem::withCustomView(backButton)});
+      kit::Font::systemFont(18));
 
   const kit::Rect screen = kit::Screen::main().bounds();
   scrollView = kit::ScrollView::create({0, 0, screen.width(), screen.height() - kBarsHeight});

@@ -4,6 +4,7 @@
 
 #include "account/BridgeOrigin.h"
 #include "account/SecondViewController.h"
+#include "common/BackButton.h"
 #include "common/MirthlyManager.h"
 #include "common/ScreenMetrics.h"
 #include "common/Theme.h"
@@ -16,9 +17,6 @@
 #include "kit/net/HttpError.h"
 #include "kit/net/URLComponents.h"
 #include "kit/services/ShareService.h"
-#include "kit/ui/BarButtonItem.h"
-#include "kit/ui/Button.h"
-#include "kit/ui/NamedImage.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
@@ -78,16 +76,8 @@ void WebPageViewController::initnavigationBar() {
     bar->setBackgroundImage(nullptr);
     bar->setShadowImage(nullptr);
   }
-  auto backButton = kit::Button::create(kit::ButtonType::Custom, {0, 0, 60, 44});
-  backButton->setImage(kit::namedImage("return"));
-  backButton->setTitle("返回");
-  backButton->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
-  backButton->setImageEdgeInsets({0, -5, 0, 0});
-  backButton->addTarget(
-      kit::weakly(this, [](WebPageViewController& self, kit::Control&) { self.back(); }),
-      kit::ControlEventTouchUpInside);
-  navigationItem()->setLeftBarButtonItems({kit::BarButtonItem::fixedSpace(style_.fixedSpace),
-                                           kit::BarButtonItem::withCustomView(backButton)});
+  BackButton::install(*navigationItem(), style_.fixedSpace,
+                      kit::weakly(this, [](WebPageViewController& self) { self.back(); }));
 }
 
 void WebPageViewController::initwebView() {

@@ -1,5 +1,6 @@
 #include "detail/DetailViewController.h"
 
+#include "common/BackButton.h"
 #include "common/MemberSession.h"
 #include "common/ScreenMetrics.h"
 #include "common/Theme.h"
@@ -79,16 +80,8 @@ void DetailViewController::initnavigationBar() {
   navigationItem()->setRightBarButtonItems(
       {kit::BarButtonItem::fixedSpace(-12), kit::BarButtonItem::withCustomView(moreButton)});
 
-  auto backButton = kit::Button::create(kit::ButtonType::Custom, {0, 0, 60, 44});
-  backButton->setTitle("返回", kit::ControlStateNormal);
-  backButton->setImage(kit::namedImage("return"), kit::ControlStateNormal);
-  backButton->setImageEdgeInsets({0, -5, 0, 0});
-  backButton->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
-  backButton->addTarget(
-      kit::weakly(this, [](DetailViewController& self, kit::Control&) { self.back(); }),
-      kit::ControlEventTouchUpInside);
-  navigationItem()->setLeftBarButtonItems(
-      {kit::BarButtonItem::fixedSpace(-12), kit::BarButtonItem::withCustomView(backButton)});
+  BackButton::install(*navigationItem(), -12,
+                      kit::weakly(this, [](DetailViewController& self) { self.back(); }));
 }
 
 void DetailViewController::createTableView() {

@@ -1,5 +1,6 @@
 #include "feeds/TagViewController.h"
 
+#include "common/BackButton.h"
 #include "common/BannerDelegate.h"
 #include "common/TableViewPullRefresh.h"
 #include "common/Theme.h"
@@ -7,10 +8,7 @@
 #include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/services/Configuration.h"
-#include "kit/ui/BarButtonItem.h"
-#include "kit/ui/Button.h"
 #include "kit/ui/Color.h"
-#include "kit/ui/NamedImage.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 
@@ -44,17 +42,9 @@ void TagViewController::initnavigationBar() {
   }
   kit::NavigationBar::appearance().barTintColor = orange;
 
-  auto button = kit::Button::create(kit::ButtonType::Custom);
-  button->setTitle("返回");
-  button->setImage(kit::namedImage("return"));
-  button->setTitleColor(kit::Color::gray(), kit::ControlStateHighlighted);
-  button->setBounds({0, 0, 60, 44});
-  button->setImageEdgeInsets({0, -5, 0, 0});
-  button->addTarget(kit::weakly(this, [](TagViewController& self, kit::Control&) { self.back(); }),
-                    kit::ControlEventTouchUpInside);
   // The system versions the app runs on all pull the item to the bar's edge.
-  navigationItem()->setLeftBarButtonItems(
-      {kit::BarButtonItem::fixedSpace(-12), kit::BarButtonItem::withCustomView(button)});
+  BackButton::install(*navigationItem(), -12,
+                      kit::weakly(this, [](TagViewController& self) { self.back(); }));
 }
 
 void TagViewController::back() {

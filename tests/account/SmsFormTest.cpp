@@ -474,6 +474,7 @@ TEST_F(SmsFormTest, BothScreensWearTheOrangeBarWithABackButton) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->currentTitle(), "返回");
     EXPECT_EQ(back->currentImage()->name(), "return");
+    EXPECT_EQ(back->titleLabel()->font(), kit::Font::systemFont(18));
     EXPECT_EQ(form()->backgroundColor(), kit::Color::fromRGB(249, 249, 249));
     navigation->popViewControllerAnimated(false);
   }
