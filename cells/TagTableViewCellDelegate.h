@@ -1,30 +1,12 @@
 #pragma once
-// What a `TagTableViewCell` reports to a tag page.
-// Every operation is required; a row reports only while its weakly held delegate is alive,
-// and drops the action otherwise.
+// What a `TagTableViewCell` reports to a tag page (see MixedRowDelegate).
 
-#include "kit/foundation/Values.h"
+#include "cells/MixedRowDelegate.h"
 
 namespace mirthly {
 
 class TagTableViewCell;
 
-class TagTableViewCellDelegate {
- public:
-  virtual ~TagTableViewCellDelegate() = default;
-  // The like and dislike buttons: toggle on the cell's item and in the list; the row shows
-  // the item's flags and counts again once the call returns.
-  virtual void like(TagTableViewCell& cell) = 0;
-  virtual void dislike(TagTableViewCell& cell) = 0;
-  virtual void comment(TagTableViewCell& cell) = 0;
-  virtual void share(TagTableViewCell& cell) = 0;
-  // A tap on a video's cover.
-  virtual void playVideo(TagTableViewCell& cell) = 0;
-  // A tap on a GIF: reload every visible row whose tag differs from `index` (the row's tag
-  // when it starts playing, tag - 1 when it was playing).
-  virtual void reloadCellAtIndex(long index) = 0;
-  // A tag button: the `TagRecord` it shows.
-  virtual void enterTagPage(const kit::Json& tagRecord) = 0;
-};
+class TagTableViewCellDelegate : public MixedRowDelegate<TagTableViewCell> {};
 
 }  // namespace mirthly
