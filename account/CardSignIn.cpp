@@ -8,11 +8,11 @@
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
 #include "common/NetworkErrorTips.h"
+#include "kit/controls/Toast.h"
 #include "kit/foundation/Values.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/services/PopupPresenter.h"
 #include "kit/services/ShareService.h"
-#include "kit/services/Toast.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ViewController.h"
 

@@ -5,12 +5,12 @@
 #include "common/ScreenRegistry.h"
 #include "common/ShareContentTable.h"
 #include "common/WebViewPullRefresh.h"
+#include "kit/controls/Toast.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Strings.h"
 #include "kit/media/ImageDownloader.h"
 #include "kit/media/PhotoAlbum.h"
-#include "kit/services/Toast.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Pasteboard.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "account/CacheCleaner.h"
-#include "kit/services/ProgressOverlay.h"
+#include "kit/controls/ProgressOverlay.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "app/UpdateManifest.h"
+#include "kit/controls/AdSplash.h"
 #include "kit/foundation/Timer.h"
 #include "kit/foundation/Values.h"
-#include "kit/services/AdSplash.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"

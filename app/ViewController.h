@@ -15,11 +15,11 @@
 #include "account/CardSignIn.h"
 #include "app/TabboContainerViewController.h"
 #include "common/ShareSession.h"
+#include "kit/controls/Carousel.h"
 #include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/net/RequestBag.h"
 #include "kit/net/ScopedRequest.h"
-#include "kit/services/Carousel.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ViewController.h"
 

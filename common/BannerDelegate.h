@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "kit/services/AdBannerView.h"
+#include "kit/controls/AdBannerView.h"
 
 namespace mirthly {
 

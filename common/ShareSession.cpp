@@ -4,9 +4,9 @@
 #include "common/ShareDomain.h"
 #include "common/ShareTarget.h"
 #include "common/ShareThumbnail.h"
+#include "kit/controls/Toast.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Weakly.h"
-#include "kit/services/Toast.h"
 #include "kit/ui/Pasteboard.h"
 
 namespace mirthly {

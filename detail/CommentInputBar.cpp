@@ -4,8 +4,8 @@
 
 #include "common/ScreenMetrics.h"
 #include "detail/CommentTextLimit.h"
+#include "kit/controls/Toast.h"
 #include "kit/foundation/Weakly.h"
-#include "kit/services/Toast.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NamedImage.h"
 #include "kit/ui/Screen.h"

@@ -13,10 +13,10 @@
 #include "common/ShareLink.h"
 #include "common/StringExtension.h"
 #include "detail/DetailViewController.h"
+#include "kit/controls/Toast.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/services/PopupPresenter.h"
-#include "kit/services/Toast.h"
 #include "kit/ui/Screen.h"
 
 namespace mirthly {

@@ -10,9 +10,9 @@
 #include "common/MirthlyRequest.h"
 #include "common/NetworkErrorTips.h"
 #include "common/TableViewPullRefresh.h"
+#include "kit/controls/Toast.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/layout/RowHeights.h"
-#include "kit/services/Toast.h"
 #include "kit/ui/Screen.h"
 
 namespace mirthly {

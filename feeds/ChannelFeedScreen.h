@@ -25,12 +25,12 @@
 #include "feeds/FeedLikes.h"
 #include "feeds/FeedList.h"
 #include "feeds/FeedScreenConfig.h"
+#include "kit/controls/AdBannerView.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Values.h"
 #include "kit/layout/RowHeights.h"
 #include "kit/net/RequestBag.h"
-#include "kit/services/AdBannerView.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
 

@@ -8,8 +8,8 @@
 #include "cells/TagTableViewCell.h"
 #include "cells/TagTableViewCellDelegate.h"
 #include "feeds/ChannelFeedScreen.h"
+#include "kit/controls/AdBannerView.h"
 #include "kit/foundation/DelayedCall.h"
-#include "kit/services/AdBannerView.h"
 
 namespace mirthly {
 

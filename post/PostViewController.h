@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "kit/controls/ProgressOverlay.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/media/Asset.h"
 #include "kit/media/PhotoPickerController.h"
 #include "kit/net/WriteRequest.h"
-#include "kit/services/ProgressOverlay.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"

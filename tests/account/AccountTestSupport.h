@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "kit/controls/Toast.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/media/NamedImages.h"
 #include "kit/services/Configuration.h"
 #include "kit/services/ShareService.h"
-#include "kit/services/Toast.h"
 #include "kit/testing/TestHome.h"
 #include "kit/testing/TouchDriver.h"
 #include "kit/ui/Application.h"

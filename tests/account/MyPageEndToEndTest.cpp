@@ -11,10 +11,10 @@
 #include "account/PavoPopupViewController.h"
 #include "account/SettingViewController.h"
 #include "common/PullRefreshView.h"
+#include "kit/controls/ProgressOverlay.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/services/PopupPresenter.h"
-#include "kit/services/ProgressOverlay.h"
 #include "tests/account/WebPageTestSupport.h"
 
 namespace mirthly {

@@ -5,6 +5,7 @@
 
 #include "common/MirthlyManager.h"
 #include "common/MyAdView.h"
+#include "kit/controls/Toast.h"
 #include "kit/foundation/Dates.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Paths.h"
@@ -14,7 +15,6 @@
 #include "kit/net/Reachability.h"
 #include "kit/services/Configuration.h"
 #include "kit/services/ShareService.h"
-#include "kit/services/Toast.h"
 #include "kit/testing/SharedStateScope.h"
 #include "kit/testing/TestHome.h"
 #include "kit/ui/Application.h"

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include "DetailTestSupport.h"
 
+#include "kit/controls/Toast.h"
 #include "kit/net/HttpError.h"
-#include "kit/services/Toast.h"
 #include "kit/ui/ScrollView.h"
 
 namespace mirthly::detailtest {

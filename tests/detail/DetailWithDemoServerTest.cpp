@@ -9,12 +9,12 @@
 #include "common/MirthlyRequest.h"
 #include "detail/DetailActionBar.h"
 #include "detail/DetailHeader.h"
+#include "kit/controls/Toast.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/ScopedRequest.h"
 #include "kit/services/PopupPresenter.h"
-#include "kit/services/Toast.h"
 #include "kit/ui/Screen.h"
 
 namespace mirthly::detailtest {

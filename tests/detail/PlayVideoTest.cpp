@@ -3,7 +3,7 @@
 #include "PlayVideoTestSupport.h"
 #include "common/VexActivity.h"
 #include "common/VexActivityItem.h"
-#include "kit/services/Toast.h"
+#include "kit/controls/Toast.h"
 #include "kit/testing/FakeTransport.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Label.h"

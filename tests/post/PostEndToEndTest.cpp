@@ -11,9 +11,9 @@
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
 #include "common/ScreenRegistry.h"
+#include "kit/controls/ProgressOverlay.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/CookieStorage.h"
-#include "kit/services/ProgressOverlay.h"
 #include "tests/post/PostTestSupport.h"
 #include "tests/support/DemoServerFixture.h"
 

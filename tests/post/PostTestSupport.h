@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/MemberSession.h"
+#include "kit/controls/Toast.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/UserDefaults.h"
@@ -19,7 +20,6 @@
 #include "kit/media/NamedImages.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/media/PhotoPickerController.h"
-#include "kit/services/Toast.h"
 #include "kit/testing/FakeTransport.h"
 #include "kit/testing/TestHome.h"
 #include "kit/testing/TouchDriver.h"

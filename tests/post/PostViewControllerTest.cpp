@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kit/controls/ProgressOverlay.h"
 #include "kit/foundation/Strings.h"
 #include "kit/media/JpegCodec.h"
-#include "kit/services/ProgressOverlay.h"
 #include "post/PostPicture.h"
 #include "tests/post/PostTestSupport.h"
 

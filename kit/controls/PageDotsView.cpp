@@ -1,4 +1,4 @@
-#include "kit/services/PageDotsView.h"
+#include "kit/controls/PageDotsView.h"
 
 #include <algorithm>
 

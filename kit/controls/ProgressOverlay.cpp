@@ -1,4 +1,4 @@
-#include "kit/services/ProgressOverlay.h"
+#include "kit/controls/ProgressOverlay.h"
 
 #include <algorithm>
 

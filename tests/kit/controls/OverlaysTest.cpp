@@ -1,10 +1,10 @@
 #include <memory>
 
 #include "UiFixture.h"
+#include "kit/controls/ProgressOverlay.h"
+#include "kit/controls/Toast.h"
 #include "kit/media/NamedImages.h"
 #include "kit/services/PopupPresenter.h"
-#include "kit/services/ProgressOverlay.h"
-#include "kit/services/Toast.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ViewController.h"
 

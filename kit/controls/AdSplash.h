@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "kit/controls/AdCreativeView.h"
 #include "kit/foundation/DelayedCall.h"
-#include "kit/services/AdCreativeView.h"
 #include "kit/ui/View.h"
 
 namespace kit {

@@ -1,4 +1,4 @@
-#include "kit/services/Carousel.h"
+#include "kit/controls/Carousel.h"
 
 #include <memory>
 #include <vector>

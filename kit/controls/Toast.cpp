@@ -1,4 +1,4 @@
-#include "kit/services/Toast.h"
+#include "kit/controls/Toast.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "kit/services/AdBannerView.h"
+#include "kit/controls/AdBannerView.h"
 
 #include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/Log.h"

@@ -1,9 +1,12 @@
 #pragma once
-// A key window on the manual clock, for the service views that show themselves on screen.
+// A key window on the manual clock, for the views that show themselves on screen, with a fresh
+// home for each test (the test main resets the shared state around every test).
 
 #include <memory>
 
-#include "ServicesFixture.h"
+#include <gtest/gtest.h>
+
+#include "kit/testing/TestHome.h"
 #include "kit/testing/TouchDriver.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -11,7 +14,7 @@
 
 namespace kit {
 
-class UiFixture : public ServicesFixture {
+class UiFixture : public ::testing::Test {
  protected:
   static std::shared_ptr<Window> makeWindow() {
     Application::shared().resetForTesting();
@@ -29,6 +32,7 @@ class UiFixture : public ServicesFixture {
     return button;
   }
 
+  testing::TestHome home;
   std::shared_ptr<Window> window = makeWindow();
   testing::TouchDriver touch{*window};
 };

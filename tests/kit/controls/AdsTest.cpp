@@ -2,8 +2,9 @@
 #include <vector>
 
 #include "UiFixture.h"
-#include "kit/services/AdBannerView.h"
-#include "kit/services/AdSplash.h"
+#include "kit/controls/AdBannerView.h"
+#include "kit/controls/AdSplash.h"
+#include "kit/services/Configuration.h"
 
 namespace kit {
 namespace {

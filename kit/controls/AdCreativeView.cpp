@@ -1,4 +1,4 @@
-#include "kit/services/AdCreativeView.h"
+#include "kit/controls/AdCreativeView.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/controls/PageDotsView.h"
 #include "kit/foundation/Timer.h"
-#include "kit/services/PageDotsView.h"
 #include "kit/ui/Image.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ScrollView.h"

@@ -1,4 +1,4 @@
-#include "kit/services/AdSplash.h"
+#include "kit/controls/AdSplash.h"
 
 #include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/Log.h"
