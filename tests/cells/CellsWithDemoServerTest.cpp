@@ -89,11 +89,8 @@ bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-std::shared_ptr<WrenCircleProgressView> ringIn(const kit::View& mark) {
-  for (const auto& view : mark.subviews()) {
-    if (auto ring = std::dynamic_pointer_cast<WrenCircleProgressView>(view)) return ring;
-  }
-  return nullptr;
+std::shared_ptr<WrenCircleProgressView> ringIn(kit::View& mark) {
+  return mark.findDescendant<WrenCircleProgressView>();
 }
 
 std::string imageNameOf(const std::shared_ptr<kit::View>& view) {

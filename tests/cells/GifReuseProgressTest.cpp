@@ -87,11 +87,8 @@ class GifReuseProgressTest : public CellTest {
   kit::ImageLoader::Suspension noListDownloads;  // the rows' stills stay placeholders
 };
 
-std::shared_ptr<WrenCircleProgressView> ringIn(const kit::View& mark) {
-  for (const auto& view : mark.subviews()) {
-    if (auto ring = std::dynamic_pointer_cast<WrenCircleProgressView>(view)) return ring;
-  }
-  return nullptr;
+std::shared_ptr<WrenCircleProgressView> ringIn(kit::View& mark) {
+  return mark.findDescendant<WrenCircleProgressView>();
 }
 
 TEST_F(GifReuseProgressTest, AReusedRowsRingIgnoresTheEarlierRecordsDownload) {

@@ -138,18 +138,12 @@ class DetailScreenBase : public ::testing::Test {
     return part<KeelBarrageView>(DetailViewController::kBarrage);
   }
   std::string headerText() {
-    for (const auto& view : table().subviews()) {
-      if (auto header = std::dynamic_pointer_cast<PullRefreshView>(view))
-        return header->capionLabel()->text();
-    }
-    return "(no header)";
+    auto header = table().findDescendant<PullRefreshView>();
+    return header ? header->capionLabel()->text() : "(no header)";
   }
   std::string footerText() {
-    for (const auto& view : table().subviews()) {
-      if (auto footer = std::dynamic_pointer_cast<LoadMoreView>(view))
-        return footer->statusLab()->text();
-    }
-    return "(no footer)";
+    auto footer = table().findDescendant<LoadMoreView>();
+    return footer ? footer->statusLab()->text() : "(no footer)";
   }
   // The comment rows on screen, top first.
   std::vector<std::shared_ptr<CommentTableViewCell>> rows() {

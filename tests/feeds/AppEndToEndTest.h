@@ -117,18 +117,12 @@ class AppEndToEndTest : public ::testing::Test {
   std::vector<kit::Json> requestsTo(const std::string& path) { return server.requestsTo(path); }
 
   static std::string headerText(ChannelFeedScreen& screen) {
-    for (const auto& view : screen.tableView()->subviews()) {
-      if (auto header = std::dynamic_pointer_cast<PullRefreshView>(view))
-        return header->capionLabel()->text();
-    }
-    return "(no header)";
+    auto header = screen.tableView()->findDescendant<PullRefreshView>();
+    return header ? header->capionLabel()->text() : "(no header)";
   }
   static std::string footerText(ChannelFeedScreen& screen) {
-    for (const auto& view : screen.tableView()->subviews()) {
-      if (auto footer = std::dynamic_pointer_cast<LoadMoreView>(view))
-        return footer->statusLab()->text();
-    }
-    return "(no footer)";
+    auto footer = screen.tableView()->findDescendant<LoadMoreView>();
+    return footer ? footer->statusLab()->text() : "(no footer)";
   }
   static std::vector<long long> ids(const ChannelFeedScreen& screen) {
     std::vector<long long> out;

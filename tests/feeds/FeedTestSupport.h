@@ -141,20 +141,12 @@ class FeedScreenTest : public ::testing::Test {
     return out;
   }
   std::string headerText() {
-    for (const auto& view : table().subviews()) {
-      if (auto header = std::dynamic_pointer_cast<PullRefreshView>(view)) {
-        return header->capionLabel()->text();
-      }
-    }
-    return "(no header)";
+    auto header = table().findDescendant<PullRefreshView>();
+    return header ? header->capionLabel()->text() : "(no header)";
   }
   std::string footerText() {
-    for (const auto& view : table().subviews()) {
-      if (auto footer = std::dynamic_pointer_cast<LoadMoreView>(view)) {
-        return footer->statusLab()->text();
-      }
-    }
-    return "(no footer)";
+    auto footer = table().findDescendant<LoadMoreView>();
+    return footer ? footer->statusLab()->text() : "(no footer)";
   }
 
   kit::testing::TestHome home;
