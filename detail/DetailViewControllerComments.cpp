@@ -2,6 +2,7 @@
 
 #include "common/ScreenMetrics.h"
 #include "detail/DetailViewController.h"
+#include "kit/foundation/Weakly.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,16 +21,19 @@ namespace mirthly {
 // --- Paging ---
 
 void DetailViewController::loadMoreComment() {
-  auto screen = self();
   // Kept as the one page request: a detail answer that replaces the list drops it, so a page of
-  // the old list never lands in the new one.
+  // the old list never lands in the new one. Its handlers hold the screen weakly: the screen
+  // holds the request, and a screen the member left goes with it.
   pageRequest_ =
       MirthlyRequest("/Info/GetCommentList")
           .withoutUserAgent()
           .setForm({{"id", _contentId}, {"type", _type}, {"pid", std::to_string(pageIndex_)}})
-          .onEmptyAnswer([screen] { screen->pageFailed(0); })
-          .send([screen](const ApiReply& reply) { screen->pageAnswered(reply); },
-                [screen](const kit::HttpError& error) { screen->pageFailed(error.code); });
+          .onEmptyAnswer(kit::weakly(this, [](DetailViewController& self) { self.pageFailed(0); }))
+          .send(kit::weakly(this, [](DetailViewController& self,
+                                     const ApiReply& reply) { self.pageAnswered(reply); }),
+                kit::weakly(this, [](DetailViewController& self, const kit::HttpError& error) {
+                  self.pageFailed(error.code);
+                }));
 }
 
 void DetailViewController::pageAnswered(const ApiReply& reply) {

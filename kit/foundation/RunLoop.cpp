@@ -31,23 +31,43 @@ bool RunLoop::isMainThread() {
 }
 
 ManualClock& RunLoop::useManualClock() {
-  std::lock_guard lock(mutex_);
-  auto manual = std::make_unique<ManualClock>();
-  manual_ = manual.get();
-  clock_ = std::move(manual);
-  posted_.clear();
-  timers_.clear();
-  stopped_ = false;
-  return *manual_;
+  ManualClock* manual = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    auto made = std::make_unique<ManualClock>();
+    manual = made.get();
+    manual_ = manual;
+    clock_ = std::move(made);
+    stopped_ = false;
+  }
+  dropPending();
+  return *manual;
 }
 
 void RunLoop::useSystemClock() {
-  std::lock_guard lock(mutex_);
-  clock_ = std::make_unique<SystemClock>();
-  manual_ = nullptr;
-  posted_.clear();
-  timers_.clear();
-  stopped_ = false;
+  {
+    std::lock_guard lock(mutex_);
+    clock_ = std::make_unique<SystemClock>();
+    manual_ = nullptr;
+    stopped_ = false;
+  }
+  dropPending();
+}
+
+// The closures are destroyed with the lock released: one may hold the last reference to an
+// object whose timers (Timer, DelayedCall) then cancel themselves through this loop, or post
+// again. What they post or schedule while going is dropped in turn.
+void RunLoop::dropPending() {
+  for (;;) {
+    std::deque<std::function<void()>> tasks;
+    std::map<TimerId, Entry> timers;
+    {
+      std::lock_guard lock(mutex_);
+      if (posted_.empty() && timers_.empty()) return;
+      tasks.swap(posted_);
+      timers.swap(timers_);
+    }
+  }
 }
 
 bool RunLoop::hasManualClock() const {
@@ -75,9 +95,11 @@ void RunLoop::wake() {
 }
 
 void RunLoop::setWakeHandler(std::function<void()> handler) {
-  std::lock_guard lock(mutex_);
-  wakeHandler_ =
+  std::shared_ptr<const std::function<void()>> previous =
       handler ? std::make_shared<const std::function<void()>>(std::move(handler)) : nullptr;
+  std::lock_guard lock(mutex_);
+  // The handler replaced goes with `previous`, after the lock is released.
+  wakeHandler_.swap(previous);
 }
 
 void RunLoop::callWakeHandler() {
@@ -109,8 +131,12 @@ RunLoop::TimerId RunLoop::addTimer(double delay, double interval, std::function<
 }
 
 void RunLoop::removeTimer(TimerId id) {
-  std::lock_guard lock(mutex_);
-  timers_.erase(id);
+  // Destroyed after the lock is released (see dropPending).
+  std::map<TimerId, Entry>::node_type removed;
+  {
+    std::lock_guard lock(mutex_);
+    removed = timers_.extract(id);
+  }
 }
 
 bool RunLoop::hasTimer(TimerId id) const {

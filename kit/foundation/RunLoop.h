@@ -3,7 +3,8 @@
 // manual clock that tests advance. Everything that touches views runs on it.
 //
 // Handles (kit::Timer, kit::DelayedCall) are RAII: destroying one cancels it, so nothing fires
-// into a destroyed object.
+// into a destroyed object. The loop never runs or destroys a closure while it holds its own lock:
+// a closure may own the last reference to an object whose handles then come back to the loop.
 
 #include <chrono>
 #include <condition_variable>
@@ -72,6 +73,8 @@ class RunLoop {
     std::shared_ptr<std::function<void()>> fire;
   };
   bool drainPosted();
+  // Drops every posted task and timer, destroying them outside the lock.
+  void dropPending();
   bool fireDueTimers(double until);
   double nextDue() const;
 

@@ -1,6 +1,9 @@
 #include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/RunLoop.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -118,6 +121,66 @@ TEST_F(RunLoopTest, GlobalQueueRunsOffTheMainThreadAndAfterUsesTheLoopClock) {
   EXPECT_FALSE(later);
   home.advance(0.02);
   EXPECT_TRUE(later);
+}
+
+// A screen-like owner whose handles cancel themselves through the loop when it goes.
+struct Owner {
+  DelayedCall pending;
+  std::unique_ptr<Timer> ticking;
+  explicit Owner(int* fired)
+      : pending(1.0, [fired] { ++*fired; }),
+        ticking(Timer::scheduledTimer(0.5, true, [fired] { ++*fired; })) {}
+};
+
+// Runs `drop` on a helper thread and fails (ending the process: the loop's lock would stay held)
+// when it has not returned within seconds.
+void expectNoDeadlock(const char* what, const std::function<void()>& drop) {
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  std::thread([&drop, done = std::move(done)]() mutable {
+    drop();
+    done.set_value();
+  }).detach();
+  if (finished.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    std::fprintf(stderr, "deadlock: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+  }
+}
+
+// The last reference to an object may sit in a closure the loop drops: the object's own handles
+// then come back to the loop (removeTimer) while it is still dropping.
+TEST_F(RunLoopTest, DroppingTheLastReferenceInsideTheLoopsClosuresDoesNotDeadlock) {
+  struct Case {
+    const char* name;
+    std::function<void(std::shared_ptr<Owner>)> hand;  // gives the loop the only reference
+    std::function<void()> drop;
+  };
+  RunLoop::TimerId held = 0;
+  const Case cases[] = {
+      {"posted task, back to the system clock",
+       [&](std::shared_ptr<Owner> owner) { loop.post([owner] {}); },
+       [&] { loop.useSystemClock(); }},
+      {"timer, a fresh manual clock",
+       [&](std::shared_ptr<Owner> owner) { loop.addTimer(9, 0, [owner] {}); },
+       [&] { loop.useManualClock(); }},
+      {"timer removed",
+       [&](std::shared_ptr<Owner> owner) { held = loop.addTimer(9, 0, [owner] {}); },
+       [&] { loop.removeTimer(held); }},
+  };
+  for (const Case& c : cases) {
+    loop.useManualClock();
+    int fired = 0;
+    auto owner = std::make_shared<Owner>(&fired);
+    std::weak_ptr<Owner> watch = owner;
+    c.hand(std::move(owner));
+    ASSERT_FALSE(watch.expired()) << c.name;
+    expectNoDeadlock(c.name, c.drop);
+    EXPECT_TRUE(watch.expired()) << c.name;
+    loop.useManualClock();
+    home.advance(5);
+    EXPECT_EQ(fired, 0) << c.name;
+  }
 }
 
 }  // namespace
