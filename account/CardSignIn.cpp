@@ -24,30 +24,64 @@ std::shared_ptr<CardSignIn> CardSignIn::create(const std::shared_ptr<kit::ViewCo
 }
 
 CardSignIn::CardSignIn(std::weak_ptr<kit::ViewController> screen, Options options)
-    : screen_(std::move(screen)), options_(options) {}
+    : screen_(std::move(screen)), options_(options), host_(screen_) {}
 
-void CardSignIn::presentCard(int type, std::optional<std::string> description) {
+CardSignIn::~CardSignIn() { removeCardView(); }
+
+void CardSignIn::removeCardView() {
+  // Its buttons would reach nobody: the card goes with the flow, at once.
+  if (card_ && card_->isViewLoaded()) card_->view()->removeFromSuperview();
+}
+
+void CardSignIn::presentCard(int type, std::optional<std::string> description,
+                             std::shared_ptr<kit::ViewController> host) {
   card_.reset();
   auto screen = screen_.lock();
   if (!screen) return;
+  if (!host) host = screen;
   card_ = PavoPopupViewController::create(type, std::move(description));
   card_->setDelegate(std::weak_ptr<PavoPopupViewControllerDelegate>(shared_from_this()));
-  kit::PopupPresenter::presentPopupViewController(screen, card_);
+  host_ = host;
+  // Over another screen the card may outlive the flow's own: the presenter keeps the flow, which
+  // answers its buttons, for as long as the card is up.
+  std::shared_ptr<void> owner;
+  if (host != screen) owner = shared_from_this();
+  kit::PopupPresenter::presentPopupViewController(host, card_, {}, std::move(owner));
 }
 
 void CardSignIn::dismissCard() {
-  if (auto screen = screen_.lock()) kit::PopupPresenter::dismissPopupViewController(screen);
+  auto keep = shared_from_this();
+  takeCardOff();
   card_.reset();
 }
 
-void CardSignIn::offerCashPacket() {
-  if (!MemberSession::isGet()) presentCard(PopupViewTypeCashPacket);
+void CardSignIn::takeCardOff() {
+  auto host = host_.lock();
+  if (!host) return;
+  // Over another screen, the card up there may by now be that screen's own.
+  if (host != screen_.lock() && kit::PopupPresenter::popupViewController(host) != card_) return;
+  kit::PopupPresenter::dismissPopupViewController(host);
+}
+
+void CardSignIn::offerCashPacket(std::shared_ptr<kit::ViewController> host) {
+  if (!MemberSession::isGet()) presentCard(PopupViewTypeCashPacket, std::nullopt, std::move(host));
+}
+
+std::shared_ptr<kit::ViewController> CardSignIn::screenThatStays() const {
+  auto screen = screen_.lock();
+  auto navigation = screen ? screen->navigationController() : nullptr;
+  if (!navigation || navigation->viewControllers().empty() ||
+      navigation->topViewController() == screen) {
+    return screen;
+  }
+  return navigation->viewControllers().front();
 }
 
 void CardSignIn::closeButtonClicked(PavoPopupViewController&) {
   // The card may be the one held: keep it alive until the dismissal has taken it off.
   auto card = card_;
-  if (auto screen = screen_.lock()) kit::PopupPresenter::dismissPopupViewController(screen);
+  auto keep = shared_from_this();
+  takeCardOff();
 }
 
 bool CardSignIn::contact(PavoPopupViewController&) { return true; }
@@ -103,7 +137,6 @@ bool CardSignIn::wexinlogin(PavoPopupViewController&) {
 
 bool CardSignIn::fastlogin(PavoPopupViewController&, const std::string& phoneNumber,
                            const std::string& key) {
-  const BlankTip blankTip = options_.blankTip;
   MirthlyRequest("/Login/MobileLogin")
       .setForm({{"phone", phoneNumber}, {"pwd", key}, {"key", MirthlyManager::dateString()}})
       .sendWrite(
@@ -111,9 +144,10 @@ bool CardSignIn::fastlogin(PavoPopupViewController&, const std::string& phoneNum
             kit::Toast::show(kAlertImage, reply.info());
             answered(reply);
           },
-          [blankTip](const kit::HttpError& error) {
+          [](const kit::HttpError& error) {
+            // Only the three known network codes have a tip; any other shows nothing.
             const std::string text = NetworkErrorTips::signInTextForCode(error.code);
-            if (!text.empty() || blankTip == BlankTip::Shown) kit::Toast::show(kAlertImage, text);
+            if (!text.empty()) kit::Toast::show(kAlertImage, text);
           });
   return true;
 }
@@ -161,7 +195,7 @@ bool CardSignIn::forgetKey(PavoPopupViewController&) {
 void CardSignIn::registerAccountWithBalance(const std::string&, const std::string&) {
   if (onRegistered) onRegistered();
   dismissCard();
-  offerCashPacket();
+  offerCashPacket(screenThatStays());
 }
 
 void CardSignIn::nologin() { showLogin(); }

@@ -9,7 +9,10 @@
 //
 // At most one card shows at a time: a new one replaces the one held. A card's close control takes
 // it off but the flow keeps holding it (it may be the card going); the sign-ins, registration and
-// the pushes of the two form screens take it off and drop it.
+// the pushes of the two form screens take it off and drop it. A card never outlives the flow that
+// can close it: the flow takes its card off when it goes. After a registration the navigation
+// returns to its root, so the cash red packet card goes over that screen, which stays, and the
+// flow stays with its card until the card is closed, whether or not its own screen is left.
 
 #include <cstdint>
 #include <functional>
@@ -38,20 +41,18 @@ class CardSignIn : public PavoPopupViewControllerDelegate,
   static constexpr const char* kAlertImage = "picker_alert_sigh";
 
   enum class Route { WeChat, Phone };
-  // Whether a phone sign-in that failed on the network toasts a tip-less failure with a blank
-  // toast.
-  enum class BlankTip { Skipped, Shown };
-
   struct Options {
     // The answer's "Name" is stored with the sign-in; else the next member refresh brings it.
     bool storesName = false;
-    BlankTip blankTip = BlankTip::Skipped;
   };
 
   // `screen` presents the cards and pushes the form screens; the flow holds it weakly.
   static std::shared_ptr<CardSignIn> create(const std::shared_ptr<kit::ViewController>& screen,
                                             Options options);
   CardSignIn(std::weak_ptr<kit::ViewController> screen, Options options);
+  ~CardSignIn() override;
+  CardSignIn(const CardSignIn&) = delete;
+  CardSignIn& operator=(const CardSignIn&) = delete;
 
   // The member signed in: recorded, the card gone and the cash packet card up when due.
   std::function<void(Route route)> onSignedIn;
@@ -63,8 +64,10 @@ class CardSignIn : public PavoPopupViewControllerDelegate,
   std::function<void()> onShowSmallRedBag;
   std::function<void()> onShareAndGetRedBag;
 
-  // Drops the held card, then holds and presents a new one of `type`.
-  void presentCard(int type, std::optional<std::string> description = std::nullopt);
+  // Drops the held card, then holds and presents a new one of `type` over the flow's screen, or
+  // over `host` when given (a screen that stays when the flow's own screen is left).
+  void presentCard(int type, std::optional<std::string> description = std::nullopt,
+                   std::shared_ptr<kit::ViewController> host = nullptr);
   void showLogin() { presentCard(PopupViewTypeLogin); }
   // Takes the card off and drops it.
   void dismissCard();
@@ -93,12 +96,22 @@ class CardSignIn : public PavoPopupViewControllerDelegate,
   static std::function<void(const ApiReply&)> answer(std::weak_ptr<CardSignIn> flow,
                                                      Options options, Route route);
   void signedIn(Route route);
-  // The cash red packet card, for a member who has not taken the packet yet.
-  void offerCashPacket();
+  // The cash red packet card, for a member who has not taken the packet yet, over `host` (the
+  // flow's screen when null).
+  void offerCashPacket(std::shared_ptr<kit::ViewController> host = nullptr);
+  // Where the navigation settles after a registration: the flow's screen when it is on top, else
+  // the root the registration screen returns to.
+  std::shared_ptr<kit::ViewController> screenThatStays() const;
+  // Takes the held card's view off at once (no fade).
+  void removeCardView();
+  // Fades the card over `host_` out when it is this flow's.
+  void takeCardOff();
 
   std::weak_ptr<kit::ViewController> screen_;
   Options options_;
   std::shared_ptr<PavoPopupViewController> card_;
+  // The screen the held card is presented over.
+  std::weak_ptr<kit::ViewController> host_;
 };
 
 }  // namespace mirthly

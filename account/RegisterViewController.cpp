@@ -64,22 +64,21 @@ void RegisterViewController::registerWithNickName(const std::string& nickName,
       std::static_pointer_cast<RegisterViewController>(shared_from_this());
   // The registration runs to its end even when the member leaves the screen meanwhile: an
   // accepted one signs the member in (stored session and cookies) whether or not the screen is
-  // still there; the delegate and the navigation hear of it only while it is.
+  // still there, and the screen that opened it hears of it all the same (it put its sign-in card
+  // back when the member left, which must now give way). Only the navigation is left alone.
   MirthlyRequest("/Login/GoRegister")
       .setForm({{"nickname", nickName},
                 {"password", password},
                 {"phone", phone},
                 {"validcode", validCode}})
-      .sendWrite([weak](const ApiReply& reply) {
+      .sendWrite([weak, opener = delegate_](const ApiReply& reply) {
         warn(reply.info());
         if (!reply.isSuccess()) return;
         MemberSession::recordRegistration(reply);
         auto screen = weak.lock();
-        if (screen) {
-          if (auto d = screen->delegate()) {
-            d->registerAccountWithBalance(kit::describe(reply.value(MemberSession::kBalance)),
-                                          kit::describe(reply.value(MemberSession::kInviteCount)));
-          }
+        if (auto d = opener.lock()) {
+          d->registerAccountWithBalance(kit::describe(reply.value(MemberSession::kBalance)),
+                                        kit::describe(reply.value(MemberSession::kInviteCount)));
         }
         // The member is signed in now, whoever listens: the session cookies must survive a
         // restart even when the screens that asked are gone.

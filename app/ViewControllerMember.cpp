@@ -64,7 +64,7 @@ void ViewController::post() {
 
 CardSignIn& ViewController::signIn() {
   if (!signIn_) {
-    signIn_ = CardSignIn::create(self(), {/*storesName=*/true, CardSignIn::BlankTip::Shown});
+    signIn_ = CardSignIn::create(self(), {/*storesName=*/true});
     signIn_->onShowSmallRedBag =
         kit::weakly(this, [](ViewController& self) { self.showSmallRedBag(); });
     signIn_->onShareAndGetRedBag =

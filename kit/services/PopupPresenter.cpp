@@ -1,6 +1,7 @@
 #include "kit/services/PopupPresenter.h"
 
 #include <map>
+#include <vector>
 
 #include "kit/foundation/SharedState.h"
 
@@ -8,19 +9,33 @@ namespace kit {
 
 namespace {
 
-std::map<std::weak_ptr<ViewController>, std::shared_ptr<ViewController>, std::owner_less<>>&
-shown() {
-  static std::map<std::weak_ptr<ViewController>, std::shared_ptr<ViewController>, std::owner_less<>>
-      entries;
+struct Shown {
+  std::shared_ptr<ViewController> popup;
+  std::shared_ptr<void> owner;
+};
+
+std::map<std::weak_ptr<ViewController>, Shown, std::owner_less<>>& shown() {
+  static std::map<std::weak_ptr<ViewController>, Shown, std::owner_less<>> entries;
   return entries;
 }
 
 // Popups still held for their screens are let go.
-[[maybe_unused]] const bool registered =
-    SharedState::registerReset("PopupPresenter", [] { shown().clear(); });
+[[maybe_unused]] const bool registered = SharedState::registerReset("PopupPresenter", [] {
+  // Owners going may come back here: the table is empty before they go.
+  auto gone = std::move(shown());
+  shown().clear();
+});
 
 void pruneGoneScreens() {
-  std::erase_if(shown(), [](const auto& entry) { return entry.first.expired(); });
+  std::vector<Shown> gone;
+  for (auto it = shown().begin(); it != shown().end();) {
+    if (it->first.expired()) {
+      gone.push_back(std::move(it->second));
+      it = shown().erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 }  // namespace
@@ -35,17 +50,21 @@ std::shared_ptr<View> PopupPresenter::sourceView(
 
 void PopupPresenter::presentPopupViewController(const std::shared_ptr<ViewController>& presenting,
                                                 const std::shared_ptr<ViewController>& popup,
-                                                std::function<void()> completion) {
+                                                std::function<void()> completion,
+                                                std::shared_ptr<void> owner) {
   if (!presenting || !popup) {
     if (completion) completion();
     return;
   }
   pruneGoneScreens();
   auto& entries = shown();
+  // The replaced entry goes last, after the table is whole again: its owner may go with it.
+  Shown replaced;
   if (auto it = entries.find(presenting); it != entries.end()) {
-    if (it->second != popup && it->second->isViewLoaded())
-      it->second->view()->removeFromSuperview();
+    replaced = std::move(it->second);
     entries.erase(it);
+    if (replaced.popup != popup && replaced.popup->isViewLoaded())
+      replaced.popup->view()->removeFromSuperview();
   }
   const std::shared_ptr<View> source = sourceView(presenting);
   const std::shared_ptr<View>& view = popup->view();
@@ -55,7 +74,7 @@ void PopupPresenter::presentPopupViewController(const std::shared_ptr<ViewContro
                       size.width, size.height));
   view->setAlpha(0);
   source->addSubview(view);
-  entries[presenting] = popup;
+  entries[presenting] = Shown{popup, std::move(owner)};
   View::animate(
       fadeDuration, [view] { view->setAlpha(1); },
       [completion = std::move(completion)](bool) {
@@ -73,12 +92,13 @@ void PopupPresenter::dismissPopupViewController(const std::shared_ptr<ViewContro
     return;
   }
   // Out of the table at once: a second dismissal during the fade finds nothing to do.
-  std::shared_ptr<ViewController> popup = std::move(it->second);
+  Shown entry = std::move(it->second);
   entries.erase(it);
-  std::shared_ptr<View> view = popup->view();
+  std::shared_ptr<View> view = entry.popup->view();
   View::animate(
       fadeDuration, [view] { view->setAlpha(0); },
-      [popup, view, completion = std::move(completion)](bool) {
+      [popup = std::move(entry.popup), owner = std::move(entry.owner), view,
+       completion = std::move(completion)](bool) {
         // A later presentation of the same controller may have taken the view back.
         if (view->alpha() == 0) view->removeFromSuperview();
         if (completion) completion();
@@ -89,7 +109,7 @@ std::shared_ptr<ViewController> PopupPresenter::popupViewController(
     const std::shared_ptr<ViewController>& presenting) {
   pruneGoneScreens();
   auto it = presenting ? shown().find(presenting) : shown().end();
-  return it == shown().end() ? nullptr : it->second;
+  return it == shown().end() ? nullptr : it->second.popup;
 }
 
 }  // namespace kit

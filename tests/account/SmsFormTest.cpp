@@ -333,7 +333,7 @@ TEST_F(SmsFormTest, ARegistrationWithoutAnOpenerStillArchivesTheCookies) {
   EXPECT_TRUE(kit::UserDefaults::standard().objectForKey(MemberSession::kCookie));
 }
 
-TEST_F(SmsFormTest, ARegistrationAnsweredAfterTheMemberLeftStillSignsTheMemberIn) {
+TEST_F(SmsFormTest, ARegistrationAnsweredAfterTheMemberLeftSignsInAndTellsTheOpener) {
   FakeTransport::Answer answer;
   answer.body =
       R"({"Status":"y","Info":"注册成功","ID":207,"Balance":"1.00","InviteCount":2,"Name":"迟到"})";
@@ -358,7 +358,10 @@ TEST_F(SmsFormTest, ARegistrationAnsweredAfterTheMemberLeftStillSignsTheMemberIn
   EXPECT_EQ(kit::UserDefaults::standard().stringForKey(MemberSession::kBalance), "1.00");
   EXPECT_TRUE(kit::UserDefaults::standard().objectForKey(MemberSession::kCookie))
       << "the session cookie is archived";
-  EXPECT_EQ(opener->calls, (std::vector<std::string>{"nologin"})) << "the opener is not told";
+  // The opener put its login card back when the member left; it hears of the registration so
+  // that the card gives way.
+  EXPECT_EQ(opener->calls,
+            (std::vector<std::string>{"nologin", "registerAccountWithBalance 1.00 2"}));
   EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 

@@ -4,8 +4,11 @@
 #include <thread>
 
 #include "account/MyViewController.h"
+#include "detail/DetailViewController.h"
 #include "kit/net/CookieStorage.h"
 #include "kit/net/HttpClient.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/TextView.h"
 #include "tests/feeds/RootScreenMemberTestSupport.h"
 
 namespace mirthly {
@@ -29,6 +32,35 @@ class RootScreenSignInEndToEndTest : public RootScreenMemberTest {
     ASSERT_TRUE(runUntil([&] { return MemberSession::isLoggedIn(); }));
     settle(1);
   }
+  // A row of the tab on show, whole in the window.
+  std::shared_ptr<kit::TableViewCell> rowOnShow() {
+    const kit::Rect screen = window->bounds();
+    return find<kit::TableViewCell>(window, [&](const kit::TableViewCell& cell) {
+      const kit::Rect at = cell.convertRectTo(cell.bounds(), window.get());
+      return at.minX() >= 0 && at.maxX() <= screen.maxX() && at.minY() >= 64 &&
+             at.maxY() <= screen.maxY() - 49;
+    });
+  }
+  // Taps the middle of a joke row (its text): the row's detail screen opens.
+  void openAJokesDetail() {
+    auto tab = labelWithText("段子");
+    ASSERT_TRUE(tab);
+    finger->tap(*tab);
+    settle(1);
+    ASSERT_TRUE(runUntil([&] { return rowOnShow() != nullptr; }));
+    settle(1);
+    auto row = rowOnShow();
+    ASSERT_TRUE(row);
+    finger->tap(row->convertPointTo(row->bounds().center(), window.get()));
+    settle(1);
+    auto nav = root->navigationController();
+    ASSERT_TRUE(runUntil([&] {
+      return nav->viewControllers().size() == 2 &&
+             std::dynamic_pointer_cast<DetailViewController>(nav->topViewController());
+    })) << "the row opens its detail screen";
+    settle(1);
+  }
+  bool cashCardAnywhere() { return labelWithText("给你发来一个现金红包") != nullptr; }
 };
 
 TEST_F(RootScreenSignInEndToEndTest, SignedOutButtonsAskForSignInAndAPhoneSignInOpensThemUp) {
@@ -190,17 +222,45 @@ TEST_F(RootScreenSignInEndToEndTest, WeChatSignInSendsTheNineFieldsAndOnlyAnAcce
   }
 }
 
-// A phone sign-in that cannot reach the server says so and keeps the form.
-TEST_F(RootScreenSignInEndToEndTest, APhoneSignInThatCannotReachTheServerSaysSo) {
+// A phone sign-in that fails on the way keeps the form; only the three known network failures
+// have a tip (an unreachable host here), any other failure shows nothing at all.
+TEST_F(RootScreenSignInEndToEndTest, APhoneSignInThatFailsOnTheWayTellsOnlyKnownFailures) {
   launch();
   ASSERT_TRUE(runUntil([&] { return newMemberCardShows(); }));
   settle();
   tap("马上登录");
-  server.stop();
-  signInByPhone(kDemoPassword);
-  ASSERT_TRUE(runUntil([&] { return kit::Toast::lastMessage() == " >_< 连不上主机"; }));
-  EXPECT_FALSE(MemberSession::isLoggedIn());
-  EXPECT_TRUE(labelWithText("登录手机账号"));
+  tap("手机号登录");
+  struct Case {
+    const char* name;
+    const char* fault;  // a fault of the server's for the next sign-in; null: the server is gone
+    const char* tip;    // null: no toast
+  };
+  const Case cases[] = {
+      {"an answer that is no JSON", "notJson", nullptr},
+      {"the host cannot be reached", nullptr, " >_< 连不上主机"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t sent = requestsTo("/Login/MobileLogin").size();
+    if (c.fault) {
+      control({{"action", c.fault}, {"path", "/Login/MobileLogin"}, {"times", 1}});
+    } else {
+      server.stop();
+    }
+    const size_t toasts = kit::Toast::history().size();
+    fill("输入手机号码", kDemoPhone);
+    fill("输入密码", kDemoPassword);
+    ASSERT_TRUE(finger->pressReturn());
+    if (c.tip) {
+      ASSERT_TRUE(runUntil([&] { return kit::Toast::lastMessage() == c.tip; }));
+    } else {
+      ASSERT_TRUE(runUntil([&] { return requestsTo("/Login/MobileLogin").size() > sent; }));
+      settle(2);
+      EXPECT_EQ(kit::Toast::history().size(), toasts);
+    }
+    EXPECT_FALSE(MemberSession::isLoggedIn());
+    EXPECT_TRUE(labelWithText("登录手机账号"));
+  }
 }
 
 // The registration and reset screens the phone card opens: leaving them brings back the card
@@ -270,6 +330,102 @@ TEST_F(RootScreenSignInEndToEndTest, ARegistrationWithThePacketTakenOpensNoCashC
   EXPECT_FALSE(loginCardShows());
   // No card of any kind is up over the root screen.
   EXPECT_FALSE(kit::PopupPresenter::popupViewController(root));
+}
+
+}  // namespace
+}  // namespace mirthly
+
+namespace mirthly {
+namespace {
+
+// A new member registers from a detail screen: the comment asks for the login card, its phone form
+// for the registration screen. The cash red packet card the registration brings must stay usable
+// wherever the member ends up: back at the root screen, or still on the detail screen when the
+// member left the form before the server answered (the detail screen hears of it all the same).
+TEST_F(RootScreenSignInEndToEndTest, ARegistrationFromADetailScreenEndsWithAUsableCashCard) {
+  struct Case {
+    const char* name;
+    bool leavesTheForm;
+    const char* image;  // the card's button, by image or title
+    const char* title;
+  };
+  const Case cases[] = {
+      {"back at the root, closed", false, "close_2", nullptr},
+      {"back at the root, shared", false, nullptr, "分享并领取"},
+      {"form left before the answer, closed", true, "close_2", nullptr},
+  };
+  int member = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (member == 0) {
+      launch();
+    } else {
+      // A member who never signed in on this phone, the packet not taken.
+      MemberSession::setLoggedIn(false);
+      kit::CookieStorage::shared().deleteAllCookies();
+      relaunch();
+    }
+    closeStartUpCard();
+    ASSERT_FALSE(MemberSession::isGet());
+    auto nav = root->navigationController();
+    openAJokesDetail();
+
+    auto comment = find<kit::TextView>(window, [](const kit::TextView&) { return true; });
+    ASSERT_TRUE(comment);
+    finger->tap(*comment);
+    ASSERT_TRUE(finger->typeText("好笑"));
+    ASSERT_TRUE(finger->pressReturn());
+    settle();
+    ASSERT_TRUE(loginCardShows());
+    tap("手机号登录");
+    tap("快速注册");
+    ASSERT_EQ(nav->viewControllers().size(), 3u);
+    const std::string phone = "1391234560" + std::to_string(member++);
+    if (!c.leavesTheForm) {
+      registerOnTheForm(phone, "从详情来的");
+      EXPECT_EQ(nav->viewControllers().size(), 1u) << "back at the root";
+    } else {
+      control({{"action", "delay"}, {"path", "/Login/GoRegister"}, {"seconds", 2}, {"times", 1}});
+      fill("输入手机号码", phone);
+      tap("获取验证码");
+      ASSERT_TRUE(runUntil([&] { return kit::Toast::lastMessage() == "验证码已发送"; }));
+      httplib::Client client("127.0.0.1", server.port());
+      auto sms = client.Get("/__sms?phone=" + phone);
+      ASSERT_TRUE(sms && sms->status == 200);
+      fill("短信验证码", kit::Json::parse(sms->body).value("code", ""));
+      fill("设置密码6-10位", "secret1");
+      fill("确认密码", "secret1");
+      fill("设置昵称", "没等答复的");
+      tap("注册账号");
+      tap("返回");
+      ASSERT_EQ(nav->viewControllers().size(), 2u);
+      ASSERT_FALSE(MemberSession::isLoggedIn()) << "answered before the member left";
+      EXPECT_TRUE(loginCardShows()) << "the form left: the login card again";
+      ASSERT_TRUE(runUntil([&] { return MemberSession::isLoggedIn(); }));
+      settle(1);
+      EXPECT_EQ(nav->viewControllers().size(), 2u) << "still on the detail screen";
+      EXPECT_FALSE(loginCardShows()) << "the detail screen heard of the registration";
+    }
+    ASSERT_TRUE(MemberSession::isLoggedIn());
+    ASSERT_TRUE(cashCardShows());
+
+    if (c.image) {
+      tapImage(c.image);
+    } else {
+      tap(c.title);
+    }
+    settle(1);
+    dismissGuide();
+    EXPECT_FALSE(cashCardAnywhere());
+    EXPECT_FALSE(loginCardShows());
+    if (c.leavesTheForm) continue;
+    // Nothing lies over the root screen any more: a row opens its detail screen.
+    auto row = rowOnShow();
+    ASSERT_TRUE(row);
+    finger->tap(row->convertPointTo(row->bounds().center(), window.get()));
+    settle(1);
+    EXPECT_TRUE(runUntil([&] { return nav->viewControllers().size() == 2; }));
+  }
 }
 
 }  // namespace
