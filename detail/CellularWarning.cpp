@@ -2,6 +2,10 @@
 
 #include <string>
 
+CellularWarning::~CellularWarning() {
+  if (wifiAlert && wifiAlert->isVisible()) wifiAlert->dismissWithClickedButtonIndex(0, false);
+}
+
 void CellularWarning::checkReachability(bool warns) {
   warns_ = warns;
   reachabilityObserver_ = kit::NotificationCenter::defaultCenter().addObserver(

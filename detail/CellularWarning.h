@@ -1,8 +1,8 @@
 #pragma once
 
 // The warning a video gives while the phone is on a cellular network: shown once a cellular
-// spell, taken back when Wi-Fi returns. The detail screen of a video item and the video page
-// both give it; each holds one for as long as it lives.
+// spell, taken back when Wi-Fi returns or when its screen goes. The detail screen of a video
+// item and the video page both give it; each holds one for as long as it lives.
 
 #include <memory>
 
@@ -13,6 +13,8 @@
 class CellularWarning {
  public:
   CellularWarning() = default;
+  // The warning goes with its screen: it speaks of that screen's video.
+  ~CellularWarning();
   // The observer reaches this object by address: it stays where its screen put it.
   CellularWarning(const CellularWarning&) = delete;
   CellularWarning& operator=(const CellularWarning&) = delete;

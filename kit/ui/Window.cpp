@@ -7,6 +7,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Weakly.h"
+#include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ViewController.h"
 
@@ -147,6 +148,17 @@ void Window::layoutPass() {
   }
 }
 
-void Window::attachPresentedView(const std::shared_ptr<View>& view) { addSubview(view); }
+void Window::attachPresentedView(const std::shared_ptr<View>& view) {
+  // An alert stays above everything on the screen, so one the screen put up while its view was
+  // being made (before it got here) stays visible and can be tapped away.
+  for (const auto& sub : subviews()) {
+    auto alert = std::dynamic_pointer_cast<AlertView>(sub);
+    if (alert && alert != view && alert->isVisible()) {
+      insertSubviewBelow(view, alert);
+      return;
+    }
+  }
+  addSubview(view);
+}
 
 }  // namespace kit

@@ -70,7 +70,8 @@ class Window : public View {
   // What the next frame must repaint.
   WindowDamage& damage() { return damage_; }
 
-  // Modal presentations live here, above the root controller's view, in order.
+  // Modal presentations live here, above the root controller's view, in order, and below any
+  // alert on show.
   void attachPresentedView(const std::shared_ptr<View>& view);
 
  private:

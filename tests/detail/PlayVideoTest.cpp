@@ -207,6 +207,51 @@ TEST_F(PlayVideoTest, TheCellularWarningShowsOnceOnCellularAndIsWithdrawnOnWiFi)
   EXPECT_TRUE(kit::AlertView::visibleAlerts().empty()) << "withdrawn on Wi-Fi";
 }
 
+// The warning is put up while the page's view is being made, before the page is on the window: it
+// must still lie above the page, where it can be read and tapped away, and go with the page.
+TEST_F(PlayVideoTest, TheCellularWarningLiesAboveThePageAndGoesWithIt) {
+  kit::Reachability::setSimulatedStatus(kit::Reachability::NetworkStatus::ReachableViaWWAN);
+  for (const bool tappedAway : {true, false}) {
+    SCOPED_TRACE(tappedAway ? "tapped away, then back" : "page closed under the warning");
+    auto page = open();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(kit::AlertView::visibleAlerts().size(), 1u);
+    auto alert = kit::AlertView::visibleAlerts()[0];
+    EXPECT_EQ(window->subviews().back(), alert) << "the topmost view";
+    auto ok = find<kit::Button>(*alert, [](const kit::Button& b) {
+      return b.titleForState(kit::ControlStateNormal) == "我知道了";
+    });
+    ASSERT_TRUE(ok);
+    const kit::Point okCentre = ok->convertPointTo(ok->bounds().center(), nullptr);
+    auto hit = window->hitTest(okCentre);
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit->isDescendantOfView(alert.get())) << "a tap reaches the warning";
+
+    std::weak_ptr<PlayVideoViewController> gone = page;
+    if (tappedAway) {
+      touch.tap(okCentre);
+      home.advance(0);
+      EXPECT_TRUE(kit::AlertView::visibleAlerts().empty());
+      EXPECT_EQ(root->presentedViewController(), page) << "the page stays";
+      auto back = buttonWithImage(*page->view(), "back");
+      ASSERT_TRUE(back);
+      page.reset();
+      touch.tap(*back);
+    } else {
+      page.reset();
+      root->dismissViewControllerAnimated(true);
+    }
+    home.advance(kit::ViewController::modalTransitionDuration);
+    home.advance(0);
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_TRUE(gone.expired());
+    EXPECT_TRUE(kit::AlertView::visibleAlerts().empty());
+    for (const auto& view : window->subviews()) {
+      EXPECT_FALSE(std::dynamic_pointer_cast<kit::AlertView>(view)) << "an alert left over";
+    }
+  }
+}
+
 TEST_F(PlayVideoTest, TheWarningIsShownAtOnceWhenThePageOpensOnCellular) {
   kit::Reachability::setSimulatedStatus(kit::Reachability::NetworkStatus::ReachableViaWWAN);
   auto page = open();
