@@ -204,7 +204,30 @@ std::shared_ptr<HttpTask> CurlTransport::start(HttpRequest request, Progress pro
   task->exchange =
       std::make_unique<CurlExchange>(std::move(request), std::move(progress), &task->cancelled_);
   task->completion = std::move(completion);
-  impl_->enqueue(task);
+  if (!RunLoop::isMainThread()) {
+    impl_->enqueue(task);
+    return task;
+  }
+  // Started on the main thread, a request goes out at the loop's next turn, as a resumed task
+  // does on the phone: what the current turn still sets up goes with it. The launch starts its
+  // first two requests before it restores the saved cookies, and they must carry them.
+  // A hand-off the loop drops unrun (a reset) lets the request's completion go, and with it
+  // whatever the completion holds that may hold the request.
+  struct Handoff {
+    std::weak_ptr<Impl> impl;
+    std::shared_ptr<CurlTask> task;
+    ~Handoff() {
+      if (!task) return;
+      task->completion = nullptr;
+      task->exchange.reset();
+    }
+  };
+  auto handoff = std::make_shared<Handoff>();
+  handoff->impl = impl_;
+  handoff->task = task;
+  RunLoop::main().post([handoff] {
+    if (auto impl = handoff->impl.lock()) impl->enqueue(std::move(handoff->task));
+  });
   return task;
 }
 

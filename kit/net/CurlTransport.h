@@ -2,7 +2,8 @@
 // The real transport: libcurl's multi interface on one network thread. Completions are posted to
 // the main run loop; progress reports run on the network thread. Each request's time-out counts
 // seconds without progress (connecting, sending or receiving). Redirects are followed here (up to
-// ten), so that every hop sends and stores its own cookies.
+// ten), so that every hop sends and stores its own cookies. A request started on the main thread
+// is handed to the network thread at the main loop's next turn, with the cookies of that moment.
 
 #include <memory>
 

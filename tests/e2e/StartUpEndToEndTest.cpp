@@ -11,14 +11,20 @@
 
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
+#include "common/ApiReply.h"
 #include "common/AppConfiguration.h"
+#include "common/CookiesUtils.h"
 #include "common/MirthlyManager.h"
+#include "common/MirthlyRequest.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Values.h"
 #include "kit/media/ImageData.h"
 #include "kit/media/PhotoAlbum.h"
+#include "kit/net/CookieStorage.h"
 #include "kit/services/Configuration.h"
 #include "kit/testing/TestHome.h"
 #include "kit/ui/AlertView.h"
@@ -305,6 +311,44 @@ TEST_F(DemoServerTest, LaunchStoresTheServersFlagsAndTheSplashEndsIntoTheRootScr
   const auto root = window->rootViewController()->childViewControllers();
   ASSERT_FALSE(root.empty());
   EXPECT_TRUE(std::dynamic_pointer_cast<ViewController>(root.front()));
+  kit::Application::shared().setDelegate(nullptr);
+}
+
+// A member signed in on an earlier run: the launch starts its two flag requests before it restores
+// the saved cookies, and they still go out with them, so the server knows the member.
+TEST_F(DemoServerTest, ASignInThenARestartSendsTheSavedCookiesWithTheFirstTwoRequests) {
+  bool signedIn = false;
+  int member = 0;
+  MirthlyRequest("/Login/MobileLogin")
+      .setForm(
+          {{"phone", "13800000001"}, {"pwd", "demo1234"}, {"key", MirthlyManager::dateString()}})
+      .sendWrite([&](const ApiReply& reply) {
+        signedIn = reply.isSuccess();
+        member = kit::intValue(reply.value("ID"));
+        CookiesUtils::sharedCookiesUtils().saveCookies();
+      });
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return signedIn; }, 10));
+  ASSERT_GT(member, 0);
+  // The new run starts with an empty cookie store.
+  kit::CookieStorage::shared().deleteAllCookies();
+  control({{"action", "clearLog"}});
+  control({{"action", "set"}, {"isShow", true}, {"shareDomain", "m.mirthly.test"}});
+
+  auto delegate = std::make_shared<AppDelegate>();
+  kit::Application::shared().setDelegate(delegate);
+  ASSERT_TRUE(kit::Application::shared().launch());
+  kit::UserDefaults& defaults = kit::UserDefaults::standard();
+  ASSERT_TRUE(kit::RunLoop::main().runUntil(
+      [&] { return defaults.objectForKey("showTips") && defaults.objectForKey("shareDomain"); },
+      10));
+  size_t flagRequests = 0;
+  for (const kit::Json& entry : server.requestLog()) {
+    const std::string path = entry.value("path", "");
+    if (path != "/Info/IsShowInfo" && path != "/Info/ShareDomain") continue;
+    ++flagRequests;
+    EXPECT_EQ(kit::intValue(&entry["member"]), member) << entry.dump();
+  }
+  EXPECT_EQ(flagRequests, 2u);
   kit::Application::shared().setDelegate(nullptr);
 }
 
