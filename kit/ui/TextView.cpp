@@ -34,6 +34,9 @@ void TextView::setText(std::string text) {
   marked_.reset();
   updateContentSize();
   setNeedsDisplay();
+  // A delegate that puts in part of a refused edit does it here: the caret stays in view as
+  // after any other change.
+  if (editing_) scrollToCaret();
 }
 
 void TextView::setFont(const Font& font) {
@@ -164,8 +167,8 @@ bool isWordCharacter(const std::string& cluster) {
 }
 
 // The width of the last line `paragraph` wraps into: the last line starts at the first
-// character whose text so far needs as many lines as the whole (moved back to the start of a
-// word that wrapped whole).
+// character whose text so far needs as many lines as the whole, moved back to the start of a
+// word that wrapped whole (not of one too long for a line, which breaks inside).
 double lastLineWidth(const std::string& paragraph, const TextLayoutParams& params) {
   const TextMeasurer& measurer = TextMeasurer::current();
   const int lines = measurer.layout(AttributedString(paragraph), params)->lineCount();
@@ -185,12 +188,22 @@ double lastLineWidth(const std::string& paragraph, const TextLayoutParams& param
       low = middle + 1;
     }
   }
+  auto tailFrom = [&](size_t from) {
+    std::string tail;
+    for (size_t i = from; i < clusters.size(); ++i) tail += clusters[i];
+    return tail;
+  };
   size_t start = low - 1;
-  while (start > 0 && isWordCharacter(clusters[start]) && isWordCharacter(clusters[start - 1]))
-    --start;
-  std::string tail;
-  for (size_t i = start; i < clusters.size(); ++i) tail += clusters[i];
-  return measurer.measure(AttributedString(tail), params).width;
+  size_t wordStart = start;
+  while (wordStart > 0 && isWordCharacter(clusters[wordStart]) &&
+         isWordCharacter(clusters[wordStart - 1]))
+    --wordStart;
+  // A word that wrapped whole starts the last line, which then holds it and what follows.
+  if (wordStart != start &&
+      measurer.layout(AttributedString(tailFrom(wordStart)), params)->lineCount() <= 1) {
+    start = wordStart;
+  }
+  return measurer.measure(AttributedString(tailFrom(start)), params).width;
 }
 
 }  // namespace

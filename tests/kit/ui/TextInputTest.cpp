@@ -148,5 +148,41 @@ TEST_F(TextInputTest, TextViewReportsMemberEditsAndMarkedText) {
                                       "did plain", "change 4,0 你", "did plain", "change 5,0 \n"}));
 }
 
+// The caret while editing: after the last character of the last line, and inside the view after
+// every change, a text set from outside included (a delegate putting in the part of a paste that
+// fits does it so).
+TEST_F(TextInputTest, TheTextViewCaretStandsAfterTheLastCharacterAndStaysInView) {
+  ScopedFixedTextMetrics fixed;  // letters 5 points wide at 10 points: 20 to a 100-point line
+  struct Case {
+    const char* name;
+    std::string text;
+    bool typed;     // typed, else set from outside
+    double caretX;  // the inset 5, the last line's letters, 1
+  };
+  const Case cases[] = {
+      {"one long word broken inside, typed", std::string(45, 'a'), true, 5 + 5 * 5 + 1},
+      {"one long word broken inside, set", std::string(45, 'a'), false, 5 + 5 * 5 + 1},
+      {"a word that wrapped whole", "abc " + std::string(18, 'b'), true, 5 + 18 * 5 + 1},
+      {"short", "abc", false, 5 + 3 * 5 + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tv = TextView::create({0, 0, 110, 40});
+    tv->setFont(Font::systemFont(10));
+    window->addSubview(tv);
+    ASSERT_TRUE(tv->becomeFirstResponder());
+    if (c.typed) {
+      tv->insertText(c.text);
+    } else {
+      tv->setText(c.text);
+    }
+    EXPECT_DOUBLE_EQ(tv->caretRect().minX(), c.caretX);
+    const Rect caret = tv->caretRect();
+    EXPECT_GE(caret.minY(), tv->bounds().minY() - 1e-6);
+    EXPECT_LE(caret.maxY(), tv->bounds().maxY() + 1e-6);
+    tv->removeFromSuperview();
+  }
+}
+
 }  // namespace
 }  // namespace kit
