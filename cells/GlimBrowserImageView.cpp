@@ -146,7 +146,18 @@ double GlimBrowserImageView::clampScale(double scale) const {
 }
 
 void GlimBrowserImageView::doubleTapToZoomWithScale(double scale) {
-  kit::View::animate(kDoubleTapZoomSeconds, [&] { setZoomScale(scale, false); });
+  // Zoomed in, the picture keeps its vertical offset (a tall one stays at its top, where the
+  // member reads it) and is centred across; the scroll view's own zoom would keep the middle.
+  const double top = contentOffset().y;
+  kit::View::animate(kDoubleTapZoomSeconds, [&] {
+    setZoomScale(scale, false);
+    if (zoomScale() <= 1) return;
+    const kit::Point low = minimumContentOffset();
+    const kit::Point high = maximumContentOffset();
+    setContentOffset(
+        {std::clamp((contentSize().width - bounds().width()) / 2, low.x, std::max(low.x, high.x)),
+         std::clamp(top, low.y, std::max(low.y, high.y))});
+  });
 }
 
 void GlimBrowserImageView::placeZoomedPicture() {

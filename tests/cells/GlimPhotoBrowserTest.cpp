@@ -294,6 +294,9 @@ TEST_F(GlimPhotoBrowserTest, DoubleTapAndPinchZoomThePageAndATapClosesIntoTheRow
   EXPECT_DOUBLE_EQ(drawnScale(), 2);
   EXPECT_DOUBLE_EQ(page->zoomScale(), 2);
   EXPECT_EQ(page->imageView()->frame().size.width, 640);
+  // The tall picture keeps its top at the top of the page, centred across.
+  EXPECT_DOUBLE_EQ(page->imageView()->frame().minY() - page->contentOffset().y, 0);
+  EXPECT_DOUBLE_EQ(page->contentOffset().x, 160);
   finger.doubleTap(middle);
   finger.wait(0.6);
   EXPECT_DOUBLE_EQ(page->zoomScale(), 1);
