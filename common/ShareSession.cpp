@@ -93,7 +93,10 @@ void ShareSession::perform(long index) {
   if (!platform || !setup_.content) return;
   std::optional<kit::ShareContent> content = setup_.content(index, address);
   if (!content) return;
-  if (picture_) ShareThumbnail::shrink(*picture_);
+  if (picture_ && picture_->size() > ShareThumbnail::kMaxBytes) {
+    ShareThumbnail::shrink(*picture_);
+    if (setup_.onPictureShrunk) setup_.onPictureShrunk(*picture_);
+  }
   content->image = ShareThumbnail::attachment(picture_);
   kit::ShareService::shared().share(*content, *platform, /*statusBarTips=*/true,
                                     [self = shared_from_this()](const kit::ShareResult& result) {

@@ -50,6 +50,9 @@ class ShareSession : public VexActivityDelegate, public std::enable_shared_from_
     bool clearsMark = true;
     // Runs after each successful share.
     std::function<void()> onShared;
+    // Given the picture bytes once a share to a target has shrunk them, so that the screen keeps
+    // the shrunk picture for its later sheets.
+    std::function<void(const std::string& shrunk)> onPictureShrunk;
   };
 
   static std::shared_ptr<ShareSession> create(Setup setup);

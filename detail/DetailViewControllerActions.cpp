@@ -69,6 +69,10 @@ void DetailViewController::share() {
                                                          const std::optional<std::string>& link) {
     return ShareContentTable::forDetail(kind, index, title, description, link);
   };
+  // The shrunk thumbnail stays for later shares.
+  setup.onPictureShrunk = kit::weakly(
+      this,
+      [](DetailViewController& self, const std::string& shrunk) { self._shareImageData = shrunk; });
   share_ = ShareSession::create(std::move(setup));
   share_->setPictureData(_shareImageData);
   share_->showInWindow();

@@ -4,21 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "cells/GlimPhotoBrowser.h"
 #include "common/MemberSession.h"
 #include "common/MirthlyManager.h"
+#include "common/ShareThumbnail.h"
 #include "common/VexActivity.h"
 #include "common/VexActivityItem.h"
 #include "detail/KeelBarrageView.h"
 #include "detail/ZoltMenu.h"
 #include "kit/controls/Toast.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/media/ImageData.h"
 #include "kit/services/PopupPresenter.h"
 #include "kit/services/ShareService.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
+#include "kit/ui/GraphicsContext.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationItem.h"
 #include "tests/detail/DetailTestSupport.h"
@@ -220,6 +225,44 @@ TEST_F(DetailActionsTest, TheSheetCountsAsItOpensAndTheListHearsOfTheFirstCount)
       part<kit::Button>(DetailActionBar::kShareButton)->titleForState(kit::ControlStateNormal),
       "15");
   EXPECT_EQ(list->calls, std::vector<std::string>{"share 3"});
+}
+
+// The thumbnail over the limit is shrunk by the first share to a target and kept shrunk: a later
+// sheet shares the same bytes instead of shrinking the picture again.
+TEST_F(DetailActionsTest, TheShrunkThumbnailStaysForLaterShares) {
+  kit::UserDefaults::standard().setString("shareDomain", "share.test");
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> channel(0, 1);
+  kit::ImageContext context({200, 200}, true, 1);
+  for (int y = 0; y < 200; y += 2) {
+    for (int x = 0; x < 200; x += 2) {
+      context.context().setFillColor({channel(random), channel(random), channel(random), 1});
+      context.context().fillRect({static_cast<double>(x), static_cast<double>(y), 2, 2});
+    }
+  }
+  const std::string picture = kit::PNGRepresentation(context.image()).value();
+  ASSERT_GT(picture.size(), ShareThumbnail::kMaxBytes);
+  kit::testing::FakeTransport::Answer logo;
+  logo.body = picture;
+  logo.contentType = "image/png";
+  net.respond("GET", "/images/jokeslogo.png", logo);
+  openJoke(record("2"));
+  ASSERT_TRUE(kit::RunLoop::main().runUntil(
+      [&] {
+        home.advance(0);
+        return screen->shareImageData().has_value();
+      },
+      10));
+  ASSERT_EQ(*screen->shareImageData(), picture);
+
+  tapButton(part<kit::Button>(DetailActionBar::kShareButton));
+  tapTarget(0);
+  ASSERT_TRUE(screen->shareImageData());
+  const std::string shrunk = *screen->shareImageData();
+  EXPECT_LE(shrunk.size(), ShareThumbnail::kMaxBytes);
+  tapButton(part<kit::Button>(DetailActionBar::kShareButton));
+  tapTarget(1);
+  EXPECT_EQ(*screen->shareImageData(), shrunk) << "not shrunk again";
 }
 
 TEST_F(DetailActionsTest, ACountAnswerOtherThanYesChangesNothing) {
