@@ -6,6 +6,7 @@
 #include "DetailTestSupport.h"
 
 #include "kit/controls/Toast.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/net/HttpError.h"
 #include "kit/ui/ScrollView.h"
 
@@ -115,6 +116,34 @@ TEST_F(DetailCommentsTest, APageAskedBeforeAPullDownIsDropped) {
   home.advance(6);
   EXPECT_EQ(commentTexts(), (std::vector<std::string>{"c100", "c101"}));
   EXPECT_EQ(screen->pageIndex(), 2);
+}
+
+// A screen the member left goes even while a page of its comments is still asked for; and when the
+// last reference to a screen sits in a closure the run loop drops, the screen's own timers cancel
+// themselves through the loop as it goes, without a deadlock.
+TEST_F(DetailCommentsTest, ALeftScreenGoesWithItsPageRequestPendingOrItsLastReferenceInTheLoop) {
+  openLoaded("1", record("1"), comments(1, 10));
+  kit::testing::FakeTransport::Answer late;
+  late.body = pageAnswer(comments(11, 5)).dump();
+  late.delay = 5;
+  net.respondOnce("POST", "/Info/GetCommentList", late);
+  scrollToEnd();
+  ASSERT_EQ(pids().size(), 1u);
+  std::weak_ptr<DetailViewController> gone = screen;
+  nav->popViewControllerAnimated(false);
+  screen.reset();
+  home.advance(0);
+  EXPECT_TRUE(gone.expired()) << "the page request does not hold the screen";
+  home.advance(6);
+
+  openLoaded("1", record("1"), comments(1, 10));
+  gone = screen;
+  kit::RunLoop::main().post([last = screen] {});
+  nav->popViewControllerAnimated(false);
+  screen.reset();
+  ASSERT_FALSE(gone.expired());
+  kit::RunLoop::main().useManualClock();  // drops the task, and with it the screen
+  EXPECT_TRUE(gone.expired());
 }
 
 TEST_F(DetailCommentsTest, PageFailuresEndTheFooter) {
