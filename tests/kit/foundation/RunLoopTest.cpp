@@ -159,13 +159,15 @@ TEST_F(RunLoopTest, DroppingTheLastReferenceInsideTheLoopsClosuresDoesNotDeadloc
   RunLoop::TimerId held = 0;
   const Case cases[] = {
       {"posted task, back to the system clock",
-       [&](std::shared_ptr<Owner> owner) { loop.post([owner] {}); },
+       [&](std::shared_ptr<Owner> owner) { loop.post([owner = std::move(owner)] {}); },
        [&] { loop.useSystemClock(); }},
       {"timer, a fresh manual clock",
-       [&](std::shared_ptr<Owner> owner) { loop.addTimer(9, 0, [owner] {}); },
+       [&](std::shared_ptr<Owner> owner) { loop.addTimer(9, 0, [owner = std::move(owner)] {}); },
        [&] { loop.useManualClock(); }},
       {"timer removed",
-       [&](std::shared_ptr<Owner> owner) { held = loop.addTimer(9, 0, [owner] {}); },
+       [&](std::shared_ptr<Owner> owner) {
+         held = loop.addTimer(9, 0, [owner = std::move(owner)] {});
+       },
        [&] { loop.removeTimer(held); }},
   };
   for (const Case& c : cases) {
