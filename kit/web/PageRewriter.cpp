@@ -5,19 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "kit/web/GumboTree.h"
+
 namespace kit {
 
 namespace {
 
-bool isElement(const GumboNode* node) {
-  return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
-}
-
-const GumboVector* childrenOf(const GumboNode* node) {
-  if (node->type == GUMBO_NODE_DOCUMENT) return &node->v.document.children;
-  if (isElement(node)) return &node->v.element.children;
-  return nullptr;
-}
+using gumbo_tree::childrenOf;
+using gumbo_tree::isElement;
 
 std::string tagName(const GumboElement& element) {
   if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);

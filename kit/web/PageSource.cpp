@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "kit/web/GumboTree.h"
 #include "kit/web/PageRewriter.h"
 #include "kit/web/ParserArena.h"
 #include "kit/web/TableBudget.h"
@@ -16,15 +17,8 @@ namespace kit {
 
 namespace {
 
-bool isElement(const GumboNode* node) {
-  return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
-}
-
-const GumboVector* childrenOf(const GumboNode* node) {
-  if (node->type == GUMBO_NODE_DOCUMENT) return &node->v.document.children;
-  if (isElement(node)) return &node->v.element.children;
-  return nullptr;
-}
+using gumbo_tree::childrenOf;
+using gumbo_tree::isElement;
 
 // Walks the tree without recursion: the tree may be as deep as the input is long.
 template <typename Visit>

@@ -5,24 +5,18 @@
 #include <utility>
 #include <vector>
 
+#include "kit/web/GumboTree.h"
 #include "kit/web/PageRewriter.h"
 
 namespace kit {
 
 namespace {
 
-bool isElement(const GumboNode* node) {
-  return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
-}
+using gumbo_tree::childrenOf;
+using gumbo_tree::isElement;
 
 bool isTable(const GumboNode* node) {
   return isElement(node) && node->v.element.tag == GUMBO_TAG_TABLE;
-}
-
-const GumboVector* childrenOf(const GumboNode* node) {
-  if (node->type == GUMBO_NODE_DOCUMENT) return &node->v.document.children;
-  if (isElement(node)) return &node->v.element.children;
-  return nullptr;
 }
 
 const GumboNode* child(const GumboVector& children, unsigned i) {
