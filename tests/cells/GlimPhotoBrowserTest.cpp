@@ -203,6 +203,8 @@ TEST_F(GlimPhotoBrowserTest, LongRowOpensFromItsPictureSavesAndCloses) {
   // The full picture from the disk cache (decoded off the main thread), full width and
   // scrolling down.
   ASSERT_TRUE(runUntil(finger, [&] { return !page->isLoading(); }));
+  // The decoded picture may land after the last frame of that wait: the next frame lays it out.
+  rows->window->layoutPass();
   ASSERT_TRUE(page->image());
   EXPECT_EQ(page->image()->size(), (kit::Size{100, 400}));
   EXPECT_EQ(page->contentSize(), (kit::Size{320, 1280}));
