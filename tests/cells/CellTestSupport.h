@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextMeasurer.h"
+#include "kit/ui/View.h"
 
 namespace mirthly::testing {
 
@@ -41,6 +43,30 @@ class CellTest : public ::testing::Test {
   kit::testing::TestHome home;
   kit::ScopedFixedTextMetrics metrics;
 };
+
+// The first T under `root` (itself included, depth first) that `matches`.
+template <class T>
+std::shared_ptr<T> findIn(const std::shared_ptr<kit::View>& root,
+                          const std::function<bool(const T&)>& matches = {}) {
+  return root->findDescendant<T>(matches);
+}
+
+// `parent`'s own subviews that are a T and `matches`, bottom first; views inside them are not
+// its parts.
+template <class T>
+std::vector<std::shared_ptr<T>> childrenOf(const std::shared_ptr<kit::View>& parent,
+                                           const std::function<bool(const T&)>& matches = {}) {
+  return parent->findAll<T>(
+      [&](const T& view) { return view.superview() == parent && (!matches || matches(view)); });
+}
+
+// The topmost of them: a viewer stacks its parts, and a stand-in laid over the pages is the last.
+template <class T>
+std::shared_ptr<T> childOf(const std::shared_ptr<kit::View>& parent,
+                           const std::function<bool(const T&)>& matches = {}) {
+  auto children = childrenOf<T>(parent, matches);
+  return children.empty() ? nullptr : children.back();
+}
 
 // A cell of class T made as a list makes it, filled with `record` and laid out.
 template <typename T>

@@ -60,16 +60,6 @@ std::string twoFrameGif() {
   return kit::codec::Gif::encode(pointers, 10).value_or("");
 }
 
-template <class T>
-std::shared_ptr<T> findIn(const std::shared_ptr<kit::View>& root,
-                          const std::function<bool(const T&)>& matches = {}) {
-  if (auto hit = std::dynamic_pointer_cast<T>(root); hit && (!matches || matches(*hit))) return hit;
-  for (const auto& child : root->subviews()) {
-    if (auto hit = findIn<T>(child, matches)) return hit;
-  }
-  return nullptr;
-}
-
 class DecodeThreadTest : public CellTest {
  protected:
   DecodeThreadTest() {
@@ -160,11 +150,9 @@ class DecodeThreadTest : public CellTest {
       return !page->isLoading() && page->image() && page->image()->size() == kit::Size{100, 400};
     }));
     finger.wait(0.5);
-    std::shared_ptr<kit::Button> save;
-    for (const auto& child : browser->subviews()) {
-      auto button = std::dynamic_pointer_cast<kit::Button>(child);
-      if (button && button->frame().origin == kit::Point{5, 568 - 40}) save = button;
-    }
+    const auto save = childOf<kit::Button>(browser, [](const kit::Button& button) {
+      return button.frame().origin == kit::Point{5, 568 - 40};
+    });
     ASSERT_TRUE(save);
     finger.tap(*save);
     ASSERT_TRUE(runUntil(finger, [&] {

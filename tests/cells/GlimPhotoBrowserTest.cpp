@@ -64,25 +64,6 @@ const std::string kGif(
     "\x02\x02\x44\x01\x00;",
     43);
 
-// The first T under `root` (itself included, depth first) that `matches`.
-template <class T>
-std::shared_ptr<T> findIn(const std::shared_ptr<kit::View>& root,
-                          const std::function<bool(const T&)>& matches = {}) {
-  return root->findDescendant<T>(matches);
-}
-
-// The last of `parent`'s own subviews that is a T and `matches`: the browser stacks its parts.
-template <class T>
-std::shared_ptr<T> childOf(const std::shared_ptr<kit::View>& parent,
-                           const std::function<bool(const T&)>& matches = {}) {
-  std::shared_ptr<T> found;
-  for (const auto& child : parent->subviews()) {
-    if (auto hit = std::dynamic_pointer_cast<T>(child); hit && (!matches || matches(*hit)))
-      found = hit;
-  }
-  return found;
-}
-
 template <class T>
 std::function<bool(const T&)> titled(const std::string& title) {
   return [title](const T& button) { return button.currentTitle() == title; };
@@ -122,12 +103,13 @@ class GlimPhotoBrowserTest : public CellTest {
     return done();
   }
 
-  std::shared_ptr<kit::Button> button(const GlimPhotoBrowser& browser, double x, double y) {
-    for (const auto& child : browser.subviews()) {
-      auto b = std::dynamic_pointer_cast<kit::Button>(child);
-      if (b && b->frame().origin.x == x && b->frame().origin.y == y) return b;
-    }
-    return nullptr;
+  // The browser's own button at (x, y); the pages below hold buttons of their own.
+  std::shared_ptr<kit::Button> button(const std::shared_ptr<GlimPhotoBrowser>& browser, double x,
+                                      double y) {
+    const auto buttons = childrenOf<kit::Button>(browser, [&](const kit::Button& b) {
+      return b.frame().origin.x == x && b.frame().origin.y == y;
+    });
+    return buttons.empty() ? nullptr : buttons.front();
   }
 
   // A window of the screen's size, and the viewer opened from a view at `sourceFrame` in it
@@ -210,7 +192,7 @@ TEST_F(GlimPhotoBrowserTest, LongRowOpensFromItsPictureSavesAndCloses) {
   EXPECT_EQ(page->contentSize(), (kit::Size{320, 1280}));
 
   // Save writes the cached picture into the album.
-  auto save = button(*browser, 5, 568 - 40);
+  auto save = button(browser, 5, 568 - 40);
   ASSERT_TRUE(save);
   finger.tap(*save);
   ASSERT_TRUE(runUntil(
@@ -240,11 +222,9 @@ TEST_F(GlimPhotoBrowserTest, TheToolbarsWhiteTextShowsOverAWhitePictureAtFirstOp
   ASSERT_TRUE(page);
   ASSERT_TRUE(runUntil(finger, [&] { return !page->isLoading(); }));
   auto caption = labelShowing(browser, "长图");
-  std::shared_ptr<kit::Button> share;
-  for (const auto& child : browser->subviews()) {
-    auto b = std::dynamic_pointer_cast<kit::Button>(child);
-    if (b && b->titleLabel() && b->titleLabel()->text() == "6") share = b;
-  }
+  const auto share = childOf<kit::Button>(browser, [](const kit::Button& b) {
+    return b.titleLabel() && b.titleLabel()->text() == "6";
+  });
   ASSERT_TRUE(caption);
   ASSERT_TRUE(share);
   kit::RenderOptions options;
@@ -381,12 +361,9 @@ TEST_F(GlimPhotoBrowserTest, PagingAwayResetsTheLeftPageAfterHalfASecondAndNoOth
   auto browser = openInWindow({10, 100, 100, 60}, ask);
   TouchDriver finger(*window);
   finger.wait(0.5);
-  std::vector<std::shared_ptr<GlimBrowserImageView>> pages;
   const auto strip = childOf<kit::ScrollView>(browser);
   ASSERT_TRUE(strip);
-  for (const auto& child : strip->subviews()) {
-    if (auto p = std::dynamic_pointer_cast<GlimBrowserImageView>(child)) pages.push_back(p);
-  }
+  const auto pages = childrenOf<GlimBrowserImageView>(strip);
   ASSERT_EQ(pages.size(), 2u);
   const double stride = strip->bounds().size.width;  // a page and its gap
 
@@ -448,14 +425,14 @@ TEST_F(GlimPhotoBrowserTest, FailedDownloadKeepsThePlaceholderAndAGifSavesItsByt
 
   // Nothing cached and nothing downloaded: the failure notice, no file.
   finger.wait(0.5);
-  finger.tap(*button(*browser, 5, 568 - 40));
+  finger.tap(*button(browser, 5, 568 - 40));
   EXPECT_TRUE(labelShowing(window, GlimPhotoBrowser::kSaveFailed));
   EXPECT_TRUE(albumFiles(home.path() / "album").empty());
 
   // Once the GIF is cached its bytes go to the album unchanged.
   ASSERT_TRUE(kit::ImageCache::shared().storeImageDataToDisk(kGif, "http://127.0.0.1:9/g.gif"));
   finger.wait(1.1);
-  finger.tap(*button(*browser, 5, 568 - 40));
+  finger.tap(*button(browser, 5, 568 - 40));
   ASSERT_TRUE(
       runUntil(finger, [&] { return labelShowing(window, GlimPhotoBrowser::kSaved) != nullptr; }));
   const auto files = albumFiles(home.path() / "album");
@@ -528,7 +505,7 @@ TEST_F(GlimPhotoBrowserTest, DownloadedGifIsSavedAsSentAndSharedThroughTheShareM
 
   // Only the viewer downloaded it, and the album still gets the very bytes the host sent.
   EXPECT_FALSE(kit::ImageCache::shared().diskImageData(row->address));
-  finger.tap(*button(*browser, 5, 568 - 40));
+  finger.tap(*button(browser, 5, 568 - 40));
   ASSERT_TRUE(
       runUntil(finger, [&] { return labelShowing(window, GlimPhotoBrowser::kSaved) != nullptr; }));
   const auto files = albumFiles(home.path() / "album");
