@@ -89,16 +89,13 @@ class ShareSessionTest : public ::testing::Test {
   void tapTarget(const std::shared_ptr<VexActivity>& sheet, long index) {
     ASSERT_TRUE(sheet);
     home.advance(VexActivity::slideSeconds);  // the panel takes touches once it is up
-    for (const auto& v : sheet->backGroundView()->subviews()) {
-      auto item = std::dynamic_pointer_cast<VexActivityItem>(v);
-      if (item && item->tag() == index) {
-        touch.tap(*item);
-        home.advance(0);
-        home.advance(VexActivity::slideSeconds);
-        return;
-      }
-    }
-    FAIL() << "no target " << index;
+    const auto& panel = sheet->backGroundView();
+    auto item = panel->findDescendant<VexActivityItem>(
+        [&](const VexActivityItem& v) { return v.superview() == panel && v.tag() == index; });
+    ASSERT_TRUE(item) << "no target " << index;
+    touch.tap(*item);
+    home.advance(0);
+    home.advance(VexActivity::slideSeconds);
   }
 
   kit::testing::TestHome home;

@@ -1,5 +1,6 @@
 #include "common/VexActivity.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,19 +77,22 @@ class VexActivityTest : public ::testing::Test {
     return VexActivity::create(kTitle, recorder, {}, cancel, kTitles, kImages);
   }
 
+  // The panel's own parts, each a T that `matches`, in the order they were added.
+  template <class T>
+  static std::vector<std::shared_ptr<T>> panelParts(
+      const VexActivity& sheet, const std::function<bool(const T&)>& matches = {}) {
+    const auto& panel = sheet.backGroundView();
+    return panel->findAll<T>(
+        [&](const T& part) { return part.superview() == panel && (!matches || matches(part)); });
+  }
   static std::vector<std::shared_ptr<VexActivityItem>> items(const VexActivity& sheet) {
-    std::vector<std::shared_ptr<VexActivityItem>> found;
-    for (const auto& v : sheet.backGroundView()->subviews()) {
-      if (auto item = std::dynamic_pointer_cast<VexActivityItem>(v)) found.push_back(item);
-    }
-    return found;
+    return panelParts<VexActivityItem>(sheet);
   }
   static std::shared_ptr<kit::Button> cancelButton(const VexActivity& sheet) {
-    for (const auto& v : sheet.backGroundView()->subviews()) {
-      auto button = std::dynamic_pointer_cast<kit::Button>(v);
-      if (button && !std::dynamic_pointer_cast<VexActivityItem>(v)) return button;
-    }
-    return nullptr;
+    const auto buttons = panelParts<kit::Button>(sheet, [](const kit::Button& button) {
+      return dynamic_cast<const VexActivityItem*>(&button) == nullptr;
+    });
+    return buttons.empty() ? nullptr : buttons.front();
   }
 
   kit::testing::TestHome home;
@@ -169,11 +173,10 @@ TEST_F(VexActivityTest, PanelSlidesUpAndButtonsPopIn) {
   EXPECT_DOUBLE_EQ(pop->duration, 0.6);
   EXPECT_EQ(pop->timingFunction, kit::TimingFunction::Linear);
 
-  std::shared_ptr<kit::Label> title;
-  for (const auto& v : sheet->backGroundView()->subviews()) {
-    if (auto label = std::dynamic_pointer_cast<kit::Label>(v)) title = label;
-  }
-  ASSERT_TRUE(title);
+  // The title is the panel's own label; the buttons' labels lie inside them.
+  const auto labels = panelParts<kit::Label>(*sheet);
+  ASSERT_FALSE(labels.empty());
+  const auto& title = labels.back();
   EXPECT_EQ(title->frame(), kit::Rect(10, 10, S - 20, 35));
   EXPECT_EQ(title->text(), kTitle);
   EXPECT_DOUBLE_EQ(title->font().pointSize, 15);

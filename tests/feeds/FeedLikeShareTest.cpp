@@ -100,20 +100,18 @@ class FeedLikeShareTest : public ::testing::Test {
   void shareRow(long index, long target) {
     tap(barButton(*row(index), "share"));
     home.advance(VexActivity::slideSeconds);
-    std::shared_ptr<kit::View> item;
-    for (const auto& v : window->rootViewController()->view()->subviews()) {
-      if (auto sheet = std::dynamic_pointer_cast<VexActivity>(v)) {
-        for (const auto& b : sheet->backGroundView()->subviews()) {
-          auto candidate = std::dynamic_pointer_cast<VexActivityItem>(b);
-          if (candidate && candidate->tag() == target) item = candidate;
-          auto button = std::dynamic_pointer_cast<kit::Button>(b);
-          if (target < 0 && button && button->titleForState(kit::ControlStateNormal) == "取消") {
-            item = button;
-          }
-        }
-      }
-    }
-    ASSERT_TRUE(item) << "the sheet is up";
+    // The sheet lies over the whole screen: one of the root screen's own views.
+    const auto& screenView = window->rootViewController()->view();
+    auto sheet = screenView->findDescendant<VexActivity>(
+        [&](const VexActivity& v) { return v.superview() == screenView; });
+    ASSERT_TRUE(sheet) << "the sheet is up";
+    const auto& panel = sheet->backGroundView();
+    auto item = panel->findDescendant<kit::Button>([&](const kit::Button& button) {
+      if (button.superview() != panel) return false;
+      if (target < 0) return button.titleForState(kit::ControlStateNormal) == "取消";
+      return dynamic_cast<const VexActivityItem*>(&button) && button.tag() == target;
+    });
+    ASSERT_TRUE(item) << "the sheet offers " << target;
     touch.tap(*item);
     home.advance(0);
     home.advance(VexActivity::slideSeconds);

@@ -96,10 +96,11 @@ TEST_F(FeedShareEndToEndTest, EverySheetIsCountedAsItOpensAndRaisesTheRow) {
     settle(0.5);
     auto sheet = sheetIn(*window);
     ASSERT_TRUE(sheet);
-    for (const auto& b : sheet->backGroundView()->subviews()) {
-      auto item = std::dynamic_pointer_cast<VexActivityItem>(b);
-      if (item && item->tag() == target) finger.tap(*item);
-    }
+    const auto& panel = sheet->backGroundView();
+    auto item = panel->findDescendant<VexActivityItem>(
+        [&](const VexActivityItem& v) { return v.superview() == panel && v.tag() == target; });
+    ASSERT_TRUE(item) << "the sheet offers " << target;
+    finger.tap(*item);
     settle(1);
   };
 
