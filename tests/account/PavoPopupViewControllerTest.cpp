@@ -73,16 +73,14 @@ class PavoPopupViewControllerTest : public testing::AccountTest {
   static void setIsGet(bool taken) {
     kit::UserDefaults::standard().setBool(MemberSession::kIsGet, taken);
   }
-  size_t guidePages() const {
-    size_t n = 0;
-    for (const auto& v : window->subviews())
-      n += std::dynamic_pointer_cast<UserGuideView>(v) != nullptr;
-    return n;
+  // The guide pages on show: each lies on the window itself.
+  std::vector<std::shared_ptr<UserGuideView>> guides() const {
+    return window->findAll<UserGuideView>(
+        [&](const UserGuideView& g) { return g.superview() == window; });
   }
+  size_t guidePages() const { return guides().size(); }
   void removeGuidePages() {
-    for (const auto& v : std::vector(window->subviews())) {
-      if (std::dynamic_pointer_cast<UserGuideView>(v)) v->removeFromSuperview();
-    }
+    for (const auto& guide : guides()) guide->removeFromSuperview();
     // The first page shows once per version: forget it was shown.
     kit::UserDefaults::standard().removeObjectForKey("CFBundleShortVersionString");
   }

@@ -49,12 +49,10 @@ class UserGuideViewTest : public ::testing::Test {
     kit::setNamedImageProvider(nullptr);
     kit::Application::shared().resetForTesting();
   }
+  // The guide pages on show, bottom first: each lies on the window itself.
   std::vector<std::shared_ptr<UserGuideView>> overlays() const {
-    std::vector<std::shared_ptr<UserGuideView>> list;
-    for (const auto& v : window->subviews()) {
-      if (auto g = std::dynamic_pointer_cast<UserGuideView>(v)) list.push_back(g);
-    }
-    return list;
+    return window->findAll<UserGuideView>(
+        [&](const UserGuideView& g) { return g.superview() == window; });
   }
   void tap(const kit::View& view) {
     kit::Point p = view.convertPointTo(view.bounds().center(), nullptr);

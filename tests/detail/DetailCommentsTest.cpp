@@ -68,12 +68,10 @@ TEST_F(DetailCommentsTest, SectionHeaderAndFooterFollowTheFirstPage) {
   EXPECT_EQ(height, 50);
   ASSERT_TRUE(table().tableFooterView());
   EXPECT_EQ(table().tableFooterView()->frame().height(), 150);
-  bool saysNoComments = false;
-  for (const auto& v : table().tableFooterView()->subviews()) {
-    if (auto label = std::dynamic_pointer_cast<kit::Label>(v))
-      saysNoComments |= label->text() == "还没有人评论哦";
-  }
-  EXPECT_TRUE(saysNoComments);
+  const auto& footer = table().tableFooterView();
+  EXPECT_TRUE(footer->findDescendant<kit::Label>([&](const kit::Label& label) {
+    return label.superview() == footer && label.text() == "还没有人评论哦";
+  }));
 
   pullDown(detailAnswer("2", record("2"), comments(1, 2)));
   EXPECT_EQ(table().tableFooterView()->frame().height(), 0);
@@ -287,9 +285,7 @@ TEST_F(DetailCommentsTest, AMenuLeftWithoutReplyLeavesTheItemAsTarget) {
       touch.tap({20, 640});  // outside the panel
     }
     home.advance(0.4);
-    for (const auto& v : window->rootViewController()->view()->subviews()) {
-      EXPECT_FALSE(std::dynamic_pointer_cast<CommentMenuView>(v));
-    }
+    EXPECT_FALSE(commentMenu());
     net.respondJson("POST", "/Info/Comment", {{"Status", "y"}, {"Info", "ok"}});
     typeComment("a");
     touch.pressReturn();

@@ -170,14 +170,12 @@ class DetailScreenBase : public ::testing::Test {
     const auto menus = findAll<CommentMenuView>(window);
     return menus.empty() ? nullptr : menus.front();
   }
-  // The web page in the table's header, found in the view tree; null when it has none.
+  // The web page the table's header holds as one of its own parts; null when it has none.
   std::shared_ptr<kit::WebView> headerPage() {
     const auto& header = table().tableHeaderView();
     if (!header) return nullptr;
-    for (const auto& view : header->subviews()) {
-      if (auto page = std::dynamic_pointer_cast<kit::WebView>(view)) return page;
-    }
-    return nullptr;
+    return header->findDescendant<kit::WebView>(
+        [&](const kit::WebView& page) { return page.superview() == header; });
   }
   // The text the header's page shows, its runs joined.
   std::string pageText() {

@@ -246,9 +246,7 @@ TEST_F(PlayVideoTest, TheCellularWarningLiesAboveThePageAndGoesWithIt) {
     EXPECT_FALSE(root->presentedViewController());
     EXPECT_TRUE(gone.expired());
     EXPECT_TRUE(kit::AlertView::visibleAlerts().empty());
-    for (const auto& view : window->subviews()) {
-      EXPECT_FALSE(std::dynamic_pointer_cast<kit::AlertView>(view)) << "an alert left over";
-    }
+    EXPECT_FALSE(window->findDescendant<kit::AlertView>()) << "an alert left over";
   }
 }
 

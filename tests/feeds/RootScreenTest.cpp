@@ -97,12 +97,9 @@ TEST_F(RootScreenTest, BlankUntilUpdateUIThenTheBarTheFiveTabsAndTheNotice) {
   EXPECT_EQ(titles, (std::vector<std::string>{"推荐", "视频", "图片", "段子", "文章"}));
   EXPECT_EQ(root->containerVC()->childControllers()[1]->title(), "视频");
 
-  std::shared_ptr<kit::Label> notice;
-  for (const auto& v : root->view()->subviews()) {
-    if (auto l = std::dynamic_pointer_cast<kit::Label>(v);
-        l && l->text() == ViewController::kCampaignNotice)
-      notice = l;
-  }
+  auto notice = root->view()->findDescendant<kit::Label>([&](const kit::Label& l) {
+    return l.superview() == root->view() && l.text() == ViewController::kCampaignNotice;
+  });
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->frame(), (kit::Rect{0, 667 - 49 - 64 - 35, 375, 35}));
   EXPECT_EQ(notice->backgroundColor(), kit::Color::fromRGB(251, 255, 221));
@@ -288,10 +285,8 @@ TEST_F(RootScreenTest, TheCampaignNoticeStaysHiddenWhenTheServerSaidNo) {
   build();
   home.advance(1);
   ASSERT_TRUE(root->containerVC());
-  for (const auto& v : root->view()->subviews()) {
-    auto label = std::dynamic_pointer_cast<kit::Label>(v);
-    EXPECT_FALSE(label && label->text() == ViewController::kCampaignNotice);
-  }
+  EXPECT_FALSE(root->view()->findDescendant<kit::Label>(
+      [](const kit::Label& l) { return l.text() == ViewController::kCampaignNotice; }));
 }
 
 }  // namespace

@@ -40,11 +40,10 @@ class ScreenPartsTest : public ::testing::Test {
     window->makeKeyAndVisible();
     window->layoutPass();
   }
+  // The guide page on show: it lies on the window itself, over every screen.
   std::shared_ptr<UserGuideView> guide() {
-    for (const auto& v : window->subviews()) {
-      if (auto g = std::dynamic_pointer_cast<UserGuideView>(v)) return g;
-    }
-    return nullptr;
+    return window->findDescendant<UserGuideView>(
+        [&](const UserGuideView& g) { return g.superview() == window; });
   }
 
   kit::testing::TestHome home;
