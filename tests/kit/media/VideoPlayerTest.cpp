@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,7 +25,7 @@
 #include "kit/testing/ClosedPort.h"
 #include "kit/testing/TestHome.h"
 #include "server/ClipMaker.h"
-#include "server/DemoServer.h"
+#include "tests/support/LoopbackDemoServer.h"
 
 namespace {
 
@@ -200,9 +199,7 @@ TEST_F(VideoPlayerTest, WhatCannotBePlayedFailsAndHoldsNothing) {
 }
 
 TEST_F(VideoPlayerTest, HttpRequestsCarryTheUserAgentAndTheStoredCookies) {
-  mirthly::server::DemoServerOptions options;
-  options.console = nullptr;
-  mirthly::server::DemoServer server(options);
+  mirthly::testing::LoopbackDemoServer server;
   ASSERT_TRUE(server.start());
   kit::UserDefaults::standard().setObject("UserAgent", "MirthlyTest/1.0 video");
   kit::HTTPCookie cookie;
@@ -218,18 +215,13 @@ TEST_F(VideoPlayerTest, HttpRequestsCarryTheUserAgentAndTheStoredCookies) {
   EXPECT_TRUE(near(pixel(player->currentFrame(), 2, 2), ClipMaker::lookFor(3002).ground, 24));
   player->stop();
 
-  httplib::Client client("127.0.0.1", server.port());
-  auto log = client.Get("/__log");
-  ASSERT_TRUE(log);
-  bool seen = false;
-  for (const auto& entry : nlohmann::json::parse(log->body)) {
-    if (entry.value("path", "") != "/video/clip/3002.webm") continue;
-    seen = true;
+  const auto requests = server.requestsTo("/video/clip/3002.webm");
+  EXPECT_FALSE(requests.empty());
+  for (const auto& entry : requests) {
     const auto& headers = entry.at("headers");
     EXPECT_EQ(headers.value("User-Agent", ""), "MirthlyTest/1.0 video");
     EXPECT_EQ(headers.value("Cookie", ""), "visit=***");
   }
-  EXPECT_TRUE(seen);
   server.stop();
 }
 

@@ -19,7 +19,7 @@
 #include "kit/net/HttpClient.h"
 #include "kit/net/SyncFetch.h"
 #include "kit/render/ViewTreeDump.h"
-#include "server/DemoServer.h"
+#include "tests/support/LoopbackDemoServer.h"
 
 namespace kit::testing {
 namespace {
@@ -29,31 +29,14 @@ constexpr const char* kUserAgent = "MirthlyWebTest/1.0 client-mtly-ios;{Terminal
 class WebViewEndToEndTest : public WebViewFixture {
  protected:
   WebViewEndToEndTest() {
-    mirthly::server::DemoServerOptions options;
-    options.console = nullptr;
-    server = std::make_unique<mirthly::server::DemoServer>(options);
-    EXPECT_TRUE(server->start());
-    base = server->baseUrl();
+    EXPECT_TRUE(server.start());
+    base = server.baseUrl();
     CookieStorage::shared().deleteAllCookies();
     UserDefaults::standard().registerDefaults({{"UserAgent", kUserAgent}});
   }
   ~WebViewEndToEndTest() override {
     CookieStorage::shared().deleteAllCookies();
-    server->stop();
-  }
-
-  // The server's log entries for `path`, oldest first.
-  std::vector<Json> requestsFor(const std::string& path) {
-    auto log = SyncFetch::fetch(base + "/__log", 10);
-    std::vector<Json> found;
-    if (log.error) return found;
-    Json entries = Json::parse(log.response.body, nullptr, false);
-    if (entries.is_object() && entries.contains("entries")) entries = entries["entries"];
-    if (!entries.is_array()) return found;
-    for (const auto& entry : entries) {
-      if (entry.value("path", "") == path) found.push_back(entry);
-    }
-    return found;
+    server.stop();
   }
 
   // The texts the view-tree dump lists for the page.
@@ -72,7 +55,7 @@ class WebViewEndToEndTest : public WebViewFixture {
     return texts;
   }
 
-  std::unique_ptr<mirthly::server::DemoServer> server;
+  mirthly::testing::LoopbackDemoServer server;
   std::string base;
 };
 
@@ -95,7 +78,7 @@ TEST_F(WebViewEndToEndTest, AHostedPageLoadsWithTheUserAgentAndTheCookieTheServe
   EXPECT_FALSE(web->isLoading());
   EXPECT_EQ(web->URL(), base + "/My");
 
-  const auto requests = requestsFor("/My");
+  const auto requests = server.requestsTo("/My");
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0]["headers"].value("User-Agent", ""), kUserAgent);
   EXPECT_NE(requests[0]["headers"].value("Cookie", "").find("MirthlySession="), std::string::npos);
