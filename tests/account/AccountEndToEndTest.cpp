@@ -2,8 +2,6 @@
 // over real HTTP: the SMS code is read where the demo delivers it ("/__sms").
 
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include "account/ForgetKeyViewController.h"
 #include "account/RegisterViewController.h"
@@ -59,13 +57,6 @@ class AccountEndToEndTest : public testing::AccountTest {
   bool waitForToast() {
     return kit::RunLoop::main().runUntil([] { return !kit::Toast::history().empty(); }, 10);
   }
-  // The code the demo server sent to `phone`, asked the way a tester would.
-  std::string smsCode(const std::string& phone) {
-    httplib::Client client("127.0.0.1", server.port());
-    auto answer = client.Get("/__sms?phone=" + phone);
-    if (!answer || answer->status != 200) return "";
-    return nlohmann::json::parse(answer->body).value("code", "");
-  }
   void askForCode(const std::string& phone) {
     fill(field("输入手机号码"), phone);
     kit::Toast::clearHistory();
@@ -85,7 +76,7 @@ TEST_F(AccountEndToEndTest, ANewMemberRegistersWithTheTextedCode) {
   navigation->pushViewController(screen, false);
   const std::string phone = "13912345678";
   askForCode(phone);
-  const std::string code = smsCode(phone);
+  const std::string code = server.smsCode(phone);
   ASSERT_FALSE(code.empty());
 
   // A wrong code first: the server's own words.
@@ -142,7 +133,7 @@ TEST_F(AccountEndToEndTest, AMemberResetsThePasswordAndSignsInWithTheNewOne) {
   navigation->pushViewController(screen, false);
   const std::string phone = "13800000001";
   askForCode(phone);
-  const std::string code = smsCode(phone);
+  const std::string code = server.smsCode(phone);
   ASSERT_FALSE(code.empty());
   fill(field("短信验证码"), code);
   fill(field("输入新密码"), "fresh99");
@@ -170,7 +161,7 @@ TEST_F(AccountEndToEndTest, AResetWithAWrongCodeShowsTheServersText) {
   screen->setDelegate(opener);
   navigation->pushViewController(screen, false);
   askForCode("13800000002");
-  const std::string code = smsCode("13800000002");
+  const std::string code = server.smsCode("13800000002");
   fill(field("短信验证码"), code == "000000" ? "111111" : "000000");
   fill(field("输入新密码"), "x");
   fill(field("确认密码"), "x");

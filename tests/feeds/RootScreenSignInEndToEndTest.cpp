@@ -21,10 +21,9 @@ class RootScreenSignInEndToEndTest : public RootScreenMemberTest {
     fill("输入手机号码", phone);
     tap("获取验证码");
     ASSERT_TRUE(runUntil([&] { return kit::Toast::lastMessage() == "验证码已发送"; }));
-    httplib::Client client("127.0.0.1", server.port());
-    auto sms = client.Get("/__sms?phone=" + phone);
-    ASSERT_TRUE(sms && sms->status == 200);
-    fill("短信验证码", kit::Json::parse(sms->body).value("code", ""));
+    const std::string code = server.smsCode(phone);
+    ASSERT_FALSE(code.empty()) << "no code sent to " << phone;
+    fill("短信验证码", code);
     fill("设置密码6-10位", "secret1");
     fill("确认密码", "secret1");
     fill("设置昵称", nickname);
@@ -389,10 +388,9 @@ TEST_F(RootScreenSignInEndToEndTest, ARegistrationFromADetailScreenEndsWithAUsab
       fill("输入手机号码", phone);
       tap("获取验证码");
       ASSERT_TRUE(runUntil([&] { return kit::Toast::lastMessage() == "验证码已发送"; }));
-      httplib::Client client("127.0.0.1", server.port());
-      auto sms = client.Get("/__sms?phone=" + phone);
-      ASSERT_TRUE(sms && sms->status == 200);
-      fill("短信验证码", kit::Json::parse(sms->body).value("code", ""));
+      const std::string code = server.smsCode(phone);
+      ASSERT_FALSE(code.empty()) << "no code sent to " << phone;
+      fill("短信验证码", code);
       fill("设置密码6-10位", "secret1");
       fill("确认密码", "secret1");
       fill("设置昵称", "没等答复的");

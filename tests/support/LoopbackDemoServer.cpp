@@ -71,6 +71,16 @@ std::vector<kit::Json> LoopbackDemoServer::requestsTo(const std::string& path) c
   return out;
 }
 
+std::string LoopbackDemoServer::smsCode(const std::string& phone) const {
+  httplib::Client client("127.0.0.1", port());
+  auto answer = client.Get("/__sms?phone=" + phone);
+  if (!answer || answer->status != 200) return "";
+  const kit::Json sent = kit::Json::parse(answer->body, nullptr, false);
+  if (!sent.is_object()) return "";
+  const auto code = sent.find("code");
+  return code != sent.end() && code->is_string() ? code->get<std::string>() : "";
+}
+
 bool LoopbackDemoServer::runUntil(kit::testing::TestHome& home, kit::Window& window,
                                   const std::function<bool()>& done, double seconds, double step) {
   for (double t = 0; t < seconds; t += step) {

@@ -58,6 +58,9 @@ class LoopbackDemoServer {
   std::vector<kit::Json> requestLog() const;
   // Those for `path`.
   std::vector<kit::Json> requestsTo(const std::string& path) const;
+  // The SMS code the server last sent to `phone`, read where a tester reads it ("/__sms");
+  // empty when none was sent or the answer cannot be read.
+  std::string smsCode(const std::string& phone) const;
 
   // Runs the main loop (answers arrive on real time) and moves the manual clock by `step` a
   // turn, laying `window` out before each look, until `done` or `seconds` of clock time went by;
