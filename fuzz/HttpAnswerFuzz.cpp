@@ -9,8 +9,6 @@
 // Input: one byte picking the status line (interim answers included), one picking the body
 // limit, then the rest of the answer as sent: header lines, the blank line, the body.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +26,7 @@
 #include "kit/net/CookieStorage.h"
 #include "kit/net/CurlTransport.h"
 #include "kit/net/HttpResponse.h"
+#include "kit/testing/LoopbackSocket.h"
 
 namespace {
 
@@ -54,17 +53,10 @@ const std::size_t kLimits[] = {0, 1, 16, 1024, kit::BodyLimits::kDefaultDownload
 class Peer {
  public:
   Peer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) ||
-        ::listen(listener_, 8)) {
-      std::abort();
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/answer";
+    int port = 0;
+    listener_ = kit::testing::bindLoopbackSocket(port);
+    if (listener_ < 0 || ::listen(listener_, 8)) std::abort();
+    url_ = "http://127.0.0.1:" + std::to_string(port) + "/answer";
     std::thread([this] { serve(); }).detach();  // lives as long as the process
   }
 

@@ -2,24 +2,19 @@
 // A loopback port nobody listens on, for tests of refused connections: bound, read and closed
 // again, so a connection to it is refused at once.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
+
+#include "kit/testing/LoopbackSocket.h"
 
 namespace kit::testing {
 
 inline int closedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
+  int port = 0;
+  const int fd = bindLoopbackSocket(port);
+  EXPECT_GE(fd, 0) << "no loopback socket";
+  if (fd >= 0) ::close(fd);
+  return port;
 }
 
 }  // namespace kit::testing

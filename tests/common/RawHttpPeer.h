@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,19 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "kit/testing/LoopbackSocket.h"
+
 namespace mirthly::testing {
 
 class RawHttpPeer {
  public:
   explicit RawHttpPeer(std::string answer) : answer_(std::move(answer)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    fd_ = kit::testing::bindLoopbackSocket(port_);
+    EXPECT_GE(fd_, 0) << "no loopback socket";
     ::listen(fd_, 8);
     thread_ = std::thread([this] { serve(); });
   }

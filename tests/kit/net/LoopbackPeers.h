@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "kit/foundation/RunLoop.h"
+#include "kit/testing/LoopbackSocket.h"
 
 namespace kit::testing {
 
@@ -63,15 +62,8 @@ class LoopbackServer {
 class LoopbackSocket {
  public:
   explicit LoopbackSocket(bool listen) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    fd_ = bindLoopbackSocket(port_);
+    EXPECT_GE(fd_, 0) << "no loopback socket";
     if (listen) ::listen(fd_, 8);
   }
   ~LoopbackSocket() { close(); }
@@ -149,14 +141,8 @@ class RecordingPeer {
 class DroppingPeer {
  public:
   explicit DroppingPeer(std::string dropPath) : dropPath_(std::move(dropPath)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    fd_ = bindLoopbackSocket(port_);
+    EXPECT_GE(fd_, 0) << "no loopback socket";
     ::listen(fd_, 8);
     acceptor_ = std::thread([this] { acceptLoop(); });
   }
