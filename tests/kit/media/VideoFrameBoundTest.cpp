@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -14,6 +13,7 @@
 #include "kit/media/VideoPlayer.h"
 #include "kit/testing/TestHome.h"
 #include "server/ClipMaker.h"
+#include "tests/kit/media/ClipFileTest.h"
 
 namespace {
 
@@ -42,26 +42,7 @@ long long statusField(const char* name) {
 }
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-class VideoFrameBoundTest : public ::testing::Test {
- protected:
-  std::string file(const std::string& name, const std::string& bytes) {
-    const auto path = home.path() / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return "file://" + path.string();
-  }
-  bool waitFor(const std::function<bool()>& done, double seconds = 20) {
-    const auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds))
-        return false;
-      kit::RunLoop::main().runUntil(done, 0.01);
-      home.advance(0.01);
-    }
-    return true;
-  }
-
-  kit::testing::TestHome home;
-};
+using VideoFrameBoundTest = kit::testing::ClipFileTest;
 
 TEST_F(VideoFrameBoundTest, AClipDeclaringMoreThanAPicturesPixelsFailsBeforeItsFramesAreMade) {
   ClipMaker::Options options;
@@ -101,7 +82,7 @@ TEST_F(VideoFrameBoundTest, AClipDeclaringMoreThanAPicturesPixelsFailsBeforeItsF
     // A main thread busy for a while: the refusal must not wait for it to stop the pipeline.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(waitFor(
-        [&] { return player->state() == State::Failed || player->state() == State::Ended; }));
+        [&] { return player->state() == State::Failed || player->state() == State::Ended; }, 20));
     EXPECT_EQ(player->state(), c.plays ? State::Ended : State::Failed);
     EXPECT_EQ(player->framesShown() > 0, c.plays);
     player.reset();

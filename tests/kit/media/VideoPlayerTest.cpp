@@ -8,11 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -25,6 +23,7 @@
 #include "kit/testing/ClosedPort.h"
 #include "kit/testing/TestHome.h"
 #include "server/ClipMaker.h"
+#include "tests/kit/media/ClipFileTest.h"
 #include "tests/support/LoopbackDemoServer.h"
 
 namespace {
@@ -64,31 +63,7 @@ bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
   return true;
 }
 
-class VideoPlayerTest : public ::testing::Test {
- protected:
-  std::string file(const std::string& name, const std::string& bytes) {
-    const auto path = home.path() / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return "file://" + path.string();
-  }
-  // Turns the loop (real time for GStreamer, the manual clock along for the timers) until
-  // `done` or `seconds` of real time passed.
-  bool waitFor(const std::function<bool()>& done, double seconds = 10) {
-    const auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds))
-        return false;
-      kit::RunLoop::main().runUntil(done, 0.01);
-      home.advance(0.01);
-    }
-    return true;
-  }
-  void idle(double seconds) {
-    waitFor([] { return false; }, seconds);
-  }
-
-  kit::testing::TestHome home;
-};
+using VideoPlayerTest = kit::testing::ClipFileTest;
 
 TEST_F(VideoPlayerTest, PlaysPausesAndReleasesEverythingOnStop) {
   const std::string& clip = clipBytes(3);
