@@ -3,6 +3,7 @@
 // table's reload and the row-height queries that follow it.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -100,6 +101,50 @@ BENCHMARK(BM_PageIntoLongList)
     ->Iterations(50)
     ->Unit(benchmark::kMillisecond);
 
+// One cold launch against `server` up to the first painted frame with recommend rows, waiting
+// at most `turns` turns of the loop; setting up and tearing down are left out of the timing.
+// How many records the recommend list then holds; none when no row showed.
+std::optional<size_t> launchToFirstRows(benchmark::State& state,
+                                        const mirthly::server::DemoServer& server, int turns) {
+  state.PauseTiming();
+  auto home = std::make_unique<kit::testing::TestHome>();
+  resetApp();
+  kit::Configuration::shared().reset();
+  for (const char* key : {"api_host", "web_host", "image_host", "update_host"}) {
+    kit::Configuration::shared().set(key, server.baseUrl());
+  }
+  mirthly::MirthlyManager::setApiHost(server.baseUrl());
+  state.ResumeTiming();
+
+  auto delegate = std::make_shared<mirthly::AppDelegate>();
+  kit::Application::shared().setDelegate(delegate);
+  kit::Application::shared().launch();
+  home->advance(10);
+  auto nav = std::dynamic_pointer_cast<kit::NavigationController>(
+      delegate->window()->rootViewController());
+  auto root = std::dynamic_pointer_cast<mirthly::ViewController>(nav->viewControllers().front());
+  auto recommend = std::dynamic_pointer_cast<mirthly::ChannelFeedScreen>(
+      root->containerVC()->childControllers().front());
+  auto shown = [&] { return !recommend->tableView()->visibleCells().empty(); };
+  for (int i = 0; i < turns && !shown(); ++i) {
+    kit::RunLoop::main().runUntil([&] { return !recommend->dataArray().empty(); }, 0.005);
+    home->advance(0.05);
+    delegate->window()->layoutPass();
+  }
+  auto frame = kit::Renderer::render(*delegate->window());
+  benchmark::DoNotOptimize(frame);
+  std::optional<size_t> records;
+  if (shown()) records = recommend->dataArray().size();
+
+  state.PauseTiming();
+  kit::Application::shared().setDelegate(nullptr);
+  delegate.reset();
+  resetApp();
+  home.reset();
+  state.ResumeTiming();
+  return records;
+}
+
 // Launch to the first painted frame that shows recommend rows, against the demo server on
 // loopback. The manual clock skips the splash and the refresh's start delays (time the app
 // waits on purpose); what is measured is the app's own work and the network round trips.
@@ -112,41 +157,7 @@ void BM_ColdStartToFirstRecommendRows(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    state.PauseTiming();
-    auto home = std::make_unique<kit::testing::TestHome>();
-    resetApp();
-    kit::Configuration::shared().reset();
-    for (const char* key : {"api_host", "web_host", "image_host", "update_host"}) {
-      kit::Configuration::shared().set(key, server.baseUrl());
-    }
-    mirthly::MirthlyManager::setApiHost(server.baseUrl());
-    state.ResumeTiming();
-
-    auto delegate = std::make_shared<mirthly::AppDelegate>();
-    kit::Application::shared().setDelegate(delegate);
-    kit::Application::shared().launch();
-    home->advance(10);
-    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(
-        delegate->window()->rootViewController());
-    auto root = std::dynamic_pointer_cast<mirthly::ViewController>(nav->viewControllers().front());
-    auto recommend = std::dynamic_pointer_cast<mirthly::ChannelFeedScreen>(
-        root->containerVC()->childControllers().front());
-    auto shown = [&] { return !recommend->tableView()->visibleCells().empty(); };
-    for (int i = 0; i < 2000 && !shown(); ++i) {
-      kit::RunLoop::main().runUntil([&] { return !recommend->dataArray().empty(); }, 0.005);
-      home->advance(0.05);
-      delegate->window()->layoutPass();
-    }
-    auto frame = kit::Renderer::render(*delegate->window());
-    benchmark::DoNotOptimize(frame);
-    if (!shown()) state.SkipWithError("no recommend rows");
-
-    state.PauseTiming();
-    kit::Application::shared().setDelegate(nullptr);
-    delegate.reset();
-    resetApp();
-    home.reset();
-    state.ResumeTiming();
+    if (!launchToFirstRows(state, server, 2000)) state.SkipWithError("no recommend rows");
   }
   server.stop();
 }
@@ -179,42 +190,9 @@ void BM_ColdStartToFirstRowsOfALongList(benchmark::State& state) {
   }
   state.counters["answer_MB"] = static_cast<double>(body.size()) / 1e6;
   for (auto _ : state) {
-    state.PauseTiming();
-    auto home = std::make_unique<kit::testing::TestHome>();
-    resetApp();
-    kit::Configuration::shared().reset();
-    for (const char* key : {"api_host", "web_host", "image_host", "update_host"}) {
-      kit::Configuration::shared().set(key, server.baseUrl());
-    }
-    mirthly::MirthlyManager::setApiHost(server.baseUrl());
-    state.ResumeTiming();
-
-    auto delegate = std::make_shared<mirthly::AppDelegate>();
-    kit::Application::shared().setDelegate(delegate);
-    kit::Application::shared().launch();
-    home->advance(10);
-    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(
-        delegate->window()->rootViewController());
-    auto root = std::dynamic_pointer_cast<mirthly::ViewController>(nav->viewControllers().front());
-    auto recommend = std::dynamic_pointer_cast<mirthly::ChannelFeedScreen>(
-        root->containerVC()->childControllers().front());
-    auto shown = [&] { return !recommend->tableView()->visibleCells().empty(); };
-    for (int i = 0; i < 20000 && !shown(); ++i) {
-      kit::RunLoop::main().runUntil([&] { return !recommend->dataArray().empty(); }, 0.005);
-      home->advance(0.05);
-      delegate->window()->layoutPass();
-    }
-    auto frame = kit::Renderer::render(*delegate->window());
-    benchmark::DoNotOptimize(frame);
-    if (recommend->dataArray().size() != static_cast<size_t>(state.range(0)))
+    const auto records = launchToFirstRows(state, server, 20000);
+    if (records != static_cast<size_t>(state.range(0)))
       state.SkipWithError("the long list did not arrive whole");
-
-    state.PauseTiming();
-    kit::Application::shared().setDelegate(nullptr);
-    delegate.reset();
-    resetApp();
-    home.reset();
-    state.ResumeTiming();
   }
   server.stop();
 }
