@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +19,7 @@
 #include "kit/layout/LayoutRules.h"
 #include "kit/services/Configuration.h"
 #include "kit/testing/TestHome.h"
+#include "kit/testing/TouchDriver.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -43,6 +46,18 @@ class CellTest : public ::testing::Test {
   kit::testing::TestHome home;
   kit::ScopedFixedTextMetrics metrics;
 };
+
+// Lets the loop run until `done` holds: downloads, decodes and album writes answer from other
+// threads. Up to ten seconds of real time, so a loaded machine is not taken for a fault.
+template <class Done>
+bool runUntil(kit::testing::TouchDriver& finger, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    finger.wait(0.05);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
 
 // The first T under `root` (itself included, depth first) that `matches`.
 template <class T>

@@ -97,16 +97,6 @@ class DecodeThreadTest : public CellTest {
     kit::PhotoAlbum::shared().setFolder({});
   }
 
-  template <class Done>
-  bool runUntil(TouchDriver& finger, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      finger.wait(0.05);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-  }
-
   // The row's own bundle pictures decode as it is filled: only what the touches start counts.
   void forgetDecodes() {
     std::lock_guard lock(mutex);

@@ -91,18 +91,6 @@ class GlimPhotoBrowserTest : public CellTest {
   }
   ~GlimPhotoBrowserTest() override { kit::PhotoAlbum::shared().setFolder({}); }
 
-  // Lets the loop run until `done` holds: downloads and album writes answer from other threads.
-  // Up to ten seconds of real time, so a loaded machine is not taken for a fault.
-  template <class Done>
-  bool runUntil(TouchDriver& finger, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      finger.wait(0.05);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-  }
-
   // The browser's own button at (x, y); the pages below hold buttons of their own.
   std::shared_ptr<kit::Button> button(const std::shared_ptr<GlimPhotoBrowser>& browser, double x,
                                       double y) {
