@@ -16,8 +16,8 @@ namespace {
 
 class RootScreenSignInEndToEndTest : public RootScreenMemberTest {
  protected:
-  // On the registration screen: the form filled with the code the server sent, and sent.
-  void registerOnTheForm(const std::string& phone, const std::string& nickname) {
+  // On the registration screen: a code asked for `phone`, and the form filled with it and sent.
+  void sendTheForm(const std::string& phone, const std::string& nickname) {
     fill("输入手机号码", phone);
     tap("获取验证码");
     ASSERT_TRUE(runUntil([&] { return kit::Toast::lastMessage() == "验证码已发送"; }));
@@ -28,6 +28,10 @@ class RootScreenSignInEndToEndTest : public RootScreenMemberTest {
     fill("确认密码", "secret1");
     fill("设置昵称", nickname);
     tap("注册账号");
+  }
+  // The same, waited for until the member is signed in.
+  void registerOnTheForm(const std::string& phone, const std::string& nickname) {
+    ASSERT_NO_FATAL_FAILURE(sendTheForm(phone, nickname));
     ASSERT_TRUE(runUntil([&] { return MemberSession::isLoggedIn(); }));
     settle(1);
   }
@@ -385,16 +389,7 @@ TEST_F(RootScreenSignInEndToEndTest, ARegistrationFromADetailScreenEndsWithAUsab
       EXPECT_EQ(nav->viewControllers().size(), 1u) << "back at the root";
     } else {
       control({{"action", "delay"}, {"path", "/Login/GoRegister"}, {"seconds", 2}, {"times", 1}});
-      fill("输入手机号码", phone);
-      tap("获取验证码");
-      ASSERT_TRUE(runUntil([&] { return kit::Toast::lastMessage() == "验证码已发送"; }));
-      const std::string code = server.smsCode(phone);
-      ASSERT_FALSE(code.empty()) << "no code sent to " << phone;
-      fill("短信验证码", code);
-      fill("设置密码6-10位", "secret1");
-      fill("确认密码", "secret1");
-      fill("设置昵称", "没等答复的");
-      tap("注册账号");
+      ASSERT_NO_FATAL_FAILURE(sendTheForm(phone, "没等答复的"));
       tap("返回");
       ASSERT_EQ(nav->viewControllers().size(), 2u);
       ASSERT_FALSE(MemberSession::isLoggedIn()) << "answered before the member left";
