@@ -98,23 +98,26 @@ void ViewController::isGetNewUserReward() {
 }
 
 void ViewController::isOldUser() {
-  memberRequests_.add(MirthlyRequest("/Info/UpdateTerminalInfo")
-                          .setForm({{"terminalID", MirthlyManager::getUUID()},
-                                    {"terminalType", MirthlyManager::deviceString()},
-                                    {"key", MirthlyManager::dateString()}})
-                          .send(kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
-                            if (reply.status() == "o") {
-                              if (MemberSession::isLoggedIn()) {
-                                self.showSmallRedBag();
-                                return;
-                              }
-                            } else {
-                              auto& defaults = kit::UserDefaults::standard();
-                              defaults.setBool(MemberSession::kOlder, false);
-                              defaults.synchronize();
-                            }
-                            self.signIn().presentCard(PopupViewTypeNewMemberPacket);
-                          })));
+  // The server records the terminal: a write, sent once (a dropped connection fails it quietly).
+  MirthlyRequest("/Info/UpdateTerminalInfo")
+      .setForm({{"terminalID", MirthlyManager::getUUID()},
+                {"terminalType", MirthlyManager::deviceString()},
+                {"key", MirthlyManager::dateString()}})
+      .sendWrite([weak = std::weak_ptr<ViewController>(self())](const ApiReply& reply) {
+        const bool known = reply.status() == "o";
+        if (!known) {
+          auto& defaults = kit::UserDefaults::standard();
+          defaults.setBool(MemberSession::kOlder, false);
+          defaults.synchronize();
+        }
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (known && MemberSession::isLoggedIn()) {
+          screen->showSmallRedBag();
+          return;
+        }
+        screen->signIn().presentCard(PopupViewTypeNewMemberPacket);
+      });
 }
 
 bool ViewController::showSmallRedBag() {
@@ -170,22 +173,25 @@ void ViewController::didClickOnImageIndex(long index) {
 }
 
 void ViewController::getNewUserReward() {
-  memberRequests_.add(MirthlyRequest("/Info/GetMyReward")
-                          .setForm({{"key", MirthlyManager::dateString()}})
-                          .send(kit::weakly(this, [](ViewController& self, const ApiReply& reply) {
-                            // A refused reward (already taken, not signed in) must not show money
-                            // that never arrived, nor mark the packet as taken.
-                            if (!reply.isSuccess()) return;
-                            self.removeSmallRedBag();
-                            self.signIn().dismissCard();
-                            auto& defaults = kit::UserDefaults::standard();
-                            defaults.setBool(MemberSession::kIsGet, true);
-                            defaults.synchronize();
-                            self.signIn().presentCard(
-                                PopupViewTypeMoneyCredited,
-                                kit::format("%@元", reply.value("InviteIncome")));
-                            self.GetCurrMemberInfo();
-                          })));
+  // The server credits the reward on each request it reads: sent once, so a dropped connection
+  // fails the claim (nothing shows, the packet stays to be taken) instead of crediting twice.
+  MirthlyRequest("/Info/GetMyReward")
+      .setForm({{"key", MirthlyManager::dateString()}})
+      .sendWrite([weak = std::weak_ptr<ViewController>(self())](const ApiReply& reply) {
+        // A refused reward (already taken, not signed in) must not show money that never
+        // arrived, nor mark the packet as taken.
+        if (!reply.isSuccess()) return;
+        auto& defaults = kit::UserDefaults::standard();
+        defaults.setBool(MemberSession::kIsGet, true);
+        defaults.synchronize();
+        auto screen = weak.lock();
+        if (!screen) return;
+        screen->removeSmallRedBag();
+        screen->signIn().dismissCard();
+        screen->signIn().presentCard(PopupViewTypeMoneyCredited,
+                                     kit::format("%@元", reply.value("InviteIncome")));
+        screen->GetCurrMemberInfo();
+      });
 }
 
 void ViewController::GetCurrMemberInfo() {

@@ -222,5 +222,77 @@ TEST_F(RootScreenMemberEndToEndTest, ACancelledShareOrARefusedRewardCreditsNothi
   EXPECT_FALSE(redBagShows());
 }
 
+// The server reads the request and drops its connection without an answer, once; a copy sent
+// again would be answered as usual. The connections of the requests before are kept to be reused,
+// which is where a transport that sends again on a new connection would send twice: a second
+// reward request is money credited twice. A dropped request fails quietly and changes nothing.
+TEST_F(RootScreenMemberEndToEndTest, ARewardOrTerminalRequestWhoseConnectionDropsWentOutOnce) {
+  struct Case {
+    const char* path;
+    // Up to the request, the fault set just before it goes.
+    std::function<void()> reach;
+    // What shows after its failure.
+    std::function<void()> check;
+  };
+  auto dropNext = [&](const char* path) {
+    control({{"action", "close"}, {"path", path}, {"times", 1}});
+  };
+  const Case cases[] = {
+      {"/Info/UpdateTerminalInfo",
+       [&] {
+         // Asked at start-up once the server said the packet was not taken.
+         dropNext("/Info/UpdateTerminalInfo");
+         launch();
+       },
+       [&] {
+         EXPECT_FALSE(newMemberCardShows());
+         EXPECT_FALSE(redBagShows());
+         EXPECT_FALSE(storedBool(MemberSession::kOlder).has_value());
+       }},
+      {"/Info/GetMyReward",
+       [&] {
+         // The small red bag on the screen, then a sign-in from "my", which brings the cash
+         // card over it.
+         relaunch();
+         closeStartUpCard();
+         ASSERT_TRUE(redBagShows());
+         tapImage("my");
+         signInByPhone(kDemoPassword);
+         ASSERT_TRUE(runUntil([&] { return cashCardShows(); }));
+         settle();
+         ASSERT_TRUE(redBagShows());
+         kit::Configuration::shared().set("share_result", "success");
+         dropNext("/Info/GetMyReward");
+         tap("分享并领取");
+       },
+       [&] {
+         EXPECT_FALSE(moneyCardShows());
+         EXPECT_FALSE(labelWithText("+0.5元"));
+         EXPECT_FALSE(MemberSession::isGet());
+         // The small red bag stays to try again with.
+         EXPECT_TRUE(redBagShows());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    c.reach();
+    ASSERT_TRUE(runUntil([&] { return !requestsTo(c.path).empty(); }));
+    // Time for the failure to arrive, and for a copy sent again to reach the server's log.
+    kit::RunLoop::main().runUntil([] { return false; }, 0.5);
+    settle();
+    EXPECT_EQ(requestsTo(c.path).size(), 1u);
+    c.check();
+  }
+
+  // The next try is answered: the reward is credited once.
+  tapImage("redbag");
+  ASSERT_TRUE(cashCardShows());
+  tap("分享并领取");
+  ASSERT_TRUE(runUntil([&] { return moneyCardShows(); }));
+  EXPECT_TRUE(labelWithText("+0.5元"));
+  EXPECT_TRUE(MemberSession::isGet());
+  EXPECT_EQ(requestsTo("/Info/GetMyReward").size(), 2u);
+}
+
 }  // namespace
 }  // namespace mirthly
