@@ -103,10 +103,12 @@ void AlertView::build() {
   messageLabel->setText(shownText(message_));
   messageLabel->setTag(2);
   // Title and message scroll between the panel's top and its buttons when they are taller than
-  // the room the window leaves: the buttons stay on the screen whatever the texts.
+  // the room the window leaves: the buttons stay on the screen whatever the texts. The area
+  // clips what it holds, so lines scrolled out of it are not drawn over the buttons.
   auto textArea = ScrollView::create();
   textArea->setTag(kTextAreaTag);
   textArea->setAlwaysBounceVertical(false);
+  textArea->setClipsToBounds(true);
   textArea->addSubview(titleLabel);
   textArea->addSubview(messageLabel);
   panel_->addSubview(textArea);
