@@ -146,9 +146,9 @@ double GlimBrowserImageView::clampScale(double scale) const {
 }
 
 void GlimBrowserImageView::doubleTapToZoomWithScale(double scale) {
-  // Zoomed in, the picture keeps its vertical offset (a tall one stays at its top, where the
-  // member reads it) and is centred across; the scroll view's own zoom would keep the middle.
-  const double top = contentOffset().y;
+  // Zoomed in, the picture shows from its top (where a tall one is read from), centred across,
+  // however far the page was scrolled: the offset the page had would land the doubled picture
+  // on neither its top nor the part the member was looking at.
   kit::View::animate(kDoubleTapZoomSeconds, [&] {
     setZoomScale(scale, false);
     if (zoomScale() <= 1) return;
@@ -156,7 +156,7 @@ void GlimBrowserImageView::doubleTapToZoomWithScale(double scale) {
     const kit::Point high = maximumContentOffset();
     setContentOffset(
         {std::clamp((contentSize().width - bounds().width()) / 2, low.x, std::max(low.x, high.x)),
-         std::clamp(top, low.y, std::max(low.y, high.y))});
+         low.y});
   });
 }
 

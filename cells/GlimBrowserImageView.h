@@ -37,7 +37,7 @@ class GlimBrowserImageView : public kit::ScrollView {
 
   // Whether the page is zoomed away from 1 (within a hair, as animations land on 1 exactly).
   bool isScaled() const;
-  // Zooms to `scale` over 0.5 s, the middle of what is visible staying in the middle.
+  // Zooms to `scale` over 0.5 s. Zoomed in, the picture shows from its top, centred across.
   void doubleTapToZoomWithScale(double scale);
   // Back to scale 1 at once.
   void eliminateScale();

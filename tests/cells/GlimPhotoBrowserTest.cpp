@@ -317,6 +317,54 @@ TEST_F(GlimPhotoBrowserTest, DoubleTapAndPinchZoomThePageAndATapClosesIntoTheRow
   EXPECT_FALSE(kit::Application::shared().isStatusBarHidden());
 }
 
+// A double tap zooms a tall picture in to show its top, centred across, wherever the member had
+// scrolled the page.
+TEST_F(GlimPhotoBrowserTest, DoubleTapOnAScrolledTallPictureShowsItsTopCentredAcross) {
+  auto rows = longRow();
+  TouchDriver finger(*rows->window);
+  finger.tap(*partsOf(*rows->row(0)).media);
+  finger.wait(0.5);
+  auto browser = findIn<GlimPhotoBrowser>(rows->window);
+  ASSERT_TRUE(browser);
+  auto page = findIn<GlimBrowserImageView>(browser);
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(runUntil(finger, [&] { return !page->isLoading(); }));
+  rows->window->layoutPass();
+  ASSERT_EQ(page->contentSize(), (kit::Size{320, 1280}));
+  // The picture as drawn now, in window points: its layer's and the page's drawn values, the
+  // page's visible top left being where the page's frame puts it.
+  const auto drawnPicture = [&] {
+    const double now = kit::RunLoop::main().now();
+    const auto picture = page->imageView()->layer()->presentation(now);
+    const auto shown = page->layer()->presentation(now);
+    const kit::Point corner =
+        page->superview()->convertPointTo(page->frame().origin, rows->window.get());
+    const double width = picture.bounds.size.width * picture.transform.a;
+    const double height = picture.bounds.size.height * picture.transform.d;
+    return kit::Rect{corner.x + picture.position.x - width / 2 - shown.bounds.minX(),
+                     corner.y + picture.position.y - height / 2 - shown.bounds.minY(), width,
+                     height};
+  };
+  for (const double scrolled : {0.0, 300.0}) {
+    SCOPED_TRACE(scrolled);
+    // Scrolled by a finger that rests before it lifts, so the page does not glide on.
+    if (scrolled > 0) finger.drag({160, 450}, {0, -scrolled}, 0.5);
+    finger.wait(0.5);
+    ASSERT_NEAR(page->contentOffset().y, scrolled, 12);
+    ASSERT_NEAR(drawnPicture().minY(), -page->contentOffset().y, 1e-6);
+    finger.doubleTap({160, 300});
+    finger.wait(GlimBrowserImageView::kDoubleTapZoomSeconds + 0.05);
+    ASSERT_DOUBLE_EQ(page->zoomScale(), 2);
+    const kit::Rect picture = drawnPicture();
+    EXPECT_NEAR(picture.size.width, 640, 1e-6);
+    EXPECT_NEAR(picture.minY(), 0, 1e-6);
+    EXPECT_NEAR(picture.midX(), 160, 1e-6);
+    finger.doubleTap({160, 300});
+    finger.wait(GlimBrowserImageView::kDoubleTapZoomSeconds + 0.05);
+    ASSERT_FALSE(page->isScaled());
+  }
+}
+
 // A viewer opened straight, on a GIF whose full-size download fails.
 class GifRow : public GlimPhotoBrowserDelegate {
  public:
