@@ -361,51 +361,55 @@ void GlimPhotoBrowser::save() {
     showNotice(kSaveFailed);
     return;
   }
+  // The spinner shows from the tap, as reading and decoding a large picture takes a while. The
+  // save then runs to its end whether or not the viewer is still open, and ends its own spinner.
+  SaveRun run{gif, startSpinner(), current};
   loader.queryDiskCache(address, gif ? kit::ImageDecoding::None : kit::ImageDecoding::Still,
-                        kit::weakly(this, [gif](GlimPhotoBrowser& self, const kit::ImagePtr& image,
-                                                const std::optional<std::string>& data) {
-                          self.saveFound(gif, image, data, true);
-                        }));
+                        [run](const kit::ImagePtr& image, const std::optional<std::string>& data) {
+                          saveFound(run, image, data, true);
+                        });
 }
 
-void GlimPhotoBrowser::saveFound(bool gif, const kit::ImagePtr& image,
+std::shared_ptr<kit::View> GlimPhotoBrowser::startSpinner() {
+  auto window = kit::Application::shared().keyWindow();
+  if (!window) return nullptr;
+  auto spinner = kit::ActivityIndicatorView::create(kit::ActivityIndicatorStyle::WhiteLarge);
+  spinner->setCenter(window->bounds().center());
+  window->addSubview(spinner);
+  spinner->startAnimating();
+  return spinner;
+}
+
+void GlimPhotoBrowser::saveFound(const SaveRun& run, const kit::ImagePtr& image,
                                  const std::optional<std::string>& data, bool fromDisk) {
   // A picture only this viewer downloaded is saved from the bytes it came as.
-  auto current = page(currentImageIndex_);
+  auto current = run.page.lock();
   if (!data && fromDisk && current && current->downloadedData()) {
     kit::ImageLoader::shared().decodeImageData(
-        *current->downloadedData(), gif ? kit::ImageDecoding::None : kit::ImageDecoding::Still,
-        kit::weakly(this, [gif](GlimPhotoBrowser& self, const kit::ImagePtr& decoded,
-                                const std::optional<std::string>& bytes) {
-          self.saveFound(gif, decoded, bytes, false);
-        }));
+        *current->downloadedData(), run.gif ? kit::ImageDecoding::None : kit::ImageDecoding::Still,
+        [run](const kit::ImagePtr& decoded, const std::optional<std::string>& bytes) {
+          saveFound(run, decoded, bytes, false);
+        });
     return;
   }
-  if (!data || (!gif && !image)) {
-    showNotice(kSaveFailed);
+  if (!data || (!run.gif && !image)) {
+    finishSave(run.spinner, std::string("no picture"));
     return;
   }
-  auto window = kit::Application::shared().keyWindow();
-  if (window) {
-    auto spinner = kit::ActivityIndicatorView::create(kit::ActivityIndicatorStyle::WhiteLarge);
-    spinner->setCenter(window->bounds().center());
-    window->addSubview(spinner);
-    spinner->startAnimating();
-    spinner_ = spinner;
-  }
-  auto done =
-      kit::weakly(this, [](GlimPhotoBrowser& self, const std::filesystem::path&,
-                           const std::optional<std::string>& error) { self.finishSave(error); });
-  if (gif) {
+  auto done = [spinner = run.spinner](const std::filesystem::path&,
+                                      const std::optional<std::string>& error) {
+    finishSave(spinner, error);
+  };
+  if (run.gif) {
     kit::PhotoAlbum::shared().writeImageData(*data, std::move(done));
   } else {
     kit::PhotoAlbum::shared().saveImage(image, std::move(done));
   }
 }
 
-void GlimPhotoBrowser::finishSave(const std::optional<std::string>& error) {
-  if (spinner_) spinner_->removeFromSuperview();
-  spinner_.reset();
+void GlimPhotoBrowser::finishSave(const std::shared_ptr<kit::View>& spinner,
+                                  const std::optional<std::string>& error) {
+  if (spinner) spinner->removeFromSuperview();
   showNotice(error ? kSaveFailed : kSaved);
 }
 

@@ -72,12 +72,21 @@ class GlimPhotoBrowser : public kit::View, public kit::ScrollViewDelegate {
   void setupImageOfImageViewForIndex(long index);
   void showFirstImage();
   void tapClose(GlimBrowserImageView& page);
-  void showNotice(const std::string& text);
+  static void showNotice(const std::string& text);
+  // One save, from the tap to the album's answer: it needs nothing of the viewer but the page it
+  // may take downloaded bytes from.
+  struct SaveRun {
+    bool gif = false;
+    std::shared_ptr<kit::View> spinner;  // in the key window until the save ends; may be null
+    std::weak_ptr<GlimBrowserImageView> page;
+  };
+  static std::shared_ptr<kit::View> startSpinner();
   // The picture to save, once read (and, unless it is a GIF, decoded) off the main thread: from
   // the disk cache, else from what the page downloaded.
-  void saveFound(bool gif, const kit::ImagePtr& image, const std::optional<std::string>& data,
-                 bool fromDisk);
-  void finishSave(const std::optional<std::string>& error);
+  static void saveFound(const SaveRun& run, const kit::ImagePtr& image,
+                        const std::optional<std::string>& data, bool fromDisk);
+  static void finishSave(const std::shared_ptr<kit::View>& spinner,
+                         const std::optional<std::string>& error);
   std::shared_ptr<GlimBrowserImageView> page(long index) const;
   kit::Rect sourceRectInSelf() const;
   void dismissed();
@@ -103,7 +112,6 @@ class GlimPhotoBrowser : public kit::View, public kit::ScrollViewDelegate {
   // A dark band under the caption and the buttons: white text stays readable over a white
   // picture.
   std::shared_ptr<kit::View> toolbarBacking_;
-  std::shared_ptr<kit::View> spinner_;
   std::shared_ptr<ShareSession> share_;
   kit::ObserverToken windowFrame_;
 };

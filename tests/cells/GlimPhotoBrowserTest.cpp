@@ -6,8 +6,11 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "CellTestSupport.h"
@@ -23,6 +26,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/media/ImageCache.h"
+#include "kit/media/ImageData.h"
 #include "kit/media/ImageLoader.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/media/PngCodec.h"
@@ -31,6 +35,7 @@
 #include "kit/services/ShareService.h"
 #include "kit/testing/FakeTransport.h"
 #include "kit/testing/TouchDriver.h"
+#include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -362,6 +367,107 @@ TEST_F(GlimPhotoBrowserTest, DoubleTapOnAScrolledTallPictureShowsItsTopCentredAc
     finger.doubleTap({160, 300});
     finger.wait(GlimBrowserImageView::kDoubleTapZoomSeconds + 0.05);
     ASSERT_FALSE(page->isScaled());
+  }
+}
+
+// Holds every decode on the image loader's threads while closed. Shared with the decode hook, so
+// a thread still waking in it finds it alive; the hook goes and the gate opens with the holder.
+class DecodeGate {
+ public:
+  DecodeGate() {
+    kit::setImageDecodeObserverForTesting([state = state_](std::string_view) {
+      std::unique_lock lock(state->mutex);
+      ++state->held;
+      state->changed.wait(lock, [&] { return state->open; });
+      --state->held;
+    });
+  }
+  ~DecodeGate() {
+    kit::setImageDecodeObserverForTesting({});
+    release();
+  }
+  void close() {
+    std::lock_guard lock(state_->mutex);
+    state_->open = false;
+  }
+  void release() {
+    std::lock_guard lock(state_->mutex);
+    state_->open = true;
+    state_->changed.notify_all();
+  }
+  int held() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->held;
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = true;
+    int held = 0;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// The save spinner shows at the tap, while the picture is still being read and decoded, and goes
+// when the save ends: the album's answer, a picture that does not decode, also after the viewer
+// was closed meanwhile.
+TEST_F(GlimPhotoBrowserTest, TheSaveSpinnerShowsAtTheTapAndGoesWhenTheSaveEnds) {
+  struct Case {
+    const char* name;
+    bool broken;  // the cached bytes are no picture
+    bool closed;  // the viewer is closed while the decode is held
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"saved", false, false, GlimPhotoBrowser::kSaved},
+      {"no picture", true, false, GlimPhotoBrowser::kSaveFailed},
+      {"viewer closed", false, true, GlimPhotoBrowser::kSaved},
+  };
+  size_t files = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto rows = longRow();
+    if (c.broken) {
+      ASSERT_TRUE(kit::ImageCache::shared().storeImageDataToDisk("no picture here",
+                                                                 "http://127.0.0.1:9/l.jpg"));
+    }
+    TouchDriver finger(*rows->window);
+    finger.tap(*partsOf(*rows->row(0)).media);
+    finger.wait(0.5);
+    auto browser = findIn<GlimPhotoBrowser>(rows->window);
+    ASSERT_TRUE(browser);
+    auto page = findIn<GlimBrowserImageView>(browser);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(runUntil(finger, [&] { return !page->isLoading(); }));
+    finger.wait(1.1);
+    const auto spinner = [&] { return findIn<kit::ActivityIndicatorView>(rows->window); };
+    const auto notice = [&] { return labelShowing(rows->window, c.notice); };
+    ASSERT_FALSE(spinner());
+
+    DecodeGate gate;
+    gate.close();
+    finger.tap(*button(browser, 5, 568 - 40));
+    ASSERT_TRUE(spinner()) << "at the tap";
+    EXPECT_TRUE(spinner()->isAnimating());
+    ASSERT_TRUE(runUntil(finger, [&] { return gate.held() > 0; }));
+    EXPECT_TRUE(spinner()) << "while the decode is held";
+    EXPECT_FALSE(notice());
+    if (c.closed) {
+      finger.tap(*button(browser, 15, 20));
+      finger.wait(0.5);
+      ASSERT_FALSE(browser->superview());
+      browser.reset();
+      page.reset();
+    }
+
+    gate.release();
+    ASSERT_TRUE(runUntil(finger, [&] { return notice() != nullptr; }));
+    EXPECT_FALSE(spinner());
+    files += !c.broken;
+    EXPECT_EQ(albumFiles(home.path() / "album").size(), files);
+    finger.wait(1.1);
   }
 }
 
