@@ -141,6 +141,23 @@ class GlimPhotoBrowserTest : public CellTest {
     return rows;
   }
 
+  // The viewer a tap on the row's picture opens, past its opening flight and with its page's
+  // picture loaded; nulls when it did not open.
+  struct Opened {
+    std::shared_ptr<GlimPhotoBrowser> browser;
+    std::shared_ptr<GlimBrowserImageView> page;
+  };
+  Opened openFromRow(LongRowTable& rows, TouchDriver& finger) {
+    finger.tap(*partsOf(*rows.row(0)).media);
+    finger.wait(0.5);
+    Opened opened;
+    opened.browser = findIn<GlimPhotoBrowser>(rows.window);
+    if (opened.browser) opened.page = findIn<GlimBrowserImageView>(opened.browser);
+    if (!opened.page || !runUntil(finger, [&] { return !opened.page->isLoading(); })) return {};
+    rows.window->layoutPass();
+    return opened;
+  }
+
   kit::ImageLoader::Suspension noListDownloads;
 };
 
@@ -207,13 +224,10 @@ TEST_F(GlimPhotoBrowserTest, LongRowOpensFromItsPictureSavesAndCloses) {
 TEST_F(GlimPhotoBrowserTest, TheToolbarsWhiteTextShowsOverAWhitePictureAtFirstOpen) {
   auto rows = longRow(1.0);
   TouchDriver finger(*rows->window);
-  finger.tap(*partsOf(*rows->row(0)).media);
-  finger.wait(0.5);
-  auto browser = findIn<GlimPhotoBrowser>(rows->window);
-  ASSERT_TRUE(browser);
-  auto page = findIn<GlimBrowserImageView>(browser);
-  ASSERT_TRUE(page);
-  ASSERT_TRUE(runUntil(finger, [&] { return !page->isLoading(); }));
+  const Opened opened = openFromRow(*rows, finger);
+  ASSERT_TRUE(opened.page);
+  auto browser = opened.browser;
+  auto page = opened.page;
   auto caption = labelShowing(browser, "长图");
   const auto share = childOf<kit::Button>(browser, [](const kit::Button& b) {
     return b.titleLabel() && b.titleLabel()->text() == "6";
@@ -248,13 +262,10 @@ TEST_F(GlimPhotoBrowserTest, DoubleTapAndPinchZoomThePageAndATapClosesIntoTheRow
   TouchDriver finger(*rows->window);
   auto media = partsOf(*rows->row(0)).media;
   const kit::Rect rowPicture = media->convertRectTo(media->bounds(), rows->window.get());
-  finger.tap(*media);
-  finger.wait(0.5);
-  auto browser = findIn<GlimPhotoBrowser>(rows->window);
-  ASSERT_TRUE(browser);
-  auto page = findIn<GlimBrowserImageView>(browser);
-  ASSERT_TRUE(page);
-  ASSERT_TRUE(runUntil(finger, [&] { return !page->isLoading(); }));
+  const Opened opened = openFromRow(*rows, finger);
+  ASSERT_TRUE(opened.page);
+  auto browser = opened.browser;
+  auto page = opened.page;
   const kit::Point middle{160, 300};
 
   // A double tap zooms in over half a second, the next one back out; neither closes the viewer.
@@ -327,13 +338,10 @@ TEST_F(GlimPhotoBrowserTest, DoubleTapAndPinchZoomThePageAndATapClosesIntoTheRow
 TEST_F(GlimPhotoBrowserTest, DoubleTapOnAScrolledTallPictureShowsItsTopCentredAcross) {
   auto rows = longRow();
   TouchDriver finger(*rows->window);
-  finger.tap(*partsOf(*rows->row(0)).media);
-  finger.wait(0.5);
-  auto browser = findIn<GlimPhotoBrowser>(rows->window);
-  ASSERT_TRUE(browser);
-  auto page = findIn<GlimBrowserImageView>(browser);
-  ASSERT_TRUE(page);
-  ASSERT_TRUE(runUntil(finger, [&] { return !page->isLoading(); }));
+  const Opened opened = openFromRow(*rows, finger);
+  ASSERT_TRUE(opened.page);
+  auto browser = opened.browser;
+  auto page = opened.page;
   rows->window->layoutPass();
   ASSERT_EQ(page->contentSize(), (kit::Size{320, 1280}));
   // The picture as drawn now, in window points: its layer's and the page's drawn values, the
@@ -434,13 +442,8 @@ TEST_F(GlimPhotoBrowserTest, TheSaveSpinnerShowsAtTheTapAndGoesWhenTheSaveEnds) 
                                                                  "http://127.0.0.1:9/l.jpg"));
     }
     TouchDriver finger(*rows->window);
-    finger.tap(*partsOf(*rows->row(0)).media);
-    finger.wait(0.5);
-    auto browser = findIn<GlimPhotoBrowser>(rows->window);
+    auto browser = openFromRow(*rows, finger).browser;
     ASSERT_TRUE(browser);
-    auto page = findIn<GlimBrowserImageView>(browser);
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(runUntil(finger, [&] { return !page->isLoading(); }));
     finger.wait(1.1);
     const auto spinner = [&] { return findIn<kit::ActivityIndicatorView>(rows->window); };
     const auto notice = [&] { return labelShowing(rows->window, c.notice); };
@@ -458,8 +461,9 @@ TEST_F(GlimPhotoBrowserTest, TheSaveSpinnerShowsAtTheTapAndGoesWhenTheSaveEnds) 
       finger.tap(*button(browser, 15, 20));
       finger.wait(0.5);
       ASSERT_FALSE(browser->superview());
+      const std::weak_ptr<GlimPhotoBrowser> closed = browser;
       browser.reset();
-      page.reset();
+      EXPECT_TRUE(closed.expired()) << "the closed viewer is gone";
     }
 
     gate.release();
