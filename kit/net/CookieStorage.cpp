@@ -1,6 +1,7 @@
 #include "kit/net/CookieStorage.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -47,11 +48,13 @@ bool CookieStorage::setCookie(const HTTPCookie& cookie) {
   if (cookie.isExpired(currentTime())) {
     if (slot != cookies_.end()) cookies_.erase(slot);
   } else if (slot != cookies_.end()) {
-    // A replaced cookie keeps its place (creation order).
-    *slot = Entry{cookie, ++useClock_};
+    // A replaced cookie keeps its place and time of creation, and what requests made of it.
+    slot->cookie = cookie;
+    slot->lastUsed = ++useClock_;
   } else {
-    cookies_.push_back(Entry{cookie, ++useClock_});
-    boundHostLocked(cookie);
+    const std::uint64_t tick = ++useClock_;
+    cookies_.push_back(Entry{cookie, tick, tick, false});
+    boundHostLocked(cookies_.back());
   }
   return true;
 }
@@ -68,18 +71,25 @@ std::string hostOf(const HTTPCookie& cookie) {
 
 }  // namespace
 
-void CookieStorage::boundHostLocked(const HTTPCookie& cookie) {
-  const std::string host = hostOf(cookie);
+void CookieStorage::boundHostLocked(const Entry& stored) {
+  const std::string host = hostOf(stored.cookie);
   std::vector<size_t> ofHost;
   for (size_t i = 0; i < cookies_.size(); ++i) {
     if (hostOf(cookies_[i].cookie) == host) ofHost.push_back(i);
   }
   if (ofHost.size() <= kMaximumCookiesPerHost) return;
-  // Only the one just stored can have crossed the bound, so one cookie goes.
-  const size_t oldest = *std::min_element(ofHost.begin(), ofHost.end(), [&](size_t a, size_t b) {
-    return cookies_[a].lastUsed < cookies_[b].lastUsed;
-  });
-  cookies_.erase(cookies_.begin() + static_cast<std::ptrdiff_t>(oldest));
+  const double now = currentTime();
+  // Only the one just stored can have crossed the bound, so one cookie goes: an expired one,
+  // else one no request has carried (least recently stored first), else the least recently
+  // sent (of those sent together, the later stored).
+  auto rank = [&](size_t i) {
+    const Entry& e = cookies_[i];
+    const int tier = e.cookie.isExpired(now) ? 0 : (!e.sent && &e != &stored) ? 1 : 2;
+    return std::tuple(tier, e.lastUsed, ~e.created);
+  };
+  const size_t victim = *std::min_element(ofHost.begin(), ofHost.end(),
+                                          [&](size_t a, size_t b) { return rank(a) < rank(b); });
+  cookies_.erase(cookies_.begin() + static_cast<std::ptrdiff_t>(victim));
 }
 
 void CookieStorage::deleteCookie(const HTTPCookie& cookie) {
@@ -111,29 +121,35 @@ std::vector<HTTPCookie> CookieStorage::cookiesForURL(std::string_view url) const
         matching.push_back(&e);
       }
     }
-    // The most recently used first, as many as fit in one request; they are used now.
-    std::stable_sort(matching.begin(), matching.end(),
-                     [](const Entry* a, const Entry* b) { return a->lastUsed > b->lastUsed; });
+    // The order sent: longer paths first, then the earlier stored.
+    auto inHeaderOrder = [](const Entry* a, const Entry* b) {
+      if (a->cookie.path.size() != b->cookie.path.size()) {
+        return a->cookie.path.size() > b->cookie.path.size();
+      }
+      return a->created < b->created;
+    };
+    std::sort(matching.begin(), matching.end(), inHeaderOrder);
+    // Those carried before are taken first, so new cookies cannot push them out of the request;
+    // a cookie that does not fit is skipped and the next ones still go.
+    std::vector<Entry*> byClaim = matching;
+    std::stable_partition(byClaim.begin(), byClaim.end(), [](const Entry* e) { return e->sent; });
+    std::vector<const Entry*> taken;
     size_t bytes = 0;
-    size_t taken = 0;
-    for (; taken < matching.size(); ++taken) {
-      const HTTPCookie& c = matching[taken]->cookie;
-      const size_t more = (taken == 0 ? 0 : 2) + c.name.size() + 1 + c.value.size();
-      if (bytes + more > kMaximumCookieHeaderBytes) break;
+    for (const Entry* e : byClaim) {
+      const size_t more =
+          (taken.empty() ? 0 : 2) + e->cookie.name.size() + 1 + e->cookie.value.size();
+      if (bytes + more > kMaximumCookieHeaderBytes) continue;
       bytes += more;
+      taken.push_back(e);
     }
-    matching.resize(taken);
-    // Back in the store's order (oldest first), so the order sent does not follow the uses.
-    std::sort(matching.begin(), matching.end());
     const std::uint64_t tick = ++useClock_;
     for (Entry* e : matching) {
+      if (std::find(taken.begin(), taken.end(), e) == taken.end()) continue;
       e->lastUsed = tick;
+      e->sent = true;
       out.push_back(e->cookie);
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](const HTTPCookie& a, const HTTPCookie& b) {
-    return a.path.size() > b.path.size();
-  });
   return out;
 }
 

@@ -6,8 +6,13 @@
 // Bounded as RFC 6265 lets a client be, so that a host that floods cookies cannot lock its own
 // member out (servers refuse header lines of more than 8 KiB): a cookie of more than
 // kMaximumCookieBytes (name and value) is not stored, a host keeps at most kMaximumCookiesPerHost,
-// and one request carries at most kMaximumCookieHeaderBytes of them. Where a bound bites, the
-// least recently used cookies give way first (used: stored or sent).
+// and one request carries at most kMaximumCookieHeaderBytes of them. A flood of cookies from one
+// answer never crowds out a cookie requests already carry (the session cookie of a sign-in):
+// - a request takes the cookies it has carried before first, then the others, each in the order
+//   it is sent in (longer paths first, then the earlier stored); one that does not fit is skipped
+//   and the next ones still go;
+// - past a host's bound, the cookie that goes is one no request has carried yet (never the one
+//   being stored), the least recently stored; only when there is none, the least recently sent.
 //
 // The archive is the whole set as bytes (name, value, domain, path, expiry, secure, HTTP-only)
 // for keeping across launches. It holds session secrets: never log it.
@@ -48,8 +53,9 @@ class CookieStorage {
   void deleteCookie(const HTTPCookie& cookie);
   void deleteAllCookies();
 
-  // The cookies sent to `url`, which counts as using them: those of its host, path and scheme,
-  // the most recently used that fit in one request; longer paths first, then oldest first.
+  // The cookies sent to `url`, which counts as using them: those of its host, path and scheme
+  // that fit in one request (those carried before are taken first); longer paths first, then
+  // the earlier stored first.
   std::vector<HTTPCookie> cookiesForURL(std::string_view url) const;
   // "name=value; name2=value2" of cookiesForURL(url); "" when none.
   std::string cookieHeaderForURL(std::string_view url) const;
@@ -64,11 +70,13 @@ class CookieStorage {
  private:
   struct Entry {
     HTTPCookie cookie;
-    std::uint64_t lastUsed = 0;  // a tick of useClock_
+    std::uint64_t created = 0;   // a tick of useClock_; a replaced cookie keeps its own
+    std::uint64_t lastUsed = 0;  // a tick of useClock_: stored or sent
+    bool sent = false;           // some request has carried it
   };
   void dropExpiredLocked(double now) const;
-  // Drops the least recently used cookies of `cookie`'s host beyond the host's bound.
-  void boundHostLocked(const HTTPCookie& cookie);
+  // Drops one cookie of `stored`'s host when the host holds more than its bound (see above).
+  void boundHostLocked(const Entry& stored);
 
   mutable std::mutex mutex_;
   mutable std::vector<Entry> cookies_;  // oldest first

@@ -1,5 +1,7 @@
 // The cookie store: Set-Cookie rules, which cookies go with an address, and the archive.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "kit/foundation/Dates.h"
@@ -126,21 +128,68 @@ TEST_F(CookieStorageTest, AFloodOfCookiesLeavesFiftyPerHostAndEightKilobytesPerR
   EXPECT_EQ(kept[1].name, "c150") << "the least recently stored went first";
   EXPECT_EQ(kept.back().name, "c199");
 
-  // One request carries the most recently used that fit, in the store's order.
+  // One request carries the earliest stored that fit.
   const std::string header = storage.cookieHeaderForURL(url);
   EXPECT_LE(header.size(), CookieStorage::kMaximumCookieHeaderBytes);
   EXPECT_EQ(namesIn(header),
-            (std::vector<std::string>{"c193", "c194", "c195", "c196", "c197", "c198", "c199"}));
+            (std::vector<std::string>{"c150", "c151", "c152", "c153", "c154", "c155", "c156"}));
 
-  // The session cookie a sign-in sets is the newest: it goes with the next request, and the
-  // cookie that makes room is the least recently used (c150), not one just sent.
+  // A session cookie stored now makes room with one no request has carried (c157), and goes
+  // with the next request beside the ones carried before, while the rest are skipped.
   storage.setCookiesFromResponseHeaders({{"Set-Cookie", "sid=member; Path=/"}}, url);
   EXPECT_EQ(storage.cookies().size(), CookieStorage::kMaximumCookiesPerHost + 1);
-  EXPECT_EQ(storage.cookies()[1].name, "c151");
+  EXPECT_EQ(storage.cookies()[1].name, "c150");
+  EXPECT_EQ(storage.cookies()[8].name, "c158");
   const auto names = namesIn(storage.cookieHeaderForURL(url));
   ASSERT_EQ(names.size(), 8u);
-  EXPECT_EQ(names.front(), "c193");
+  EXPECT_EQ(names.front(), "c150");
   EXPECT_EQ(names.back(), "sid");
+}
+
+// After a sign-in, no answer's cookies, however many or large, take the session cookie out of a
+// later request: neither by the bytes of one request nor by the bound of its host.
+TEST_F(CookieStorageTest, ACookieFloodAfterSignInKeepsTheSessionCookieOnEveryRequest) {
+  struct Flood {
+    const char* what;
+    int count;
+    size_t valueBytes;
+    const char* path;
+  };
+  const Flood floods[] = {
+      {"two of 4,000 bytes", 2, 4000, "/"},
+      {"sixty small ones", 60, 10, "/"},
+      {"two that fill a request, on a longer path", 2, 3990, "/Login"},
+      {"two hundred of 1,000 bytes", 200, 1000, "/"},
+      {"a hundred of 4,000 bytes on the request's own path", 100, 4000, "/Login/MobileLogin"},
+  };
+  const std::string signIn = "http://127.0.0.1:8080/Login/MobileLogin";
+  const std::string later[] = {"http://127.0.0.1:8080/Login/MobileLogin",
+                               "http://127.0.0.1:8080/Mine/Index", "http://127.0.0.1:8080/"};
+  for (const Flood& f : floods) {
+    SCOPED_TRACE(f.what);
+    CookieStorage fresh;
+    fresh.setCookiesFromResponseHeaders({{"Set-Cookie", "MirthlySession=s3cr3t; Path=/; HttpOnly"}},
+                                        signIn);
+    ASSERT_EQ(fresh.cookieHeaderForURL(signIn), "MirthlySession=s3cr3t");
+
+    // Two answers flood in turn, each followed by requests that carry some of their cookies.
+    for (const char* wave : {"f", "g"}) {
+      HttpHeaders answer;
+      for (int i = 0; i < f.count; ++i) {
+        answer.emplace_back("Set-Cookie", wave + std::to_string(i) + "=" +
+                                              std::string(f.valueBytes, 'v') + "; Path=" + f.path);
+      }
+      fresh.setCookiesFromResponseHeaders(answer, signIn);
+      for (const std::string& url : later) {
+        SCOPED_TRACE(url);
+        const std::string header = fresh.cookieHeaderForURL(url);
+        EXPECT_LE(header.size(), CookieStorage::kMaximumCookieHeaderBytes);
+        const auto names = namesIn(header);
+        EXPECT_NE(std::find(names.begin(), names.end(), "MirthlySession"), names.end()) << header;
+      }
+    }
+    EXPECT_LE(fresh.cookies().size(), CookieStorage::kMaximumCookiesPerHost);
+  }
 }
 
 TEST_F(CookieStorageTest, ARecentlySentCookieOutlastsOlderUnusedOnesAndBigOnesAreRefused) {
