@@ -91,6 +91,10 @@ const char* const kHostileScripts[] = {
     "var s = new Array(1 << 16).join('a'); s.split(s.slice(0, 1 << 15) + 'b').length",
     "var t = new Array(1 << 22).join('ab'); t.toUpperCase().length",
     "({ toString: function () { for (;;) {} } })",
+    // One step of a regular expression that is long on its own: a class of 50,000 ranges tried
+    // on each character, a back-reference comparing up to the whole input.
+    "new RegExp('[' + new Array(50001).join('b-c') + ']').test(new Array(1 << 20).join('a'))",
+    "/^(a*)\\1$/.test(new Array(1 << 20).join('a') + 'b')",
 };
 
 TEST(PageScriptTest, EveryHostileScriptStopsAtTheFirstLookAtTheClockPastItsBudget) {
@@ -127,6 +131,12 @@ TEST(PageScriptTest, BuiltInsLookAtTheClockWhileTheyWorkAndOrdinaryCodeRarely) {
       {"var dense = []; for (var i = 0; i < (1 << 19); i++) dense.push(0);", "dense.indexOf(1)", 20,
        2000},
       {"", "/(?:a|a)*b/.test('aaaaaaaaaaaaaaaaaa')", 20, 2000},
+      // 5,000 ranges tried on each of 1,023 characters; a back-reference compared over 4 Mi
+      // characters in all.
+      {"var re = new RegExp('[' + new Array(5001).join('b-c') + ']');"
+       "var s = new Array(1 << 10).join('a');",
+       "re.test(s)", 20, 2000},
+      {"var s = new Array(1 << 12).join('a') + 'b';", "/^(a*)\\1$/.test(s)", 20, 2000},
       {"var s = new Array(1 << 12).join('a'); var n = s.slice(0, 1 << 11) + 'b';", "s.indexOf(n)",
        20, 2000},
       // A thousand instructions between two looks at the clock.
