@@ -67,7 +67,8 @@ std::shared_ptr<ImageDownloadTask> ImageDownloader::downloadImage(const std::str
                                            "the downloaded data is not a picture", status};
                 task->deliver(nullptr, data, &notPicture);
               });
-            });
+            },
+            ImageDecodeQueue::sizeOf(response.body));
       });
   return task;
 }

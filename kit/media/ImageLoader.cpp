@@ -98,26 +98,50 @@ void ImageLoader::loadImage(const std::shared_ptr<void>& target, const std::stri
   lookOnDisk(op);
 }
 
+namespace {
+
+ImageDecodeQueue::Size decodeSizeOf(const std::optional<std::string>& data) {
+  return data ? ImageDecodeQueue::sizeOf(*data) : ImageDecodeQueue::Size::Small;
+}
+
+// Runs `decode` of bytes read on a small decode's turn (reading a file is quick): at once for a
+// small picture; a large one waits for a turn of the large decodes, handed over through the main
+// thread, so that a decode the quit drops is dropped there with what it holds.
+void decodeInTurn(ImageDecodeQueue::Size size, std::function<void()> decode) {
+  if (size == ImageDecodeQueue::Size::Small) {
+    decode();
+    return;
+  }
+  dispatch::main().async([decode = std::move(decode)]() mutable {
+    ImageDecodeQueue::shared().async(std::move(decode), ImageDecodeQueue::Size::Large);
+  });
+}
+
+}  // namespace
+
 void ImageLoader::lookOnDisk(const std::shared_ptr<Operation>& op) {
   // The operation is moved on to the main thread so that its last reference (and the caller's
   // callbacks with what they hold) is never dropped on a background thread.
   // (`op = op` copies into a non-const member: a plain capture of the const reference would
   // stay const, and the move below would copy.)
-  ImageDecodeQueue::shared().async([this, op = op]() mutable {
-    ImagePtr image;
-    if (std::optional<std::string> data = cache_.diskImageData(op->url)) {
-      image = animatedGIFWithData(*data);
-    }
-    dispatch::main().async([this, op = std::move(op), image] {
-      if (op->cancelled()) return;
-      if (image) {
-        cache_.storeImageInMemory(image, op->url);
-        finish(op, image, nullptr, ImageCacheType::Disk);
-      } else {
-        download(op);
-      }
-    });
-  });
+  ImageDecodeQueue::shared().async(
+      [this, op = op]() mutable {
+        std::optional<std::string> data = cache_.diskImageData(op->url);
+        const auto size = decodeSizeOf(data);
+        decodeInTurn(size, [this, op = std::move(op), data = std::move(data)]() mutable {
+          ImagePtr image = data ? animatedGIFWithData(*data) : nullptr;
+          dispatch::main().async([this, op = std::move(op), image] {
+            if (op->cancelled()) return;
+            if (image) {
+              cache_.storeImageInMemory(image, op->url);
+              finish(op, image, nullptr, ImageCacheType::Disk);
+            } else {
+              download(op);
+            }
+          });
+        });
+      },
+      ImageDecodeQueue::Size::Small);
 }
 
 namespace {
@@ -139,22 +163,30 @@ ImagePtr decodeAs(ImageDecoding decoding, const std::optional<std::string>& data
 
 void ImageLoader::queryDiskCache(const std::string& url, ImageDecoding decoding, Found found) {
   // The caller's callback goes back to the main thread with the result, and is released there.
-  ImageDecodeQueue::shared().async([this, url, decoding, found = std::move(found)]() mutable {
-    std::optional<std::string> data = cache_.diskImageData(url);
-    ImagePtr image = decodeAs(decoding, data);
-    dispatch::main().async(
-        [found = std::move(found), image, data = std::move(data)] { found(image, data); });
-  });
+  ImageDecodeQueue::shared().async(
+      [this, url, decoding, found = std::move(found)]() mutable {
+        std::optional<std::string> data = cache_.diskImageData(url);
+        const auto size =
+            decoding == ImageDecoding::None ? ImageDecodeQueue::Size::Small : decodeSizeOf(data);
+        decodeInTurn(size, [decoding, found = std::move(found), data = std::move(data)]() mutable {
+          ImagePtr image = decodeAs(decoding, data);
+          dispatch::main().async(
+              [found = std::move(found), image, data = std::move(data)] { found(image, data); });
+        });
+      },
+      ImageDecodeQueue::Size::Small);
 }
 
 void ImageLoader::decodeImageData(std::string bytes, ImageDecoding decoding, Found found) {
+  const auto size = decodeSizeOf(bytes);
   ImageDecodeQueue::shared().async(
       [bytes = std::move(bytes), decoding, found = std::move(found)]() mutable {
         std::optional<std::string> data = std::move(bytes);
         ImagePtr image = decodeAs(decoding, data);
         dispatch::main().async(
             [found = std::move(found), image, data = std::move(data)] { found(image, data); });
-      });
+      },
+      size);
 }
 
 void ImageLoader::download(const std::shared_ptr<Operation>& op) {
