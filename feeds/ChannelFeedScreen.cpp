@@ -3,9 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cells/ContentCell.h"
-#include "common/ApiReply.h"
 #include "common/AppConfiguration.h"
-#include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
 #include "common/MyAdView.h"
 #include "common/NetworkErrorTips.h"
@@ -13,14 +11,10 @@
 #include "common/ScreenRegistry.h"
 #include "common/ShareCount.h"
 #include "common/ShareDomain.h"
-#include "common/StringExtension.h"
 #include "common/TableViewPullRefresh.h"
 #include "feeds/FeedShare.h"
 #include "kit/foundation/Format.h"
-#include "kit/foundation/Log.h"
-#include "kit/foundation/PropertyList.h"
 #include "kit/foundation/Strings.h"
-#include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/media/ImageCache.h"
 #include "kit/ui/Color.h"
@@ -31,17 +25,17 @@ namespace mirthly {
 namespace {
 
 constexpr const char* kNoMoreContent = "暂无更多内容";
-// More records than this and the recommend list pages by number instead of by excluded ids.
-constexpr size_t kExcludedIdsLimit = 99;
 
 }  // namespace
 
 ChannelFeedScreen::ChannelFeedScreen(const FeedScreenConfig& config, RowClass rows)
-    : config_(config),
-      rows_(std::move(rows)),
-      dataArray_(config.idKey, config.keepsIdTypes),
-      pageIndex_(config.firstPageIndex) {
+    : config_(config), rows_(std::move(rows)), loader_(config, [this] { return tagId(); }) {
   setTitle(config.title);
+  // The loader goes with the screen, and its handlers with it.
+  loader_.setCallbacks({[this](const FeedLoader::Refresh& r) { refreshed(r); },
+                        [this](int code) { refreshFailed(code); },
+                        [this](const FeedLoader::Page& p) { paged(p); },
+                        [this](int code) { pageFailed(code); }});
 }
 
 ChannelFeedScreen::~ChannelFeedScreen() = default;
@@ -65,6 +59,10 @@ void ChannelFeedScreen::inittableView() {
   tableView_->setDelegate(std::weak_ptr<kit::TableViewDelegate>(self));
   tableView_->setDataSource(std::weak_ptr<kit::TableViewDataSource>(self));
   if (config_.registersRowClass && rows_.registerWith) rows_.registerWith(*tableView_);
+  // A record whose row changes is replaced by a new copy (a moved banner flag, a toggled like),
+  // so a height can stay with its record across reloads: a reload after a page measures only
+  // the rows the page brought.
+  kit::RowHeights::of(*tableView_).setLifetime(kit::RowHeights::Lifetime::WhileRecordLives);
   view()->addSubview(tableView_);
 }
 
@@ -91,58 +89,19 @@ void ChannelFeedScreen::initAdView() {
 // --- Loading ---
 
 void ChannelFeedScreen::requestData() {
-  RefreshRequest request{homeUpdateCount_};
-  kit::FormFields form;
-  switch (config_.requestShape) {
-    case RequestShape::ExcludedIds:
-      form = {{"notinids", dataArray_.notinids()}};
-      break;
-    case RequestShape::Tag:
-      form = {{"pid", "0"}, {"psize", "0"}, {"tagid", tagId()}, {"notinids", ""}};
-      break;
-    case RequestShape::Paged:
-      break;
-  }
-  requests_.add(
-      MirthlyRequest(config_.listPath)
-          .setForm(std::move(form))
-          .setTimeout(MirthlyRequest::kListTimeout)
-          .onEmptyAnswer(kit::weakly(this, [](ChannelFeedScreen& self) { self.refreshFailed(0); }))
-          .send(kit::weakly(this,
-                            [request](ChannelFeedScreen& self, const ApiReply& reply) {
-                              self.refreshAnswered(reply, request);
-                            }),
-                kit::weakly(this, [](ChannelFeedScreen& self, const kit::HttpError& error) {
-                  self.refreshFailed(error.code);
-                })));
+  loader_.requestData();
   isFinishLoad_ = true;
 }
 
-void ChannelFeedScreen::refreshAnswered(const ApiReply& reply, const RefreshRequest& request) {
-  // A list answer is used whatever its "Status": a busy server may still send rows.
-  const kit::Json& list = FeedList::listOf(reply.value("List"));
-  auto& defaults = kit::UserDefaults::standard();
-  const bool keyExisted =
-      !config_.updateTimeKey.empty() && defaults.objectForKey(config_.updateTimeKey).has_value();
-  int newItems = 0;
-  if (dataArray_.empty()) {
-    newItems = dataArray_.firstLoad(list);
-    TableViewPullRefresh::setLoadMoreEnable(*tableView_, true);
-  } else {
-    newItems = dataArray_.merge(list, config_.refreshInsertsAtTop);
-  }
-  if (!config_.cacheName.empty()) writeListCache();
+void ChannelFeedScreen::refreshed(const FeedLoader::Refresh& refresh) {
+  if (refresh.firstLoad) TableViewPullRefresh::setLoadMoreEnable(*tableView_, true);
   if (config_.closing == ClosingRule::Tag) {
-    closeRefresh(newItems, request, keyExisted);
+    closeRefresh(refresh);
     tableView_->reloadData();
     return;
   }
   tableView_->reloadData();
-  closeRefresh(newItems, request, keyExisted);
-  if (!config_.updateTimeKey.empty()) {
-    defaults.setString(config_.updateTimeKey, getCruttentTime());
-    defaults.synchronize();
-  }
+  closeRefresh(refresh);
 }
 
 void ChannelFeedScreen::refreshFailed(int code) {
@@ -157,19 +116,17 @@ std::string ChannelFeedScreen::countText(int n) {
 
 std::string ChannelFeedScreen::plainCountText(int n) { return kit::format("更新%d条内容", n); }
 
-void ChannelFeedScreen::closeRefresh(int newItems, const RefreshRequest& request, bool keyExisted) {
+void ChannelFeedScreen::closeRefresh(const FeedLoader::Refresh& refresh) {
   kit::TableView& table = *tableView_;
   // The server's count is shown once; an answer that arrived since the request keeps its value.
-  auto useStoredCount = [&] {
-    if (homeUpdateCount_ == request.snapshot) homeUpdateCount_ = 0;
-    return countText(request.snapshot);
-  };
+  auto useStoredCount = [&] { return countText(loader_.takeUpdateCount(refresh.countAtSend)); };
+  const int newItems = refresh.newItems;
   switch (config_.closing) {
     case ClosingRule::Channel:
       if (isTapRefresh_) {
         TableViewPullRefresh::stopTapPullDownWith(table, countText(newItems));
         isTapRefresh_ = false;
-      } else if (keyExisted) {
+      } else if (refresh.keyExisted) {
         TableViewPullRefresh::stopPullDownWith(table, useStoredCount());
       } else {
         TableViewPullRefresh::stopPullDownWith(table, plainCountText(newItems));
@@ -178,7 +135,7 @@ void ChannelFeedScreen::closeRefresh(int newItems, const RefreshRequest& request
     case ClosingRule::Recommend:
       if (isTapRefresh_) {
         TableViewPullRefresh::stopTapPullDownWith(
-            table, keyExisted ? useStoredCount() : plainCountText(newItems));
+            table, refresh.keyExisted ? useStoredCount() : plainCountText(newItems));
         isTapRefresh_ = false;
       } else {
         TableViewPullRefresh::stopPullDownWith(table, countText(newItems));
@@ -191,105 +148,29 @@ void ChannelFeedScreen::closeRefresh(int newItems, const RefreshRequest& request
 }
 
 void ChannelFeedScreen::loadMoreData() {
-  // The footer and the row prefetch may both ask: a second request for the same page would
-  // advance the page number twice and skip a page.
-  if (pageInFlight_) return;
+  if (loader_.pageInFlight()) return;
   if (config_.pageTurnsMemoryCacheOff) kit::ImageCache::shared().setMemoryCacheEnabled(false);
-
-  bool byExcludedIds = false;
-  std::optional<MirthlyRequest> request;
-  switch (config_.requestShape) {
-    case RequestShape::ExcludedIds:
-      if (dataArray_.size() > kExcludedIdsLimit) {
-        request.emplace(kit::format("%@?pid=%d", config_.listPath, pageIndex_));
-      } else {
-        byExcludedIds = true;
-        request.emplace(config_.listPath);
-        request->setForm({{"notinids", dataArray_.notinids()}})
-            .setTimeout(MirthlyRequest::kListTimeout);
-      }
-      break;
-    case RequestShape::Tag:
-      request.emplace(config_.listPath);
-      request->setForm({{"pid", std::to_string(pageIndex_)},
-                        {"psize", std::to_string(dataArray_.idArray().size())},
-                        {"tagid", tagId()},
-                        {"notinids", dataArray_.notinids()}});
-      break;
-    case RequestShape::Paged:
-      request.emplace(kit::format("%@?pid=%d", config_.listPath, pageIndex_));
-      request->setTimeout(MirthlyRequest::kListTimeout);
-      break;
-  }
-  pageInFlight_ = true;
-  requests_.add(
-      request->onEmptyAnswer(kit::weakly(this, [](ChannelFeedScreen& self) { self.pageFailed(0); }))
-          .send(kit::weakly(this,
-                            [byExcludedIds](ChannelFeedScreen& self, const ApiReply& reply) {
-                              self.pageAnswered(reply, byExcludedIds);
-                            }),
-                kit::weakly(this, [](ChannelFeedScreen& self, const kit::HttpError& error) {
-                  self.pageFailed(error.code);
-                })));
+  loader_.loadMoreData();
 }
 
-void ChannelFeedScreen::pageAnswered(const ApiReply& reply, bool byExcludedIds) {
-  // As with a refresh, "Status" is not tested: no "List" is an empty page.
-  pageInFlight_ = false;
-  const kit::Json& list = FeedList::listOf(reply.value("List"));
-  int added = 0;
-  if (byExcludedIds) {
-    if (dataArray_.empty()) {
-      added = dataArray_.firstLoad(list);
-      TableViewPullRefresh::setLoadMoreEnable(*tableView_, true);
-    } else {
-      added = dataArray_.appendPage(list, true);
-    }
-    writeListCache();
-  } else {
-    if (list.empty()) {
-      TableViewPullRefresh::stopLoadMoreWith(*tableView_, kNoMoreContent);
-      return;
-    }
-    ++pageIndex_;
-    added = dataArray_.appendPage(list, config_.pageRecordsIdTypes);
+void ChannelFeedScreen::paged(const FeedLoader::Page& page) {
+  if (page.endOfList) {
+    TableViewPullRefresh::stopLoadMoreWith(*tableView_, kNoMoreContent);
+    return;
   }
+  if (page.firstLoad) TableViewPullRefresh::setLoadMoreEnable(*tableView_, true);
   tableView_->reloadData();
   // The footer returns to idle when the list grows; one that brought nothing new must end too.
-  if (added == 0) {
-    TableViewPullRefresh::stopLoadMoreWith(*tableView_, byExcludedIds ? kNoMoreContent : "");
+  if (page.added == 0) {
+    TableViewPullRefresh::stopLoadMoreWith(*tableView_, page.byExcludedIds ? kNoMoreContent : "");
   }
 }
 
 void ChannelFeedScreen::pageFailed(int code) {
-  pageInFlight_ = false;
   TableViewPullRefresh::stopLoadMoreWith(*tableView_, NetworkErrorTips::textForCode(code));
 }
 
-void ChannelFeedScreen::writeListCache() {
-  // A list the format cannot hold (a null inside a record) leaves the previous file as it was.
-  if (!kit::plist::writeToFile(dataArray_.toJson(), getCachePath(config_.cacheName, ".txt"))) {
-    kit::log::debug("list cache not written: " + config_.cacheName);
-  }
-}
-
-void ChannelFeedScreen::getUpdateCount() {
-  if (config_.updateCountType.empty()) return;
-  requests_.add(
-      MirthlyRequest("/Info/GetUpdateCount")
-          .setForm({{"lasttime", kit::UserDefaults::standard().stringForKey(config_.updateTimeKey)},
-                    {"type", config_.updateCountType},
-                    {"key", MirthlyManager::dateString()}})
-          .send(kit::weakly(this,
-                            [](ChannelFeedScreen& self, const ApiReply& reply) {
-                              if (reply.isSuccess()) {
-                                self.homeUpdateCount_ = kit::intValue(reply.value("Count"));
-                              }
-                            }),
-                [](const kit::HttpError& error) {
-                  kit::log::debug(kit::format("Error: %@", error.message));
-                }));
-}
+void ChannelFeedScreen::getUpdateCount() { loader_.getUpdateCount(); }
 
 void ChannelFeedScreen::didReceiveMemoryWarning() {
   switch (config_.memoryWarning) {
@@ -309,16 +190,16 @@ void ChannelFeedScreen::didReceiveMemoryWarning() {
 long ChannelFeedScreen::numberOfRowsInSection(kit::TableView& tableView, long /*section*/) {
   if (rows_.startHeights)
     rows_.startHeights(kit::RowHeights::of(tableView), ScreenMetrics::width());
-  return static_cast<long>(dataArray_.size());
+  return static_cast<long>(loader_.list().size());
 }
 
 std::shared_ptr<kit::TableViewCell> ChannelFeedScreen::cellForRowAtIndexPath(
     kit::TableView& tableView, const kit::IndexPath& indexPath) {
   auto cell = tableView.dequeueReusableCellWithIdentifier("cell");
   if (!cell) cell = rows_.make();
-  if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= dataArray_.size()) return cell;
+  if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= loader_.list().size()) return cell;
   cell->setBackgroundColor(kit::Color::white());
-  const kit::Record& record = dataArray_.at(static_cast<size_t>(indexPath.row));
+  const kit::Record& record = loader_.list().at(static_cast<size_t>(indexPath.row));
   rows_.setItem(*cell, config_.rowGetsCopy ? kit::mutableCopy(record) : record);
   cell->setTag(static_cast<int>(indexPath.row));
   if (rows_.setDelegate) rows_.setDelegate(*cell, *this);
@@ -328,41 +209,33 @@ std::shared_ptr<kit::TableViewCell> ChannelFeedScreen::cellForRowAtIndexPath(
 
 bool ChannelFeedScreen::heightForRowAtIndexPath(kit::TableView& tableView,
                                                 const kit::IndexPath& indexPath, double& height) {
-  if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= dataArray_.size()) return false;
+  if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= loader_.list().size())
+    return false;
   const auto row = static_cast<size_t>(indexPath.row);
   // Every fifth row carries the banner; the flag follows the row, so records shifted by a
   // refresh get the flag of their new row.
   const int flag = (row + 1) % 5 == 0 ? 1 : 0;
-  kit::Record record = dataArray_.at(row);
+  kit::Record record = loader_.list().at(row);
   const kit::Json* current = kit::lookup(*record, "isShowAd");
   if (!current || !current->is_number_integer() || current->get<long long>() != flag) {
     record = kit::mutableCopy(record);
     (*record)["isShowAd"] = flag;
-    dataArray_.replace(row, record);
-  }
-  auto cached = heights_.find(record.get());
-  if (cached != heights_.end() && cached->second.record.lock() == record) {
-    height = cached->second.height;
-    return true;
+    loader_.list().replace(row, record);
   }
   height = kit::RowHeights::of(tableView).heightForRow(indexPath, record, "item");
-  if (heights_.size() > 2 * dataArray_.size() + 64) {
-    std::erase_if(heights_, [](const auto& entry) { return entry.second.record.expired(); });
-  }
-  heights_[record.get()] = {record, height};
   return true;
 }
 
 void ChannelFeedScreen::willDisplayCell(kit::TableView& /*tableView*/, kit::TableViewCell& /*cell*/,
                                         const kit::IndexPath& indexPath) {
-  const long trigger = static_cast<long>(dataArray_.size()) - config_.prefetchFromEnd;
+  const long trigger = static_cast<long>(loader_.list().size()) - config_.prefetchFromEnd;
   if (indexPath.row != trigger) return;
   // Once per list length: every reload shows the trigger row again, and a page that added
   // nothing (a server that sends the same records for every page) would otherwise ask for the
   // next page at once, and again after that, for as long as the screen lives. The footer's own
   // trigger, on the member's drag, still asks each time.
-  if (prefetchedAtCount_ == dataArray_.size()) return;
-  prefetchedAtCount_ = dataArray_.size();
+  if (prefetchedAtCount_ == loader_.list().size()) return;
+  prefetchedAtCount_ = loader_.list().size();
   loadMoreData();
 }
 
@@ -370,8 +243,8 @@ void ChannelFeedScreen::didSelectRowAtIndexPath(kit::TableView& tableView,
                                                 const kit::IndexPath& indexPath) {
   auto cell = tableView.cellForRowAtIndexPath(indexPath);
   kit::Record record = cell ? rows_.item(*cell) : nullptr;
-  if (!record && indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < dataArray_.size()) {
-    record = dataArray_.at(static_cast<size_t>(indexPath.row));
+  if (!record && indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < loader_.list().size()) {
+    record = loader_.list().at(static_cast<size_t>(indexPath.row));
   }
   if (record) openDetail(record, indexPath.row);
 }
@@ -400,7 +273,7 @@ void ChannelFeedScreen::openDetail(const kit::Record& record, long index) {
   ask.type =
       config_.detailType.empty() ? kit::describe(kit::lookup(record, "type")) : config_.detailType;
   ask.index = static_cast<int>(index);
-  detailIds_[ask.index] = dataArray_.identity(*record);
+  detailIds_[ask.index] = loader_.list().identity(*record);
   ask.delegate = std::weak_ptr<DetailViewControllerDelegate>(
       std::static_pointer_cast<ChannelFeedScreen>(shared_from_this()));
   ScreenRegistry::shared().openDetail(shared_from_this(), ask);
@@ -453,13 +326,13 @@ void ChannelFeedScreen::reloadCellAtIndex(long index) {
 // --- Likes and shares ---
 
 long ChannelFeedScreen::rowOf(long long id, long hint) const {
-  const auto& records = dataArray_.records();
+  const auto& records = loader_.list().records();
   if (hint >= 0 && static_cast<size_t>(hint) < records.size() &&
-      dataArray_.identity(*records[hint]) == id) {
+      loader_.list().identity(*records[hint]) == id) {
     return hint;
   }
   for (size_t i = 0; i < records.size(); ++i) {
-    if (dataArray_.identity(*records[i]) == id) return static_cast<long>(i);
+    if (loader_.list().identity(*records[i]) == id) return static_cast<long>(i);
   }
   return -1;
 }
@@ -477,8 +350,8 @@ void ChannelFeedScreen::toggleRow(kit::TableViewCell& cell, LikeAction action) {
   if (!item) return;
   // The toggle acts on the list record, which holds what the row's copy may have missed (a share
   // counted since the row was drawn); the row's record then takes the new like state.
-  const long row = rowOf(dataArray_.identity(*item), cell.tag());
-  kit::Record record = row >= 0 ? dataArray_.at(static_cast<size_t>(row)) : item;
+  const long row = rowOf(loader_.list().identity(*item), cell.tag());
+  kit::Record record = row >= 0 ? loader_.list().at(static_cast<size_t>(row)) : item;
   LikeToggle::toggle(*record, action, keys.up, keys.down);
   if (record != item) {
     for (const std::string& key :
@@ -502,10 +375,10 @@ void ChannelFeedScreen::toggleFromDetail(int index, LikeAction action) {
   if (opened == detailIds_.end()) return;
   const long row = rowOf(opened->second, index);
   if (row < 0) return;
-  kit::Record record = kit::mutableCopy(dataArray_.at(static_cast<size_t>(row)));
+  kit::Record record = kit::mutableCopy(loader_.list().at(static_cast<size_t>(row)));
   const FeedActionKeys& keys = FeedActionKeys::of(config_.kind);
   LikeToggle::toggle(*record, action, keys.up, keys.down);
-  dataArray_.replace(static_cast<size_t>(row), record);
+  loader_.list().replace(static_cast<size_t>(row), record);
   tableView_->reloadRowsAtIndexPaths({kit::IndexPath::indexPathForRow(row, 0)},
                                      kit::TableViewRowAnimation::None);
 }
@@ -515,9 +388,9 @@ void ChannelFeedScreen::didShare(int index) {
   if (opened == detailIds_.end()) return;
   const long row = rowOf(opened->second, index);
   if (row < 0) return;
-  kit::Record record = kit::mutableCopy(dataArray_.at(static_cast<size_t>(row)));
+  kit::Record record = kit::mutableCopy(loader_.list().at(static_cast<size_t>(row)));
   LikeToggle::countShare(*record, FeedActionKeys::of(config_.kind).share);
-  dataArray_.replace(static_cast<size_t>(row), record);
+  loader_.list().replace(static_cast<size_t>(row), record);
   tableView_->reloadRowsAtIndexPaths({kit::IndexPath::indexPathForRow(row, 0)},
                                      kit::TableViewRowAnimation::None);
   if (config_.detailShareFetchesDomain && !ShareDomain::stored()) {
@@ -534,7 +407,7 @@ void ChannelFeedScreen::shareRow(kit::TableViewCell& cell) {
   // The server counts the share as the sheet opens, whatever the member then picks. Whether the
   // answer may add one is read from the row's record as it was now: a row not drawn again since
   // an earlier counted share still reads as not shared, and takes one more.
-  const long long id = dataArray_.identity(*item);
+  const long long id = loader_.list().identity(*item);
   const bool wasShared = kit::boolValue(item, "propIsShare");
   ShareCount::send(kit::describe(kit::lookup(item, config_.idKey)),
                    FeedActionKeys::of(config_.kind).typeFor(*item),
@@ -547,9 +420,9 @@ void ChannelFeedScreen::shareCounted(long long id) {
   const long row = rowOf(id, -1);
   if (row < 0) return;
   const FeedActionKeys& keys = FeedActionKeys::of(config_.kind);
-  kit::Record record = kit::mutableCopy(dataArray_.at(static_cast<size_t>(row)));
+  kit::Record record = kit::mutableCopy(loader_.list().at(static_cast<size_t>(row)));
   LikeToggle::countShare(*record, keys.share);
-  dataArray_.replace(static_cast<size_t>(row), record);
+  loader_.list().replace(static_cast<size_t>(row), record);
   // The row's own record stays as it is; the row shows the list's record when drawn again.
   if (auto cell = tableView_->cellForRowAtIndexPath(kit::IndexPath::indexPathForRow(row, 0))) {
     if (auto* content = dynamic_cast<ContentCell*>(cell.get())) {

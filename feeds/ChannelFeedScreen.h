@@ -4,12 +4,10 @@
 // its end, with a banner riding on every fifth row. A FeedScreenConfig tells the screens apart;
 // the row class comes as a RowClass, so each screen's cells stay its own.
 //
-// Loading: a refresh (requestData) merges the answer by id (at the top, or at the end on the tag
-// page), writes the list cache file, closes the header with the count text and stores the time
-// of the refresh; a page (loadMoreData) appends the records not held yet. One page request is in
-// flight at a time, and the row prefetch asks once per list length. List answers are used
-// whatever their "Status" (a missing "List" is an empty one). A failed refresh or page (any code,
-// no answer object) closes the header or footer and changes nothing else.
+// Loading is the FeedLoader's; the screen draws what each answer brought: the header closes with
+// the count text of its screen and flag, the footer with "暂无更多内容" where the list ends, and a
+// failed refresh or page closes the header or footer with the network error text. The row
+// prefetch asks once per list length.
 //
 // Likes, dislikes and share counts change the server: they run to their end when the screen goes
 // (a tag page popped at once), and their answers then find no screen to update.
@@ -24,6 +22,7 @@
 #include "common/ShareSession.h"
 #include "feeds/FeedLikes.h"
 #include "feeds/FeedList.h"
+#include "feeds/FeedLoader.h"
 #include "feeds/FeedScreenConfig.h"
 #include "kit/controls/AdBannerView.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -85,9 +84,9 @@ class ChannelFeedScreen : public kit::ViewController,
   void setIsFinishLoad(bool finished) { isFinishLoad_ = finished; }
   bool isTapRefresh() const { return isTapRefresh_; }
   void setIsTapRefresh(bool tap) { isTapRefresh_ = tap; }
-  const FeedList& dataArray() const { return dataArray_; }
-  int pageIndex() const { return pageIndex_; }
-  int homeUpdateCount() const { return homeUpdateCount_; }
+  const FeedList& dataArray() const { return loader_.list(); }
+  int pageIndex() const { return loader_.pageIndex(); }
+  int homeUpdateCount() const { return loader_.homeUpdateCount(); }
   void didReceiveMemoryWarning() override;
 
   // --- Table ---
@@ -130,15 +129,11 @@ class ChannelFeedScreen : public kit::ViewController,
   void setSharedAdView(std::shared_ptr<kit::AdBannerView> view) { sharedAdView_ = std::move(view); }
 
  private:
-  struct RefreshRequest {
-    int snapshot = 0;
-  };
-  void refreshAnswered(const ApiReply& reply, const RefreshRequest& request);
+  void refreshed(const FeedLoader::Refresh& refresh);
   void refreshFailed(int code);
-  void closeRefresh(int newItems, const RefreshRequest& request, bool keyExisted);
-  void pageAnswered(const ApiReply& reply, bool byExcludedIds);
+  void closeRefresh(const FeedLoader::Refresh& refresh);
+  void paged(const FeedLoader::Page& page);
   void pageFailed(int code);
-  void writeListCache();
   static std::string countText(int n);
   static std::string plainCountText(int n);
 
@@ -146,23 +141,10 @@ class ChannelFeedScreen : public kit::ViewController,
   RowClass rows_;
   std::shared_ptr<kit::TableView> tableView_;
   std::shared_ptr<kit::AdBannerView> sharedAdView_;
-  FeedList dataArray_;
-  int pageIndex_;
-  int homeUpdateCount_ = 0;
   bool isFinishLoad_ = false;
   bool isTapRefresh_ = false;
-  bool pageInFlight_ = false;
   // The list length at which the row prefetch last asked for a page.
   std::optional<size_t> prefetchedAtCount_;
-  // The list, page and count requests out; they end with the screen.
-  kit::RequestBag requests_;
-  // Row heights by record: a record keeps its identity while its row flag stays, so a reload
-  // after a page measures only the rows it brought.
-  struct Height {
-    std::weak_ptr<kit::Json> record;
-    double height;
-  };
-  std::unordered_map<const kit::Json*, Height> heights_;
 
   // --- Likes and shares ---
   void toggleRow(kit::TableViewCell& cell, LikeAction action);
@@ -175,6 +157,9 @@ class ChannelFeedScreen : public kit::ViewController,
   kit::RequestBag actionRequests_;
   // The id of the record each detail screen was opened with, by the row index it carries.
   std::unordered_map<int, long long> detailIds_;
+
+  // Last, so that it goes first: no answer reaches a screen half gone.
+  FeedLoader loader_;
 };
 
 }  // namespace mirthly

@@ -53,6 +53,7 @@ std::shared_ptr<TableViewCell> RowHeights::measuringCell() {
 void RowHeights::dropCacheIfStale() {
   if (generation_ == table_->reloadGeneration()) return;
   generation_ = table_->reloadGeneration();
+  if (lifetime_ == Lifetime::WhileRecordLives) return;
   cache_.clear();
   sweepAt_ = kFirstSweep;
 }

@@ -3,7 +3,8 @@
 // and the content width; each height query fills one measuring cell of that class with the
 // record through a key path ("item" → the cell's setItem), lays it out with its LayoutRules and
 // answers the bottom of the view the cell registered with autoHeight, plus its margin. Heights
-// are kept per record (by identity) until the table reloads or the class or width changes.
+// are kept per record (by identity) for the lifetime the table's data source chooses, and never
+// past a change of the class or the width.
 
 #include <concepts>
 #include <cstdint>
@@ -26,6 +27,15 @@ class RowHeights {
  public:
   using CellFactory = std::function<std::shared_ptr<TableViewCell>()>;
   using ItemSetter = std::function<void(TableViewCell& cell, const Record& model)>;
+
+  // How long a record's height is kept.
+  enum class Lifetime {
+    // Until the table reloads: for records that may change in place.
+    UntilReload,
+    // As long as the record lives, across reloads: for a data source that replaces a record by a
+    // new copy whenever what its row shows changes.
+    WhileRecordLives,
+  };
 
   explicit RowHeights(TableView& table);
   // The measurer kept with `table`, made on first use; it goes with the table.
@@ -54,6 +64,8 @@ class RowHeights {
   void startWithCellClass(std::type_index cellClass, CellFactory factory, ItemSetter setItem,
                           double contentWidth);
 
+  void setLifetime(Lifetime lifetime) { lifetime_ = lifetime; }
+
   // The height of the row that shows `model`; 0 without a start call or for an unknown key path.
   double heightForRow(const IndexPath& indexPath, const Record& model, std::string_view keyPath);
 
@@ -79,6 +91,7 @@ class RowHeights {
   static constexpr size_t kFirstSweep = 4096;
   std::unordered_map<const Json*, Cached> cache_;
   size_t sweepAt_ = kFirstSweep;
+  Lifetime lifetime_ = Lifetime::UntilReload;
   std::uint64_t generation_ = 0;
 };
 

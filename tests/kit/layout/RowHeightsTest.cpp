@@ -49,7 +49,7 @@ class TextRow : public TableViewCell {
 int TextRow::fills = 0;
 bool TextRow::measuringSeen = false;
 
-TEST(RowHeightsTest, MeasuresARecordThroughTheItemKeyPathAndKeepsItTillReload) {
+TEST(RowHeightsTest, MeasuresARecordThroughTheItemKeyPathAndKeepsItForItsLifetime) {
   testing::TestHome home;
   auto table = TableView::create({0, 0, 375, 667});
   auto& heights = RowHeights::of(*table);
@@ -86,6 +86,16 @@ TEST(RowHeightsTest, MeasuresARecordThroughTheItemKeyPathAndKeepsItTillReload) {
   table->reloadData();
   EXPECT_DOUBLE_EQ(heights.heightForRow({0, 1}, record, "item"), 10 + 80 + 15 + 0.5);
   EXPECT_EQ(heights.heightForRow({0, 1}, record, "other"), 0);
+
+  // Kept for as long as the record lives when the data source says so: a reload after a page
+  // measures only the records it brought.
+  heights.setLifetime(RowHeights::Lifetime::WhileRecordLives);
+  (*record)["lines"] = 1;
+  table->reloadData();
+  EXPECT_DOUBLE_EQ(heights.heightForRow({0, 1}, record, "item"), 10 + 80 + 15 + 0.5);
+  // A change of width still measures anew.
+  heights.startWithCellClass<TextRow>(300);
+  EXPECT_DOUBLE_EQ(heights.heightForRow({0, 1}, record, "item"), 10 + 20 + 15 + 0.5);
 }
 
 // A row that loads its picture from `setItem`, as the app's picture rows do.
