@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "kit/codec/ImageFormat.h"
+#include "kit/codec/Vp8Frame.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Strings.h"
@@ -98,6 +99,19 @@ std::string lowered(std::string text) {
 // those caps or from the stream's first key frame, so a declared size beyond a picture's bound
 // fails the clip here, and the decoder never hears of it (without caps it takes no data): a few
 // bytes declaring 16,000 x 16,000 would otherwise cost the decoder hundreds of megabytes a frame.
+// Fails the clip from the decoder that `pad` belongs to: its picture of `width` x `height` is
+// beyond a picture's bound.
+void refusePicture(GstPad* pad, long long width, long long height) {
+  GstElement* decoder = gst_pad_get_parent_element(pad);
+  if (decoder == nullptr) return;
+  const std::string text = "the clip's picture of " + std::to_string(width) + "x" +
+                           std::to_string(height) + " is larger than a picture may be";
+  GError* error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT, text.c_str());
+  gst_element_post_message(decoder, gst_message_new_error(GST_OBJECT(decoder), error, nullptr));
+  g_error_free(error);
+  gst_object_unref(decoder);
+}
+
 GstPadProbeReturn boundDeclaredPicture(GstPad* pad, GstPadProbeInfo* probe, gpointer /*data*/) {
   GstEvent* event = GST_PAD_PROBE_INFO_EVENT(probe);
   if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
@@ -112,16 +126,36 @@ GstPadProbeReturn boundDeclaredPicture(GstPad* pad, GstPadProbeInfo* probe, gpoi
       static_cast<long long>(width) * height <= kMaxDecodedPixels) {
     return GST_PAD_PROBE_OK;
   }
-  GstElement* decoder = gst_pad_get_parent_element(pad);
-  if (decoder != nullptr) {
-    const std::string text = "the clip's picture of " + std::to_string(width) + "x" +
-                             std::to_string(height) + " is larger than a picture may be";
-    GError* error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT, text.c_str());
-    gst_element_post_message(decoder, gst_message_new_error(GST_OBJECT(decoder), error, nullptr));
-    g_error_free(error);
-    gst_object_unref(decoder);
-  }
+  refusePicture(pad, width, height);
   return GST_PAD_PROBE_DROP;
+}
+
+// On a VP8 decoder's sink pad: each key frame declares its own picture size, which the decoder
+// allocates before anything leaves it, whatever the container said; one beyond a picture's
+// bound fails the clip before the decoder sees it.
+GstPadProbeReturn boundKeyFrame(GstPad* pad, GstPadProbeInfo* probe, gpointer /*data*/) {
+  GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(probe);
+  char head[10];
+  const gsize got = gst_buffer_extract(buffer, 0, head, sizeof head);
+  const auto declared = codec::vp8KeyFrameSize(std::string_view(head, got));
+  if (!declared || declared->width * declared->height <= kMaxDecodedPixels) {
+    return GST_PAD_PROBE_OK;
+  }
+  refusePicture(pad, declared->width, declared->height);
+  return GST_PAD_PROBE_DROP;
+}
+
+bool isVp8Decoder(GstElement* element) {
+  GstPad* sink = gst_element_get_static_pad(element, "sink");
+  if (sink == nullptr) return false;
+  GstCaps* templateCaps = gst_pad_get_pad_template_caps(sink);
+  bool vp8 = false;
+  for (guint i = 0; templateCaps != nullptr && i < gst_caps_get_size(templateCaps); ++i) {
+    vp8 = vp8 || gst_structure_has_name(gst_caps_get_structure(templateCaps, i), "video/x-vp8");
+  }
+  if (templateCaps != nullptr) gst_caps_unref(templateCaps);
+  gst_object_unref(sink);
+  return vp8;
 }
 
 // playbin's element-setup, for each element it or its decoding bins add, before it is linked.
@@ -133,11 +167,20 @@ void watchDecoder(GstElement* /*playbin*/, GstElement* element, gpointer /*data*
       std::strstr(klass, "Video") == nullptr) {
     return;
   }
-  GstPad* sink = gst_element_get_static_pad(element, "sink");
-  if (sink == nullptr) return;
-  gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, boundDeclaredPicture, nullptr,
-                    nullptr);
-  gst_object_unref(sink);
+  // What the stream declares reaches the sink pad; what the decoder makes of the key frames
+  // (which may declare more than the stream did) leaves by the source pad.
+  for (const char* name : {"sink", "src"}) {
+    GstPad* pad = gst_element_get_static_pad(element, name);
+    if (pad == nullptr) continue;
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, boundDeclaredPicture, nullptr,
+                      nullptr);
+    gst_object_unref(pad);
+  }
+  if (isVp8Decoder(element)) {
+    GstPad* sink = gst_element_get_static_pad(element, "sink");
+    gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, boundKeyFrame, nullptr, nullptr);
+    gst_object_unref(sink);
+  }
 }
 
 }  // namespace

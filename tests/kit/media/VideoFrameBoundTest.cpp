@@ -1,6 +1,6 @@
 // A clip's declared picture size is bounded like a decoded picture's: a WebM of a few kilobytes
-// that declares 16,000 x 16,000 (in its track header and in its key frames) fails before the
-// decoder allocates a frame of that size.
+// that declares 16,000 x 16,000 (in its track header and in its key frames, or in its key frames
+// alone) fails before a frame of that size is made.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +55,10 @@ TEST_F(VideoFrameBoundTest, AClipDeclaringMoreThanAPicturesPixelsFailsBeforeItsF
 
   // 256 x 256 as the track header says it (PixelWidth 0xB0, PixelHeight 0xBA, two bytes each)
   // and as each VP8 key frame does after its start code (14 bits a side, little-endian).
+  std::string frames = made;
+  EXPECT_GE(replaceAll(frames, std::string("\x9D\x01\x2A\x00\x01\x00\x01", 7),
+                       std::string("\x9D\x01\x2A\x80\x3E\x80\x3E", 7)),
+            1);
   std::string huge = made;
   EXPECT_EQ(
       replaceAll(huge, std::string("\xB0\x82\x01\x00", 4), std::string("\xB0\x82\x3E\x80", 4)), 1);
@@ -71,6 +75,7 @@ TEST_F(VideoFrameBoundTest, AClipDeclaringMoreThanAPicturesPixelsFailsBeforeItsF
   } cases[] = {
       {"256 x 256 as made", file("made.webm", made), true},
       {"declaring 16,000 x 16,000", file("huge.webm", huge), false},
+      {"256 x 256 whose key frames declare 16,000 x 16,000", file("frames.webm", frames), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
