@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kit/foundation/Strings.h"
 #include "server/JsonFields.h"
 
 namespace mirthly::server {
+
+using kit::escapeHtml;
 
 namespace {
 
@@ -34,8 +37,8 @@ std::string page(const std::string& title, const std::string& body, const std::s
   return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
          "<title>" +
-         WebPages::escapeHtml(title) + "</title><style>" + kStyle + "</style></head>\n<body>\n" +
-         body + "\n<script>" + kBridgeScript + script + "</script>\n</body></html>\n";
+         kit::escapeHtml(title) + "</title><style>" + kStyle + "</style></head>\n<body>\n" + body +
+         "\n<script>" + kBridgeScript + script + "</script>\n</body></html>\n";
 }
 
 std::string moneyText(double amount) {
@@ -49,33 +52,6 @@ std::string avatarUrl(const std::string& icon, const RecordWriter& writer) {
 }
 
 }  // namespace
-
-std::string WebPages::escapeHtml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::string WebPages::scriptValue(const Json& value) {
   // ASCII-only JSON (so U+2028 and U+2029 are escaped), with "</" broken up so no text can end

@@ -14,7 +14,6 @@ namespace mirthly::server {
 
 class WebPages {
  public:
-  static std::string escapeHtml(const std::string& text);
   // A JSON literal for a value inside a <script> block.
   static std::string scriptValue(const Json& value);
 

@@ -37,6 +37,9 @@ std::string toAsciiDigits(std::string_view text);
 bool hasPrefix(std::string_view text, std::string_view prefix);
 bool hasSuffix(std::string_view text, std::string_view suffix);
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+// `text` with the characters that mean markup in HTML (& < > " ') written as references, so
+// it reads as the same text in an element or in an attribute value quoted either way.
+std::string escapeHtml(std::string_view text);
 // Pieces between separators, empty pieces kept ("a,,b" → "a", "", "b"; "" → one empty piece).
 std::vector<std::string> split(std::string_view text, std::string_view separator);
 std::string join(const std::vector<std::string>& pieces, std::string_view separator);

@@ -25,10 +25,6 @@ bool loadsPage(const std::string& scheme) {
   return isWebScheme(scheme) || scheme == "file" || scheme == "about";
 }
 
-std::string escapeText(const std::string& text) {
-  return replaceAll(replaceAll(replaceAll(text, "&", "&amp;"), "<", "&lt;"), ">", "&gt;");
-}
-
 std::string withoutFragment(const std::string& url) {
   const size_t hash = url.find('#');
   return hash == std::string::npos ? url : url.substr(0, hash);
@@ -232,10 +228,10 @@ void PageLoads::commit(const Navigation& navigation, const std::string& body,
   std::string_view html = body;
   if (hasPrefix(mimeType, "image/")) {
     wrapped =
-        "<html><body style=\"margin:0\"><img src=\"" + escapeText(finalURL) + "\"></body></html>";
+        "<html><body style=\"margin:0\"><img src=\"" + escapeHtml(finalURL) + "\"></body></html>";
     html = wrapped;
   } else if (mimeType == "text/plain") {
-    wrapped = "<html><body><pre>" + escapeText(body) + "</pre></body></html>";
+    wrapped = "<html><body><pre>" + escapeHtml(body) + "</pre></body></html>";
     html = wrapped;
   }
   ++page_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kit/foundation/Strings.h"
 #include "kit/web/GumboTree.h"
 
 namespace kit {
@@ -27,30 +28,6 @@ std::string tagName(const GumboElement& element) {
     if (ok) clean += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
   return clean.empty() ? std::string("span") : clean;
-}
-
-void appendEscaped(std::string& out, const char* text, bool attribute) {
-  for (const char* p = text; p != nullptr && *p != '\0'; ++p) {
-    switch (*p) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        if (attribute) {
-          out += "&quot;";
-          break;
-        }
-        [[fallthrough]];
-      default:
-        out += *p;
-    }
-  }
 }
 
 bool isVoid(GumboTag tag) {
@@ -216,7 +193,7 @@ std::string PageRewriter::write(const GumboNode* document, const Limits& limits)
           const size_t bytes =
               textPrefix(node->v.text.text, limits.maxTextPieces - pieces, written);
           pieces += written;
-          appendEscaped(out, std::string(node->v.text.text, bytes).c_str(), false);
+          out += escapeHtml(std::string_view(node->v.text.text, bytes));
         }
         continue;
       case GUMBO_NODE_COMMENT:
@@ -255,9 +232,9 @@ std::string PageRewriter::write(const GumboNode* document, const Limits& limits)
           if (name.empty()) continue;
           out += " " + name + "=\"";
           if (auto clamped = clampedAttribute(name, attribute->value)) {
-            appendEscaped(out, clamped->c_str(), true);
+            out += escapeHtml(*clamped);
           } else {
-            appendEscaped(out, attribute->value, true);
+            out += escapeHtml(attribute->value);
           }
           out += "\"";
         }
