@@ -281,4 +281,44 @@ BENCHMARK(BM_LoadMarkupPage)
     ->Iterations(1)
     ->UseRealTime();
 
+// Style sheets that ask the page engine for far more than their bytes: (0) 60 `<div>` nested
+// around a `<p>` and a rule whose twelve descendant steps miss only at the first, the page
+// repeated 50 times (40 KB); (1) `display:table`, `table-row` and `table-cell` divs nested 15
+// deep, 100 rows each, the first cell of each holding the next (93 KB); (2) 20,000
+// `display:table-cell` elements with `colspan="1000"`.
+std::string stylePage(int64_t which) {
+  if (which == 0) {
+    std::string piece =
+        "<style>section div div div div div div div div div div div div p {color:red}</style>";
+    for (int i = 0; i < 60; ++i) piece += "<div>";
+    piece += "<p>x</p>";
+    for (int i = 0; i < 60; ++i) piece += "</div>";
+    std::string html;
+    for (int i = 0; i < 50; ++i) html += piece;
+    return html;
+  }
+  if (which == 1) {
+    std::function<std::string(int)> nested = [&](int depth) {
+      std::string html = "<div class=t><div class=r><div class=c>" +
+                         (depth > 1 ? nested(depth - 1) : "x") + "</div></div>";
+      for (int i = 1; i < 100; ++i) {
+        html += "<div class=r><div class=c>cell " + std::to_string(i) + "</div></div>";
+      }
+      return html + "</div>";
+    };
+    return "<style>.t{display:table}.r{display:table-row}.c{display:table-cell}</style>" +
+           nested(15);
+  }
+  std::string html = "<style>i{display:table-cell}</style>";
+  for (int i = 0; i < 20000; ++i) html += "<i colspan=1000>x</i>";
+  return html;
+}
+
+void BM_LoadStylePage(benchmark::State& state) { loadServedPage(state, stylePage(state.range(0))); }
+BENCHMARK(BM_LoadStylePage)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "kit/web/GumboTree.h"
+#include "kit/web/PageLimits.h"
 #include "kit/web/PageRewriter.h"
 #include "kit/web/ParserArena.h"
 #include "kit/web/TableBudget.h"
@@ -178,6 +179,8 @@ std::optional<size_t> builtElements(std::string_view html) {
 
 PageSource PageSource::prepare(std::string_view original) {
   PageSource source;
+  const std::size_t maxElements = PageLimits::current().elements;
+  const std::size_t maxTextPieces = PageLimits::current().textPieces;
   bool limited = false;
   std::string bounded = limitNesting(original, kMaxScannedDepth, limited);
   std::string_view html = bounded;
@@ -207,7 +210,7 @@ PageSource PageSource::prepare(std::string_view original) {
     ++source.elements;
     source.depth = std::max(source.depth, depth);
     const GumboElement& element = node->v.element;
-    if (element.tag == GUMBO_TAG_SCRIPT && source.elements <= kMaxElements &&
+    if (element.tag == GUMBO_TAG_SCRIPT && source.elements <= maxElements &&
         gumbo_get_attribute(&element.attributes, "src") == nullptr) {
       source.scripts.push_back(scriptText(node));
     }
@@ -218,15 +221,15 @@ PageSource PageSource::prepare(std::string_view original) {
   });
   const std::unordered_set<const GumboNode*> blockTables =
       TableBudget::tablesAsBlocks(output->document);
-  const bool rewrite = source.depth > kMaxDepth || source.elements > kMaxElements ||
-                       pieces > kMaxTextPieces || clamped || !blockTables.empty();
+  const bool rewrite = source.depth > kMaxDepth || source.elements > maxElements ||
+                       pieces > maxTextPieces || clamped || !blockTables.empty();
   source.flattened = limited || source.depth > kMaxDepth;
   if (cut) {
     source.limitsReached.push_back("the parser's memory (cut to its first " +
                                    std::to_string(html.size()) + " bytes)");
   }
-  if (source.elements > kMaxElements) source.limitsReached.push_back("its elements");
-  if (pieces > kMaxTextPieces) source.limitsReached.push_back("its words and blanks");
+  if (source.elements > maxElements) source.limitsReached.push_back("its elements");
+  if (pieces > maxTextPieces) source.limitsReached.push_back("its words and blanks");
   if (!blockTables.empty()) {
     source.limitsReached.push_back("its table layout (" + std::to_string(blockTables.size()) +
                                    " tables laid out as blocks)");
@@ -238,14 +241,14 @@ PageSource PageSource::prepare(std::string_view original) {
   }
   PageRewriter::Limits limits;
   limits.maxDepth = kMaxDepth;
-  limits.maxElements = kMaxElements;
-  limits.maxTextPieces = kMaxTextPieces;
+  limits.maxElements = maxElements;
+  limits.maxTextPieces = maxTextPieces;
   limits.blockTables = &blockTables;
   source.html = PageRewriter::write(output->document, limits);
   // The layout engine parses the rewritten page again. Every element in it is closed, so that
   // parse builds what was written; should some markup still build more, only its text is shown.
   const auto built = builtElements(source.html);
-  if (!built || *built > kMaxElements + kMaxElements / 10) {
+  if (!built || *built > maxElements + maxElements / 10) {
     limits.textOnly = true;
     source.html = PageRewriter::write(output->document, limits);
     source.limitsReached.push_back("what its rewrite built (shown as text)");

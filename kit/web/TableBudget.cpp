@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/web/GumboTree.h"
+#include "kit/web/PageLimits.h"
 #include "kit/web/PageRewriter.h"
 
 namespace kit {
@@ -117,6 +118,7 @@ std::unordered_set<const GumboNode*> TableBudget::tablesAsBlocks(const GumboNode
     }
   }
   size_t cells = 0;
+  const PageLimits& limits = PageLimits::current();
   std::vector<std::pair<const GumboNode*, double>> stack{{document, 1.0}};
   while (!stack.empty()) {
     auto [node, weight] = stack.back();
@@ -124,7 +126,7 @@ std::unordered_set<const GumboNode*> TableBudget::tablesAsBlocks(const GumboNode
     if (isTable(node)) {
       const double added = (kTableFactor - 1) * weight * contents.at(node);
       const size_t grid = gridCells(node);
-      if (work + added <= kMaxLayoutWork && cells + grid <= kMaxGridCells) {
+      if (work + added <= limits.tableWork && cells + grid <= limits.gridCells) {
         work += added;
         cells += grid;
         weight *= kTableFactor;

@@ -54,6 +54,8 @@ class WebDocument {
   // `reference` made absolute against the page's base; "" when it cannot be.
   std::string resolve(const std::string& reference) const { return container_.resolve(reference); }
   bool wasFlattened() const { return flattened_; }
+  // What the page's styles asked of the layout and were held to.
+  const PageStyle& style() const { return container_.style(); }
 
   // Lays the page out `width` pixels wide in a viewport `viewportHeight` high and collects the
   // clickable elements and text runs again.

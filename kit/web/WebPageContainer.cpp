@@ -14,6 +14,7 @@
 #include "kit/net/URLComponents.h"
 #include "kit/ui/Path.h"
 #include "kit/web/PageFont.h"
+#include "kit/web/StyledElement.h"
 #include "kit/web/VideoElement.h"
 
 namespace kit {
@@ -386,9 +387,9 @@ std::shared_ptr<litehtml::element> WebPageContainer::create_element(
     const litehtml::tchar_t* tag_name, const litehtml::string_map& /*attributes*/,
     const std::shared_ptr<litehtml::document>& doc) {
   if (videos_ != nullptr && tag_name != nullptr && std::strcmp(tag_name, "video") == 0) {
-    return std::make_shared<VideoElement>(doc, *this);
+    return std::make_shared<StyledElement<VideoElement>>(style_, doc, *this);
   }
-  return nullptr;
+  return style_.create(tag_name, doc);
 }
 
 void WebPageContainer::get_media_features(litehtml::media_features& media) const {

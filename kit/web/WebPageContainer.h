@@ -21,6 +21,7 @@
 #include <litehtml/litehtml.h>
 
 #include "kit/ui/Image.h"
+#include "kit/web/PageStyle.h"
 #include "kit/web/PageVideoSource.h"
 
 namespace kit {
@@ -72,6 +73,9 @@ class WebPageContainer : public litehtml::document_container {
 
   void setViewport(int width, int height);
   // Set while litehtml draws, for clips.
+  // What the page's styles asked for and were held to (see PageStyle).
+  const PageStyle& style() const { return style_; }
+
   void beginDrawing(cairo_t* cr);
   void endDrawing();
 
@@ -131,6 +135,7 @@ class WebPageContainer : public litehtml::document_container {
   int viewportHeight_ = 667;
   cairo_t* drawing_ = nullptr;
   int clipDepth_ = 0;
+  PageStyle style_;
 };
 
 }  // namespace kit

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/web/PageRewriter.h"
+#include "kit/web/TableBudget.h"
 #include "kit/web/WebDocument.h"
 
 namespace kit {
@@ -206,6 +207,85 @@ TEST(PageSourceTest, TablesPastTheGridBudgetAreLaidOutAsBlocks) {
   ASSERT_TRUE(first && last);
   EXPECT_EQ(first->frame.x(), last->frame.x());
   EXPECT_GT(last->frame.y(), first->frame.y());
+}
+
+// The attributes of the element `tag` the parser reads from `html`: name and value.
+std::vector<std::pair<std::string, std::string>> attributesOf(const std::string& html,
+                                                              GumboTag tag) {
+  GumboOutput* output = gumbo_parse(html.c_str());
+  std::vector<std::pair<std::string, std::string>> found;
+  std::vector<const GumboNode*> stack{output->root};
+  while (!stack.empty() && found.empty()) {
+    const GumboNode* node = stack.back();
+    stack.pop_back();
+    if (node->type != GUMBO_NODE_ELEMENT) continue;
+    if (node->v.element.tag == tag) {
+      const GumboVector& attributes = node->v.element.attributes;
+      for (unsigned i = 0; i < attributes.length; ++i) {
+        const auto* a = static_cast<const GumboAttribute*>(attributes.data[i]);
+        found.emplace_back(a->name, a->value);
+      }
+      break;
+    }
+    for (unsigned i = 0; i < node->v.element.children.length; ++i) {
+      stack.push_back(static_cast<const GumboNode*>(node->v.element.children.data[i]));
+    }
+  }
+  gumbo_destroy_output(&kGumboDefaultOptions, output);
+  return found;
+}
+
+TEST(PageSourceTest, ARewrittenPageReadsAsItsParsedTreeWithItsNumbersHeld) {
+  // A span past HTML's limit makes the page be written out again.
+  const std::string rewritten = "<table><tr><td colspan=5000>x</td></tr></table>";
+  // Quotes and markup characters inside values and text stay inside them.
+  const std::string quoted =
+      PageSource::prepare(rewritten +
+                          "<img alt='a\" onclick=\"x()' title=\"it's <b>\">&lt;i&gt; &amp; \"q\"")
+          .html;
+  const auto img = attributesOf(quoted, GUMBO_TAG_IMG);
+  ASSERT_EQ(img.size(), 2u) << quoted;
+  EXPECT_EQ(img[0], std::make_pair(std::string("alt"), std::string("a\" onclick=\"x()")));
+  EXPECT_EQ(img[1], std::make_pair(std::string("title"), std::string("it's <b>")));
+  EXPECT_EQ(attributesOf(quoted, GUMBO_TAG_I).size(), 0u) << quoted;
+
+  // Each length attribute is held to the maximum, past an int's range or not.
+  for (const char* name :
+       {"width", "height", "border", "cellspacing", "cellpadding", "hspace", "vspace"}) {
+    for (const char* value : {"99999", "99999999999", "1e12"}) {
+      const std::string html = PageSource::prepare(rewritten + "<table " + name + "=\"" + value +
+                                                   "\"><tr><td>y</td></tr></table>")
+                                   .html;
+      EXPECT_NE(html.find(std::string(name) + "=\"10000\""), std::string::npos)
+          << name << "=" << value << ": " << html;
+    }
+  }
+}
+
+TEST(PageSourceTest, ATableGridIsItsRowsTimesItsWidestRowWhereverThatRowIs) {
+  // A wide row first, then narrow ones: 201 rows of 1,000 columns, past the grid budget.
+  for (bool wideFirst : {true, false}) {
+    std::string rows;
+    for (int i = 0; i < 200; ++i) rows += "<tr><td>row " + std::to_string(i) + "</td></tr>";
+    const std::string wide = "<tr><td colspan=1000>wide</td></tr>";
+    const std::string html = "<table>" + (wideFirst ? wide + rows : rows + wide) + "</table>";
+    GumboOutput* output = gumbo_parse(html.c_str());
+    std::vector<const GumboNode*> stack{output->root};
+    const GumboNode* table = nullptr;
+    while (!stack.empty() && table == nullptr) {
+      const GumboNode* node = stack.back();
+      stack.pop_back();
+      if (node->type != GUMBO_NODE_ELEMENT) continue;
+      if (node->v.element.tag == GUMBO_TAG_TABLE) table = node;
+      for (unsigned i = 0; i < node->v.element.children.length; ++i) {
+        stack.push_back(static_cast<const GumboNode*>(node->v.element.children.data[i]));
+      }
+    }
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(TableBudget::gridCells(table), 201u * 1000) << wideFirst;
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    EXPECT_EQ(PageSource::prepare(html).html.find("<table"), std::string::npos) << wideFirst;
+  }
 }
 
 }  // namespace

@@ -4,19 +4,116 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own count of the bytes allocated now.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "../net/LoopbackPeers.h"
 #include "WebTestSupport.h"
 #include "kit/testing/SolidPng.h"
+#include "kit/web/PageLimits.h"
 #include "kit/web/PagePictures.h"
+#include "kit/web/PageRewriter.h"
+#include "kit/web/WebDocument.h"
 
 namespace kit::testing {
 namespace {
+
+// `html` laid out as the web view lays a page out.
+std::unique_ptr<WebDocument> laidOut(const std::string& html) {
+  auto doc = std::make_unique<WebDocument>(html, "http://page.test/", nullptr);
+  doc->layout(375, 667);
+  return doc;
+}
+
+// Pixels of the `nth` run of `text` drawn far more red than green.
+int redPixels(WebDocument& doc, const std::string& text, int nth = 0) {
+  const WebDocument::TextRun* run = nullptr;
+  for (const auto& r : doc.texts()) {
+    if (r.text == text && nth-- == 0) {
+      run = &r;
+      break;
+    }
+  }
+  if (run == nullptr) return -1;
+  const int width = std::max(1, static_cast<int>(run->frame.width()) + 2);
+  const int height = std::max(1, static_cast<int>(run->frame.height()) + 2);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_translate(cr, -run->frame.minX() + 1, -run->frame.minY() + 1);
+  doc.draw(cr, run->frame);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  int red = 0;
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
+      const int r = (row[x] >> 16) & 0xFF, g = (row[x] >> 8) & 0xFF;
+      if (r > 150 && g < 100) ++red;
+    }
+  }
+  cairo_surface_destroy(surface);
+  return red;
+}
+
+// Sixty nested elements around a paragraph, and a rule of twelve descendant steps and the
+// paragraph whose first step is `first`: the page of `copies` such pieces.
+std::string nestedRulePage(const std::string& first, int copies) {
+  std::string piece =
+      "<style>" + first + " div div div div div div div div div div div p {color:red}</style>";
+  for (int i = 0; i < 60; ++i) piece += "<div>";
+  piece += "<p>x</p>";
+  for (int i = 0; i < 60; ++i) piece += "</div>";
+  std::string html;
+  for (int i = 0; i < copies; ++i) html += piece;
+  return html;
+}
+
+// Tables made with CSS nested `depth` deep, `rows` rows each, the first cell of each holding
+// the next.
+std::string nestedStyledTables(int depth, int rows) {
+  std::string html = "<div class=t><div class=r><div class=c>" +
+                     (depth > 1 ? nestedStyledTables(depth - 1, rows) : std::string("inner")) +
+                     "</div></div>";
+  for (int i = 1; i < rows; ++i) html += "<div class=r><div class=c>cell</div></div>";
+  return html + "</div>";
+}
+
+const char* const kStyledTableSheet =
+    "<style>.t{display:table}.r{display:table-row}.c{display:table-cell}</style>";
+
+// One table made with CSS: a row of `cells` cells, each spanning `colspan` columns.
+std::string styledTableRow(int cells, int colspan) {
+  std::string html = std::string(kStyledTableSheet) + "<div class=t><div class=r>";
+  for (int i = 0; i < cells; ++i) {
+    html += "<div class=c colspan=" + std::to_string(colspan) + ">c</div>";
+  }
+  return html + "</div></div>";
+}
+
+size_t allocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
 
 class WebPageBudgetsTest : public WebViewFixture {
  protected:
@@ -110,6 +207,106 @@ TEST_F(WebPageBudgetsTest, ASelfReloadingPageStopsWhileEveryBridgeCommandReaches
   const int loads = 1 + PageLoads::kSelfNavigationsPerSecond;
   EXPECT_EQ(asked, kCommands * loads);
   EXPECT_EQ(delegate->asks.size(), static_cast<size_t>(loads + asked));
+}
+
+TEST_F(WebPageBudgetsTest, ASelectorThatMissesAtItsFirstStepIsMatchedWithinThePageBudget) {
+  // Twelve descendant steps over sixty ancestors: matched by trying every choice, some 10^12.
+  // The rule's result is the engine's: the paragraph is red when its first step matches.
+  struct Case {
+    std::string first;
+    bool red;
+    int copies;
+  };
+  for (const Case& c : {Case{"section", false, 50}, Case{"div", true, 5}, Case{"body", true, 5}}) {
+    auto doc = laidOut(nestedRulePage(c.first, c.copies));
+    ASSERT_EQ(doc->texts().size(), static_cast<size_t>(c.copies)) << c.first;
+    EXPECT_EQ(redPixels(*doc, "x") > 0, c.red) << c.first;
+    // A bounded multiple of elements times the steps of the page's rules (13 a copy; the
+    // master style sheet's own rules add to it).
+    const auto copies = static_cast<size_t>(c.copies);
+    const size_t elements = copies * 61 + 3;
+    EXPECT_LT(doc->style().matching().work(), elements * (copies * 13) * 4) << c.first;
+    EXPECT_EQ(doc->style().matching().dropped(), 0u) << c.first;
+  }
+}
+
+TEST_F(WebPageBudgetsTest, PastTheMatchingBudgetTheRestOfThePassMatchesNothing) {
+  PageLimits limits = PageLimits::current();
+  limits.styleWork = 20000;
+  ScopedPageLimits small(limits);
+  // Each paragraph costs the rule's steps; the first ones keep the rule, the later ones lose it.
+  auto doc = laidOut(nestedRulePage("div", 40));
+  EXPECT_GT(doc->style().matching().dropped(), 0u);
+  // The page's own style sheet only: every paragraph is still a block of its own.
+  ASSERT_EQ(doc->texts().size(), 40u);
+  EXPECT_GT(redPixels(*doc, "x", 0), 0);
+  EXPECT_EQ(redPixels(*doc, "x", 39), 0);
+}
+
+TEST_F(WebPageBudgetsTest, TablesMadeWithCssAreLaidOutAsBlocksPastTheTableBudget) {
+  // The grid budget: one row of 200 cells of 1,000 columns each is the whole budget, one more
+  // cell is past it.
+  ASSERT_EQ(PageLimits::current().gridCells, 200u * PageRewriter::kMaxColspan);
+  auto within = laidOut(styledTableRow(200, 1000));
+  EXPECT_EQ(within->style().tablesAsBlocks(), 0u);
+  EXPECT_LT(within->height(), 200);  // one row
+  auto past = laidOut(styledTableRow(201, 1000));
+  EXPECT_EQ(past->style().tablesAsBlocks(), 1u);
+  EXPECT_GT(past->height(), 201 * 10);  // a block a cell
+
+  // The layout work: tables nested in tables, each multiplying the work inside it. With a small
+  // budget, the outer tables are kept and the inner ones laid out as blocks.
+  PageLimits limits = PageLimits::current();
+  limits.tableWork = 20000;
+  ScopedPageLimits small(limits);
+  auto nested = laidOut(kStyledTableSheet + nestedStyledTables(15, 10));
+  EXPECT_GT(nested->style().tablesAsBlocks(), 0u);
+  EXPECT_LT(nested->style().tablesAsBlocks(), 15u);
+}
+
+TEST_F(WebPageBudgetsTest, CellsMadeWithCssTakeTheirColspanWithinTheMemoryBudget) {
+  // 20,000 cells of 1,000 columns each: a grid of 20 M cells, 2.6 GB, had the engine built it.
+  std::string html = "<style>i{display:table-cell}</style>";
+  for (int i = 0; i < 20000; ++i) html += "<i colspan=1000>x</i>";
+  const size_t before = allocatedBytes();
+  auto doc = laidOut(html);
+  const size_t added = allocatedBytes() - std::min(before, allocatedBytes());
+  EXPECT_EQ(doc->style().tablesAsBlocks(), 1u);
+  EXPECT_LT(added, size_t{256} << 20);
+}
+
+TEST_F(WebPageBudgetsTest, LengthsFromStyleSheetsAreHeldToTheAttributesRanges) {
+  // Each length at 1e9px and 1e9% (and beyond an int), from a style sheet and inline: the page
+  // stays within what the held lengths make of it, and its text is where a page of that size puts
+  // it.
+  const char* const properties[] = {
+      "width",       "margin",      "padding", "border-width", "letter-spacing", "line-height",
+      "text-indent", "margin-left", "height",  "padding-top",  "min-width",      "border-spacing"};
+  // (A percentage is of the page's width: 10,000% of it on two sides is some 75,000 px.)
+  const double far = 10 * PageRewriter::kMaxLength;
+  for (const char* property : properties) {
+    // (The engine reads no exponent in a CSS number: 1e9 is written out.)
+    for (const char* value : {"1000000000px", "1000000000%", "-1000000000px", "100000000000px"}) {
+      const std::string declaration =
+          std::string(property) + ":" + value +
+          (std::string(property) == "border-width" ? ";border-style:solid" : "");
+      for (bool inline_ : {false, true}) {
+        const std::string html =
+            inline_ ? "<div style=\"" + declaration + "\">x</div><p>after</p>"
+                    : "<style>div{" + declaration + "}</style><div>x</div><p>after</p>";
+        auto doc = laidOut(html);
+        const std::string what = declaration + (inline_ ? " inline" : " in a sheet");
+        EXPECT_GE(doc->width(), 0) << what;
+        EXPECT_LE(doc->width(), far) << what;
+        EXPECT_GE(doc->height(), 0) << what;
+        EXPECT_LE(doc->height(), far) << what;
+        for (const auto& run : doc->texts()) {
+          EXPECT_LE(std::abs(run.frame.minX()), far) << what;
+          EXPECT_LE(std::abs(run.frame.minY()), far) << what;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
