@@ -5,33 +5,11 @@
 
 #include <httplib.h>
 
-#include "server/ConnectionCloser.h"
+#include "server/ConnectionStream.h"
 
 namespace mirthly::server {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Counts what has arrived and tells when it is too much or too slow.
-class BodyPace {
- public:
-  // 0 while the body may go on; otherwise the status that refuses it.
-  int add(size_t length) {
-    bytes_ += length;
-    if (bytes_ > BodyReader::kMaxBytes) return 413;
-    const std::chrono::duration<double> elapsed = Clock::now() - start_;
-    if (elapsed > BodyReader::kGrace &&
-        static_cast<double>(bytes_) < BodyReader::kMinBytesPerSecond * elapsed.count()) {
-      return 408;
-    }
-    return 0;
-  }
-
- private:
-  const Clock::time_point start_ = Clock::now();
-  size_t bytes_ = 0;
-};
 
 // The length a "Content-Length" value states; nullopt when it states none.
 std::optional<unsigned long long> statedLength(const std::string& text, bool& negative) {
@@ -71,10 +49,11 @@ std::optional<httplib::Request> BodyReader::read(const httplib::Request& head,
                                                  const httplib::ContentReader& reader,
                                                  httplib::Response& res) {
   httplib::Request full = head;
-  BodyPace pace;
+  size_t bytes = 0;
   int refusal = 0;
   const auto arrived = [&](size_t length) {
-    refusal = pace.add(length);
+    bytes += length;
+    if (bytes > kMaxBytes) refusal = 413;
     return refusal == 0;
   };
   bool read = false;
@@ -104,14 +83,18 @@ std::optional<httplib::Request> BodyReader::read(const httplib::Request& head,
     }
   }
   if (read) return full;
-  refuse(res, refusal != 0 ? refusal : 400);
+  // A body that fell behind the pace floor is refused as late, anything else it held as malformed.
+  const ConnectionStream* connection = ConnectionStream::current();
+  if (refusal == 0) refusal = connection && connection->expired() ? 408 : 400;
+  refuse(res, refusal);
   return std::nullopt;
 }
 
 void BodyReader::refuse(httplib::Response& res, int status) {
   res.status = status;
   res.set_header("Connection", "close");
-  ConnectionCloser::closeOnceAnswered();
+  // What follows the refused head on the connection is no request.
+  if (ConnectionStream* connection = ConnectionStream::current()) connection->finish();
 }
 
 }  // namespace mirthly::server

@@ -3,12 +3,9 @@
 // `files`, the fields of a url-encoded one into `params`, anything else into `body`.
 //
 // A body is refused (and its connection closed once the refusal is sent) when it is declared
-// larger than kMaxBytes (before any of it is read), grows beyond it, or arrives slower than
-// kMinBytesPerSecond once kGrace has passed: a client that sends a byte a second would
-// otherwise hold its thread for as long as it likes, since the library's read time-out only
-// trips when nothing arrives at all.
+// larger than kMaxBytes (before any of it is read), grows beyond it (a chunked body declares no
+// size), or falls behind the pace floor of its connection (408; `ConnectionStream`).
 
-#include <chrono>
 #include <cstddef>
 #include <optional>
 
@@ -23,8 +20,6 @@ namespace mirthly::server {
 class BodyReader {
  public:
   static constexpr size_t kMaxBytes = size_t{16} * 1024 * 1024;
-  static constexpr double kMinBytesPerSecond = 1024;
-  static constexpr std::chrono::seconds kGrace{3};
 
   // The status refusing the request on its head alone: 413 for a "Content-Length" beyond
   // kMaxBytes (a negative one included), 400 for one that is not a length or several that

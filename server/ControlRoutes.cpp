@@ -12,6 +12,7 @@
 
 #include "server/ApiExchange.h"
 #include "server/BodyReader.h"
+#include "server/ConnectionStream.h"
 #include "server/ContentLibrary.h"
 #include "server/JsonFields.h"
 
@@ -108,18 +109,16 @@ using Handler = std::function<void(const httplib::Request&, httplib::Response&)>
 
 // A handler that counts its connection as being answered (never closed to make room, however
 // long its answer takes to send: "/__log" may be megabytes).
-Handler answering(ServerState& state, Handler handler) {
-  return
-      [&state, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
-        state.answering.begin(req.remote_port);
-        handler(req, res);
-      };
+Handler answering(Handler handler) {
+  return [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+    ConnectionStream::beginAnswerHere();
+    handler(req, res);
+  };
 }
 
 // A POST whose body is read within the limits of size and pace every body has.
-void post(httplib::Server& server, ServerState& state, const std::string& pattern,
-          Handler handler) {
-  server.Post(pattern, [handler = answering(state, std::move(handler))](
+void post(httplib::Server& server, const std::string& pattern, Handler handler) {
+  server.Post(pattern, [handler = answering(std::move(handler))](
                            const httplib::Request& req, httplib::Response& res,
                            const httplib::ContentReader& reader) {
     if (const std::optional<httplib::Request> full = BodyReader::read(req, reader, res))
@@ -130,7 +129,7 @@ void post(httplib::Server& server, ServerState& state, const std::string& patter
 }  // namespace
 
 void ControlRoutes::install(httplib::Server& server, ServerState& state) {
-  post(server, state, "/__control", [&state](const httplib::Request& req, httplib::Response& res) {
+  post(server, "/__control", [&state](const httplib::Request& req, httplib::Response& res) {
     const std::optional<Json> read = readCommand(req, res);
     if (!read) return;
     const Json& command = *read;
@@ -153,19 +152,19 @@ void ControlRoutes::install(httplib::Server& server, ServerState& state) {
     answer(res, {{"Status", "y"}});
   });
 
-  server.Get("/__log", answering(state, [&state](const httplib::Request&, httplib::Response& res) {
+  server.Get("/__log", answering([&state](const httplib::Request&, httplib::Response& res) {
                answerLog(res, state.log.texts());
              }));
 
   server.Get(
-      "/__sms", answering(state, [&state](const httplib::Request& req, httplib::Response& res) {
+      "/__sms", answering([&state](const httplib::Request& req, httplib::Response& res) {
         auto lock = state.lock();
         auto code = state.members.lastCode(req.get_param_value("phone"));
         if (!code) return answer(res, {{"Status", "n"}, {"Info", "no code was sent"}}, 404);
         answer(res, {{"Status", "y"}, {"phone", req.get_param_value("phone")}, {"code", *code}});
       }));
 
-  post(server, state, "/__publish", [&state](const httplib::Request& req, httplib::Response& res) {
+  post(server, "/__publish", [&state](const httplib::Request& req, httplib::Response& res) {
     const std::optional<Json> read = readCommand(req, res);
     if (!read) return;
     const Json& command = *read;

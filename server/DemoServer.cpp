@@ -1,6 +1,7 @@
 #include "server/DemoServer.h"
 
 #include <malloc.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <chrono>
 #include <cstdlib>
@@ -11,7 +12,9 @@
 #include "server/AccountRoutes.h"
 #include "server/BodyReader.h"
 #include "server/ConnectionCloser.h"
+#include "server/ConnectionStream.h"
 #include "server/ControlRoutes.h"
+#include "server/DemoHttpServer.h"
 #include "server/ItemRoutes.h"
 #include "server/JsonFields.h"
 #include "server/ListRoutes.h"
@@ -39,9 +42,6 @@ bool isControlPath(const std::string& path) { return path.rfind("/__", 0) == 0; 
 // form of 256 KiB may hold 50,000 fields, which the library, the body reader and the request
 // log each copy: some 25 MB the malloc pools would otherwise keep.)
 constexpr size_t kLargeBody = size_t{256} << 10;
-
-// How long a connection must have sent nothing before it may be closed to make room.
-constexpr int kMinIdleToCloseMs = 200;
 
 // The HTTP library's connection queue, served by a pool that grows while every thread is busy.
 class GrowingTaskQueue : public httplib::TaskQueue {
@@ -75,8 +75,9 @@ void DemoServerOptions::printLine(const std::string& line) {
 DemoServer::DemoServer(DemoServerOptions options)
     : options_(std::move(options)),
       state_(std::make_unique<ServerState>(ServerState::now())),
-      http_(std::make_unique<httplib::Server>()) {
+      http_(std::make_unique<DemoHttpServer>(options_.limits)) {
   state_->console = options_.console;
+  state_->images.limitUploads(options_.uploadBytes);
 }
 
 DemoServer::~DemoServer() { stop(); }
@@ -91,29 +92,34 @@ void DemoServer::installHooks() {
 
   // Requests no route takes are logged too, so a test sees a wrong path.
   // (Routed answers always carry a body; the library's own refusals come without one.)
+  // A request whose head or body took too long never arrived: it is refused as late, unlogged.
   http.set_error_handler(httplib::Server::HandlerWithResponse(
       [&state](const httplib::Request& req, httplib::Response& res) {
-        if (res.body.empty() && !isControlPath(req.path)) RouteTable::logUnrouted(state, req);
+        const ConnectionStream* connection = ConnectionStream::current();
+        if (connection && connection->expired()) {
+          res.status = 408;
+        } else if (res.body.empty() && !isControlPath(req.path)) {
+          RouteTable::logUnrouted(state, req);
+        }
         return httplib::Server::HandlerResponse::Unhandled;
       }));
 
   // The head has arrived; the body is read after this, by the route. A body declared beyond
   // what the server takes is refused here, before the client sends it.
   http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    // (A request whose answer was never sent leaves no wish to close behind for this one.)
-    ConnectionCloser::takeCloseOnceAnswered();
     if (const int refusal = BodyReader::refusalForHead(req)) {
       BodyReader::refuse(res, refusal);
       return httplib::Server::HandlerResponse::Handled;
     }
-    if (std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) >= kLargeBody)
-      GrowingTaskQueue::trimWanted_ = true;
+    const size_t length =
+        std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+    if (ConnectionStream* connection = ConnectionStream::current()) {
+      const bool chunked =
+          strcasecmp(req.get_header_value("Transfer-Encoding").c_str(), "chunked") == 0;
+      connection->beginBody(chunked ? std::nullopt : std::optional<size_t>(length));
+    }
+    if (length >= kLargeBody) GrowingTaskQueue::trimWanted_ = true;
     return httplib::Server::HandlerResponse::Unhandled;
-  });
-  // Called once the answer is sent.
-  http.set_logger([this, &state](const httplib::Request& req, const httplib::Response&) {
-    state.answering.end(req.remote_port);
-    if (ConnectionCloser::takeCloseOnceAnswered()) ConnectionCloser::close(port_, req.remote_port);
   });
 
   http.set_exception_handler(
@@ -128,12 +134,12 @@ bool DemoServer::start() {
   if (started_) return false;
   started_ = true;
   http_->set_tcp_nodelay(true);  // keep-alive requests stall ~40 ms without it
-  // With every thread taken (by slow clients, say), the connections idle longest are closed,
-  // as many as wait, so a request arriving meanwhile is still answered.
+  // With every thread taken (by slow clients, say), as many connections as wait are closed,
+  // those that have held their thread longest without an answer first, so a request arriving
+  // meanwhile is still answered.
   http_->new_task_queue = [this] {
-    return new GrowingTaskQueue(options_.connectionThreads, [this](size_t waiting) {
-      ConnectionCloser::closeIdlest(port_, waiting, kMinIdleToCloseMs, state_->answering.ports());
-    });
+    return new GrowingTaskQueue(options_.connectionThreads,
+                                [this](size_t waiting) { http_->closeLongestHeld(waiting); });
   };
   http_->set_payload_max_length(BodyReader::kMaxBytes);
   http_->set_keep_alive_max_count(kRequestsPerConnection);

@@ -12,12 +12,12 @@
 #include <string>
 #include <thread>
 
-namespace httplib {
-class Server;
-}
+#include "server/ConnectionLimits.h"
+#include "server/UploadStore.h"
 
 namespace mirthly::server {
 
+class DemoHttpServer;
 class ServerState;
 
 struct DemoServerOptions {
@@ -28,6 +28,10 @@ struct DemoServerOptions {
   std::function<void(const std::string&)> console = printLine;
   // Connections served at once, each on a thread of its own (tests ask for fewer).
   size_t connectionThreads = 512;
+  // How long a client may take over its request (tests ask for less).
+  ConnectionLimits limits;
+  // The bytes of uploaded pictures kept at most; an upload beyond them is refused (507).
+  size_t uploadBytes = UploadStore::kDefaultLimit;
 
   static void printLine(const std::string& line);
 };
@@ -57,7 +61,7 @@ class DemoServer {
 
   DemoServerOptions options_;
   std::unique_ptr<ServerState> state_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<DemoHttpServer> http_;
   std::thread thread_;
   int port_ = 0;
   bool started_ = false;

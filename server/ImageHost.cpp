@@ -37,17 +37,18 @@ std::optional<ImageInfo> ImageHost::info(const std::string& path) const {
   return std::nullopt;
 }
 
+std::optional<StoredUpload> ImageHost::upload(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = uploads_.find(path);
+  if (it == uploads_.end()) return std::nullopt;
+  return StoredUpload{it->second.place, it->second.info.contentType};
+}
+
 std::optional<HostedImage> ImageHost::get(const std::string& path) {
   ImageRecipe recipe;
   {
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     if (auto it = ready_.find(path); it != ready_.end()) return it->second;
-    if (auto it = uploads_.find(path); it != uploads_.end()) {
-      const Upload upload = it->second;
-      lock.unlock();
-      return HostedImage{std::make_shared<const std::string>(store_.read(upload.place)),
-                         upload.info.contentType};
-    }
     auto it = recipes_.find(path);
     if (it == recipes_.end()) return std::nullopt;
     recipe = it->second;

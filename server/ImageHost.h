@@ -3,6 +3,7 @@
 // members uploaded (kept on disk, `UploadStore`), served by path. Thread-safe: requests for
 // images run on many threads at once.
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,16 +22,26 @@ struct HostedImage {
   std::string contentType;
 };
 
+// Where an uploaded picture lies in the upload store, and its type.
+struct StoredUpload {
+  UploadStore::Place place;
+  std::string contentType;
+};
+
 class ImageHost {
  public:
   void add(const std::string& path, const ImageRecipe& recipe);
   // Stores an uploaded picture under a new path of its own, which is returned; throws
-  // std::runtime_error when it cannot be stored.
+  // UploadStore::Full when there is no room for it, std::runtime_error when it cannot be stored.
   std::string addUpload(std::string_view bytes, const ImageInfo& info);
+  void limitUploads(size_t bytes) { store_.setLimit(bytes); }
+  // The uploaded picture at `path`, read from uploadStore(); nullopt when there is none.
+  std::optional<StoredUpload> upload(const std::string& path) const;
+  const UploadStore& uploadStore() const { return store_; }
   bool has(const std::string& path) const;
   // Size of a hosted picture, read from its recipe or its uploaded bytes.
   std::optional<ImageInfo> info(const std::string& path) const;
-  // The picture at `path`, or nullopt when the host has none there.
+  // The generated picture at `path`, or nullopt when the host has none there.
   std::optional<HostedImage> get(const std::string& path);
 
  private:

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include "server/UploadDownload.h"
+
 namespace mirthly::server {
 
 void MediaRoutes::install(RouteTable& routes, ServerState& state) {
@@ -36,7 +38,15 @@ void MediaRoutes::install(RouteTable& routes, ServerState& state) {
                }
                res.set_content(*clip, ClipHost::kContentType);
              });
-  routes.get(R"(/upload/.+)", serve);
+  // Members' uploads are sent from their file a piece at a time, never copied whole into
+  // memory; the sample content's pictures under the same folder are drawn.
+  routes.get(R"(/upload/.+)", [&state, serve](const httplib::Request& req, httplib::Response& res) {
+    if (const auto upload = state.images.upload(req.path)) {
+      UploadDownload::answer(res, state.images.uploadStore(), *upload);
+    } else {
+      serve(req, res);
+    }
+  });
   routes.get(R"(/images/.+)", serve);
 }
 

@@ -28,7 +28,15 @@ void PostRoutes::install(RouteTable& routes, ServerState& state) {
       ex.replyStatus("n", "只能上传JPG、PNG或GIF图片");
       return;
     }
-    const std::string path = state.images.addUpload(part->second.content, *info);
+    std::string path;
+    try {
+      path = state.images.addUpload(part->second.content, *info);
+    } catch (const UploadStore::Full&) {
+      // The store keeps every picture it took (posts show them): once full, it takes no more.
+      ex.replyStatus("n", "服务器的图片空间已满，暂时不能上传图片");
+      res.status = 507;
+      return;
+    }
     ex.replyStatus("y", "上传成功", {{"imgPath", path}});
   });
 

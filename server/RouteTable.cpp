@@ -7,6 +7,7 @@
 #include "server/ApiExchange.h"
 #include "server/BodyReader.h"
 #include "server/ConnectionCloser.h"
+#include "server/ConnectionStream.h"
 
 namespace mirthly::server {
 
@@ -54,7 +55,7 @@ RouteTable::Handler RouteTable::wrap(Handler handler) {
   return [&state, handler = std::move(handler)](const httplib::Request& req,
                                                 httplib::Response& res) {
     // Read whole: from here on the connection waits for the server, not for its client.
-    state.answering.begin(req.remote_port);
+    ConnectionStream::beginAnswerHere();
     record(state, req);
     for (const FaultRule& rule :
          state.faults.take(req.path, {FaultKind::Delay, FaultKind::Close})) {

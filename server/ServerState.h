@@ -2,15 +2,13 @@
 // Everything one run of the demo server holds in memory, loaded from the sample content.
 //
 // The content stores (catalogue, comments, members, site settings) are guarded by lock(); the
-// image host, the fault rules, the request log and the connections being answered lock
-// themselves.
+// image host, the fault rules and the request log lock themselves.
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
 
-#include "server/AnsweringConnections.h"
 #include "server/Catalogue.h"
 #include "server/ClipHost.h"
 #include "server/CommentBook.h"
@@ -52,7 +50,6 @@ class ServerState {
   ClipHost clips;
   FaultInjector faults;
   RequestLog log;
-  AnsweringConnections answering;
   std::function<void(const std::string&)> console;
   int port = 0;
 

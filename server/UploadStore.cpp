@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 
 namespace mirthly::server {
 
@@ -25,6 +25,21 @@ std::string temporaryFolder() {
 
 UploadStore::~UploadStore() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+void UploadStore::setLimit(size_t bytes) {
+  std::lock_guard lock(mutex_);
+  limit_ = bytes;
+}
+
+size_t UploadStore::limit() const {
+  std::lock_guard lock(mutex_);
+  return limit_;
+}
+
+size_t UploadStore::keptBytes() const {
+  std::lock_guard lock(mutex_);
+  return kept_;
 }
 
 int UploadStore::open() {
@@ -47,9 +62,14 @@ UploadStore::Place UploadStore::add(std::string_view bytes) {
   int fd = -1;
   {
     std::lock_guard lock(mutex_);
+    if (bytes.size() > limit_ - std::min(kept_, limit_)) {
+      throw Full("upload store: " + std::to_string(limit_) + " bytes kept, no room for " +
+                 std::to_string(bytes.size()) + " more");
+    }
     fd = open();
     place = {end_, bytes.size()};
     end_ += bytes.size();
+    kept_ += bytes.size();
   }
   // Writes of several uploads go on at once, each to its own part of the file.
   size_t written = 0;
@@ -57,28 +77,44 @@ UploadStore::Place UploadStore::add(std::string_view bytes) {
     const ssize_t n = pwrite(fd, bytes.data() + written, bytes.size() - written,
                              static_cast<off_t>(place.offset + written));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw failure("cannot write");
-    written += static_cast<size_t>(n);
+    if (n > 0) {
+      written += static_cast<size_t>(n);
+      continue;
+    }
+    const int error = n < 0 ? errno : ENOSPC;
+    // What was written of it takes no room: its part of the file is never read.
+    if (written > 0) {
+      fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(place.offset),
+                static_cast<off_t>(written));
+    }
+    {
+      std::lock_guard lock(mutex_);
+      kept_ -= bytes.size();
+    }
+    errno = error;
+    if (error == ENOSPC || error == EDQUOT) throw Full("upload store: the disk is full");
+    throw failure("cannot write");
   }
   return place;
 }
 
-std::string UploadStore::read(const Place& place) const {
+size_t UploadStore::read(const Place& place, size_t offset, char* into, size_t length) const {
   int fd = -1;
   {
     std::lock_guard lock(mutex_);
     fd = fd_;
   }
-  std::string bytes(place.size, '\0');
+  if (offset >= place.size) return 0;
+  length = std::min(length, place.size - offset);
   size_t done = 0;
-  while (done < place.size) {
+  while (done < length) {
     const ssize_t n =
-        pread(fd, bytes.data() + done, place.size - done, static_cast<off_t>(place.offset + done));
+        pread(fd, into + done, length - done, static_cast<off_t>(place.offset + offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) throw failure("cannot read");
     done += static_cast<size_t>(n);
   }
-  return bytes;
+  return done;
 }
 
 }  // namespace mirthly::server

@@ -3,9 +3,6 @@
 // has threads), uploads that take long to decode, and pictures that declare more pixels than
 // they hold.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +16,7 @@
 #include "ServerTestSupport.h"
 #include "kit/testing/SolidPng.h"
 #include "server/BodyReader.h"
+#include "server/ConnectionLimits.h"
 #include "server/ImageProbe.h"
 #include "server/RequestLog.h"
 
@@ -27,45 +25,6 @@ namespace {
 
 using LimitsTest = DemoServerTest;
 using Clock = std::chrono::steady_clock;
-
-// A plain TCP connection to the server, for clients that break the rules of pace.
-int connectTo(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool sendAll(int fd, const std::string& bytes) {
-  return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-}
-
-// What arrives on `fd` until the server closes it or `within` passes; `closed` tells which.
-std::string receiveUntilClosed(int fd, std::chrono::milliseconds within, bool& closed) {
-  std::string received;
-  closed = false;
-  const auto deadline = Clock::now() + within;
-  while (Clock::now() < deadline) {
-    pollfd wait{fd, POLLIN, 0};
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (poll(&wait, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) break;
-    char buffer[4096];
-    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) {
-      closed = true;
-      break;
-    }
-    received.append(buffer, static_cast<size_t>(n));
-  }
-  return received;
-}
 
 TEST_F(LimitsTest, ABodyDeclaredBeyondTheLimitIsRefusedBeforeItIsSent) {
   api.signIn(kDemoPhone, kDemoPassword);
@@ -104,6 +63,37 @@ TEST_F(LimitsTest, ABodyDeclaredBeyondTheLimitIsRefusedBeforeItIsSent) {
   EXPECT_EQ(api.post("/paragraph", {{"pid", "1"}})["Status"], "y");
 }
 
+TEST_F(LimitsTest, AChunkedBodyIsRefusedOnceItGrowsBeyondTheLimit) {
+  // A chunked body declares no size: it is counted as it comes.
+  const std::string mebibyte(size_t{1} << 20, 'a');
+  struct Case {
+    size_t mebibytes;
+    const char* status;
+  };
+  for (const Case c : {Case{1, "200"}, Case{17, "413"}}) {
+    SCOPED_TRACE(c.mebibytes);
+    const int fd = connectTo(server.port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(sendAll(fd,
+                        "POST /paragraph HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                        "Content-Type: application/x-www-form-urlencoded\r\n"
+                        "Transfer-Encoding: chunked\r\n\r\n"));
+    // Sent beside the reading, which sees the refusal while the rest is still on its way.
+    std::thread sender([&] {
+      bool sent = sendAll(fd, "6\r\npid=1&\r\n");
+      for (size_t i = 0; sent && i < c.mebibytes; ++i)
+        sent = sendAll(fd, "100000\r\n" + mebibyte + "\r\n");
+      if (sent) sendAll(fd, "0\r\n\r\n");
+    });
+    bool closed = false;
+    const std::string answer = receiveUntilClosed(fd, std::chrono::minutes(2), closed);
+    shutdown(fd, SHUT_RDWR);
+    sender.join();
+    close(fd);
+    EXPECT_EQ(answer.substr(0, 12), std::string("HTTP/1.1 ") + c.status) << answer.substr(0, 200);
+  }
+}
+
 TEST_F(LimitsTest, ABodySentSlowerThanTheFloorIsCutOff) {
   const int fd = connectTo(server.port());
   ASSERT_GE(fd, 0);
@@ -121,14 +111,14 @@ TEST_F(LimitsTest, ABodySentSlowerThanTheFloorIsCutOff) {
   });
   bool closed = false;
   const std::string answer =
-      receiveUntilClosed(fd, BodyReader::kGrace + std::chrono::seconds(4), closed);
+      receiveUntilClosed(fd, ConnectionLimits{}.bodyGrace + std::chrono::seconds(30), closed);
   const auto took = Clock::now() - start;
   done = true;
   trickle.join();
   close(fd);
   EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 408") << answer;
   EXPECT_TRUE(closed);
-  EXPECT_GE(took, BodyReader::kGrace);
+  EXPECT_GE(took, ConnectionLimits{}.bodyGrace);
 }
 
 TEST_F(LimitsTest, UploadsAreDecodedWhileOtherRequestsAreAnswered) {
@@ -137,7 +127,10 @@ TEST_F(LimitsTest, UploadsAreDecodedWhileOtherRequestsAreAnswered) {
   const std::string png = kit::testing::SolidPng::rgba(4096, 4096);
   std::vector<std::future<httplib::Result>> uploads;
   for (int i = 0; i < ImageProbe::kConcurrentDecodes + 1; ++i) {
-    uploads.push_back(std::async(std::launch::async, [&png, uploader = api]() mutable {
+    // Each decode may take long on a busy machine: the client's wait is only a safety net.
+    ApiClient uploader = api;
+    uploader.setReadTimeout(std::chrono::minutes(5));
+    uploads.push_back(std::async(std::launch::async, [&png, uploader]() mutable {
       return uploader.postMultipart("/Upload", {{"file", png, "big.png", "image/png"}});
     }));
   }

@@ -1,6 +1,17 @@
 #include "ServerTestSupport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cctype>
+
+#include "kit/testing/SolidPng.h"
 
 namespace mirthly::server::testing {
 
@@ -17,7 +28,7 @@ DemoServerOptions quiet() {
 httplib::Client ApiClient::client() const {
   httplib::Client c("127.0.0.1", port_);
   c.set_connection_timeout(5);
-  c.set_read_timeout(10);
+  c.set_read_timeout(readTimeout_.count());
   return c;
 }
 
@@ -103,6 +114,89 @@ std::vector<Json> listOf(const Json& answer) {
     for (const Json& r : answer["List"]) out.push_back(r);
   }
   return out;
+}
+
+int connectTo(int port, int receiveBuffer) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && receiveBuffer > 0) {
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  }
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool sendAll(int fd, const std::string& bytes) {
+  return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+std::string receiveUntilClosed(int fd, std::chrono::milliseconds within, bool& closed) {
+  using Clock = std::chrono::steady_clock;
+  std::string received;
+  closed = false;
+  const auto deadline = Clock::now() + within;
+  while (Clock::now() < deadline) {
+    pollfd wait{fd, POLLIN, 0};
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (poll(&wait, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) break;
+    char buffer[4096];
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      closed = true;
+      break;
+    }
+    received.append(buffer, static_cast<size_t>(n));
+  }
+  return received;
+}
+
+bool allowDescriptors(size_t count) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  if (limit.rlim_cur >= count) return true;
+  // Raising the hard limit needs root (as in CI); anyone may raise the soft one up to it.
+  rlimit wanted = limit;
+  wanted.rlim_cur = count;
+  wanted.rlim_max = std::max<rlim_t>(limit.rlim_max, count);
+  if (setrlimit(RLIMIT_NOFILE, &wanted) == 0) return true;
+  wanted.rlim_max = limit.rlim_max;
+  wanted.rlim_cur = std::min<rlim_t>(count, limit.rlim_max);
+  return setrlimit(RLIMIT_NOFILE, &wanted) == 0 && wanted.rlim_cur >= count;
+}
+
+std::string paddedPng(size_t bytes, unsigned seed) {
+  const std::string png = kit::testing::SolidPng::rgba(64, 64);
+  // Signature (8 bytes) and the IHDR chunk (25): the padding goes right after them.
+  constexpr size_t kHead = 33;
+  constexpr size_t kChunk = size_t{1} << 20;
+  std::string out = png.substr(0, kHead);
+  unsigned state = seed;
+  for (size_t padded = 0; padded + png.size() < bytes;) {
+    const size_t length = std::min(kChunk, bytes - png.size() - padded);
+    // "prVt": ancillary, private, safe to copy; decoders skip it.
+    std::string chunk = "prVt";
+    chunk.reserve(4 + length);
+    for (size_t i = 0; i < length; ++i) {
+      state = state * 1103515245u + 12345u;
+      chunk.push_back(static_cast<char>(state >> 16));
+    }
+    const auto crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size())));
+    const auto be = [](uint32_t v) {
+      return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                         static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    out += be(static_cast<uint32_t>(length)) + chunk + be(crc);
+    padded += length + 12;
+  }
+  return out + png.substr(kHead);
 }
 
 long long dotNetMillis(const std::string& text) {

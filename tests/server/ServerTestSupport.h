@@ -2,6 +2,8 @@
 // A quiet demo server per test and a small HTTP client that talks to it the way the app does:
 // form-encoded POSTs, the session cookie carried from answer to request, JSON answers.
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +23,12 @@ using Form = std::vector<std::pair<std::string, std::string>>;
 class ApiClient {
  public:
   explicit ApiClient(int port) : port_(port) {}
+
+  // How long a request waits for its answer before it fails (a safety net: 10 s by default).
+  ApiClient& setReadTimeout(std::chrono::seconds timeout) {
+    readTimeout_ = timeout;
+    return *this;
+  }
 
   // POSTs the form and parses the answer; an answer that is not JSON fails the test.
   Json post(const std::string& path, const Form& form = {});
@@ -44,6 +52,7 @@ class ApiClient {
   void keepCookie(const httplib::Result& result);
 
   int port_;
+  std::chrono::seconds readTimeout_{10};
   std::string cookie_;
 };
 
@@ -60,6 +69,22 @@ class DemoServerTest : public ::testing::Test {
 std::vector<Json> listOf(const Json& answer);
 // The milliseconds of a "/Date(ms)/" text; -1 when the text has another form.
 long long dotNetMillis(const std::string& text);
+
+// Clients that break the rules of pace speak over plain TCP connections to the server.
+// A connection to the loopback `port` (with a receive buffer of `receiveBuffer` bytes when
+// not 0); -1 when it cannot be made.
+int connectTo(int port, int receiveBuffer = 0);
+bool sendAll(int fd, const std::string& bytes);
+// What arrives on `fd` until the server closes it or `within` passes; `closed` tells which.
+std::string receiveUntilClosed(int fd, std::chrono::milliseconds within, bool& closed);
+
+// Lets this process hold at least `count` open descriptors (hundreds of connections, both their
+// ends); false when the system allows fewer.
+bool allowDescriptors(size_t count);
+
+// A small PNG padded with private chunks to about `bytes`: large to send, store and download,
+// quick to decode. `seed` varies the padding, so two such pictures differ in every piece.
+std::string paddedPng(size_t bytes, unsigned seed = 1);
 
 // The demo accounts of the sample content.
 inline constexpr const char* kDemoPhone = "13800000001";

@@ -1,0 +1,106 @@
+// Six hundred clients that send their request just fast enough never to fall silent, a header
+// byte every 150 ms or a body at 1.5 KB/s, cannot keep a normal request waiting, and each is
+// cut off once its request has taken longer than its bound.
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ServerTestSupport.h"
+#include "TricklingClients.h"
+#include "server/BodyReader.h"
+
+namespace mirthly::server::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kCrowd = 600;
+
+struct Kind {
+  const char* name;
+  TricklingClients::Pace pace;
+};
+
+std::vector<Kind> kinds() {
+  return {{"head", TricklingClients::head()},
+          {"body", TricklingClients::body(BodyReader::kMaxBytes)}};
+}
+
+DemoServerOptions quietServer(size_t threads, const ConnectionLimits& limits) {
+  DemoServerOptions options;
+  options.console = nullptr;
+  options.connectionThreads = threads;
+  options.limits = limits;
+  return options;
+}
+
+// Waits (the bound is only a safety net) until `done` holds.
+template <typename Done>
+bool waitUntil(Done done, std::chrono::seconds within = std::chrono::seconds(120)) {
+  const auto deadline = Clock::now() + within;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+TEST(TricklingClientsTest, ANormalRequestIsAnsweredWhileTheyHoldEveryThread) {
+  ASSERT_TRUE(allowDescriptors(4 * kCrowd)) << "the system allows too few open files";
+  for (const Kind& kind : kinds()) {
+    SCOPED_TRACE(kind.name);
+    // Bounds far beyond the test's time: only closing the connections that have held their
+    // threads longest makes room. Every one of these clients sends more often than a
+    // connection idle for 200 ms would be closed, and connects again once closed.
+    ConnectionLimits patient;
+    patient.headTime = std::chrono::hours(1);
+    patient.bodyGrace = std::chrono::hours(1);
+    DemoServer server(quietServer(64, patient));
+    ASSERT_TRUE(server.start());
+    TricklingClients crowd(server.port(), kCrowd, kind.pace, /*connectAgain=*/true);
+    ASSERT_EQ(crowd.open(), kCrowd);
+
+    ApiClient normal(server.port());
+    normal.setReadTimeout(std::chrono::minutes(2));
+    EXPECT_EQ(normal.post("/paragraph")["Status"], "y");
+    // Room was made by closing trickling connections (seen by the clients at their next beat),
+    // none of them for its bound.
+    EXPECT_TRUE(waitUntil([&] { return !crowd.ended().empty(); }));
+    const auto ended = crowd.ended();
+    for (const auto& end : ended) EXPECT_EQ(end.answer, "") << end.answer.substr(0, 300);
+  }
+}
+
+TEST(TricklingClientsTest, EachIsCutOffOnceItsRequestTakesLongerThanItsBound) {
+  ASSERT_TRUE(allowDescriptors(4 * kCrowd)) << "the system allows too few open files";
+  // Small bounds, and a thread for every client, so the bounds alone end the connections. A
+  // body must keep up with 4 KB/s here, which 1.5 KB/s falls behind once the grace has passed.
+  ConnectionLimits strict;
+  strict.headTime = std::chrono::seconds(1);
+  strict.bodyGrace = std::chrono::seconds(1);
+  strict.minBodyBytesPerSecond = 4096;
+  for (const Kind& kind : kinds()) {
+    SCOPED_TRACE(kind.name);
+    DemoServer server(quietServer(kCrowd + 64, strict));
+    ASSERT_TRUE(server.start());
+    TricklingClients crowd(server.port(), kCrowd, kind.pace, /*connectAgain=*/false);
+    ASSERT_EQ(crowd.open(), kCrowd);
+    ASSERT_TRUE(waitUntil([&] { return crowd.open() == 0; }))
+        << crowd.open() << " still open after two minutes";
+
+    const auto ended = crowd.ended();
+    ASSERT_EQ(ended.size(), kCrowd);
+    const auto bound = kind.name == std::string("head") ? strict.headTime : strict.bodyGrace;
+    for (const auto& end : ended) {
+      EXPECT_EQ(end.answer.substr(0, 12), "HTTP/1.1 408") << end.answer;
+      EXPECT_GE(end.after, bound) << "closed before its bound";
+    }
+    // The server is free for others once they are gone.
+    EXPECT_EQ(ApiClient(server.port()).post("/paragraph")["Status"], "y");
+  }
+}
+
+}  // namespace
+}  // namespace mirthly::server::testing
