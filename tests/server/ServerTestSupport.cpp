@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <thread>
 
 #include "kit/testing/SolidPng.h"
 
@@ -155,6 +156,15 @@ std::string receiveUntilClosed(int fd, std::chrono::milliseconds within, bool& c
     received.append(buffer, static_cast<size_t>(n));
   }
   return received;
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::seconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 bool allowDescriptors(size_t count) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -77,6 +78,10 @@ int connectTo(int port, int receiveBuffer = 0);
 bool sendAll(int fd, const std::string& bytes);
 // What arrives on `fd` until the server closes it or `within` passes; `closed` tells which.
 std::string receiveUntilClosed(int fd, std::chrono::milliseconds within, bool& closed);
+
+// Waits until `done` holds; false when `within` (only a safety net) passed first.
+bool waitUntil(const std::function<bool()>& done,
+               std::chrono::seconds within = std::chrono::seconds(120));
 
 // Lets this process hold at least `count` open descriptors (hundreds of connections, both their
 // ends); false when the system allows fewer.

@@ -14,8 +14,6 @@
 namespace mirthly::server::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr size_t kCrowd = 600;
 
 struct Kind {
@@ -34,17 +32,6 @@ DemoServerOptions quietServer(size_t threads, const ConnectionLimits& limits) {
   options.connectionThreads = threads;
   options.limits = limits;
   return options;
-}
-
-// Waits (the bound is only a safety net) until `done` holds.
-template <typename Done>
-bool waitUntil(Done done, std::chrono::seconds within = std::chrono::seconds(120)) {
-  const auto deadline = Clock::now() + within;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 TEST(TricklingClientsTest, ANormalRequestIsAnsweredWhileTheyHoldEveryThread) {

@@ -16,22 +16,10 @@
 namespace mirthly::server::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Larger than the socket buffers of both ends together (the server's send buffer grows to 4 MiB
 // at most, the idle client's receive buffer is set small), so a client that reads nothing leaves
 // the server waiting with the rest of the picture still to send.
 constexpr size_t kLargeUpload = size_t{12} << 20;
-
-template <typename Done>
-bool waitUntil(Done done, std::chrono::seconds within = std::chrono::seconds(60)) {
-  const auto deadline = Clock::now() + within;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 class UploadDownloadTest : public ::testing::Test {
  protected:
