@@ -79,8 +79,13 @@ void MemberSession::recordMemberRefresh(const ApiReply& reply) {
 }
 
 void MemberSession::signOut() {
-  CookiesUtils::sharedCookiesUtils().removeCookies();
-  setLoggedIn(false);
+  {
+    // The archive's removal and the flag land in one save, even on a full disk: a member who
+    // signed out never starts signed in again, nor with the session cookie kept.
+    const kit::UserDefaults::Batch oneSave(defaults(), kit::UserDefaults::Batch::EvenOnAFullDisk);
+    CookiesUtils::sharedCookiesUtils().removeCookies();
+    setLoggedIn(false);
+  }
   kit::NotificationCenter::defaultCenter().post(kRefreshNotification);
 }
 

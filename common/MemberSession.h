@@ -54,7 +54,8 @@ class MemberSession {
   // Member refresh: the figures of the answer's "Member" object with "Name", synchronize.
   static void recordMemberRefresh(const ApiReply& reply);
   // Sign-out: remove every cookie, "login?" NO, post "refresh". The other keys keep their
-  // values; the caller returns to the root screen.
+  // values; the caller returns to the root screen. The cookie archive's removal and the flag are
+  // written in one save that lands on a full disk too, into the room the settings keep.
   static void signOut();
 };
 

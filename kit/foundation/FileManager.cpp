@@ -12,6 +12,8 @@
 #include <iterator>
 #include <mutex>
 
+#include "kit/foundation/WriteCheck.h"
+
 namespace kit::files {
 
 namespace fs = std::filesystem;
@@ -31,7 +33,7 @@ std::string describeErrno(const std::string& what, const fs::path& path) {
 bool writeAll(int fd, std::string_view bytes) {
   size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    const ssize_t n = checkedWrite(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0) {
       if (errno == EINTR) {
         continue;
@@ -260,7 +262,7 @@ bool appendLine(const fs::path& path, std::string_view line, std::string* error)
   bytes.append(line).push_back('\n');
   ssize_t n = 0;
   do {
-    n = ::write(fd, bytes.data(), bytes.size());
+    n = checkedWrite(fd, bytes.data(), bytes.size());
   } while (n < 0 && errno == EINTR);
   if (n != static_cast<ssize_t>(bytes.size())) {
     // A full disk or a file size limit took part of the line: leave the file as it was.

@@ -45,6 +45,10 @@ Json load(const fs::path& file) {
 
 bool isStorable(const Json& value) { return plist::toXml(value).has_value(); }
 
+files::SpaceReserve reserveBeside(const fs::path& file) {
+  return files::SpaceReserve(fs::path(file) += ".reserve", UserDefaults::kReserveBytes);
+}
+
 }  // namespace
 
 namespace {
@@ -68,12 +72,31 @@ void UserDefaults::resetStandardForTesting() {
   const fs::path file = standardFile();
   std::lock_guard<std::mutex> lock(defaults.mutex_);
   defaults.file_ = file;
+  defaults.reserve_ = reserveBeside(file);
   defaults.persistent_ = makeRecord(load(file));
   defaults.registered_ = makeRecord();
 }
 
 UserDefaults::UserDefaults(fs::path file)
-    : file_(std::move(file)), persistent_(makeRecord(load(file_))) {}
+    : file_(std::move(file)),
+      reserve_(reserveBeside(file_)),
+      persistent_(makeRecord(load(file_))) {}
+
+UserDefaults::Batch::Batch(UserDefaults& defaults, Durability durability) : defaults_(defaults) {
+  std::lock_guard<std::mutex> lock(defaults_.mutex_);
+  ++defaults_.batches_;
+  if (durability == EvenOnAFullDisk) defaults_.evenOnAFullDisk_ = true;
+}
+
+UserDefaults::Batch::~Batch() {
+  std::lock_guard<std::mutex> lock(defaults_.mutex_);
+  if (--defaults_.batches_ > 0) return;
+  const bool changed = defaults_.changedInBatch_;
+  const bool evenOnAFullDisk = defaults_.evenOnAFullDisk_;
+  defaults_.changedInBatch_ = false;
+  defaults_.evenOnAFullDisk_ = false;
+  if (changed) defaults_.write(evenOnAFullDisk);
+}
 
 std::optional<Json> UserDefaults::objectForKey(std::string_view key) const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -161,8 +184,16 @@ bool UserDefaults::synchronize() {
   return save();
 }
 
-// Called with mutex_ held.
 bool UserDefaults::save() {
+  if (batches_ > 0) {
+    changedInBatch_ = true;
+    return true;
+  }
+  return write(false);
+}
+
+// Called with mutex_ held.
+bool UserDefaults::write(bool evenOnAFullDisk) {
   const fs::path folder = file_.parent_path();
   if (!folder.empty() && !files::isDirectory(folder)) {
     std::error_code ec;
@@ -170,12 +201,24 @@ bool UserDefaults::save() {
     ::chmod(folder.c_str(), 0700);
   }
   const std::optional<std::string> xml = plist::toXml(*persistent_);
-  std::string error;
-  if (!xml || !files::writeAtomically(file_, *xml, kFileMode, &error)) {
-    log::error("User defaults not saved: " + (xml ? error : std::string("no property list")));
+  if (!xml) {
+    log::error("User defaults not saved: no property list");
     return false;
   }
-  return true;
+  std::string error;
+  if (files::writeAtomically(file_, *xml, kFileMode, &error)) {
+    // There was room: keep some for a save that must land when there is none.
+    reserve_.ensure();
+    return true;
+  }
+  std::string reserveError;
+  if (evenOnAFullDisk && reserve_.replace(file_, *xml, kFileMode, &reserveError)) {
+    log::warning("User defaults saved into the room kept for them (" + error + ")");
+    return true;
+  }
+  log::error("User defaults not saved: " + error +
+             (reserveError.empty() ? std::string() : "; " + reserveError));
+  return false;
 }
 
 }  // namespace kit

@@ -4,6 +4,9 @@
 // so a killed process loses nothing; the file is 0600 and its folder 0700. Registered defaults
 // (registerDefaults) are read after the persistent domain and never written.
 //
+// Beside the file the settings keep 64 KiB of room (FILE.reserve, made after the first save that
+// finds room for it) for the saves that must land on a full disk: see Batch.
+//
 // As in the original, setting a JSON null removes the key. Nothing is ever read from the
 // bundle's Info values. A file that cannot be read or parsed is treated as empty.
 
@@ -13,12 +16,33 @@
 #include <string>
 #include <string_view>
 
+#include "kit/foundation/SpaceReserve.h"
 #include "kit/foundation/Values.h"
 
 namespace kit {
 
 class UserDefaults {
  public:
+  // The room kept beside the file, in bytes: far more than a settings file without cookies
+  // takes (about 1 KB), which is what a sign-out writes.
+  static constexpr size_t kReserveBytes = size_t{64} * 1024;
+
+  // Holds back the saves of the changes made while it lives and writes them in one save when it
+  // goes, so the next launch reads all of them or none. With EvenOnAFullDisk, a save the disk has
+  // no room for goes into the room the settings keep beside their file: for the few changes that
+  // must land whatever the disk (a sign-out).
+  class Batch {
+   public:
+    enum Durability { Usual, EvenOnAFullDisk };
+    explicit Batch(UserDefaults& defaults, Durability durability = Usual);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    UserDefaults& defaults_;
+  };
+
   static UserDefaults& standard();
   // Drops the in-memory state (registration domain included) and re-reads the file of the
   // current app home. Tests call it after switching homes.
@@ -47,9 +71,16 @@ class UserDefaults {
   const std::filesystem::path& file() const { return file_; }
 
  private:
+  // Writes the persistent domain unless a batch holds saves back. Called with mutex_ held.
   bool save();
+  bool write(bool evenOnAFullDisk);
   std::filesystem::path file_;
+  files::SpaceReserve reserve_;
   mutable std::mutex mutex_;
+  // Batches alive, whether a change waits for their end, and whether one must land on a full disk.
+  int batches_ = 0;
+  bool changedInBatch_ = false;
+  bool evenOnAFullDisk_ = false;
   // Held by pointer so that this header needs only the JSON forward declarations.
   Record persistent_;
   Record registered_ = makeRecord();

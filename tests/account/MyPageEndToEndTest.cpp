@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "account/MyViewController.h"
 #include "account/PavoPopupViewController.h"
 #include "account/SettingViewController.h"
+#include "common/CookiesUtils.h"
 #include "common/PullRefreshView.h"
 #include "kit/controls/ProgressOverlay.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/services/PopupPresenter.h"
+#include "kit/testing/FullDisk.h"
 #include "tests/account/WebPageTestSupport.h"
 
 namespace mirthly {
@@ -75,6 +78,57 @@ TEST_F(MyPageEndToEndTest, SignedOutThePageClearsTheFlagAndItsLoginCardSignsInAn
   EXPECT_FALSE(buttonTitled(window, "微信一键登录"));
   // The cookies of the sign-in reach the page: it shows the member.
   EXPECT_TRUE(shows(*page, "ID 101"));
+}
+
+TEST_F(MyPageEndToEndTest, ASignOutOnAFullDiskStaysAfterARestart) {
+  const char* figures[] = {MemberSession::kID, MemberSession::kBalance, MemberSession::kInviteCount,
+                           MemberSession::kName};
+  // After the sign-out the disk stays full, or is freed before the restart.
+  for (const bool freedBeforeRestart : {false, true}) {
+    SCOPED_TRACE(freedBeforeRestart ? "freed before the restart" : "still full at the restart");
+    // Signed in as the sign-in screens leave a member: the flag, the figures, the cookies.
+    bool signedIn = false;
+    auto request = MirthlyRequest("/Login/MobileLogin")
+                       .setForm({{"phone", "13800000001"}, {"pwd", "demo1234"}, {"key", "1"}})
+                       .send([&](const ApiReply& reply) {
+                         ASSERT_TRUE(reply.isSuccess());
+                         MemberSession::recordSignIn(reply, /*withName=*/true);
+                         signedIn = true;
+                       });
+    ASSERT_TRUE(runUntil([&] { return signedIn; }));
+    // The new-member packet taken long ago: a settings file made anew would offer it again.
+    kit::UserDefaults::standard().setBool(MemberSession::kIsGet, true);
+    kit::Json stored;
+    for (const char* key : figures) stored[key] = *kit::UserDefaults::standard().objectForKey(key);
+    EXPECT_EQ(stored[MemberSession::kID], 101);
+
+    openMy(my(), "邀请好友赚红包");
+    std::optional<kit::testing::FullDisk> full;
+    full.emplace();
+    tapPage("设置");
+    tap(buttonTitled(window, "退出当前登录"));
+    settle();
+    EXPECT_EQ(navigation->topViewController(), root);
+    EXPECT_GT(full->refused(), 0) << "the sign-out met the full disk";
+    if (freedBeforeRestart) full.reset();
+
+    // A new launch reads the settings and the cookies from disk.
+    kit::CookieStorage::shared().deleteAllCookies();
+    kit::UserDefaults::resetStandardForTesting();
+    EXPECT_FALSE(MemberSession::writeFirstLaunchDefaultsIfNeeded());
+    CookiesUtils::sharedCookiesUtils().setCookies();
+    kit::UserDefaults& defaults = kit::UserDefaults::standard();
+    EXPECT_FALSE(MemberSession::isLoggedIn());
+    EXPECT_FALSE(defaults.objectForKey(MemberSession::kCookie));
+    EXPECT_TRUE(kit::CookieStorage::shared().cookies().empty());
+    for (const char* key : figures) EXPECT_EQ(defaults.objectForKey(key), stored[key]) << key;
+    EXPECT_EQ(defaults.objectForKey(MemberSession::kIsGet), kit::Json(true));
+    // The server sees nobody: the page offers the sign-in.
+    openMy(my(), "登录");
+    EXPECT_FALSE(MemberSession::isLoggedIn());
+    navigation->popToRootViewControllerAnimated(false);
+    settle();
+  }
 }
 
 TEST_F(MyPageEndToEndTest, WeChatSignInFromThePagesCardStoresTheMemberAndReloads) {

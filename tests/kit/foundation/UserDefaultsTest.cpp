@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 
@@ -13,6 +15,8 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/PropertyList.h"
+#include "kit/foundation/WriteCheck.h"
+#include "kit/testing/FullDisk.h"
 #include "kit/testing/TestHome.h"
 
 namespace kit {
@@ -114,9 +118,11 @@ TEST(UserDefaultsTest, NullRemovesAndNestedNullIsRefused) {
 
   defaults.removeObjectForKey("after");
   EXPECT_EQ(UserDefaults(defaults.file()).objectForKey("after"), std::nullopt);
-  // Every write replaced the file whole: no temporary files are left beside it.
+  // Every write replaced the file whole: no temporary files are left beside it, only the room
+  // kept for saves on a full disk.
+  const fs::path name = defaults.file().filename();
   EXPECT_EQ(files::subpaths(defaults.file().parent_path()),
-            std::vector<fs::path>{defaults.file().filename()});
+            (std::vector<fs::path>{name, fs::path(name) += ".reserve"}));
 }
 
 TEST(UserDefaultsTest, RegisteredDefaultsComeSecondAndAreNeverWritten) {
@@ -158,6 +164,112 @@ TEST(UserDefaultsTest, UnreadableFileReadsAsEmptyAndIsReplacedOnTheNextChange) {
     EXPECT_EQ(defaults.objectForKey("a"), std::nullopt) << content;
     defaults.setString("a", "b");
     EXPECT_EQ(UserDefaults(file).stringForKey("a"), "b") << content;
+  }
+}
+
+// A member signed in, as the settings hold it once there was room to save.
+void signedIn(UserDefaults& defaults) {
+  defaults.setBool("login?", true);
+  defaults.setString("ID", "42");
+  defaults.setString("kCookie", "sid=secret");
+  defaults.setBool("IsGet", true);
+}
+
+// What a sign-out changes, in one save that must land.
+void signOut(UserDefaults& defaults) {
+  const UserDefaults::Batch oneSave(defaults, UserDefaults::Batch::EvenOnAFullDisk);
+  defaults.removeObjectForKey("kCookie");
+  defaults.setBool("login?", false);
+}
+
+TEST(UserDefaultsTest, ASaveThatMustLandGoesIntoTheRoomKeptForItOnAFullDisk) {
+  testing::TestHome home;
+  const fs::path file = home.path() / "prefs" / "settings.plist";
+  const fs::path reserve = fs::path(file) += ".reserve";
+  UserDefaults defaults(file);
+  signedIn(defaults);
+  ASSERT_EQ(files::size(reserve), UserDefaults::kReserveBytes) << "made at the first save";
+  {
+    testing::FullDisk full;
+    // An everyday change finds no room: the file stays as it was.
+    defaults.setString("Name", "小明");
+    EXPECT_EQ(UserDefaults(file).objectForKey("Name"), std::nullopt);
+    EXPECT_EQ(full.refused(), 1);
+
+    signOut(defaults);
+    const UserDefaults reread(file);
+    EXPECT_FALSE(reread.boolForKey("login?"));
+    EXPECT_EQ(reread.objectForKey("kCookie"), std::nullopt);
+    EXPECT_EQ(reread.stringForKey("ID"), "42");
+    EXPECT_EQ(reread.stringForKey("Name"), "小明");
+    EXPECT_TRUE(reread.boolForKey("IsGet"));
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_FALSE(files::exists(reserve)) << "used up";
+
+    // The room is spent while the disk stays full: the next such save fails, and the file keeps
+    // the last one whole.
+    defaults.setBool("login?", true);
+    signOut(defaults);
+    EXPECT_FALSE(UserDefaults(file).boolForKey("login?"));
+  }
+  // Room again: the next save keeps it once more.
+  defaults.setString("Name", "小红");
+  EXPECT_EQ(files::size(reserve), UserDefaults::kReserveBytes);
+  EXPECT_EQ(UserDefaults(file).stringForKey("Name"), "小红");
+  EXPECT_EQ(files::subpaths(file.parent_path()),
+            (std::vector<fs::path>{"settings.plist", "settings.plist.reserve"}));
+}
+
+TEST(UserDefaultsTest, AKillDuringASaveOnAFullDiskLeavesTheOldFileOrTheNewOneWhole) {
+  testing::TestHome home;
+  const fs::path file = home.path() / "prefs" / "settings.plist";
+  const fs::path reserve = fs::path(file) += ".reserve";
+  // Killed at the first write (the usual copy), the second (into the room kept), or not at all.
+  for (int killedAt = 1; killedAt <= 3; ++killedAt) {
+    {
+      UserDefaults defaults(file);
+      signedIn(defaults);
+      ASSERT_TRUE(files::exists(reserve));
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int writes = 0;
+      files::setWriteCheckForTesting([&writes, killedAt](int fd, off_t offset, size_t size) {
+        if (++writes == killedAt) ::raise(SIGKILL);
+        struct stat status {};
+        ::fstat(fd, &status);
+        const bool needsSpace =
+            static_cast<size_t>(offset) + size > static_cast<size_t>(status.st_blocks) * 512;
+        return needsSpace ? ENOSPC : 0;
+      });
+      UserDefaults defaults(file);
+      signOut(defaults);
+      ::_exit(UserDefaults(file).boolForKey("login?") ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    EXPECT_EQ(killed, killedAt < 3) << killedAt;
+    if (!killed) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << killedAt;
+    }
+
+    const std::optional<Json> stored = plist::readFromFile(file);
+    ASSERT_TRUE(stored && stored->is_object()) << "never half a file, killed at " << killedAt;
+    EXPECT_EQ(stored->value("login?", true), killed) << killedAt;
+    EXPECT_EQ(stored->contains("kCookie"), killed) << killedAt;
+    EXPECT_EQ(stored->value("ID", ""), "42") << killedAt;
+    EXPECT_EQ(stored->value("IsGet", false), true) << killedAt;
+
+    // The next launch: the copy the kill left is swept, and the next save keeps the room whole.
+    files::removeLeftoverTemporaryFiles(home.path());
+    UserDefaults next(file);
+    next.setString("Name", "x");
+    EXPECT_EQ(files::size(reserve), UserDefaults::kReserveBytes) << killedAt;
+    EXPECT_EQ(files::subpaths(file.parent_path()),
+              (std::vector<fs::path>{"settings.plist", "settings.plist.reserve"}))
+        << killedAt;
   }
 }
 
