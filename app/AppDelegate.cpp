@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "app/DetailScreenOpener.h"
@@ -23,6 +25,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/media/NamedImages.h"
+#include "kit/media/PhotoAlbum.h"
 #include "kit/net/SyncFetch.h"
 #include "kit/net/URLComponents.h"
 #include "kit/services/Analytics.h"
@@ -56,11 +59,6 @@ AppDelegate::~AppDelegate() = default;
 
 bool AppDelegate::didFinishLaunchingWithOptions(kit::Application& /*app*/,
                                                 const kit::Json& options) {
-  // A run that died in the middle of saving settings, a list or a page left its temporary copy
-  // beside the file. Nothing reads those copies, but one may still hold what the member removed
-  // since (a session cookie after sign-out); nothing of this run writes yet.
-  if (const size_t removed = kit::files::removeLeftoverTemporaryFiles(kit::paths::home()))
-    kit::log::info("start: removed " + std::to_string(removed) + " unfinished file(s)");
   // Before the first request: every answer is taken up to its configured length only.
   kit::Configuration::shared().applyBodyLimits();
   ScreenOpeners::registerAll();
@@ -73,6 +71,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(kit::Application& /*app*/,
   auto navigation = kit::NavigationController::create(root);
   window_->setRootViewController(navigation);
   window_->makeKeyAndVisible();
+  window_->afterFirstFrame(&AppDelegate::sweepLeftovers);
 
   isShowTipsView();
   getShareDomain();
@@ -94,6 +93,23 @@ bool AppDelegate::didFinishLaunchingWithOptions(kit::Application& /*app*/,
 
   initSocialSharePlatForm();
   return true;
+}
+
+void AppDelegate::sweepLeftovers() {
+  // A run that died in the middle of saving settings, a list, a page or a picture left its
+  // temporary copy beside the file. Nothing reads those copies, but one may still hold what the
+  // member removed since (a session cookie after sign-out). A home can hold very many, so they go
+  // after the first frame, off the main thread; the writes of this run keep theirs.
+  const std::filesystem::path home = kit::paths::home();
+  const std::filesystem::path album = kit::PhotoAlbum::shared().folder();
+  kit::dispatch::global().async([home, album] {
+    const size_t removed = kit::files::removeLeftoverTemporaryFiles(home);
+    const size_t pictures = kit::PhotoAlbum::shared().removeLeftovers(album);
+    if (removed + pictures > 0) {
+      kit::log::info("start: removed " + std::to_string(removed) + " unfinished file(s) and " +
+                     std::to_string(pictures) + " unfinished picture(s)");
+    }
+  });
 }
 
 void AppDelegate::writeFirstLaunchDefaults() { MemberSession::writeFirstLaunchDefaultsIfNeeded(); }

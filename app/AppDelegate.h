@@ -86,6 +86,9 @@ class AppDelegate : public kit::ApplicationDelegate,
   void checkUpdate();
   // Opens the address of the update shown, when it is an http(s) address.
   void callUpdate();
+  // Removes, on a background thread, the copies that writes of earlier runs killed in the middle
+  // left in the home and the photo album. The launch asks for it after the first frame.
+  static void sweepLeftovers();
 
   // --- State, for the screens that reach the delegate and for tests ---
   const std::shared_ptr<kit::AdSplash>& splash() const { return splash_; }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <set>
 
 #include "kit/foundation/WriteCheck.h"
 
@@ -82,6 +83,54 @@ bool isTemporaryFileName(const std::string& name) {
   return std::all_of(name.end() - (kSuffix - 1), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
   });
+}
+
+// The names of the temporary files this process's atomic writes are writing now. The sweep of
+// left-overs may run beside them (it runs after launch, off the main thread), and leaves these
+// alone: a file's name is taken and recorded, and a left-over checked and removed, under one lock.
+struct Temporaries {
+  std::mutex mutex;
+  std::set<std::string> writing;
+};
+
+Temporaries& temporaries() {
+  static auto* instance = new Temporaries();  // never destroyed: writes may run while exiting
+  return *instance;
+}
+
+// Makes the temporary file of `pattern` (mkstemp's "XXXXXX" filled in place) and records its name
+// until the object goes.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string& pattern) {
+    Temporaries& t = temporaries();
+    std::lock_guard lock(t.mutex);
+    fd_ = ::mkstemp(pattern.data());
+    if (fd_ < 0) return;
+    name_ = fs::path(pattern).filename().string();
+    t.writing.insert(name_);
+  }
+  ~TemporaryFile() {
+    if (fd_ < 0) return;
+    Temporaries& t = temporaries();
+    std::lock_guard lock(t.mutex);
+    t.writing.erase(name_);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+};
+
+// Removes a left-over temporary file unless an atomic write of this process is writing it.
+bool removeUnlessWriting(const fs::path& path) {
+  Temporaries& t = temporaries();
+  std::lock_guard lock(t.mutex);
+  if (t.writing.count(path.filename().string()) != 0) return false;
+  return ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace
@@ -184,7 +233,8 @@ bool writeAtomically(const fs::path& path, std::string_view bytes, fs::perms mod
   }
   // The temporary file sits beside the target so that the rename stays on one file system.
   std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
+  const TemporaryFile made(temp);
+  const int fd = made.fd();
   if (fd < 0) {
     report(error, describeErrno("cannot create a file beside", path));
     return false;
@@ -223,7 +273,7 @@ size_t removeLeftoverTemporaryFiles(const fs::path& folder) {
     }
     std::error_code typeError;
     if (it->is_regular_file(typeError) && !it->is_symlink(typeError) &&
-        ::unlink(it->path().c_str()) == 0) {
+        removeUnlessWriting(it->path())) {
       ++removed;
     }
   }

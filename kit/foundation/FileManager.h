@@ -53,8 +53,8 @@ bool writeAtomically(const std::filesystem::path& path, std::string_view bytes,
 // Removes what atomic writes that never finished (the process died between making the temporary
 // file and renaming it) left below `folder`: regular files named like writeAtomically's
 // temporary files, ".NAME.XXXXXX". They are never the newest good copy of anything and may hold
-// what the member has since removed. Call it while nothing writes below `folder`. Returns how
-// many were removed.
+// what the member has since removed. The atomic writes of this process under way keep theirs, so
+// it may run beside them, on any thread. Returns how many were removed.
 size_t removeLeftoverTemporaryFiles(const std::filesystem::path& folder);
 
 // Appends `line` and its newline to the file at `path` (made when missing) in one write, so that

@@ -1,9 +1,14 @@
 #include "kit/media/PhotoAlbum.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <string_view>
 #include <system_error>
 
 #include <unistd.h>
@@ -34,6 +39,47 @@ bool hasTransparency(const Image& image) {
   return false;
 }
 
+bool isDecimal(std::string_view text) {
+  return !text.empty() && text.size() <= 18 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The process whose save made `name`, when it is a name saves make: ".saving-PID-N", or the
+// temporary file of the atomic write of that copy, "..saving-PID-N.XXXXXX".
+std::optional<pid_t> savingProcessOf(std::string_view name) {
+  constexpr std::string_view kPrefix = ".saving-";
+  constexpr size_t kSuffix = 7;  // ".XXXXXX", as mkstemp fills it
+  if (name.starts_with('.') && name.substr(1).starts_with(kPrefix)) {
+    if (name.size() < 1 + kSuffix || name[name.size() - kSuffix] != '.' ||
+        !std::all_of(name.end() - (kSuffix - 1), name.end(), isLetterOrDigit)) {
+      return std::nullopt;
+    }
+    name = name.substr(1, name.size() - 1 - kSuffix);
+  }
+  if (!name.starts_with(kPrefix)) return std::nullopt;
+  name.remove_prefix(kPrefix.size());
+  const size_t dash = name.find('-');
+  if (dash == std::string_view::npos || !isDecimal(name.substr(0, dash)) ||
+      !isDecimal(name.substr(dash + 1))) {
+    return std::nullopt;
+  }
+  const long long pid = std::stoll(std::string(name.substr(0, dash)));
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+// Whether a save of process `pid` may still be writing its copy: another process that still
+// runs. This process's own saves are kept out while the album is swept, so its PID names only
+// a run before it (a PID used again, as in a container).
+bool mayStillBeSaving(pid_t pid) {
+  if (pid == ::getpid()) return false;
+  return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
 std::string fileName(unsigned number, const std::string& extension) {
   char name[32];
   std::snprintf(name, sizeof name, "IMG_%04u.", number);
@@ -58,7 +104,11 @@ std::optional<std::filesystem::path> writeUnderFreeName(const std::filesystem::p
           &error)) {
     return std::nullopt;
   }
-  unsigned number = static_cast<unsigned>(files::subpaths(folder).size());
+  // The album's own files count, not the copies of saves under way or left by a killed one.
+  unsigned number = 0;
+  for (const std::filesystem::path& path : files::subpaths(folder)) {
+    if (!savingProcessOf(path.filename().string())) ++number;
+  }
   for (int attempt = 0; attempt < 100000; ++attempt) {
     const std::filesystem::path target = folder / fileName(++number, extension);
     std::error_code ec;
@@ -134,8 +184,11 @@ void PhotoAlbum::writeImageData(std::string bytes, Completion completion) {
 void PhotoAlbum::save(const std::string& bytes, const std::string& extension,
                       Completion completion) {
   std::string error;
-  const std::optional<std::filesystem::path> saved =
-      writeUnderFreeName(folder(), bytes, extension, error);
+  std::optional<std::filesystem::path> saved;
+  {
+    const std::shared_lock lock(saving_);
+    saved = writeUnderFreeName(folder(), bytes, extension, error);
+  }
   dispatch::main().async([saved, error, completion = std::move(completion)] {
     if (saved) {
       completion(*saved, std::nullopt);
@@ -143,6 +196,22 @@ void PhotoAlbum::save(const std::string& bytes, const std::string& extension,
       completion({}, error);
     }
   });
+}
+
+size_t PhotoAlbum::removeLeftovers(const std::filesystem::path& album) {
+  const std::unique_lock lock(saving_);
+  size_t removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(album, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::optional<pid_t> owner = savingProcessOf(it->path().filename().string());
+    std::error_code typeError;
+    if (!owner || !it->is_regular_file(typeError) || it->is_symlink(typeError) ||
+        mayStillBeSaving(*owner)) {
+      continue;
+    }
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace kit

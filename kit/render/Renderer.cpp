@@ -194,6 +194,7 @@ void Renderer::paint(cairo_t* cr, Window& window, const RenderOptions& options) 
   }
   if (options.keyboard && window.isKeyboardVisible())
     overlays::drawKeyboard(cr, window.keyboardFrame());
+  window.framePainted();
 }
 
 void Renderer::paintRegion(cairo_t* cr, Window& window, const std::vector<Rect>& region,

@@ -32,7 +32,8 @@ class Renderer {
  public:
   // Lays the window out, then paints it into a new image of its size at the scale.
   static ImagePtr render(Window& window, const RenderOptions& options = {});
-  // Paints into `cr`, whose user space is the window's points (the caller scales).
+  // Paints into `cr`, whose user space is the window's points (the caller scales), and tells the
+  // window it was painted (Window::framePainted).
   static void paint(cairo_t* cr, Window& window, const RenderOptions& options = {});
   // Paints only `region` (rectangles in the window's points, each whole pixels of the target)
   // into `cr`, whose user space is the window's points; the rest of the target stays as it is.

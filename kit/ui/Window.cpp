@@ -1,9 +1,11 @@
 #include "kit/ui/Window.h"
 
 #include <cmath>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Weakly.h"
@@ -56,6 +58,21 @@ void Window::makeKeyAndVisible() {
     }
   }
   layoutPass();
+}
+
+void Window::afterFirstFrame(std::function<void()> task) {
+  if (painted_) {
+    dispatch::main().async(std::move(task));
+    return;
+  }
+  afterFirstFrame_.push_back(std::move(task));
+}
+
+void Window::framePainted() {
+  if (painted_) return;
+  painted_ = true;
+  // After the frame is shown: the painter presents it before the loop turns again.
+  for (auto& task : std::exchange(afterFirstFrame_, {})) dispatch::main().async(std::move(task));
 }
 
 void Window::setFrame(const Rect& frame) {

@@ -2,6 +2,7 @@
 // A window: the root of a view tree shown on the screen. It owns the touch pipeline of its
 // tree, the first responder, the on-screen keyboard's state and the pending layout pass.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,12 @@ class Window : public View {
   // --- Drawing ---
   // What the next frame must repaint.
   WindowDamage& damage() { return damage_; }
+  // Runs `task` on the main loop once the window's first frame has been painted (on the loop's
+  // next turn when it has been already): for work that must not hold up what the member first
+  // sees.
+  void afterFirstFrame(std::function<void()> task);
+  // Told by the renderer each time it has painted the window.
+  void framePainted();
 
   // Modal presentations live here, above the root controller's view, in order, and below any
   // alert on show.
@@ -88,6 +95,8 @@ class Window : public View {
   // Set when a view asks for layout, cleared by a pass.
   bool layoutWanted_ = true;
   WindowDamage damage_{*this};
+  bool painted_ = false;
+  std::vector<std::function<void()>> afterFirstFrame_;
   // Set while one responder hands over to another, so the keyboard stays up.
   bool switchingResponder_ = false;
 };

@@ -1,6 +1,9 @@
 // The launch sequence: window and root screen, the two start-up flags, the member's first-launch
 // defaults and cookies, the services, notification registration, URL and notification hand-offs.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,9 +14,14 @@
 #include "AppDelegateTestFixture.h"
 #include "app/ViewController.h"
 #include "common/CookiesUtils.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/media/PhotoAlbum.h"
 #include "kit/net/CookieStorage.h"
+#include "kit/render/Renderer.h"
+#include "kit/testing/SolidPng.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 
@@ -130,10 +138,25 @@ TEST_F(AppDelegateLaunchTest, StartsOnASettingsFileWithNulBytesAsOnAnEmptyOneAnd
   EXPECT_EQ(written.find('\0'), std::string::npos);
 }
 
-TEST_F(AppDelegateLaunchTest, RemovesTheTemporaryCopiesThatUnfinishedWritesLeft) {
+TEST_F(AppDelegateLaunchTest, SweepsTheCopiesUnfinishedWritesLeftOnlyAfterTheFirstFrame) {
   namespace fs = std::filesystem;
   const fs::path settings = UserDefaults::standard().file();
   const fs::path caches = kit::paths::caches();
+  // The album outside the home, as the member's picture folder is.
+  struct Folder {
+    fs::path path;
+    ~Folder() { fs::remove_all(path); }
+  } const albumFolder{fs::path(home.path().string() + "-album")};
+  const fs::path& album = albumFolder.path;
+  kit::PhotoAlbum::shared().setFolder(album);
+  // A process that has ended, and one that still runs (another instance sharing the album).
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string gone = std::to_string(ended);
+  const std::string running = std::to_string(::getppid());
+  const std::string earlierRunOfThisPid = std::to_string(::getpid());
   // What a crash between writing a copy and renaming it over the file leaves behind.
   const std::vector<fs::path> leftovers = {
       settings.parent_path() / ("." + settings.filename().string() + ".a1B2c3"),
@@ -141,14 +164,27 @@ TEST_F(AppDelegateLaunchTest, RemovesTheTemporaryCopiesThatUnfinishedWritesLeft)
       caches / ".4711.html.QwErTy",
       caches / "images" / ".3f2a.bQ7xK2",
       kit::paths::documents() / "20261213101010" / ".20261213101010.jpg.000000",
+      album / (".saving-" + gone + "-3"),
+      album / ("..saving-" + gone + "-4.x9Y8z7"),
+      album / (".saving-" + earlierRunOfThisPid + "-1"),
+      album / ("..saving-" + earlierRunOfThisPid + "-2.AbCdEf"),
   };
-  // Files of the app and of others that only look alike stay.
+  // Files of the app and of others that only look alike stay, and so do the copies of saves
+  // that may still be under way.
   const std::vector<fs::path> keep = {
       caches / "recommend.txt",
       caches / ".recommend.txt.abcde",
       caches / "recommend.txt.abcdef",
       caches / ".abcdef",
       caches / ".x.abc-ef",
+      album / "IMG_0001.JPG",
+      album / (".saving-" + running + "-1"),
+      album / ("..saving-" + running + "-2.q1W2e3"),
+      album / ".saving-1",
+      album / ".saving-x-1",
+      album / ("..saving-" + gone + "-5.abc"),
+      album / ("saving-" + gone + "-6"),
+      album / ".DS_Store",
   };
   for (const auto& list : {leftovers, keep}) {
     for (const fs::path& file : list) {
@@ -157,12 +193,37 @@ TEST_F(AppDelegateLaunchTest, RemovesTheTemporaryCopiesThatUnfinishedWritesLeft)
     }
   }
   fs::create_directories(caches / ".folder.abcdef");
+  fs::create_directories(album / (".saving-" + gone + "-7"));
 
   launch();
   ASSERT_TRUE(delegate->window());
+  // Until the window's first frame the launch leaves the disk alone, however long it runs.
+  home.advance(1);
+  kit::dispatch::global().waitIdle();
+  for (const fs::path& file : leftovers) EXPECT_TRUE(fs::exists(file)) << file;
+
+  kit::Renderer::render(*delegate->window());
+  home.advance(0);
+  kit::dispatch::global().waitIdle();
   for (const fs::path& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
   for (const fs::path& file : keep) EXPECT_TRUE(fs::exists(file)) << file;
   EXPECT_TRUE(fs::is_directory(caches / ".folder.abcdef"));
+  EXPECT_TRUE(fs::is_directory(album / (".saving-" + gone + "-7")));
+
+  // The next picture saved is numbered by the album's pictures and other files, not by the
+  // copies of saves.
+  bool saved = false;
+  fs::path savedPath;
+  kit::PhotoAlbum::shared().writeImageData(
+      kit::testing::SolidPng::rgba(4, 4),
+      [&](const fs::path& path, const std::optional<std::string>& error) {
+        EXPECT_FALSE(error);
+        savedPath = path;
+        saved = true;
+      });
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return saved; }, 10));
+  // Six: IMG_0001.JPG and the five others of `keep` that are not copies of saves.
+  EXPECT_EQ(savedPath.filename(), "IMG_0007.PNG");
 }
 
 TEST_F(AppDelegateLaunchTest, SecondLaunchWritesNothing) {

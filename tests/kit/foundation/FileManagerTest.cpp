@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/foundation/WriteCheck.h"
 #include "kit/testing/TestHome.h"
 
 namespace kit {
@@ -113,6 +114,26 @@ TEST(FileManagerTest, AnAppendThatCannotWriteTheWholeLineLeavesTheFileAsItWas) {
   EXPECT_EQ(files::readBytes(file), "first\n") << "the part that was written is taken back";
   ASSERT_TRUE(files::appendLine(file, "second"));
   EXPECT_EQ(files::readBytes(file), "first\nsecond\n");
+}
+
+TEST(FileManagerTest, TheSweepOfLeftoversLeavesTheWritesUnderWayAlone) {
+  testing::TestHome home;
+  const fs::path folder = home.path() / "lists";
+  ASSERT_TRUE(files::createDirectories(folder));
+  ASSERT_TRUE(files::writeAtomically(folder / ".recommend.txt.AbC123", "left by a killed run"));
+  // The sweep runs while the write has its temporary copy open, as a sweep on another thread
+  // may.
+  size_t removedMeanwhile = 0;
+  files::setWriteCheckForTesting([&](int, off_t, size_t) {
+    removedMeanwhile += files::removeLeftoverTemporaryFiles(folder);
+    return 0;
+  });
+  const bool written = files::writeAtomically(folder / "recommend.txt", "whole");
+  files::setWriteCheckForTesting({});
+  EXPECT_TRUE(written);
+  EXPECT_EQ(removedMeanwhile, 1u) << "the left-over, not the copy being written";
+  EXPECT_EQ(files::readBytes(folder / "recommend.txt"), "whole");
+  EXPECT_EQ(files::subpaths(folder), std::vector<fs::path>{"recommend.txt"});
 }
 
 }  // namespace
