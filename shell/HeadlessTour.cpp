@@ -1,6 +1,8 @@
 #include "shell/HeadlessTour.h"
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +39,28 @@ bool showsText(const kit::View& view, const std::string& text) {
     if (value != nullptr && value->is_string() && *value == text) return true;
   }
   return !view.accessibilityLabel().empty() && view.accessibilityLabel() == text;
+}
+
+// Whether a view's own text, title or label holds `text`, or, for a web page, one of the text
+// runs or links it shows.
+bool holdsText(const kit::View& view, const std::string& text) {
+  auto holds = [&](const kit::Json* value) {
+    return value != nullptr && value->is_string() &&
+           value->get_ref<const std::string&>().find(text) != std::string::npos;
+  };
+  kit::Json entry = kit::Json::object();
+  view.dumpProperties(entry);
+  if (holds(kit::lookup(entry, "text")) || holds(kit::lookup(entry, "title"))) return true;
+  if (const kit::Json* page = kit::lookup(entry, "page"); page != nullptr && page->is_object()) {
+    for (const char* part : {"texts", "links"}) {
+      const kit::Json* runs = kit::lookup(*page, part);
+      if (runs == nullptr || !runs->is_array()) continue;
+      for (const kit::Json& run : *runs) {
+        if (run.is_object() && holds(kit::lookup(run, "text"))) return true;
+      }
+    }
+  }
+  return view.accessibilityLabel().find(text) != std::string::npos;
 }
 
 // The navigation controller on top: the last one met walking down from the window's root
@@ -97,6 +121,28 @@ void HeadlessTour::wait(double seconds) {
   loop.advance(0);
 }
 
+bool HeadlessTour::isTextShown(kit::View& root, const std::string& text) {
+  const auto views =
+      root.findAll<kit::View>([&](const kit::View& view) { return holdsText(view, text); });
+  // In sight: not hidden, and within the window (a list page beside the one on show is not).
+  const kit::Rect sight = root.convertRectTo(root.bounds(), nullptr);
+  return std::any_of(views.begin(), views.end(), [&](const std::shared_ptr<kit::View>& view) {
+    const kit::Rect at = view->convertRectTo(view->bounds(), nullptr).intersection(sight);
+    return isShowing(*view) && at.width() > 0 && at.height() > 0;
+  });
+}
+
+bool HeadlessTour::waitForText(kit::Window& window, const std::string& text, double seconds) {
+  // Counted in frames of app time: the bound holds however slowly the machine runs them.
+  const int frames = static_cast<int>(std::ceil(seconds / kFrame));
+  for (int i = 0;; ++i) {
+    window.layoutPass();
+    if (isTextShown(window, text)) return true;
+    if (i >= frames) return false;
+    wait(kFrame);
+  }
+}
+
 std::shared_ptr<kit::View> HeadlessTour::findViewShowingText(kit::View& root,
                                                              const std::string& text) {
   const std::vector<std::shared_ptr<kit::View>> matches =
@@ -146,6 +192,12 @@ bool HeadlessTour::perform(const TourStep& step, std::string* error) {
   switch (step.kind) {
     case TourStep::Kind::Wait:
       return true;
+    case TourStep::Kind::WaitFor: {
+      if (waitForText(*window, step.text, step.seconds)) return true;
+      std::ostringstream bound;
+      bound << step.seconds;
+      return fail("\"" + step.text + "\" did not show within " + bound.str() + " seconds");
+    }
     case TourStep::Kind::Tap: {
       if (const auto view = findViewShowingText(*window, step.text)) {
         touches.tap(kit::TouchDriver::centerOf(*view));

@@ -35,6 +35,15 @@ class HeadlessTour {
 
   // Lets `seconds` of app time pass.
   static void wait(double seconds);
+  // Lets app time pass, frame by frame, until `window` shows `text` (see isTextShown); false when
+  // `seconds` of app time passed without it.
+  static bool waitForText(kit::Window& window, const std::string& text, double seconds);
+
+  // Whether a view in sight in `root` (not hidden, within the window) has a text, title or label
+  // that holds `text`, or a web page in it a text run or link in sight that does. Unlike a tap,
+  // this does not ask whether a touch would reach it: a toast shows its message without taking
+  // touches.
+  static bool isTextShown(kit::View& root, const std::string& text);
 
   // The frontmost visible view in `root` whose own text or title is `text` and that a touch at
   // its centre reaches; null when none.

@@ -99,6 +99,16 @@ std::optional<TourScript> TourScript::parse(std::string_view text, std::string* 
       }
       step.kind = TourStep::Kind::Wait;
       step.seconds = *seconds;
+    } else if (command == "wait-for") {
+      const size_t lastSpace = rest.find_last_of(" \t");
+      auto seconds = lastSpace == std::string::npos ? std::nullopt : number(args.back());
+      if (!seconds || *seconds <= 0 || *seconds > kMaxWaitSeconds) {
+        return fail("wait-for takes TEXT and seconds above 0 up to " +
+                    std::to_string(int(kMaxWaitSeconds)));
+      }
+      step.kind = TourStep::Kind::WaitFor;
+      step.text = kit::trim(rest.substr(0, lastSpace));
+      step.seconds = *seconds;
     } else if (command == "tap" || command == "type") {
       if (rest.empty()) return fail(command + " needs a text");
       step.kind = command == "tap" ? TourStep::Kind::Tap : TourStep::Kind::Type;

@@ -2,6 +2,8 @@
 // A headless tour: one step per line.
 //
 //   wait SECONDS        let the app run (timers, network answers, animations)
+//   wait-for TEXT SECONDS   let the app run until TEXT shows, for at most SECONDS; the tour
+//                       fails when it never shows (for what arrives from other threads)
 //   tap TEXT            tap the visible view that shows TEXT
 //   tap-at X Y          tap at a point of the screen (points)
 //   drag X Y DX DY      drag from (X, Y) by (DX, DY) points
@@ -14,7 +16,8 @@
 //   back                the navigation bar's back button
 //   snap NAME           write NAME.png and NAME.json into the output folder
 //
-// Blank lines and lines starting with "#" are skipped. TEXT is the rest of the line.
+// Blank lines and lines starting with "#" are skipped. TEXT is the rest of the line (for wait-for,
+// the rest up to the last word).
 
 #include <optional>
 #include <string>
@@ -26,6 +29,7 @@ namespace mirthly::shell {
 struct TourStep {
   enum class Kind {
     Wait,
+    WaitFor,
     Tap,
     TapAt,
     Drag,
@@ -39,9 +43,9 @@ struct TourStep {
     Snap
   };
   Kind kind = Kind::Wait;
-  double seconds = 0;     // Wait, LongPress
+  double seconds = 0;     // Wait, WaitFor (the bound), LongPress
   double scale = 1;       // Pinch
-  std::string text;       // Tap, Type: the text; Snap: the name
+  std::string text;       // WaitFor, Tap, Type: the text; Snap: the name
   double x = 0, y = 0;    // TapAt, Drag, DoubleTap, LongPress, Swipe, Pinch
   double dx = 0, dy = 0;  // Drag, Swipe
   int line = 0;           // where it stands in the script, for messages
@@ -59,7 +63,7 @@ class TourScript {
   // Snapshot names become file names in the output folder, so they may hold only letters,
   // digits, "-", "_" and "." and may not start with ".".
   static bool isSafeSnapName(std::string_view name);
-  // Longest single wait, so a typo cannot stall a run for hours.
+  // Longest single wait or wait-for bound, so a typo cannot stall a run for hours.
   static constexpr double kMaxWaitSeconds = 600;
 
  private:

@@ -2,8 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <thread>
 #include "ShellWindowFixture.h"
+
+#include "kit/controls/Toast.h"
+#include "kit/foundation/DelayedCall.h"
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/media/PngCodec.h"
 #include "kit/ui/LongPressGestureRecognizer.h"
 #include "kit/ui/PinchGestureRecognizer.h"
@@ -126,6 +132,58 @@ TEST_F(HeadlessTourTest, GestureStepsReachTheRecognisersUnderThePoint) {
       << error;
   EXPECT_EQ(seen, (std::vector<std::string>{"double-tap", "long-press", "swipe", "pinch"}));
   EXPECT_NEAR(lastScale, 2, 0.1);
+}
+
+TEST_F(HeadlessTourTest, WaitForLetsTheAppRunUntilTheTextShows) {
+  // A toast posted from another thread, as a save's result arrives: the snap right after the
+  // step holds it. The bound is only a safety net.
+  std::thread saver([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kit::RunLoop::main().post([] { kit::Toast::show("", " ^_^ 保存成功 "); });
+  });
+  std::string error;
+  const bool ran = runScript("wait-for 保存成功 600\nsnap saved\n", &error);
+  saver.join();
+  ASSERT_TRUE(ran) << error;
+  EXPECT_NE(kit::files::readBytes(out / "saved.json")->find("保存成功"), std::string::npos);
+
+  // A text set by a timer of the app: the step returns once it shows, not at its bound.
+  kit::DelayedCall later(2, [this] { title->setText("已到"); });
+  const double start = kit::RunLoop::main().now();
+  ASSERT_TRUE(runScript("wait-for 已到 30\n", &error)) << error;
+  EXPECT_GE(kit::RunLoop::main().now() - start, 2);
+  EXPECT_LT(kit::RunLoop::main().now() - start, 3);
+}
+
+TEST_F(HeadlessTourTest, WaitForFailsTheTourWhenTheTextNeverShowsInTime) {
+  kit::DelayedCall later(1, [this] { title->setText("已到"); });
+  title->setText("标题");
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      // Shown only after its bound.
+      {"wait-for 已到 0.5\nsnap never", "line 1: \"已到\" did not show within 0.5 seconds"},
+      // Never shown at all.
+      {"wait 0\nwait-for 没有这个 0.05", "line 2: \"没有这个\" did not show within 0.05 seconds"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(runScript(c.script, &error)) << c.script;
+    EXPECT_EQ(error, c.error);
+  }
+  EXPECT_FALSE(kit::files::exists(out / "never.png"));
+  // A hidden view, or one beside the window, does not show its text.
+  std::string error;
+  title->setHidden(true);
+  EXPECT_FALSE(runScript("wait-for 标题 0.1", &error));
+  title->setHidden(false);
+  const kit::Rect frame = title->frame();
+  title->setFrame(frame.offsetBy(window->bounds().width(), 0));
+  EXPECT_FALSE(runScript("wait-for 标题 0.1", &error));
+  title->setFrame(frame);
+  EXPECT_TRUE(runScript("wait-for 标题 0.1", &error)) << error;
 }
 
 TEST_F(HeadlessTourTest, StopsAtTheFirstStepThatCannotBeDone) {

@@ -52,6 +52,11 @@ TEST(TourScriptTest, RefusesBadLinesNamingTheLine) {
       {"wait 1e9", "line 1: wait"},
       {"wait nan", "line 1: wait"},
       {"wait 2s", "line 1: wait"},
+      {"wait-for", "line 1: wait-for takes TEXT and seconds"},
+      {"wait-for 保存成功", "line 1: wait-for takes TEXT and seconds"},
+      {"wait-for 10", "line 1: wait-for takes TEXT and seconds"},
+      {"wait-for 保存成功 0", "line 1: wait-for takes TEXT and seconds"},
+      {"wait-for 保存成功 1e9", "line 1: wait-for takes TEXT and seconds"},
       {"tap", "line 1: tap needs a text"},
       {"type", "line 1: type needs a text"},
       {"tap-at 1", "line 1: tap-at takes X Y"},
@@ -103,6 +108,18 @@ TEST(TourScriptTest, ReadsTheGestureSteps) {
   EXPECT_EQ(s[3].kind, Kind::Pinch);
   EXPECT_DOUBLE_EQ(s[3].x, 70);
   EXPECT_DOUBLE_EQ(s[3].scale, 2.5);
+}
+
+TEST(TourScriptTest, WaitForTakesTheTextBeforeItsLastWord) {
+  const auto script = TourScript::parse("wait-for  保存 成功  12.5 \nwait-for 2 3\n");
+  ASSERT_TRUE(script);
+  const auto& s = script->steps();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].kind, Kind::WaitFor);
+  EXPECT_EQ(s[0].text, "保存 成功");
+  EXPECT_DOUBLE_EQ(s[0].seconds, 12.5);
+  EXPECT_EQ(s[1].text, "2");
+  EXPECT_DOUBLE_EQ(s[1].seconds, 3);
 }
 
 TEST(TourScriptTest, EmptyScriptHasNoSteps) {
