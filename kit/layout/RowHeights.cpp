@@ -76,6 +76,7 @@ double RowHeights::heightForRow(const IndexPath& /*indexPath*/, const Record& mo
   // sweep waits until the cache has doubled since the last one, so a long list whose records
   // all live is not swept again at every new row.
   if (cache_.size() >= sweepAt_) {
+    sweptEntries_ += cache_.size();
     std::erase_if(cache_, [](const auto& item) { return item.second.model.expired(); });
     sweepAt_ = std::max(kFirstSweep, 2 * cache_.size());
   }

@@ -73,6 +73,8 @@ class RowHeights {
   static bool isMeasuring();
   // The measuring cell of the current class (made on first use); for tests.
   std::shared_ptr<TableViewCell> measuringCell();
+  // Cache entries the sweeps for dead records have looked at, in all; for tests.
+  size_t sweptEntries() const { return sweptEntries_; }
 
  private:
   struct Cached {
@@ -92,6 +94,7 @@ class RowHeights {
   std::unordered_map<const Json*, Cached> cache_;
   size_t sweepAt_ = kFirstSweep;
   Lifetime lifetime_ = Lifetime::UntilReload;
+  size_t sweptEntries_ = 0;
   std::uint64_t generation_ = 0;
 };
 

@@ -157,6 +157,34 @@ TEST_F(MyPageEndToEndTest, WeChatSignInFromThePagesCardStoresTheMemberAndReloads
   EXPECT_TRUE(buttonTitled(window, "分享并领取"));
 }
 
+// A registration from the page's own card: the page is told and loads again with the member.
+TEST_F(MyPageEndToEndTest, ARegistrationFromThePagesCardReloadsThePage) {
+  auto page = openMy(my(), "登录");
+  tapPage("登录");
+  tap(buttonTitled(window, "手机号登录"));
+  settle();
+  tap(buttonTitled(window, "快速注册"));
+  settle();
+  const auto form = [this] { return navigation->topViewController()->view(); };
+  const std::string phone = "13912345670";
+  fill(fieldWithPlaceholder(form(), "输入手机号码"), phone);
+  tap(buttonTitled(form(), "获取验证码"));
+  ASSERT_TRUE(runUntil([] { return kit::Toast::lastMessage() == "验证码已发送"; }));
+  const std::string code = server.smsCode(phone);
+  ASSERT_FALSE(code.empty());
+  fill(fieldWithPlaceholder(form(), "短信验证码"), code);
+  fill(fieldWithPlaceholder(form(), "设置密码6-10位"), "secret1");
+  fill(fieldWithPlaceholder(form(), "确认密码"), "secret1");
+  fill(fieldWithPlaceholder(form(), "设置昵称"), "页上注册的");
+  const size_t pagesBefore = server.requestsTo("/My").size();
+  tap(buttonTitled(form(), "注册账号"));
+  ASSERT_TRUE(runUntil([] { return MemberSession::isLoggedIn(); }));
+  // The registration signs in without the "refresh" of a sign-in: only the page's own reload
+  // brings it the member.
+  EXPECT_TRUE(runUntil([&] { return server.requestsTo("/My").size() > pagesBefore; }));
+  EXPECT_EQ(refreshes, 0);
+}
+
 TEST_F(MyPageEndToEndTest, AWrongPasswordShowsTheServersWordsAndKeepsTheCard) {
   auto page = openMy(my(), "登录");
   tapPage("登录");

@@ -1,5 +1,5 @@
-// The codec library on its own: headers read without decoding, and pictures drawn on cairo
-// surfaces (as the demo server draws them) encoded and read back.
+// The codec library on its own: headers read without decoding, pictures drawn on cairo surfaces
+// (as the demo server draws them) encoded and read back, and the bound on an animation's frames.
 
 #include <gtest/gtest.h>
 
@@ -99,6 +99,26 @@ TEST(CodecLibraryTest, DrawnSurfacesRoundTrip) {
   const Surface small = filled(4, 4, 0, 1, 0);
   EXPECT_FALSE(Gif::encode({red.get(), small.get()}, 12));
   EXPECT_FALSE(Gif::encode({}, 12));
+}
+
+// Every frame of an animation is composed onto the whole logical screen, so a few bytes of
+// one-pixel frames over a large screen would cost a screen's pixels each: the decoded frames stop
+// at kMaxAnimationBytes, the first frame always kept.
+TEST(CodecLibraryTest, AnAnimationKeepsNoMoreFramesThanItsByteBound) {
+  constexpr int kSide = 2048;
+  constexpr long long kFrameBytes = 4LL * kSide * kSide;
+  constexpr size_t kFitting = static_cast<size_t>(kMaxAnimationBytes / kFrameBytes);
+  static_assert(kFitting >= 2 && kFitting < 64);
+  std::string gif = "GIF89a";
+  gif += std::string("\x00\x08\x00\x08\x80\x00\x00", 7);  // a 2048 x 2048 screen, two colours
+  gif += std::string("\0\0\0\xFF\xFF\xFF", 6);
+  for (size_t i = 0; i < kFitting + 4; ++i) {
+    gif += std::string("\x2C\0\0\0\0\x01\x00\x01\x00\x00", 10);  // one pixel at the corner
+    gif += std::string("\x02\x02\x4C\x01\x00", 5);
+  }
+  gif += ";";
+  EXPECT_EQ(Gif::decode(gif, 2).frames.size(), 2u);
+  EXPECT_EQ(Gif::decode(gif, 1000).frames.size(), kFitting);
 }
 
 }  // namespace

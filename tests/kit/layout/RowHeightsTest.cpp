@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "kit/foundation/Dispatch.h"
@@ -96,6 +98,26 @@ TEST(RowHeightsTest, MeasuresARecordThroughTheItemKeyPathAndKeepsItForItsLifetim
   // A change of width still measures anew.
   heights.startWithCellClass<TextRow>(300);
   EXPECT_DOUBLE_EQ(heights.heightForRow({0, 1}, record, "item"), 10 + 20 + 15 + 0.5);
+}
+
+// A long list whose records all live: each is filled once, and the sweeps for dead records look
+// at each cache entry only a few times in all, as the cache doubles between two sweeps: the time
+// to measure the list grows with its length, not with its square.
+TEST(RowHeightsTest, ALongListOfLiveRecordsIsMeasuredInLinearTime) {
+  testing::TestHome home;
+  auto table = TableView::create({0, 0, 375, 667});
+  auto& heights = RowHeights::of(*table);
+  heights.startWithCellClass<TextRow>(375);
+  constexpr int kRows = 10000;
+  std::vector<Record> records;
+  for (int i = 0; i < kRows; ++i) records.push_back(makeRecord({{"lines", i % 4}}));
+  const int fillsBefore = TextRow::fills;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < kRows; ++i) heights.heightForRow({0, i}, records[i], "item");
+  }
+  EXPECT_EQ(TextRow::fills - fillsBefore, kRows);
+  EXPECT_GT(heights.sweptEntries(), 0u);
+  EXPECT_LE(heights.sweptEntries(), 2u * kRows);
 }
 
 // A row that loads its picture from `setItem`, as the app's picture rows do.

@@ -46,6 +46,8 @@ TEST(JsonAnswerDepthTest, AnswersNestedBeyondTheBoundAreRefusedAsUnreadable) {
        R"({"a":"\\","b":)" + std::string(static_cast<size_t>(bound), '[') +
            std::string(static_cast<size_t>(bound), ']') + "}",
        false},
+      {"an escaped quote does not end the text",
+       R"({"a":"\"","b":)" + std::string(400000, '[') + std::string(400000, ']') + "}", false},
       {"broken and deep", std::string(400000, '{'), false},
   };
   for (const Case& c : cases) {
