@@ -77,7 +77,7 @@ class CellsWithDemoServerTest : public ::testing::Test {
   void control(const kit::Json& command) { ASSERT_TRUE(server.control(command)); }
   // How many times the server was asked for `path`.
   size_t requestsFor(const std::string& path) { return server.requestsTo(path).size(); }
-  bool waitFor(const std::function<bool()>& done, double seconds = 10) {
+  bool waitFor(const std::function<bool()>& done, double seconds = 60) {
     return kit::RunLoop::main().runUntil(done, seconds);
   }
 

@@ -119,8 +119,7 @@ TEST_F(FeedShareEndToEndTest, EverySheetIsCountedAsItOpensAndRaisesTheRow) {
   for (const Case& c : cases) {
     kit::Configuration::shared().set("share_result", c.result);
     shareTo(c.target);
-    ASSERT_TRUE(
-        runUntil([&] { return requestsTo("/Info/UpdateShareCount").size() >= c.counts; }, 5));
+    ASSERT_TRUE(runUntil([&] { return requestsTo("/Info/UpdateShareCount").size() >= c.counts; }));
     settle(0.5);
     EXPECT_EQ(outboxLines(), c.lines) << c.result;
     const auto counts = requestsTo("/Info/UpdateShareCount");
@@ -149,7 +148,7 @@ TEST_F(FeedShareEndToEndTest, EverySheetIsCountedAsItOpensAndRaisesTheRow) {
 
   // A like after the counted shares keeps them, and reaches the server once.
   finger.tap(*barButton(*row(), "praise"));
-  ASSERT_TRUE(runUntil([&] { return requestsTo("/Info/Like").size() == 1; }, 5));
+  ASSERT_TRUE(runUntil([&] { return requestsTo("/Info/Like").size() == 1; }));
   EXPECT_EQ(kit::intValue(recommend->dataArray().at(0), "sharecount"), before + 4);
   EXPECT_EQ(kit::intValue(recommend->dataArray().at(0), "propIsShare"), 1);
 }

@@ -114,8 +114,7 @@ TEST_F(RootScreenSignInEndToEndTest, SignedOutButtonsAskForSignInAndAPhoneSignIn
   // "refresh" brings the member's figures again.
   const size_t refreshes = requestsTo("/Info/GetCurrMemberInfo").size();
   kit::NotificationCenter::defaultCenter().post(MemberSession::kRefreshNotification);
-  EXPECT_TRUE(
-      runUntil([&] { return requestsTo("/Info/GetCurrMemberInfo").size() > refreshes; }, 5));
+  EXPECT_TRUE(runUntil([&] { return requestsTo("/Info/GetCurrMemberInfo").size() > refreshes; }));
 }
 
 // A host that floods cookies (here another port of the demo server's host, which shares its

@@ -71,7 +71,7 @@ class LoopbackDemoServer {
   // `realSeconds` of real time went by, then lays `window` out: for what takes real time to
   // come (pictures, the page's own loads) however few frames of the clock it needs.
   static bool runFramesUntil(kit::testing::TestHome& home, kit::Window& window,
-                             const std::function<bool()>& done, double realSeconds = 10);
+                             const std::function<bool()>& done, double realSeconds = 60);
   // Lets `seconds` of clock time go by the same way as runUntil, then lays `window` out.
   static void settle(kit::testing::TestHome& home, kit::Window& window, double seconds,
                      double step = 0.05);

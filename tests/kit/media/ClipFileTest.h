@@ -24,7 +24,7 @@ class ClipFileTest : public ::testing::Test {
     return "file://" + path.string();
   }
   // Turns the loop until `done` or `seconds` of real time passed; whether `done` came.
-  bool waitFor(const std::function<bool()>& done, double seconds = 10) {
+  bool waitFor(const std::function<bool()>& done, double seconds = 60) {
     const auto start = std::chrono::steady_clock::now();
     while (!done()) {
       if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds))

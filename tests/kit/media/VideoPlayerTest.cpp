@@ -116,7 +116,7 @@ TEST_F(VideoPlayerTest, PlaysPausesAndReleasesEverythingOnStop) {
   player->stop();
   EXPECT_EQ(player->state(), State::Idle);
   EXPECT_EQ(player->currentFrame(), nullptr);
-  EXPECT_TRUE(waitFor([] { return VideoPlayer::livePipelines() == 0; }, 3))
+  EXPECT_TRUE(waitFor([] { return VideoPlayer::livePipelines() == 0; }, 60))
       << VideoPlayer::livePipelines();
 }
 

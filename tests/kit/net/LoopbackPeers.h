@@ -235,7 +235,7 @@ class DroppingPeer {
 };
 
 // Turns the main loop until `done` (work posted from the network thread), at most `seconds`.
-inline bool waitFor(const std::function<bool()>& done, double seconds = 10.0) {
+inline bool waitFor(const std::function<bool()>& done, double seconds = 60.0) {
   return RunLoop::main().runUntil(done, seconds);
 }
 

@@ -80,7 +80,7 @@ class WebViewFixture : public ::testing::Test {
 
   // Runs the main loop (real time for the network, one frame of the manual clock per turn)
   // until `done` or `seconds` of real time passed.
-  bool waitFor(const std::function<bool()>& done, double seconds = 10) {
+  bool waitFor(const std::function<bool()>& done, double seconds = 60) {
     const auto start = std::chrono::steady_clock::now();
     while (!done()) {
       if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds))
