@@ -15,17 +15,14 @@
 
 #include "app/AppDelegate.h"
 #include "common/MirthlyManager.h"
-#include "common/ScreenRegistry.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Paths.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/render/Renderer.h"
-#include "kit/services/Analytics.h"
 #include "kit/services/Configuration.h"
-#include "kit/services/PushService.h"
-#include "kit/services/ShareService.h"
 #include "kit/testing/FakeTransport.h"
+#include "kit/testing/SharedStateScope.h"
 #include "kit/testing/TestHome.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Window.h"
@@ -33,14 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void resetApp() {
-  kit::Application::shared().resetForTesting();
-  kit::ShareService::shared().resetForTesting();
-  kit::PushService::shared().resetForTesting();
-  kit::Analytics::shared().resetForTesting();
-  mirthly::ScreenRegistry::shared().reset();
-}
 
 // `count` empty files named as atomic writes name their temporary copies, in the image cache's
 // folder, as a run killed again and again in the middle of saving pictures would leave them.
@@ -67,12 +56,12 @@ void BM_LaunchToFirstFrameOverLeftovers(benchmark::State& state) {
   size_t leftAtFirstFrame = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    // Every launch in a process as new as a test's.
+    auto fresh = std::make_unique<kit::testing::SharedStateScope>();
     auto home = std::make_unique<kit::testing::TestHome>();
-    kit::testing::FakeTransport net;
-    net.respondJson("POST", "/Info/IsShowInfo", {{"Status", "y"}, {"IsShow", false}});
-    net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", "share.test"}});
-    resetApp();
-    kit::Configuration::shared().reset();
+    auto net = std::make_unique<kit::testing::FakeTransport>();
+    net->respondJson("POST", "/Info/IsShowInfo", {{"Status", "y"}, {"IsShow", false}});
+    net->respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", "share.test"}});
     kit::Configuration::shared().set("update_host", "http://update.test");
     mirthly::MirthlyManager::setApiHost("http://api.test");
     kit::PhotoAlbum::shared().setFolder(home->path() / "Pictures");
@@ -96,8 +85,9 @@ void BM_LaunchToFirstFrameOverLeftovers(benchmark::State& state) {
     if (filesIn(folder) != 0) state.SkipWithError("copies left after the sweep");
     kit::Application::shared().setDelegate(nullptr);
     delegate.reset();
-    resetApp();
+    net.reset();
     home.reset();
+    fresh.reset();
     state.ResumeTiming();
   }
   state.counters["left_at_first_frame"] = static_cast<double>(leftAtFirstFrame);
