@@ -238,7 +238,34 @@ void BM_HostilePictureOnTheMainThread(benchmark::State& state) {
 }
 BENCHMARK(BM_HostilePictureOnTheMainThread)->DenseRange(0, 3)->Iterations(1)->UseRealTime();
 
-// In a process of its own: six hostile JPEGs loaded into views, the quit once they decode.
+// The flag that makes this program the quitting app of BM_QuitWithQueuedDecodes, followed by the
+// pipe's writing end.
+constexpr const char* kQuitChildFlag = "--quit-with-queued-decodes";
+
+// The quitting app: six hostile JPEGs loaded into views, the quit once they decode. It runs in a
+// process started afresh (fork and exec), since a forked copy of this one would inherit the
+// decode threads' locks of earlier cases without their threads and wait on them forever.
+int quitWithQueuedDecodes(int ready) {
+  kit::testing::TestHome home;
+  const std::string bytes = hostileJpeg(4096, 10000);
+  std::vector<std::shared_ptr<kit::ImageView>> views;
+  for (int i = 0; i < 6; ++i) {
+    const std::string url = kHost + "/q" + std::to_string(i) + ".jpg";
+    kit::ImageLoader::shared().cache().storeImageDataToDisk(bytes, url);
+    auto view = kit::ImageView::create();
+    kit::ImageLoader::shared().loadImage(view, "image", url, nullptr, 0,
+                                         [](const kit::ImagePtr&) {});
+    views.push_back(view);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the decodes are under way
+  const char quit = 'q';
+  (void)!write(ready, &quit, 1);
+#ifdef HAS_DECODE_QUEUE
+  kit::ImageDecodeQueue::shared().stop();
+#endif
+  std::exit(0);
+}
+
 void BM_QuitWithQueuedDecodes(benchmark::State& state) {
   for (auto _ : state) {
     int ready[2];
@@ -246,35 +273,24 @@ void BM_QuitWithQueuedDecodes(benchmark::State& state) {
       state.SkipWithError("no pipe");
       return;
     }
+    const std::string fd = std::to_string(ready[1]);
     const pid_t child = fork();
     if (child == 0) {
       close(ready[0]);
-      kit::testing::TestHome home;
-      const std::string bytes = hostileJpeg(4096, 10000);
-      std::vector<std::shared_ptr<kit::ImageView>> views;
-      for (int i = 0; i < 6; ++i) {
-        const std::string url = kHost + "/q" + std::to_string(i) + ".jpg";
-        kit::ImageLoader::shared().cache().storeImageDataToDisk(bytes, url);
-        auto view = kit::ImageView::create();
-        kit::ImageLoader::shared().loadImage(view, "image", url, nullptr, 0,
-                                             [](const kit::ImagePtr&) {});
-        views.push_back(view);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the decodes are under way
-      const char quit = 'q';
-      (void)!write(ready[1], &quit, 1);
-#ifdef HAS_DECODE_QUEUE
-      kit::ImageDecodeQueue::shared().stop();
-#endif
-      std::exit(0);
+      execl("/proc/self/exe", "bench_hostile_pictures", kQuitChildFlag, fd.c_str(), nullptr);
+      _exit(127);
     }
     close(ready[1]);
     char quit = 0;
-    (void)!read(ready[0], &quit, 1);
+    const bool quitting = read(ready[0], &quit, 1) == 1;
     const auto start = Clock::now();
     int status = 0;
     waitpid(child, &status, 0);
     close(ready[0]);
+    if (!quitting || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the quitting app did not run to its end");
+      return;
+    }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     state.counters["quit_to_end_ms"] =
         std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -283,3 +299,14 @@ void BM_QuitWithQueuedDecodes(benchmark::State& state) {
 BENCHMARK(BM_QuitWithQueuedDecodes)->Iterations(1)->UseManualTime();
 
 }  // namespace
+
+// The benchmarks' main, and the quitting app of BM_QuitWithQueuedDecodes when started as one.
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == kQuitChildFlag)
+    return quitWithQueuedDecodes(std::atoi(argv[2]));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
