@@ -1,6 +1,8 @@
 #include "kit/media/ImageLoader.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/SharedState.h"
@@ -23,9 +25,52 @@ struct ImageLoader::Operation {
   SetImage setImage;
   Completion completion;
   std::shared_ptr<ProgressRelay> relay = std::make_shared<ProgressRelay>();
-  std::shared_ptr<ImageDownloadTask> download;
+  std::weak_ptr<Download> download;
 
   bool cancelled() const { return relay->cancelled; }
+};
+
+// The progress reports of one download, handed to every load that waits for it; they may come
+// on the network thread.
+struct ProgressRelays {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<ProgressRelay>> relays;
+
+  void add(std::shared_ptr<ProgressRelay> relay) {
+    std::lock_guard lock(mutex);
+    relays.push_back(std::move(relay));
+  }
+  void report(std::int64_t received, std::int64_t expected) {
+    std::lock_guard lock(mutex);
+    for (const auto& relay : relays) {
+      if (!relay->cancelled && relay->progress) relay->progress(received, expected);
+    }
+  }
+};
+
+// One download of an address, shared by every load that asks for it while it runs (main thread
+// only).
+struct ImageLoader::Download {
+  std::string url;
+  std::shared_ptr<ImageDownloadTask> task;
+  std::shared_ptr<ProgressRelays> progress = std::make_shared<ProgressRelays>();
+  std::vector<std::weak_ptr<Operation>> waiting;
+
+  // The loads still waiting, cancelled ones left out.
+  std::vector<std::shared_ptr<Operation>> takeWaiting() {
+    std::vector<std::shared_ptr<Operation>> ops;
+    for (const auto& weak : waiting) {
+      if (auto op = weak.lock(); op && !op->cancelled()) ops.push_back(std::move(op));
+    }
+    waiting.clear();
+    return ops;
+  }
+  bool anyWaiting() const {
+    return std::any_of(waiting.begin(), waiting.end(), [](const std::weak_ptr<Operation>& weak) {
+      auto op = weak.lock();
+      return op && !op->cancelled();
+    });
+  }
 };
 
 namespace {
@@ -47,6 +92,8 @@ ImageLoader& ImageLoader::shared() {
       const Key key = loader.running_.begin()->first;
       loader.cancelLoad(key.first, key.second);
     }
+    for (const auto& [url, download] : loader.downloads_) download->task->cancel();
+    loader.downloads_.clear();
     loader.clearFailedURLs();
   });
   return loader;
@@ -190,35 +237,68 @@ void ImageLoader::decodeImageData(std::string bytes, ImageDecoding decoding, Fou
 }
 
 void ImageLoader::download(const std::shared_ptr<Operation>& op) {
-  op->download = downloader_.downloadImage(
+  std::shared_ptr<Download>& running = downloads_[op->url];
+  const bool underWay = running != nullptr;
+  if (!underWay) {
+    running = std::make_shared<Download>();
+    running->url = op->url;
+  }
+  // A load of an address already on its way waits for that download instead of asking again.
+  std::shared_ptr<Download> shared = running;
+  shared->waiting.push_back(op);
+  shared->progress->add(op->relay);
+  op->download = shared;
+  if (underWay) return;
+  shared->task = downloader_.downloadImage(
       op->url,
-      [relay = op->relay](std::int64_t received, std::int64_t expected) {
-        if (!relay->cancelled && relay->progress) relay->progress(received, expected);
+      [relays = shared->progress](std::int64_t received, std::int64_t expected) {
+        relays->report(received, expected);
       },
-      [this, op](const ImagePtr& image, const std::string& data, const HttpError* error) {
-        if (op->cancelled()) return;
+      // The task lets go of this completion once it ran or was cancelled.
+      [this, shared](const ImagePtr& image, const std::string& data, const HttpError* error) {
+        auto it = downloads_.find(shared->url);
+        if (it != downloads_.end() && it->second == shared) downloads_.erase(it);
+        std::vector<std::shared_ptr<Operation>> ops = shared->takeWaiting();
         if (error) {
           if (!isTransient(error->code)) {
             std::lock_guard lock(failedMutex_);
-            failed_.insert(op->url);
+            failed_.insert(shared->url);
           }
-          finish(op, nullptr, error, ImageCacheType::None);
+          for (const auto& op : ops) finish(op, nullptr, error, ImageCacheType::None);
           return;
         }
         {
           std::lock_guard lock(failedMutex_);
-          failed_.erase(op->url);
+          failed_.erase(shared->url);
         }
-        cache_.storeImageInMemory(image, op->url);
-        // The bytes reach the disk before the completion runs, so a caller that looks them up
+        cache_.storeImageInMemory(image, shared->url);
+        // The bytes reach the disk before the completions run, so a caller that looks them up
         // in its completion finds them.
-        dispatch::global().async([this, op = op, image, data]() mutable {
-          cache_.storeImageDataToDisk(data, op->url);
-          dispatch::main().async([this, op = std::move(op), image] {
-            if (!op->cancelled()) finish(op, image, nullptr, ImageCacheType::None);
-          });
-        });
+        dispatch::global().async(
+            [this, url = shared->url, ops = std::move(ops), image, data]() mutable {
+              cache_.storeImageDataToDisk(data, url);
+              dispatch::main().async([this, ops = std::move(ops), image] {
+                for (const auto& op : ops) {
+                  if (!op->cancelled()) finish(op, image, nullptr, ImageCacheType::None);
+                }
+              });
+            });
       });
+}
+
+void ImageLoader::leaveDownload(const std::shared_ptr<Download>& download) {
+  if (download->anyWaiting()) return;
+  // Nobody waits any more. A list that reloads cancels its rows' pictures and asks for them
+  // again in the same turn of the loop: the download stops only if nobody came back by the
+  // next turn.
+  dispatch::main().async([this, weak = std::weak_ptr<Download>(download)] {
+    auto left = weak.lock();
+    if (!left || left->anyWaiting()) return;
+    auto it = downloads_.find(left->url);
+    if (it != downloads_.end() && it->second == left) downloads_.erase(it);
+    left->waiting.clear();
+    if (left->task) left->task->cancel();
+  });
 }
 
 void ImageLoader::finish(const std::shared_ptr<Operation>& op, const ImagePtr& image,
@@ -249,7 +329,7 @@ void ImageLoader::cancelLoad(const void* target, const std::string& slot) {
   op->relay->cancelled = true;
   op->setImage = nullptr;
   op->completion = nullptr;
-  if (op->download) op->download->cancel();
+  if (auto download = op->download.lock()) leaveDownload(download);
 }
 
 bool ImageLoader::isLoading(const void* target, const std::string& slot) const {

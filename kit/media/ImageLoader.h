@@ -4,6 +4,10 @@
 // background are separate); a new load on the same view cancels the old one, whose completion
 // then never runs. The view is held weakly: a load for a view that is gone ends quietly.
 //
+// Loads of one address share one download: a load that asks while the address is on its way
+// waits for that download, and a download that every load left stops at the next turn of the
+// loop unless a load came back for it (a list that reloads asks for its rows' pictures again).
+//
 // Completions run on the main thread: at once, inside the call, for a memory hit; later for the
 // rest. Progress reports come only from downloads and may run on the network thread. Every
 // decode runs on the loader's own threads (ImageDecodeQueue), never on the main thread.
@@ -96,6 +100,7 @@ class ImageLoader {
 
  private:
   struct Operation;
+  struct Download;
   using Key = std::pair<const void*, std::string>;
 
   void lookOnDisk(const std::shared_ptr<Operation>& op);
@@ -103,10 +108,14 @@ class ImageLoader {
   void finish(const std::shared_ptr<Operation>& op, const ImagePtr& image, const HttpError* error,
               ImageCacheType cacheType);
   void forget(const std::shared_ptr<Operation>& op);
+  // A load left `download`: it stops once no load waits for it.
+  void leaveDownload(const std::shared_ptr<Download>& download);
 
   ImageCache& cache_;
   ImageDownloader& downloader_;
   std::map<Key, std::shared_ptr<Operation>> running_;
+  // The downloads under way, by address.
+  std::map<std::string, std::shared_ptr<Download>> downloads_;
   mutable std::mutex failedMutex_;
   std::set<std::string> failed_;
 };

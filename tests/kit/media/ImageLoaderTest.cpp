@@ -197,6 +197,41 @@ TEST_F(ImageLoaderTest, NewAddressOnTheSameViewCancelsTheOldLoad) {
   EXPECT_FALSE(cache_.diskImageData(server_.url("/slow.png")));
 }
 
+TEST_F(ImageLoaderTest, LoadsOfOneAddressShareOneDownload) {
+  server_.serve("/slow.png", noisePng(120));
+  server_.hold("/slow.png");
+  Load first;
+  Load second;
+  start(first, "/slow.png");
+  start(second, "/slow.png");
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return second.progressReports > 0; }, 10));
+  // The first view's row goes and comes back in the same turn (its list reloads): its new load
+  // waits for the download under way.
+  Load again;
+  again.target = first.target;
+  start(again, "/slow.png");
+  server_.release();
+  wait(second);
+  wait(again);
+  settle();
+  ASSERT_TRUE(second.image);
+  EXPECT_EQ(again.image, second.image);
+  EXPECT_EQ(again.cacheType, ImageCacheType::None);
+  EXPECT_FALSE(first.done) << "the load that was left never completes";
+  EXPECT_EQ(server_.requestCount("/slow.png"), 1);
+
+  // Every load of an address that fails fails with it, from one request.
+  Load broken;
+  Load alsoBroken;
+  start(broken, "/text");
+  start(alsoBroken, "/text");
+  wait(broken);
+  wait(alsoBroken);
+  EXPECT_EQ(broken.errorCode, alsoBroken.errorCode);
+  EXPECT_TRUE(broken.errorCode);
+  EXPECT_EQ(server_.requestCount("/text"), 1);
+}
+
 TEST_F(ImageLoaderTest, FailedAddressIsAskedAgainOnlyWithTheRetryOption) {
   server_.serve("/flaky.png", png_);
   server_.failFirst("/flaky.png", 1, 500);
