@@ -174,22 +174,23 @@ void GraphicsContext::strokeEllipseInRect(const Rect& r) {
 
 namespace {
 
-// The kept copy of `frame` scaled to `rect` (user space of `cr`) in device pixels, when drawing
-// it there may use one: a picture drawn smaller than its pixels, unrotated, from a whole device
-// pixel, which the copy then covers pixel for pixel (the clip to `rect` trims a last partial
-// row or column as it would the picture itself).
-cairo_surface_t* scaledCopy(cairo_t* cr, const Image& frame, const Rect& rect) {
+// The pixels to draw `frame` into `rect` (user space of `cr`) one to one in device space, from
+// the whole device pixel nearest the rectangle's corner, when the drawing is unrotated: the
+// picture itself when it is drawn at its own size, else its copy scaled to the drawn size, kept
+// in the shared cache so that later frames copy it instead of filtering the picture again. A
+// frame of an animation drawn larger than its pixels is filtered each time instead, as the
+// copies of all its frames would push every other picture out of the cache. The clip to `rect`
+// trims a last partial row or column as it would the picture itself.
+cairo_surface_t* devicePixels(cairo_t* cr, const Image& image, const Image& frame,
+                              const Rect& rect) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return nullptr;
   const double w = rect.width() * m.xx;
   const double h = rect.height() * m.yy;
-  const double x = rect.x() * m.xx + m.x0;
-  const double y = rect.y() * m.yy + m.y0;
-  const auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
-  if (!whole(x) || !whole(y)) return nullptr;
-  if (w > frame.pixelWidth() || h > frame.pixelHeight()) return nullptr;
-  if (w >= frame.pixelWidth() - 0.5 && h >= frame.pixelHeight() - 0.5) return nullptr;
+  if (std::fabs(w - frame.pixelWidth()) < 0.5 && std::fabs(h - frame.pixelHeight()) < 0.5)
+    return cairo_surface_reference(frame.surface());
+  if (image.isAnimated() && (w > frame.pixelWidth() || h > frame.pixelHeight())) return nullptr;
   return ScaledImageCache::shared().scaled(frame, w, h);
 }
 
@@ -201,7 +202,7 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect, ImageAdjus
   cairo_save(cr_);
   cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
   cairo_clip(cr_);
-  cairo_surface_t* scaled = scaledCopy(cr_, frame, rect);
+  cairo_surface_t* scaled = devicePixels(cr_, image, frame, rect);
   if (scaled != nullptr) {
     // Drawn in device space, pixel for pixel.
     double x = rect.x(), y = rect.y();

@@ -1,8 +1,8 @@
 #pragma once
-// Pictures drawn smaller than their pixels (an image host's picture in a smaller box), scaled
-// once per picture and drawn size with a good filter and kept, so a frame copies the scaled
-// pixels one to one instead of filtering the whole picture again. Bounded in bytes; the copies
-// used least recently go first, and a picture's copies go with it.
+// Pictures drawn at another size than their pixels (an image host's picture in a smaller or a
+// larger box), scaled once per picture and drawn size with a good filter and kept, so a frame
+// copies the scaled pixels one to one instead of filtering the whole picture again. Bounded in
+// bytes; the copies used least recently go first, and a picture's copies go with it.
 
 #include <cairo.h>
 

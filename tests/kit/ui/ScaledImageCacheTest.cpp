@@ -1,5 +1,5 @@
-// Pictures drawn smaller than their pixels are scaled once per drawn size and kept, within a
-// byte limit, and a picture's copies go with it.
+// Pictures drawn at another size than their pixels are scaled once per drawn size and kept,
+// within a byte limit, drawn from whole device pixels, and a picture's copies go with it.
 
 #include "kit/ui/ScaledImageCache.h"
 
@@ -38,7 +38,7 @@ class ScaledImageCacheTest : public ::testing::Test {
   ScaledImageCache& cache = ScaledImageCache::shared();
 };
 
-TEST_F(ScaledImageCacheTest, APictureDrawnSmallerIsScaledOncePerDrawnSizeAndKept) {
+TEST_F(ScaledImageCacheTest, APictureIsScaledOncePerDrawnSizeKeptAndDrawnFromWholePixels) {
   auto big = picture({400, 200});
   auto first = drawn(*big, {10, 10, 100, 50});
   EXPECT_EQ(cache.entryCount(), 1u);
@@ -54,10 +54,19 @@ TEST_F(ScaledImageCacheTest, APictureDrawnSmallerIsScaledOncePerDrawnSizeAndKept
   drawn(*big, {10, 10, 50, 25});
   EXPECT_EQ(cache.entryCount(), 2u);
 
-  // Not kept: drawn larger than its pixels, or off whole pixels.
+  // Drawn larger than its pixels it is kept as well.
   drawn(*big, {0, 0, 110, 110});
-  drawn(*big, {10.25, 10, 100, 50});
-  EXPECT_EQ(cache.entryCount(), 2u);
+  EXPECT_EQ(cache.entryCount(), 3u);
+  EXPECT_EQ(cache.byteCount(), (200u * 100u + 100u * 50u + 220u * 220u) * 4u);
+  // Off whole pixels (x at 20.5 pixels) the copy of its size is drawn from the nearest whole
+  // pixel: the same pixels one column on, inside its box.
+  auto off = drawn(*big, {10.25, 10, 100, 50});
+  EXPECT_EQ(cache.entryCount(), 3u);
+  for (int y = 0; y < 100; y += 7) {
+    for (int x = 0; x < 198; x += 7) {
+      ASSERT_EQ(first->pixelAt(20 + x, 20 + y), off->pixelAt(21 + x, 20 + y)) << x << "," << y;
+    }
+  }
 
   big.reset();
   EXPECT_EQ(cache.entryCount(), 0u);
