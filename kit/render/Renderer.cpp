@@ -110,6 +110,23 @@ void paintLayerTree(cairo_t* cr, Layer& layer, double t) {
   cairo_restore(cr);
 }
 
+// Whether `view` paints every pixel of `area` (its superview's coordinates) opaque at `t`: shown,
+// unfaded, untransformed, square-cornered, unmasked, an opaque background over all of it.
+bool coversOpaque(const View& view, const Rect& area, double t) {
+  if (view.isHidden()) return false;
+  const Layer& layer = *view.layer();
+  const Layer::Presentation p = layer.presentation(t);
+  if (p.opacity < 1 || p.backgroundColor.alpha < 1 || !p.transform.isIdentity() ||
+      layer.cornerRadius() > 0 || layer.mask()) {
+    return false;
+  }
+  const Point a = layer.anchorPoint();
+  const Rect frame{p.position.x - a.x * p.bounds.width(), p.position.y - a.y * p.bounds.height(),
+                   p.bounds.width(), p.bounds.height()};
+  return frame.minX() <= area.minX() && frame.minY() <= area.minY() &&
+         frame.maxX() >= area.maxX() && frame.maxY() >= area.maxY();
+}
+
 }  // namespace
 
 void Renderer::paintView(cairo_t* cr, View& view, double t) {
@@ -182,10 +199,16 @@ void Renderer::paint(cairo_t* cr, Window& window, const RenderOptions& options) 
   window.layoutPass();
   Rect b = window.bounds();
   cairo_save(cr);
-  // The screen behind the app is black; an app window normally covers it.
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_rectangle(cr, 0, 0, b.width(), b.height());
-  cairo_fill(cr);
+  // The screen behind the app is black; an app window normally covers it with an opaque view,
+  // and then nothing of the black would show.
+  const bool covered =
+      std::any_of(window.subviews().begin(), window.subviews().end(),
+                  [&](const std::shared_ptr<View>& sub) { return coversOpaque(*sub, b, t); });
+  if (!covered) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, 0, 0, b.width(), b.height());
+    cairo_fill(cr);
+  }
   auto keep = window.shared_from_this();
   paintView(cr, window, t);
   cairo_restore(cr);
