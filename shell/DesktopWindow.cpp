@@ -22,6 +22,7 @@ DesktopWindow::DesktopWindow() = default;
 DesktopWindow::~DesktopWindow() {
   kit::Pasteboard::general().setChangeHandler({});
   if (wakeEvent_ != 0) kit::RunLoop::main().setWakeHandler({});
+  if (windowFrame_) cairo_surface_destroy(windowFrame_);
   if (frame_) cairo_surface_destroy(frame_);
   if (frameSurface_) SDL_FreeSurface(frameSurface_);
   if (window_) SDL_DestroyWindow(window_);
@@ -150,9 +151,10 @@ bool DesktopWindow::turn(int waitMilliseconds) {
   auto window = appWindow();
   const double now = kit::currentMediaTime();
   if (window && !closed_ && frameWatch_.nextFrameDue(*window, now) <= now) {
-    const std::vector<kit::Rect> region = frameWatch_.damage(*window, now, scale_);
-    if (!region.empty()) {
-      draw(region);
+    std::vector<kit::WindowMove> moves;
+    const std::vector<kit::Rect> region = frameWatch_.damage(*window, now, scale_, &moves);
+    if (!region.empty() || !moves.empty()) {
+      draw(region, moves, now);
       frameWatch_.presented(now);
     }
   }
@@ -338,19 +340,66 @@ void DesktopWindow::clipboardChanged() {
   if (!copied.empty() && pasteboard.string() != copied) pasteboard.setString(copied);
 }
 
-void DesktopWindow::draw(const std::vector<kit::Rect>& region) {
+cairo_surface_t* DesktopWindow::windowPixels(SDL_Surface* screen) {
+  const SDL_PixelFormat* format = screen->format;
+  if (screen->w != pixelWidth_ || screen->h != pixelHeight_ || SDL_MUSTLOCK(screen) ||
+      format->BytesPerPixel != 4 || format->Rmask != 0xff0000 || format->Gmask != 0xff00 ||
+      format->Bmask != 0xff) {
+    return nullptr;
+  }
+  if (windowFrame_ && cairo_image_surface_get_data(windowFrame_) == screen->pixels)
+    return windowFrame_;
+  if (windowFrame_) cairo_surface_destroy(windowFrame_);
+  windowFrame_ =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(screen->pixels),
+                                          CAIRO_FORMAT_RGB24, screen->w, screen->h, screen->pitch);
+  if (cairo_surface_status(windowFrame_) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(windowFrame_);
+    windowFrame_ = nullptr;
+  }
+  return windowFrame_;
+}
+
+void DesktopWindow::draw(const std::vector<kit::Rect>& region,
+                         const std::vector<kit::WindowMove>& moves, double now) {
   auto window = appWindow();
   if (!window || !frame_) return;
+  SDL_Surface* screen = SDL_GetWindowSurface(window_);
+  // A window of the phone's size is painted in its own pixels: its surface is the frame (a
+  // change of size repaints the whole frame wherever it is kept).
+  cairo_surface_t* direct = screen ? windowPixels(screen) : nullptr;
+  cairo_surface_t* target = direct ? direct : frame_;
+  for (const kit::WindowMove& move : moves) kit::Renderer::movePixels(target, move, scale_);
   kit::RenderOptions options;
   options.scale = scale_;
-  cairo_t* cr = cairo_create(frame_);
+  // The frame shows the moment its damage was measured at.
+  options.time = now;
+  cairo_t* cr = cairo_create(target);
   cairo_scale(cr, scale_, scale_);
   kit::Renderer::paintRegion(cr, *window, region, options);
   cairo_destroy(cr);
-  cairo_surface_flush(frame_);
-  SDL_Surface* screen = SDL_GetWindowSurface(window_);
+  cairo_surface_flush(target);
+  shown_ = target;
   if (!screen) return;
   const PhoneViewport view(pixelWidth_, pixelHeight_, screen->w, screen->h);
+  if (direct) {
+    std::vector<SDL_Rect> sent;
+    std::vector<kit::Rect> changed = region;
+    for (const kit::WindowMove& move : moves) changed.push_back(move.rect);
+    for (const kit::Rect& r : changed) {
+      const int x0 = std::clamp(static_cast<int>(std::lround(r.minX() * scale_)), 0, pixelWidth_);
+      const int y0 = std::clamp(static_cast<int>(std::lround(r.minY() * scale_)), 0, pixelHeight_);
+      const int x1 = std::clamp(static_cast<int>(std::lround(r.maxX() * scale_)), 0, pixelWidth_);
+      const int y1 = std::clamp(static_cast<int>(std::lround(r.maxY() * scale_)), 0, pixelHeight_);
+      if (x1 > x0 && y1 > y0) sent.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    if (!sent.empty())
+      SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
+    lastRegion_ = region;
+    lastMoves_ = moves;
+    ++frames_;
+    return;
+  }
   std::vector<SDL_Rect> sent;
   if (fillMargins_ && !view.isOneToOne()) {
     // A window of another shape: the margins around the phone's picture are filled once, when
@@ -359,7 +408,24 @@ void DesktopWindow::draw(const std::vector<kit::Rect>& region) {
     sent.push_back({0, 0, screen->w, screen->h});
   }
   fillMargins_ = false;
-  for (const kit::Rect& r : region) {
+  // What changed in the frame: the pixels moved, then the regions repainted over them. In a
+  // window of another size the window's own pixels of a list moved up or down follow it row by
+  // row, and only rows it did not show before are scaled again.
+  std::vector<kit::Rect> changed;
+  for (const kit::WindowMove& move : moves) {
+    const auto pixel = [this](double v) { return static_cast<int>(std::lround(v * scale_)); };
+    if (!view.isOneToOne() && move.delta.x == 0 &&
+        scaler_.move(frame_, view, screen, pixel(move.rect.minX()), pixel(move.rect.minY()),
+                     pixel(move.rect.maxX()), pixel(move.rect.maxY()), pixel(move.delta.y))) {
+      const PixelRect shown = view.windowRectOf(pixel(move.rect.minX()), pixel(move.rect.minY()),
+                                                pixel(move.rect.maxX()), pixel(move.rect.maxY()));
+      sent.push_back({shown.x, shown.y, shown.width, shown.height});
+    } else {
+      changed.push_back(move.rect);
+    }
+  }
+  changed.insert(changed.end(), region.begin(), region.end());
+  for (const kit::Rect& r : changed) {
     // The region is whole pixels already; clamp to the frame.
     const int x0 = std::clamp(static_cast<int>(std::lround(r.minX() * scale_)), 0, pixelWidth_);
     const int y0 = std::clamp(static_cast<int>(std::lround(r.minY() * scale_)), 0, pixelHeight_);
@@ -368,7 +434,8 @@ void DesktopWindow::draw(const std::vector<kit::Rect>& region) {
     if (x1 <= x0 || y1 <= y0) continue;
     SDL_Rect part{x0, y0, x1 - x0, y1 - y0};
     if (view.isOneToOne()) {
-      SDL_BlitSurface(frameSurface_, &part, screen, &part);
+      if (!scaler_.copy(frame_, view, screen, {x0, y0, x1 - x0, y1 - y0}))
+        SDL_BlitSurface(frameSurface_, &part, screen, &part);
       sent.push_back(part);
       continue;
     }
@@ -377,21 +444,25 @@ void DesktopWindow::draw(const std::vector<kit::Rect>& region) {
     const PixelRect shown = view.windowRectOf(x0, y0, x1, y1);
     if (shown.width <= 0 || shown.height <= 0) continue;
     SDL_Rect to{shown.x, shown.y, shown.width, shown.height};
-    const PixelRect& picture = view.picture();
-    SDL_Rect from{static_cast<int>(std::floor((shown.x - picture.x) / view.scale())),
-                  static_cast<int>(std::floor((shown.y - picture.y) / view.scale())), 0, 0};
-    from.w = std::min(
-        pixelWidth_ - from.x,
-        static_cast<int>(std::ceil((shown.x + shown.width - picture.x) / view.scale())) - from.x);
-    from.h = std::min(
-        pixelHeight_ - from.y,
-        static_cast<int>(std::ceil((shown.y + shown.height - picture.y) / view.scale())) - from.y);
-    SDL_BlitScaled(frameSurface_, &from, screen, &to);
+    if (!scaler_.copy(frame_, view, screen, shown)) {
+      const PixelRect& picture = view.picture();
+      SDL_Rect from{static_cast<int>(std::floor((shown.x - picture.x) / view.scale())),
+                    static_cast<int>(std::floor((shown.y - picture.y) / view.scale())), 0, 0};
+      from.w = std::min(
+          pixelWidth_ - from.x,
+          static_cast<int>(std::ceil((shown.x + shown.width - picture.x) / view.scale())) - from.x);
+      from.h = std::min(
+          pixelHeight_ - from.y,
+          static_cast<int>(std::ceil((shown.y + shown.height - picture.y) / view.scale())) -
+              from.y);
+      SDL_BlitScaled(frameSurface_, &from, screen, &to);
+    }
     sent.push_back(to);
   }
   if (!sent.empty())
     SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
   lastRegion_ = region;
+  lastMoves_ = moves;
   ++frames_;
 }
 

@@ -5,8 +5,9 @@
 // input-method compositions, backspace and return go to the first responder. The desktop clipboard
 // and the app's pasteboard follow each other. Between events the window sleeps until the app's run
 // loop has a timer due, a task posted (a network answer) or a frame to show; a frame repaints only
-// the regions that changed, at most once a display refresh. A window resized to another shape shows
-// the phone scaled by one factor and centred, the rest filled.
+// the regions that changed, at most once a display refresh, after moving the pixels of scrolled
+// content that can move. A window resized to another shape shows the phone scaled by one factor
+// and centred, the rest filled; a frame scales only the parts that changed.
 
 #include <atomic>
 #include <memory>
@@ -19,6 +20,8 @@
 
 #include "kit/ui/Geometry.h"
 #include "kit/ui/TouchDispatcher.h"
+#include "kit/ui/WindowDamage.h"
+#include "shell/FrameScaler.h"
 #include "shell/FrameWatch.h"
 #include "shell/PhoneViewport.h"
 
@@ -47,11 +50,13 @@ class DesktopWindow {
   // What one desktop event does to the app.
   void handleEvent(const SDL_Event& event);
 
-  // Frames drawn so far, and the region the last one repainted (window points).
+  // Frames drawn so far, the region the last one repainted (window points) and the pixels it
+  // moved before.
   long framesDrawn() const { return frames_; }
   const std::vector<kit::Rect>& lastRegion() const { return lastRegion_; }
-  // The screen as last drawn, in phone pixels.
-  cairo_surface_t* shownFrame() const { return frame_; }
+  const std::vector<kit::WindowMove>& lastMoves() const { return lastMoves_; }
+  // The screen as last drawn, in phone pixels (the window's own in a window of the phone's size).
+  cairo_surface_t* shownFrame() const { return shown_ ? shown_ : frame_; }
   // Where a phone point lies in the desktop window's pixels (it may be shrunk to fit).
   SDL_Point windowPixelOf(kit::Point point) const;
   // Where the phone's picture lies in the window as it is now.
@@ -88,7 +93,11 @@ class DesktopWindow {
   void syncTextInput();
   void clipboardChanged();
   int millisecondsToWait(int most);
-  void draw(const std::vector<kit::Rect>& region);
+  void draw(const std::vector<kit::Rect>& region, const std::vector<kit::WindowMove>& moves,
+            double now);
+  // The window surface's pixels as a cairo surface, when they can be the frame (the phone's
+  // size, 32-bit RGB); null otherwise.
+  cairo_surface_t* windowPixels(SDL_Surface* screen);
 
   SDL_Window* window_ = nullptr;
   // The screen as last drawn: a frame repaints its damaged parts and sends those to the window.
@@ -97,6 +106,10 @@ class DesktopWindow {
   std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);
   // Wraps frame_ for blits into the window's surface.
   SDL_Surface* frameSurface_ = nullptr;
+  // The window surface's own pixels, the frame of a window of the phone's size.
+  cairo_surface_t* windowFrame_ = nullptr;
+  // Where the last frame was drawn.
+  cairo_surface_t* shown_ = nullptr;
   int pixelWidth_ = 0;
   int pixelHeight_ = 0;
   double scale_ = 2;
@@ -120,6 +133,8 @@ class DesktopWindow {
   FrameWatch frameWatch_;
   long frames_ = 0;
   std::vector<kit::Rect> lastRegion_;
+  std::vector<kit::WindowMove> lastMoves_;
+  FrameScaler scaler_;
 };
 
 }  // namespace mirthly::shell

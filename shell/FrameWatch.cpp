@@ -13,12 +13,15 @@ bool FrameWatch::overlaysChanged(const kit::Window& window) const {
          keyboardVisible_ != window.isKeyboardVisible();
 }
 
-std::vector<kit::Rect> FrameWatch::damage(kit::Window& window, double now, double scale) {
+std::vector<kit::Rect> FrameWatch::damage(kit::Window& window, double now, double scale,
+                                          std::vector<kit::WindowMove>* moves) {
   window.layoutPass();
-  std::vector<kit::Rect> region = window.damage().collect(now, scale);
+  if (moves) moves->clear();
+  std::vector<kit::Rect> region = window.damage().collect(now, scale, moves);
   if (whole_ || overlaysChanged(window)) {
     const kit::Rect b = window.bounds();
     region = {kit::Rect(0, 0, b.width(), b.height())};
+    if (moves) moves->clear();
   }
   whole_ = false;
   window_ = &window;

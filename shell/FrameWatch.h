@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/ui/Geometry.h"
+#include "kit/ui/WindowDamage.h"
 
 namespace kit {
 class Window;
@@ -22,8 +23,10 @@ class FrameWatch {
 
   // The regions of `window` to repaint at media time `now` (window points, each whole pixels
   // of `scale`), after laying it out; empty when nothing changed. The first call, and the first
-  // after invalidate(), answer the whole window.
-  std::vector<kit::Rect> damage(kit::Window& window, double now, double scale);
+  // after invalidate(), answer the whole window. With `moves`, the pixels to move before
+  // painting (kit::WindowDamage::collect) come there, and the regions leave them out.
+  std::vector<kit::Rect> damage(kit::Window& window, double now, double scale,
+                                std::vector<kit::WindowMove>* moves = nullptr);
   // The media time at which the next frame is due (never sooner than a display refresh after
   // the last frame); infinity when nothing would change.
   double nextFrameDue(kit::Window& window, double now);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "kit/render/SystemOverlays.h"
 #include "kit/ui/Application.h"
@@ -229,6 +231,37 @@ void Renderer::paintRegion(cairo_t* cr, Window& window, const std::vector<Rect>&
   cairo_clip(cr);
   paint(cr, window, options);
   cairo_restore(cr);
+}
+
+void Renderer::movePixels(cairo_surface_t* frame, const WindowMove& move, double scale) {
+  const int width = cairo_image_surface_get_width(frame);
+  const int height = cairo_image_surface_get_height(frame);
+  const auto pixel = [scale](double v, int most) {
+    return std::clamp(static_cast<int>(std::lround(v * scale)), 0, most);
+  };
+  const int x0 = pixel(move.rect.minX(), width), x1 = pixel(move.rect.maxX(), width);
+  const int y0 = pixel(move.rect.minY(), height), y1 = pixel(move.rect.maxY(), height);
+  const int dx = static_cast<int>(std::lround(move.delta.x * scale));
+  const int dy = static_cast<int>(std::lround(move.delta.y * scale));
+  // The source pixels whose place after the move stays inside the rectangle.
+  const int sx0 = x0 + std::max(0, -dx), sx1 = x1 - std::max(0, dx);
+  const int sy0 = y0 + std::max(0, -dy), sy1 = y1 - std::max(0, dy);
+  if (sx1 <= sx0 || sy1 <= sy0) return;
+  cairo_surface_flush(frame);
+  std::uint8_t* data = cairo_image_surface_get_data(frame);
+  const std::ptrdiff_t stride = cairo_image_surface_get_stride(frame);
+  const auto bytes = static_cast<size_t>(sx1 - sx0) * 4;
+  const auto copyRow = [&](int y) {
+    std::memmove(data + (y + dy) * stride + std::ptrdiff_t(sx0 + dx) * 4,
+                 data + y * stride + std::ptrdiff_t(sx0) * 4, bytes);
+  };
+  // Rows go in the order that never reads a row already written.
+  if (dy > 0) {
+    for (int y = sy1 - 1; y >= sy0; --y) copyRow(y);
+  } else {
+    for (int y = sy0; y < sy1; ++y) copyRow(y);
+  }
+  cairo_surface_mark_dirty_rectangle(frame, x0, y0, x1 - x0, y1 - y0);
 }
 
 ImagePtr Renderer::render(Window& window, const RenderOptions& options) {

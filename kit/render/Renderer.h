@@ -13,6 +13,7 @@
 
 #include "kit/ui/Geometry.h"
 #include "kit/ui/Image.h"
+#include "kit/ui/WindowDamage.h"
 
 namespace kit {
 
@@ -40,6 +41,10 @@ class Renderer {
   // Those pixels come out as a whole paint() would draw them.
   static void paintRegion(cairo_t* cr, Window& window, const std::vector<Rect>& region,
                           const RenderOptions& options = {});
+  // Moves the pixels of `move` (window points at `scale` pixels a point) inside its rectangle of
+  // `target`, an image surface; those that would leave the rectangle are dropped. A frame does
+  // so before painting its damaged region (kit::WindowDamage::collect).
+  static void movePixels(cairo_surface_t* target, const WindowMove& move, double scale);
   // Paints one view and its subviews in `cr`'s current user space (its superview's coordinates).
   static void paintView(cairo_t* cr, View& view, double time);
 

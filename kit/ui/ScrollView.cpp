@@ -8,7 +8,9 @@
 #include "kit/foundation/Weakly.h"
 #include "kit/ui/PanGestureRecognizer.h"
 #include "kit/ui/PinchGestureRecognizer.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ScrollViewPhysics.h"
+#include "kit/ui/Window.h"
 
 namespace kit {
 
@@ -79,7 +81,10 @@ class ScrollViewDrag final : public PanGestureRecognizer {
 ScrollView::ScrollView(const Rect& frame)
     : View(frame),
       offsetObservers_(std::make_shared<ScrollViewObserverList>()),
-      sizeObservers_(std::make_shared<ScrollViewObserverList>()) {}
+      sizeObservers_(std::make_shared<ScrollViewObserverList>()) {
+  // Content moved out of the view is not seen: its pixels stay inside its frame.
+  setClipsToBounds(true);
+}
 
 ScrollView::~ScrollView() {
   if (pan_) static_cast<ScrollViewDrag&>(*pan_).detach();
@@ -172,6 +177,7 @@ void ScrollView::applyOffset(Point offset) {
   b.origin = offset;
   View::setBounds(b);
   if (changed) {
+    if (Window* w = window()) w->damage().viewScrolled(*this);
     setNeedsLayout();
     contentOffsetDidChange();
     if (auto d = delegate()) d->scrollViewDidScroll(*this);
@@ -530,8 +536,15 @@ void ScrollView::tick() {
   const Point max = maximumContentOffset();
   const Point current = contentOffset();
   const unsigned generation = motionGeneration_;
-  const Point next{stepAxis(axisX_, current.x, min.x, max.x, now),
-                   stepAxis(axisY_, current.y, min.y, max.y, now)};
+  Point next{stepAxis(axisX_, current.x, min.x, max.x, now),
+             stepAxis(axisY_, current.y, min.y, max.y, now)};
+  // On the way the content stops on whole pixels of the screen, so each frame moves what was
+  // already painted by whole pixels; where it comes to rest stays exact.
+  const double scale = Screen::main().scale();
+  if (scale > 0) {
+    if (axisX_.mode != AxisMode::Idle) next.x = std::round(next.x * scale) / scale;
+    if (axisY_.mode != AxisMode::Idle) next.y = std::round(next.y * scale) / scale;
+  }
   applyOffset(next);
   // A handler may have started, stopped or moved the motion meanwhile.
   if (generation != motionGeneration_ || motion_ == Motion::None) return;

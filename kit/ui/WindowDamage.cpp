@@ -80,7 +80,8 @@ Rect roundOut(const Rect& r, double scale) {
 
 double area(const Rect& r) { return std::fabs(r.width() * r.height()); }
 
-// Merges rectangles that overlap, or whose union wastes little, so a frame clips to a few.
+// Merges rectangles whose union wastes little, so a frame clips to a few; two that overlap only
+// a little (a strip and a small box over its edge) stay apart.
 std::vector<Rect> merge(std::vector<Rect> rects) {
   constexpr size_t kMostRects = 8;
   bool merged = true;
@@ -89,7 +90,7 @@ std::vector<Rect> merge(std::vector<Rect> rects) {
     for (size_t i = 0; i < rects.size() && !merged; ++i) {
       for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
         const Rect u = rects[i].unionWith(rects[j]);
-        if (rects[i].intersects(rects[j]) || area(u) <= (area(rects[i]) + area(rects[j])) * 1.25) {
+        if (area(u) <= (area(rects[i]) + area(rects[j])) * 1.25) {
           rects[i] = u;
           rects.erase(rects.begin() + static_cast<long>(j));
           merged = true;
@@ -201,12 +202,12 @@ bool WindowDamage::isShowing(const View& view, double t) const {
 }
 
 // Measures where `view` and its subviews show now, records it, and adds where they showed
-// before to `damage`. Returns the new extent.
+// before to `before` and where they show now to `after`. Returns the new extent.
 Rect WindowDamage::walk(View& view, const AffineTransform& toParentWindow, const Rect& clip,
-                        double t, Rect& damage) {
+                        double t, Rect& before, Rect& after) {
   if (view.damagePass_ == pass_) return view.shownExtent_;
   view.damagePass_ = pass_;
-  damage = damage.unionWith(view.shownExtent_);
+  before = before.unionWith(view.shownExtent_);
   const Layer::Presentation p = view.layer()->presentation(t);
   if (!drawn(view, p)) {
     // Its subviews' extents stay as they were: a superset of nothing, which only over-damages.
@@ -218,11 +219,11 @@ Rect WindowDamage::walk(View& view, const AffineTransform& toParentWindow, const
   const Rect inner = view.clipsToBounds() ? clip.intersection(toWindow.apply(p.bounds)) : clip;
   if (!inner.isEmpty() || !view.clipsToBounds()) {
     for (const auto& sub : view.subviews()) {
-      extent = extent.unionWith(walk(*sub, toWindow, inner, t, damage));
+      extent = extent.unionWith(walk(*sub, toWindow, inner, t, before, after));
     }
   }
   view.shownExtent_ = extent;
-  damage = damage.unionWith(extent);
+  after = after.unionWith(extent);
   return extent;
 }
 
@@ -284,56 +285,280 @@ double WindowDamage::nextFrameDue(double now) {
   return due;
 }
 
-std::vector<Rect> WindowDamage::collect(double t, double scale) {
+void WindowDamage::viewScrolled(View& view) {
+  for (Scroller& entry : scrollers_) {
+    if (entry.view.lock().get() != &view) continue;
+    // The bounds change that called this is one change of the view's look; any other since
+    // the last frame means more than a scroll.
+    if (view.displayGeneration_ == entry.generation + 1) {
+      entry.generation = view.displayGeneration_;
+    } else {
+      entry.onlyScrolled = false;
+    }
+    return;
+  }
+  // Its first scroll: where the last frame painted it is not known, so this one repaints it.
+  Scroller entry;
+  entry.view = view.weak_from_this();
+  scrollers_.push_back(std::move(entry));
+}
+
+struct WindowDamage::Scroll {
+  std::shared_ptr<View> view;
+  // Where it shows, in window coordinates (whole pixels), and how far its content moved.
+  Rect visible;
+  Point delta;
+  // Where what lies over it showed at the last frame, inside `visible`.
+  std::vector<Rect> over;
+};
+
+namespace {
+
+bool wholePixels(double v, double scale) {
+  const double pixels = v * scale;
+  return std::fabs(pixels - std::round(pixels)) < 1e-6;
+}
+
+bool aligned(const Rect& r, double scale) {
+  return wholePixels(r.minX(), scale) && wholePixels(r.minY(), scale) &&
+         wholePixels(r.maxX(), scale) && wholePixels(r.maxY(), scale);
+}
+
+bool sameRect(const Rect& a, const Rect& b) {
+  constexpr double kClose = 1e-9;
+  return std::fabs(a.minX() - b.minX()) < kClose && std::fabs(a.minY() - b.minY()) < kClose &&
+         std::fabs(a.maxX() - b.maxX()) < kClose && std::fabs(a.maxY() - b.maxY()) < kClose;
+}
+
+// Whether the pixels of `view`'s box are its own drawing alone, each moved one to one: nothing
+// behind shows through it, no ancestor fades or masks it.
+bool paintsItsBoxAlone(const View& view, const Layer::Presentation& p, double t) {
+  const Layer& layer = *view.layer();
+  if (!view.clipsToBounds() || p.opacity < 1 || p.backgroundColor.alpha < 1) return false;
+  if (layer.cornerRadius() > 0 || layer.mask() || layer.shadowOpacity() > 0 ||
+      layer.borderWidth() > 0 || !layer.sublayers().empty()) {
+    return false;
+  }
+  for (auto parent = view.superview(); parent; parent = parent->superview()) {
+    if (parent->layer()->mask() || parent->layer()->presentation(t).opacity < 1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The window's part that `view` paints opaque by its own background at `t` (empty when none or
+// when it is faded, transformed or rounded).
+Rect WindowDamage::opaqueBox(const View& view, double t) const {
+  const Layer& layer = *view.layer();
+  const Layer::Presentation p = layer.presentation(t);
+  if (view.isHidden() || p.opacity < 1 || p.backgroundColor.alpha < 1 || layer.cornerRadius() > 0 ||
+      layer.mask()) {
+    return {};
+  }
+  const Placement placement = placementOf(view, t);
+  const AffineTransform& m = placement.toWindow;
+  if (!placement.shown || m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1) return {};
+  return m.apply(p.bounds).intersection(placement.clip);
+}
+
+namespace {
+
+// The parts of `visible` that the pixels moved by `delta` leave uncovered.
+std::vector<Rect> uncovered(const Rect& visible, Point delta) {
+  std::vector<Rect> bands;
+  if (delta.y < 0)
+    bands.push_back({visible.minX(), visible.maxY() + delta.y, visible.width(), -delta.y});
+  if (delta.y > 0) bands.push_back({visible.minX(), visible.minY(), visible.width(), delta.y});
+  if (delta.x < 0)
+    bands.push_back({visible.maxX() + delta.x, visible.minY(), -delta.x, visible.height()});
+  if (delta.x > 0) bands.push_back({visible.minX(), visible.minY(), delta.x, visible.height()});
+  return bands;
+}
+
+}  // namespace
+
+std::vector<WindowDamage::Scroll> WindowDamage::movableScrolls(double t, double scale) {
+  std::vector<Scroll> scrolls;
+  for (const Scroller& entry : scrollers_) {
+    auto view = entry.view.lock();
+    if (!view || !entry.placed || !entry.onlyScrolled ||
+        view->displayGeneration_ != entry.generation || view->dirtyIn_ != &window_ ||
+        view->window() != &window_) {
+      continue;
+    }
+    const Placement placement = placementOf(*view, t);
+    if (!placement.shown) continue;
+    const AffineTransform& m = placement.toWindow;
+    if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1) continue;
+    const Layer::Presentation p = view->layer()->presentation(t);
+    if (!paintsItsBoxAlone(*view, p, t)) continue;
+    const Rect visible = m.apply(p.bounds).intersection(placement.clip);
+    if (visible.isEmpty() || !sameRect(visible, entry.visible) || !aligned(visible, scale)) {
+      continue;
+    }
+    const Point delta{m.tx - entry.toWindow.tx, m.ty - entry.toWindow.ty};
+    if (!wholePixels(delta.x, scale) || !wholePixels(delta.y, scale)) continue;
+    const Point step{std::round(delta.x * scale) / scale, std::round(delta.y * scale) / scale};
+    if ((step.x == 0 && step.y == 0) || std::fabs(step.x) >= visible.width() ||
+        std::fabs(step.y) >= visible.height()) {
+      continue;
+    }
+    bool overlaps = false;
+    for (const Scroll& other : scrolls) overlaps = overlaps || other.visible.intersects(visible);
+    if (overlaps) continue;
+    // What is painted after it: the later siblings of it and of each ancestor, then the status
+    // bar and the keyboard the window draws over everything. An opaque one across its whole
+    // width at its top or bottom edge hides that strip: the strip's pixels neither move nor
+    // are painted again.
+    std::vector<std::shared_ptr<const View>> later;
+    std::shared_ptr<const View> child = view;
+    for (auto parent = view->superview(); parent; child = parent, parent = parent->superview()) {
+      const auto& subs = parent->subviews();
+      auto it = std::find(subs.begin(), subs.end(), child);
+      if (it == subs.end()) continue;
+      for (++it; it != subs.end(); ++it) later.push_back(*it);
+    }
+    Rect moved = visible;
+    for (const auto& over : later) {
+      const Rect hides = opaqueBox(*over, t).intersection(moved);
+      if (hides.isEmpty() || hides.minX() > moved.minX() || hides.maxX() < moved.maxX() ||
+          !aligned(hides, scale)) {
+        continue;
+      }
+      if (hides.maxY() >= moved.maxY() && hides.minY() > moved.minY()) {
+        moved = {moved.minX(), moved.minY(), moved.width(), hides.minY() - moved.minY()};
+      } else if (hides.minY() <= moved.minY() && hides.maxY() < moved.maxY()) {
+        moved = {moved.minX(), hides.maxY(), moved.width(), moved.maxY() - hides.maxY()};
+      }
+    }
+    if (std::fabs(step.y) >= moved.height()) continue;
+    Scroll scroll{view, moved, step, {}};
+    for (const auto& over : later) {
+      const Rect shown = over->shownExtent_.intersection(moved);
+      if (!shown.isEmpty()) scroll.over.push_back(shown);
+    }
+    for (const Rect& drawnOver : {Rect(0, 0, screen().width(), kStatusBarHeight),
+                                  window_.isKeyboardVisible() ? window_.keyboardFrame() : Rect()}) {
+      const Rect over = drawnOver.intersection(moved);
+      if (!over.isEmpty()) scroll.over.push_back(over);
+    }
+    scrolls.push_back(std::move(scroll));
+  }
+  return scrolls;
+}
+
+void WindowDamage::recordScrollPlacements(double t) {
+  for (auto it = scrollers_.begin(); it != scrollers_.end();) {
+    auto view = it->view.lock();
+    if (!view || view->window() != &window_) {
+      it = scrollers_.erase(it);
+      continue;
+    }
+    const Placement placement = placementOf(*view, t);
+    it->placed = placement.shown;
+    it->toWindow = placement.toWindow;
+    it->visible = placement.shown ? placement.toWindow.apply(view->layer()->presentation(t).bounds)
+                                        .intersection(placement.clip)
+                                  : Rect();
+    it->generation = view->displayGeneration_;
+    it->onlyScrolled = true;
+    ++it;
+  }
+}
+
+void WindowDamage::measure(View& view, double t, std::vector<Damaged>& found) {
+  Rect before;
+  Rect after;
+  auto parent = view.superview();
+  Placement placement = parent ? placementOf(*parent, t) : Placement{};
+  if (!parent) {
+    placement.shown = true;
+    placement.clip = screen();
+  } else if (placement.shown && parent->clipsToBounds()) {
+    placement.clip = placement.clip.intersection(
+        placement.toWindow.apply(parent->layer()->presentation(t).bounds));
+  }
+  Rect extent;
+  if (placement.shown) {
+    extent = walk(view, placement.toWindow, placement.clip, t, before, after);
+  } else {
+    before = view.shownExtent_;
+    view.shownExtent_ = {};
+  }
+  found.push_back({before, true});
+  found.push_back({after, false});
+  // Its ancestors' extents must cover where it shows now, for when they change in turn.
+  for (auto p = parent; p && !extent.isEmpty(); p = p->superview()) {
+    p->shownExtent_ = p->shownExtent_.unionWith(extent);
+  }
+}
+
+std::vector<Rect> WindowDamage::collect(double t, double scale, std::vector<WindowMove>* moves) {
   markClockAndAnimations(t);
   pass_ = nextPass();
-  std::vector<Rect> found = std::move(rects_);
+  const double pixels = scale > 0 ? scale : 1;
+  const std::vector<Scroll> scrolls = moves ? movableScrolls(t, pixels) : std::vector<Scroll>{};
+  std::vector<Damaged> found;
+  for (const Rect& r : rects_) found.push_back({r, true});
   rects_.clear();
 
   std::vector<std::weak_ptr<View>> dirty;
   dirty.swap(dirty_);
+  // A scroll view whose pixels move is measured last, once what changed inside it was, and
+  // damages nothing itself.
+  std::vector<std::shared_ptr<View>> moving;
   for (const auto& weak : dirty) {
     auto view = weak.lock();
     if (!view || view->dirtyIn_ != &window_) continue;
     view->dirtyIn_ = nullptr;
     if (view->window() != &window_) continue;
-    Rect damage;
-    auto parent = view->superview();
-    Placement placement = parent ? placementOf(*parent, t) : Placement{};
-    if (!parent) {
-      placement.shown = true;
-      placement.clip = screen();
-    } else if (placement.shown && parent->clipsToBounds()) {
-      placement.clip = placement.clip.intersection(
-          placement.toWindow.apply(parent->layer()->presentation(t).bounds));
-    }
-    Rect extent;
-    if (placement.shown) {
-      extent = walk(*view, placement.toWindow, placement.clip, t, damage);
+    const bool movesItself = std::any_of(scrolls.begin(), scrolls.end(),
+                                         [&](const Scroll& s) { return s.view == view; });
+    if (movesItself) {
+      moving.push_back(view);
     } else {
-      damage = view->shownExtent_;
-      view->shownExtent_ = {};
+      measure(*view, t, found);
     }
-    found.push_back(damage);
-    // Its ancestors' extents must cover where it shows now, for when they change in turn.
-    for (auto p = parent; p && !extent.isEmpty(); p = p->superview()) {
-      p->shownExtent_ = p->shownExtent_.unionWith(extent);
-    }
+  }
+  for (const auto& view : moving) {
+    std::vector<Damaged> moved;
+    measure(*view, t, moved);
   }
   for (const auto& [weak, rect] : dirtyRects_) {
     auto view = weak.lock();
     if (!view) continue;
     const Placement placement = placementOf(*view, t);
     if (placement.shown)
-      found.push_back(placement.toWindow.apply(rect).intersection(placement.clip));
+      found.push_back({placement.toWindow.apply(rect).intersection(placement.clip), false});
   }
   dirtyRects_.clear();
+
+  for (const Scroll& scroll : scrolls) {
+    // What showed before inside it moved with its pixels: repainted where it went too. What
+    // lies over it moved with them and is painted again, where it went and where it is.
+    std::vector<Damaged> added;
+    const auto moved = [&](const Rect& r) {
+      return r.offsetBy(scroll.delta.x, scroll.delta.y).intersection(scroll.visible);
+    };
+    for (const Damaged& d : found) {
+      if (d.old && d.rect.intersects(scroll.visible)) added.push_back({moved(d.rect), false});
+    }
+    for (const Rect& over : scroll.over) {
+      added.push_back({over, false});
+      added.push_back({moved(over), false});
+    }
+    for (const Rect& band : uncovered(scroll.visible, scroll.delta)) added.push_back({band, false});
+    found.insert(found.end(), added.begin(), added.end());
+    moves->push_back({scroll.visible, scroll.delta});
+  }
   lastFrame_ = t;
+  recordScrollPlacements(t);
 
   std::vector<Rect> rounded;
-  for (const Rect& r : found) {
-    const Rect inside = r.intersection(screen());
-    if (!inside.isEmpty()) rounded.push_back(roundOut(inside, scale > 0 ? scale : 1));
+  for (const Damaged& d : found) {
+    const Rect inside = d.rect.intersection(screen());
+    if (!inside.isEmpty()) rounded.push_back(roundOut(inside, pixels));
   }
   return merge(std::move(rounded));
 }

@@ -6,6 +6,12 @@
 // with animations are marked again only while some part of them can be seen, so a GIF scrolled
 // away or on a hidden tab costs no frames; when it shows again it shows the frame its clock has
 // reached.
+//
+// A frame may also move pixels already painted: when a scroll view that clips, paints an opaque
+// background and stays in place on screen only moved its content by whole pixels, its painted
+// pixels move by the same amount (a scroll blit) and only the band that came into view, the
+// views inside it that changed, and whatever lies over it are repainted. A step that cannot be
+// moved so (fractional, the view itself moved, changed or faded) repaints the view's region.
 
 #include <cstdint>
 #include <limits>
@@ -18,6 +24,13 @@ namespace kit {
 
 class View;
 class Window;
+
+// Pixels of the window inside `rect` (window points, whole pixels) that move by `delta` before a
+// frame paints its damaged region; those that would leave `rect` are dropped.
+struct WindowMove {
+  Rect rect;
+  Point delta;
+};
 
 class WindowDamage {
  public:
@@ -35,6 +48,8 @@ class WindowDamage {
   void viewFollowsClock(View& view);
   // A region in window coordinates (the status bar, the keyboard).
   void addRect(const Rect& rect);
+  // A scroll view whose content offset changed (after its bounds took the new origin).
+  void viewScrolled(View& view);
 
   // Whether anything is waiting to be repainted.
   bool isPending() const { return !dirty_.empty() || !rects_.empty() || !dirtyRects_.empty(); }
@@ -44,8 +59,11 @@ class WindowDamage {
   double nextFrameDue(double now);
 
   // The damaged regions at media time `t`, each rounded out to whole pixels of `scale`, merged
-  // where they overlap; clears the marks. Lay the window out first.
-  std::vector<Rect> collect(double t, double scale);
+  // where they overlap; clears the marks. Lay the window out first. With `moves`, scrolled
+  // content that can be moved is returned there instead of being damaged whole: the caller
+  // moves those pixels (in order) before painting the regions. The regions must then be
+  // painted every frame, as the moves count on the pixels of the frame before.
+  std::vector<Rect> collect(double t, double scale, std::vector<WindowMove>* moves = nullptr);
 
   // Whether some part of `view` can be seen at media time `t`: in this window, neither it nor an
   // ancestor hidden or transparent, and inside its clipping ancestors' bounds.
@@ -61,10 +79,27 @@ class WindowDamage {
   };
   Placement placementOf(const View& view, double t) const;
   Rect screen() const;
+  // Where a view showed before (old) or shows now, in window coordinates.
+  struct Damaged {
+    Rect rect;
+    bool old;
+  };
   Rect walk(View& view, const AffineTransform& toParentWindow, const Rect& clip, double t,
-            Rect& damage);
+            Rect& before, Rect& after);
+  // The scroll views that may move their pixels at this frame, each with its move; moves whose
+  // rectangles overlap keep the first.
+  struct Scroll;
+  std::vector<Scroll> movableScrolls(double t, double scale);
+  // Measures a marked view's subtree and adds where it showed and shows now to `found`.
+  void measure(View& view, double t, std::vector<Damaged>& found);
+  Rect opaqueBox(const View& view, double t) const;
+  // Records where each tracked scroll view is painted at this frame.
+  void recordScrollPlacements(double t);
   void markClockAndAnimations(double t);
   void compact();
+
+  // The status bar's height: the window draws it over every view.
+  static constexpr double kStatusBarHeight = 20;
 
   Window& window_;
   std::vector<std::weak_ptr<View>> dirty_;
@@ -81,6 +116,19 @@ class WindowDamage {
     double due;
   };
   std::vector<Clocked> clocked_;
+  // Scroll views that scrolled, with where the last frame painted them.
+  struct Scroller {
+    std::weak_ptr<View> view;
+    // Known once a frame was painted with the view tracked.
+    bool placed = false;
+    AffineTransform toWindow;
+    Rect visible;
+    // The view's display generation as the last frame left it, moved on by each scroll; any other
+    // change of the view's own look makes the two differ.
+    std::uint64_t generation = 0;
+    bool onlyScrolled = true;
+  };
+  std::vector<Scroller> scrollers_;
   double lastFrame_ = -std::numeric_limits<double>::infinity();
   std::uint64_t pass_ = 0;
 };

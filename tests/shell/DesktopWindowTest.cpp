@@ -7,7 +7,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ShellWindowFixture.h"
 #include "cells/GlimBrowserImageView.h"
@@ -15,7 +19,9 @@
 #include "kit/testing/TouchDriver.h"
 #include "kit/ui/GraphicsContext.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
+#include "shell/FrameScaler.h"
 
 namespace mirthly::shell {
 namespace {
@@ -174,6 +180,135 @@ TEST_F(DesktopWindowTest, FramesOfDamagedRegionsShowWhatAWholeFrameWould) {
   EXPECT_TRUE(matchesWholeFrame()) << "in the middle of the push";
   frames(40);
   EXPECT_TRUE(matchesWholeFrame()) << "after the push";
+}
+
+// The window's pixels after each step equal a whole repaint of the same moment, scaled as the
+// window shows the phone: a list scrolled by whole pixels moves what it painted and paints the
+// band that came into view, a fractional step repaints it, and a view over it is painted again.
+TEST_F(DesktopWindowTest, AfterEachScrollStepTheWindowShowsAWholeRepaintAtEitherWindowSize) {
+  auto list = std::make_shared<kit::ScrollView>(kit::Rect{0, 104, 375, 500});
+  list->setBackgroundColor(kit::Color::white());
+  list->setContentSize({375, 4000});
+  for (int i = 0; i < 40; ++i) {
+    auto row = kit::Label::create({10, i * 100.0 + 5, 250, 60});
+    row->setText("第" + std::to_string(i) + "行 滚动");
+    row->setBackgroundColor(i % 2 ? kit::Color::lightGray() : kit::Color::white());
+    list->addSubview(row);
+    // A picture drawn larger than its pixels, from its kept scaled copy.
+    auto picture = kit::ImageView::create({270, i * 100.0 + 10, 90, 80});
+    kit::ImageContext pixels({9, 8}, false, 1);
+    pixels.context().setFillColor(kit::Color::fromRGB(i * 6, 120, 255 - i * 6));
+    pixels.context().fillRect({0, 0, 9, 4});
+    picture->setImage(pixels.image());
+    list->addSubview(picture);
+  }
+  first->view()->addSubview(list);
+  auto over = kit::View::create({300, 520, 60, 60});
+  over->setBackgroundColor(kit::Color::fromRGB(255, 110, 39));
+  first->view()->addSubview(over);
+
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      home.advance(1.0 / 60);
+      desktop.turn(0);
+    }
+  };
+  const auto showsWholeRepaint = [&]() -> ::testing::AssertionResult {
+    const kit::ImagePtr whole = kit::Renderer::render(*window, {.scale = 2});
+    SDL_Surface* shown = SDL_GetWindowSurface(desktop.sdlWindow());
+    if (shown == nullptr) return ::testing::AssertionFailure() << "no window surface";
+    SDL_Surface* expected =
+        SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32, shown->format->format);
+    const PhoneViewport view(750, 1334, shown->w, shown->h);
+    FrameScaler scaler;
+    if (!scaler.copy(whole->surface(), view, expected, view.picture())) {
+      SDL_FreeSurface(expected);
+      return ::testing::AssertionFailure() << "the window's pixels are not 32-bit RGB";
+    }
+    const PixelRect& picture = view.picture();
+    long differing = 0;
+    int firstX = -1, firstY = -1;
+    for (int y = picture.y; y < picture.y + picture.height; ++y) {
+      const auto* a = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(shown->pixels) +
+                                                      std::ptrdiff_t(y) * shown->pitch);
+      const auto* b = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(expected->pixels) +
+                                                      std::ptrdiff_t(y) * expected->pitch);
+      for (int x = picture.x; x < picture.x + picture.width; ++x) {
+        if ((a[x] & 0xffffffu) != (b[x] & 0xffffffu) && differing++ == 0) {
+          firstX = x;
+          firstY = y;
+        }
+      }
+    }
+    SDL_FreeSurface(expected);
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " window pixels differ, the first at ("
+                                         << firstX << ", " << firstY << ")";
+  };
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    // Whether the list's pixels move at the step's last frame (unsaid: either).
+    std::optional<bool> moves;
+  };
+  const std::vector<Step> steps = {
+      {"down by whole pixels",
+       [&] {
+         list->setContentOffset({0, 120.5});
+       },
+       true},
+      {"up by whole pixels",
+       [&] {
+         list->setContentOffset({0, 80});
+       },
+       true},
+      {"fractional",
+       [&] {
+         list->setContentOffset({0, 93.3});
+       },
+       false},
+      {"a fling",
+       [&] {
+         kit::testing::TouchDriver(*window).drag({187, 500}, {0, -150}, 0.1, {0, -1500});
+         for (int i = 0; i < 600 && list->isDecelerating(); ++i) frames(1);
+       },
+       std::nullopt},
+      {"to a whole offset",
+       [&] {
+         list->setContentOffset({0, 200});
+       },
+       std::nullopt},
+      {"under a view that moves",
+       [&] {
+         over->setFrame({280, 400, 60, 60});
+         list->setContentOffset({0, 230});
+       },
+       true},
+      {"back to the top",
+       [&] {
+         list->setContentOffset({0, 0});
+       },
+       true},
+  };
+  for (const auto& size : {std::pair{750, 1334}, std::pair{575, 1024}}) {
+    SDL_SetWindowSize(desktop.sdlWindow(), size.first, size.second);
+    frames(3);
+    ASSERT_TRUE(showsWholeRepaint()) << size.first << " wide, at first";
+    // The list's first scroll there: from then on the window knows where it painted it.
+    list->setContentOffset({0, 10});
+    frames(1);
+    for (const Step& step : steps) {
+      const long drawn = desktop.framesDrawn();
+      step.change();
+      frames(1);
+      EXPECT_GT(desktop.framesDrawn(), drawn) << step.name;
+      if (step.moves) {
+        EXPECT_EQ(!desktop.lastMoves().empty(), *step.moves) << step.name << ", " << size.first;
+      }
+      EXPECT_TRUE(showsWholeRepaint()) << step.name << ", " << size.first << " wide";
+    }
+  }
 }
 
 TEST_F(DesktopWindowTest, TheMouseIsAFinger) {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "kit/render/Renderer.h"
 #include "kit/testing/TestHome.h"
@@ -103,6 +105,16 @@ class DamageTest : public ::testing::Test {
     window->layoutPass();
     std::vector<Rect> region = window->damage().collect(now(), kScale);
     paintInto(frame, region);
+    return region;
+  }
+
+  // The same with the pixels of scrolled content moved first where they can be.
+  std::vector<Rect> drawDamageMoving(std::vector<WindowMove>& moves) {
+    window->layoutPass();
+    moves.clear();
+    std::vector<Rect> region = window->damage().collect(now(), kScale, &moves);
+    for (const WindowMove& move : moves) Renderer::movePixels(frame, move, kScale);
+    if (!region.empty()) paintInto(frame, region);
     return region;
   }
 
@@ -292,6 +304,106 @@ TEST_F(DamageTest, LayoutRunsOnlyWhenAsked) {
   counting->setNeedsLayout();
   window->layoutPass();
   EXPECT_EQ(counting->passes, settled + 1);
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST_F(DamageTest, AScrollStepMovesThePaintedPixelsAndRepaintsWhatCameIntoViewAndWhatLiesOver) {
+  // A view over the list, painted after it.
+  auto over = View::create({150, 60, 40, 40});
+  over->setBackgroundColor(Color::fromRGB(0, 128, 0));
+  window->addSubview(over);
+  std::vector<WindowMove> moves;
+  drawDamageMoving(moves);
+  // Its first scroll tells the window of it: repainted whole.
+  scroll->setContentOffset({0, 4});
+  drawDamageMoving(moves);
+  EXPECT_TRUE(moves.empty());
+  EXPECT_TRUE(matchesWholeRepaint());
+
+  const Rect list = scroll->frame();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    // The move expected (none: the list's region is repainted instead).
+    std::optional<Point> moved;
+  };
+  const std::vector<Step> steps = {
+      {"down by whole pixels",
+       [&] {
+         scroll->setContentOffset({0, 24.5});
+       },
+       Point{0, -20.5}},
+      {"up by whole pixels",
+       [&] {
+         scroll->setContentOffset({0, 10});
+       },
+       Point{0, 14.5}},
+      {"sideways and down",
+       [&] {
+         scroll->setContentOffset({3, 12});
+       },
+       Point{-3, -2}},
+      {"fractional",
+       [&] {
+         scroll->setContentOffset({0, 17.25});
+       },
+       std::nullopt},
+      {"by whole pixels from there",
+       [&] {
+         scroll->setContentOffset({0, 30.25});
+       },
+       Point{0, -13}},
+      {"a row inside changed on the way",
+       [&] {
+         row->setBackgroundColor(Color::fromRGB(200, 0, 200));
+         scroll->setContentOffset({0, 45.25});
+       },
+       Point{0, -15}},
+      {"under a view that moved",
+       [&] {
+         over->setFrame({120, 90, 40, 40});
+         scroll->setContentOffset({0, 60.25});
+       },
+       Point{0, -15}},
+      {"the list itself moved",
+       [&] {
+         scroll->setFrame({0, 42, 200, 118});
+         scroll->setContentOffset({0, 70});
+       },
+       std::nullopt},
+      {"the list fading", [&] { scroll->setAlpha(0.5); }, std::nullopt},
+      {"faded",
+       [&] {
+         scroll->setContentOffset({0, 80});
+       },
+       std::nullopt},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    const std::vector<Rect> region = drawDamageMoving(moves);
+    EXPECT_TRUE(matchesWholeRepaint()) << step.name;
+    const Rect shown = scroll->frame();
+    double painted = 0;
+    for (const Rect& r : region) {
+      painted += r.width() * r.height();
+      EXPECT_TRUE(r.intersection(shown.unionWith(list)) == r)
+          << step.name << ": the damage stays inside the list";
+    }
+    if (!step.moved) {
+      EXPECT_TRUE(moves.empty()) << step.name;
+      continue;
+    }
+    ASSERT_EQ(moves.size(), 1u) << step.name;
+    EXPECT_EQ(moves[0].rect, shown) << step.name;
+    EXPECT_EQ(moves[0].delta, *step.moved) << step.name;
+    // The band that came into view, what changed inside and what lies over: never the list.
+    EXPECT_LT(painted, shown.width() * shown.height() * 0.75) << step.name;
+  }
 }
 
 }  // namespace
