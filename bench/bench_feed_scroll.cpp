@@ -1,0 +1,323 @@
+// Flinging the recommend feed of the demo content in the desktop window, on SDL's offscreen
+// video driver, at the window sizes 575×1024 (the phone at 0.767×) and 750×1334 (one to one).
+// The app runs against the demo server started in this process, on the manual clock: each fling
+// is a mouse drag of six frames through the window's own events, then the frames of its
+// deceleration, one display refresh apart. Counters per drawn frame: painted_share (phone-screen
+// pixels painted ÷ the phone screen's pixels, the same measure at both sizes) and cpu_ms (the
+// process's CPU time, every thread). BM_RepaintRecommendFeed repaints the whole screen of the
+// same feed, for the ratio of the two.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "app/AppDelegate.h"
+#include "app/ViewController.h"
+#include "common/MemberSession.h"
+#include "common/MirthlyManager.h"
+#include "feeds/ChannelFeedScreen.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/services/Configuration.h"
+#include "kit/testing/TestHome.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TouchDriver.h"
+#include "kit/ui/Window.h"
+#include "server/DemoServer.h"
+#include "shell/DesktopWindow.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+double processCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// The app in the desktop window on the recommend list, made once for the whole run.
+class FeedWindow {
+ public:
+  static FeedWindow& shared() {
+    static FeedWindow* window = new FeedWindow();  // lives to the end of the process
+    return *window;
+  }
+
+  bool ready() const { return table_ != nullptr; }
+  const std::string& problem() const { return problem_; }
+  mirthly::shell::DesktopWindow& desktop() { return desktop_; }
+  kit::TableView& table() { return *table_; }
+
+  void resize(int width, int height) {
+    SDL_SetWindowSize(desktop_.sdlWindow(), width, height);
+    frames(3);
+  }
+
+  // Lets `count` display refreshes go by, a turn of the window at each; answers from the
+  // network (other threads) are taken in between.
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      kit::RunLoop::main().runUntil([] { return false; }, 0.0005);
+      home_.advance(kFrame);
+      desktop_.turn(0);
+    }
+  }
+
+  void mouse(Uint32 type, kit::Point point) {
+    SDL_Event e{};
+    e.type = type;
+    const SDL_Point pixel = desktop_.windowPixelOf(point);
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = pixel.x;
+      e.motion.y = pixel.y;
+      e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = pixel.x;
+      e.button.y = pixel.y;
+    }
+    SDL_PushEvent(&e);
+  }
+
+  // One fling of the list by `by` points with the mouse over six frames, and its frames until
+  // the list rests; `eachFrame` runs after each.
+  void fling(
+      double by, const std::function<void()>& eachFrame = [] {}) {
+    const kit::Rect frame = table_->convertRectTo(table_->bounds(), nullptr);
+    kit::Point at{frame.midX(), frame.midY() - by / 2};
+    const auto frame1 = [&] {
+      frames(1);
+      eachFrame();
+    };
+    mouse(SDL_MOUSEBUTTONDOWN, at);
+    frame1();
+    for (int i = 0; i < 6; ++i) {
+      at.y += by / 6;
+      mouse(SDL_MOUSEMOTION, at);
+      frame1();
+    }
+    mouse(SDL_MOUSEBUTTONUP, at);
+    for (int i = 0; i < 240 && (table_->isDecelerating() || table_->isDragging()); ++i) frame1();
+  }
+
+ private:
+  FeedWindow() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    mirthly::server::DemoServerOptions options;
+    options.console = nullptr;
+    server_ = std::make_unique<mirthly::server::DemoServer>(options);
+    if (!server_->start()) {
+      problem_ = "the demo server did not start";
+      return;
+    }
+    for (const char* key : {"api_host", "web_host", "image_host", "update_host"}) {
+      kit::Configuration::shared().set(key, server_->baseUrl());
+    }
+    mirthly::MirthlyManager::setApiHost(server_->baseUrl());
+    // A member who has seen the first-launch card and guide: the list alone on the screen.
+    kit::UserDefaults& defaults = kit::UserDefaults::standard();
+    defaults.setBool(mirthly::MemberSession::kOlder, true);
+    defaults.setBool(mirthly::MemberSession::kIsShowGuideView, true);
+    std::string why;
+    if (!desktop_.open(&why)) {
+      problem_ = why;
+      return;
+    }
+    delegate_ = std::make_shared<mirthly::AppDelegate>();
+    kit::Application::shared().setDelegate(delegate_);
+    kit::Application::shared().launch();
+    kit::Application::shared().becomeActive();
+    home_.advance(10);
+    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(
+        delegate_->window()->rootViewController());
+    auto root = std::dynamic_pointer_cast<mirthly::ViewController>(nav->viewControllers().front());
+    auto recommend = std::dynamic_pointer_cast<mirthly::ChannelFeedScreen>(
+        root->containerVC()->childControllers().front());
+    auto rows = [&] { return !recommend->tableView()->visibleCells().empty(); };
+    for (int i = 0; i < 4000 && !rows(); ++i) {
+      kit::RunLoop::main().runUntil([] { return false; }, 0.002);
+      frames(1);
+    }
+    if (!rows()) {
+      problem_ = "no recommend rows: " + std::to_string(recommend->dataArray().size()) +
+                 " records, " + std::to_string(recommend->tableView()->visibleCells().size()) +
+                 " rows shown";
+      return;
+    }
+    // An update offered at start-up is declined.
+    if (auto alert = delegate_->window()->findDescendant<kit::AlertView>()) {
+      alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    }
+    table_ = recommend->tableView();
+    // Once down the list and back, so its pictures have arrived and the rows are made.
+    for (int i = 0; i < 4; ++i) settle(-300);
+    for (int i = 0; i < 4; ++i) settle(300);
+    if (!uncover()) {
+      problem_ = "the list stays covered";
+      table_ = nullptr;
+    }
+  }
+
+  // Taps away what covers the list (the guide's pages, which come a while after the list) by
+  // its buttons; whether the list is uncovered.
+  bool uncover() {
+    auto& window = *delegate_->window();
+    const kit::Point middle = kit::TouchDriver::centerOf(*table_);
+    for (int i = 0; i < 5; ++i) {
+      auto hit = window.hitTest(middle);
+      if (!hit || hit->isDescendantOfView(table_.get())) return true;
+      // The covering page's own button, else the page itself.
+      auto page = hit;
+      while (page->superview() && page->superview()->superview() &&
+             !table_->isDescendantOfView(page->superview().get())) {
+        page = page->superview();
+      }
+      auto button = page->findDescendant<kit::Button>();
+      const kit::Point at = kit::TouchDriver::centerOf(button ? *button : *hit);
+      mouse(SDL_MOUSEBUTTONDOWN, at);
+      frames(3);
+      mouse(SDL_MOUSEBUTTONUP, at);
+      frames(60);
+    }
+    auto hit = window.hitTest(middle);
+    return hit && hit->isDescendantOfView(table_.get());
+  }
+
+  void settle(double by) {
+    uncover();
+    fling(by);
+    for (int i = 0; i < 200; ++i) {
+      kit::RunLoop::main().runUntil([] { return false; }, 0.001);
+      frames(1);
+    }
+  }
+
+  kit::testing::TestHome home_;
+  std::unique_ptr<mirthly::server::DemoServer> server_;
+  std::shared_ptr<mirthly::AppDelegate> delegate_;
+  mirthly::shell::DesktopWindow desktop_;
+  std::shared_ptr<kit::TableView> table_;
+  std::string problem_;
+};
+
+// The area the rectangles cover together (a frame's rectangles may overlap a little).
+double unionArea(const std::vector<kit::Rect>& rects) {
+  std::vector<double> xs;
+  std::vector<double> ys;
+  for (const kit::Rect& r : rects) {
+    xs.insert(xs.end(), {r.minX(), r.maxX()});
+    ys.insert(ys.end(), {r.minY(), r.maxY()});
+  }
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  double area = 0;
+  for (size_t i = 0; i + 1 < xs.size(); ++i) {
+    for (size_t j = 0; j + 1 < ys.size(); ++j) {
+      const kit::Point middle{(xs[i] + xs[i + 1]) / 2, (ys[j] + ys[j + 1]) / 2};
+      const bool covered = std::any_of(rects.begin(), rects.end(),
+                                       [&](const kit::Rect& r) { return r.contains(middle); });
+      if (covered) area += (xs[i + 1] - xs[i]) * (ys[j + 1] - ys[j]);
+    }
+  }
+  return area;
+}
+
+double screenArea() {
+  const kit::Rect screen = kit::Screen::main().bounds();
+  return screen.width() * screen.height();
+}
+
+// Flings down and up the list at the window size (width, height); counters per drawn frame.
+void BM_FlingRecommendFeed(benchmark::State& state) {
+  FeedWindow& feed = FeedWindow::shared();
+  if (!feed.ready()) {
+    state.SkipWithError(feed.problem().c_str());
+    return;
+  }
+  feed.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  double painted = 0;
+  double cpu = 0;
+  long frames = 0;
+  long moved = 0;
+  int flings = 0;
+  for (auto _ : state) {
+    const long before = feed.desktop().framesDrawn();
+    const double start = processCpuMs();
+    // Down and back up by turns: the list stays among the rows already loaded.
+    const double by = flings++ % 2 == 0 ? -200 : 200;
+    long seen = before;
+    feed.fling(by, [&] {
+      if (feed.desktop().framesDrawn() == seen) return;
+      seen = feed.desktop().framesDrawn();
+      painted += unionArea(feed.desktop().lastRegion());
+      moved += static_cast<long>(feed.desktop().lastMoves().size());
+    });
+    cpu += processCpuMs() - start;
+    frames += feed.desktop().framesDrawn() - before;
+  }
+  if (frames == 0) {
+    state.SkipWithError("no frame was drawn");
+    return;
+  }
+  state.counters["painted_share"] = painted / (static_cast<double>(frames) * screenArea());
+  state.counters["cpu_ms"] = cpu / static_cast<double>(frames);
+  state.counters["frames"] = static_cast<double>(frames);
+  state.counters["moved_frames"] = static_cast<double>(moved);
+}
+BENCHMARK(BM_FlingRecommendFeed)
+    ->Args({575, 1024})
+    ->Args({750, 1334})
+    ->Iterations(12)
+    ->Unit(benchmark::kMillisecond);
+
+// The whole screen of the same feed repainted (as after the window was exposed), at the window
+// size (width, height); cpu_ms per frame.
+void BM_RepaintRecommendFeed(benchmark::State& state) {
+  FeedWindow& feed = FeedWindow::shared();
+  if (!feed.ready()) {
+    state.SkipWithError(feed.problem().c_str());
+    return;
+  }
+  feed.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  double cpu = 0;
+  long frames = 0;
+  for (auto _ : state) {
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    const long before = feed.desktop().framesDrawn();
+    const double start = processCpuMs();
+    feed.frames(1);
+    cpu += processCpuMs() - start;
+    frames += feed.desktop().framesDrawn() - before;
+  }
+  if (frames == 0) {
+    state.SkipWithError("no frame was drawn");
+    return;
+  }
+  state.counters["cpu_ms"] = cpu / static_cast<double>(frames);
+  state.counters["painted_share"] = 1;
+}
+BENCHMARK(BM_RepaintRecommendFeed)
+    ->Args({575, 1024})
+    ->Args({750, 1334})
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
