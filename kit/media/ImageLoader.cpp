@@ -142,6 +142,12 @@ void ImageLoader::loadImage(const std::shared_ptr<void>& target, const std::stri
     return;
   }
   running_[key] = op;
+  // An address on its way is not on disk yet: the load waits for that download at once, so a
+  // row that asks again while its list reloads keeps it going.
+  if (downloads_.count(url) != 0) {
+    download(op);
+    return;
+  }
   lookOnDisk(op);
 }
 

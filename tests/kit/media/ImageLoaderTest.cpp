@@ -201,15 +201,15 @@ TEST_F(ImageLoaderTest, LoadsOfOneAddressShareOneDownload) {
   server_.serve("/slow.png", noisePng(120));
   server_.hold("/slow.png");
   Load first;
-  Load second;
   start(first, "/slow.png");
-  start(second, "/slow.png");
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return second.progressReports > 0; }, 10));
-  // The first view's row goes and comes back in the same turn (its list reloads): its new load
-  // waits for the download under way.
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return first.progressReports > 0; }, 10));
+  // Its row goes and comes back in the same turn (its list reloads): the new load waits for the
+  // download under way, and so does another view's.
   Load again;
   again.target = first.target;
   start(again, "/slow.png");
+  Load second;
+  start(second, "/slow.png");
   server_.release();
   wait(second);
   wait(again);
