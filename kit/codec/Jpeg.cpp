@@ -62,6 +62,7 @@ struct DecodeState {
   cairo_surface_t* surface;  // ARGB32, decoded into in place
   bool cmyk;
   bool adobeInverted;
+  long long fitWidth;  // 0: no width asked
 };
 
 // CMYK as Adobe writes it (inverted) or plain, to cairo's pixel words, in place.
@@ -108,6 +109,12 @@ bool decodeInto(DecodeState* s, const unsigned char* data, unsigned long size) {
   s->cinfo.scale_num =
       static_cast<unsigned>(jpegScaleEighths(s->cinfo.image_width, s->cinfo.image_height));
   s->cinfo.scale_denom = 8;
+  // Shown at most fitWidth pixels wide: the smallest eighth that still covers it.
+  while (s->fitWidth > 0 && s->cinfo.scale_num > 1 &&
+         (static_cast<long long>(s->cinfo.image_width) * (s->cinfo.scale_num - 1) + 7) / 8 >=
+             s->fitWidth) {
+    --s->cinfo.scale_num;
+  }
   if (s->cinfo.scale_num == 0) {
     jpeg_destroy_decompress(&s->cinfo);
     return false;
@@ -189,9 +196,10 @@ bool encodeFrom(EncodeState* s, const unsigned char* data, int width, int height
 
 }  // namespace
 
-Surface Jpeg::decode(std::string_view bytes) {
+Surface Jpeg::decode(std::string_view bytes, long long fitWidth) {
   if (sniffImageFormat(bytes) != ImageFormat::JPEG) return nullptr;
   DecodeState state;
+  state.fitWidth = fitWidth;
   if (!decodeInto(&state, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
     return nullptr;
   }

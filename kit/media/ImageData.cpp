@@ -8,6 +8,7 @@
 #include "kit/foundation/SharedState.h"
 #include "kit/foundation/Strings.h"
 #include "kit/media/GifCodec.h"
+#include "kit/media/ImageFit.h"
 #include "kit/media/JpegCodec.h"
 #include "kit/media/PngCodec.h"
 
@@ -61,6 +62,18 @@ ImagePtr animatedGIFWithData(std::string_view bytes) {
     return GifCodec::decodeAnimated(bytes, 1);
   }
   return imageWithData(bytes, 1);
+}
+
+ImagePtr animatedGIFWithData(std::string_view bytes, int fitWidth) {
+  if (fitWidth <= 0) return animatedGIFWithData(bytes);
+  ImagePtr image;
+  if (sniffImageFormat(bytes) == ImageFormat::JPEG) {
+    observe(bytes);
+    image = JpegCodec::decodeToFit(bytes, 1, fitWidth);
+  } else {
+    image = animatedGIFWithData(bytes);
+  }
+  return fitToPixelWidth(image, fitWidth);
 }
 
 ImagePtr imageWithContentsOfFile(const std::filesystem::path& path) {

@@ -17,6 +17,10 @@ ImagePtr imageWithData(std::string_view bytes, double scale = 1);
 // A GIF's frames with their delays (`images()` non-empty) when it has more than one frame; a
 // still image for a one-frame GIF and for PNG or JPEG data.
 ImagePtr animatedGIFWithData(std::string_view bytes);
+// The same for a picture never shown more than `fitWidth` pixels wide: at most that wide, its
+// size in points its own (kit/media/ImageFit.h). A JPEG is scaled down while it decodes; a PNG
+// or GIF decodes whole first.
+ImagePtr animatedGIFWithData(std::string_view bytes, int fitWidth);
 // Tests see every decode of imageWithData and animatedGIFWithData through this: it is called
 // with the bytes before each of them, on the thread that decodes. Empty: nothing is called.
 void setImageDecodeObserverForTesting(std::function<void(std::string_view bytes)> observer);

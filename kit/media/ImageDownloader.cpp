@@ -31,7 +31,8 @@ ImageDownloader& ImageDownloader::shared() {
 
 std::shared_ptr<ImageDownloadTask> ImageDownloader::downloadImage(const std::string& url,
                                                                   Progress progress,
-                                                                  Completion completion) {
+                                                                  Completion completion,
+                                                                  int fitWidth) {
   auto task = std::make_shared<ImageDownloadTask>();
   task->completion_ = std::move(completion);
   if (url.empty()) {
@@ -48,7 +49,7 @@ std::shared_ptr<ImageDownloadTask> ImageDownloader::downloadImage(const std::str
       [task, progress = std::move(progress)](std::int64_t received, std::int64_t expected) {
         if (progress && !task->isCancelled()) progress(received, expected);
       },
-      [task, url](const HttpResponse& response, const HttpError* error) {
+      [task, url, fitWidth](const HttpResponse& response, const HttpError* error) {
         if (task->isCancelled()) return;
         if (error) {
           task->deliver(nullptr, {}, error);
@@ -56,8 +57,8 @@ std::shared_ptr<ImageDownloadTask> ImageDownloader::downloadImage(const std::str
         }
         // Decoding a large GIF takes a while: on the loader's threads, then back to the main one.
         ImageDecodeQueue::shared().async(
-            [task, url, status = response.statusCode, data = response.body] {
-              ImagePtr image = animatedGIFWithData(data);
+            [task, url, status = response.statusCode, data = response.body, fitWidth] {
+              ImagePtr image = animatedGIFWithData(data, fitWidth);
               dispatch::main().async([task, url, status, image, data] {
                 if (image) {
                   task->deliver(image, data, nullptr);

@@ -49,8 +49,10 @@ class ImageDownloader {
   void setDownloadTimeout(double seconds) { timeout_ = seconds; }
   double downloadTimeout() const { return timeout_; }
 
+  // With `fitWidth`, the picture is decoded at most that many pixels wide, its size in points
+  // its own (kit/media/ImageFit.h).
   std::shared_ptr<ImageDownloadTask> downloadImage(const std::string& url, Progress progress,
-                                                   Completion completion);
+                                                   Completion completion, int fitWidth = 0);
 
  private:
   double timeout_ = kDefaultTimeout;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/SharedState.h"
 #include "kit/media/ImageData.h"
 #include "kit/media/ImageDecodeQueue.h"
+#include "kit/ui/Screen.h"
 
 namespace kit {
 
@@ -26,6 +28,8 @@ struct ImageLoader::Operation {
   Completion completion;
   std::shared_ptr<ProgressRelay> relay = std::make_shared<ProgressRelay>();
   std::weak_ptr<Download> download;
+  // Pixels wide the picture is kept at: no view shows it wider than the screen.
+  int fitWidth = 0;
 
   bool cancelled() const { return relay->cancelled; }
 };
@@ -127,6 +131,8 @@ void ImageLoader::loadImage(const std::shared_ptr<void>& target, const std::stri
   op->setImage = std::move(setImage);
   op->relay->progress = std::move(progress);
   op->completion = std::move(completion);
+  op->fitWidth =
+      static_cast<int>(std::ceil(Screen::main().bounds().width() * Screen::main().scale()));
 
   if (url.empty() || (hasFailedBefore(url) && !(options & ImageLoadRetryFailed))) {
     const HttpError error{
@@ -182,7 +188,7 @@ void ImageLoader::lookOnDisk(const std::shared_ptr<Operation>& op) {
         std::optional<std::string> data = cache_.diskImageData(op->url);
         const auto size = decodeSizeOf(data);
         decodeInTurn(size, [this, op = std::move(op), data = std::move(data)]() mutable {
-          ImagePtr image = data ? animatedGIFWithData(*data) : nullptr;
+          ImagePtr image = data ? animatedGIFWithData(*data, op->fitWidth) : nullptr;
           dispatch::main().async([this, op = std::move(op), image] {
             if (op->cancelled()) return;
             if (image) {
@@ -289,7 +295,8 @@ void ImageLoader::download(const std::shared_ptr<Operation>& op) {
                 }
               });
             });
-      });
+      },
+      op->fitWidth);
 }
 
 void ImageLoader::leaveDownload(const std::shared_ptr<Download>& download) {

@@ -12,6 +12,10 @@
 // rest. Progress reports come only from downloads and may run on the network thread. Every
 // decode runs on the loader's own threads (ImageDecodeQueue), never on the main thread.
 //
+// No view shows a picture wider than the screen, so a picture is kept (and handed to the view)
+// at most the screen's width in pixels, its size in points its own (kit/media/ImageFit.h): a
+// JPEG from the disk cache decodes at that size, anything else is scaled down once decoded.
+//
 // A loader must outlive its loads (the shared one lives as long as the program).
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/codec/ImageFormat.h"
 #include "kit/codec/Jpeg.h"
 
 namespace kit {
@@ -9,6 +10,14 @@ namespace kit {
 ImagePtr JpegCodec::decode(std::string_view bytes, double scale) {
   const codec::Surface surface = codec::Jpeg::decode(bytes);
   return surface ? Image::fromSurface(surface.get(), scale) : nullptr;
+}
+
+ImagePtr JpegCodec::decodeToFit(std::string_view bytes, double scale, int fitWidth) {
+  const std::optional<ImageHeader> header = readImageHeader(bytes);
+  const codec::Surface surface = codec::Jpeg::decode(bytes, fitWidth);
+  if (!surface || !header) return nullptr;
+  const double ratio = double(cairo_image_surface_get_width(surface.get())) / header->width;
+  return Image::fromSurface(surface.get(), scale * ratio);
 }
 
 std::optional<std::string> JpegCodec::encode(const Image& image, double quality) {

@@ -1,14 +1,19 @@
 #include "kit/web/PagePictures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
 #include "kit/media/ImageCache.h"
 #include "kit/media/ImageData.h"
+#include "kit/media/ImageDecodeQueue.h"
+#include "kit/media/ImageFit.h"
 #include "kit/media/ImageLoader.h"
 #include "kit/net/URLComponents.h"
+#include "kit/ui/Screen.h"
 #include "kit/web/PageLoads.h"
 
 namespace kit {
@@ -54,6 +59,7 @@ ImagePtr PagePictures::pageImageToDraw(const std::string& url, const Rect& box) 
   auto it = entries_.find(url);
   if (it == entries_.end()) return nullptr;
   it->second.drawn = box;
+  fitToBox(url, it->second, static_cast<int>(std::ceil(box.width() * Screen::main().scale())));
   if (!it->second.image && it->second.size && !it->second.token && !it->second.queued) {
     // Dropped: asked for again. The memory cache answers at once, inside this call.
     drawing_ = &it->first;
@@ -148,7 +154,9 @@ void PagePictures::received(const std::string& url, const ImagePtr& image) {
 void PagePictures::keep(const std::string& url, Entry& entry, const ImagePtr& image) {
   if (entry.image) bytes_ -= ImageCache::costOf(*entry.image);
   entry.image = image;
-  entry.size = image->size();
+  // The layout keeps the size a picture came with: a copy scaled down for its box may differ
+  // from it by a rounding.
+  if (!entry.size || entry.fittedWidth == 0) entry.size = image->size();
   entry.failed = false;
   bytes_ += ImageCache::costOf(*image);
   held_.insert(url);
@@ -158,6 +166,39 @@ void PagePictures::drop(const std::string& url, Entry& entry) {
   bytes_ -= ImageCache::costOf(*entry.image);
   entry.image.reset();
   held_.erase(url);
+}
+
+void PagePictures::fitToBox(const std::string& url, Entry& entry, int pixelWidth) {
+  if (!entry.image || entry.fitting || pixelWidth <= 0) return;
+  if (entry.fittedWidth > 0 && pixelWidth > entry.fittedWidth) {
+    // Drawn larger than it was scaled down to: let go, and asked for again as drawn.
+    drop(url, entry);
+    entry.fittedWidth = 0;
+    return;
+  }
+  if (entry.image->pixelWidth() <= 2 * pixelWidth) return;
+  entry.fitting = true;
+  std::weak_ptr<PagePictures> weak = weak_from_this();
+  ImageDecodeQueue::shared().async(
+      [weak, url, from = entry.image, pixelWidth]() mutable {
+        ImagePtr to = fitToPixelWidth(from, pixelWidth);
+        dispatch::main().async([weak, url, from = std::move(from), to = std::move(to), pixelWidth] {
+          if (auto self = weak.lock()) self->fitted(url, from, to, pixelWidth);
+        });
+      },
+      ImageDecodeQueue::Size::Small);
+}
+
+void PagePictures::fitted(const std::string& url, const ImagePtr& from, const ImagePtr& to,
+                          int pixelWidth) {
+  auto it = entries_.find(url);
+  if (it == entries_.end()) return;
+  Entry& entry = it->second;
+  entry.fitting = false;
+  // Replaced or let go meanwhile: the scaled copy is of no use.
+  if (entry.image != from || !to) return;
+  entry.fittedWidth = pixelWidth;
+  keep(url, entry, to);
 }
 
 void PagePictures::fitBudget() {

@@ -9,6 +9,11 @@
 // is asked for again, which the caches usually answer without the network, and repainted when it
 // is back. A page of thousands of pictures thus holds about one budget of them, however long.
 //
+// A picture is kept at the pixels it is shown with: the image loader hands it over at most the
+// screen's width, and one drawn in a box less than half its width is scaled down to the box
+// (off the main thread), so the pictures on screen, which are never let go, hold about what the
+// screen shows. One drawn larger again is asked for again.
+//
 // The owner hears of every picture that arrives, with whether its size is new (the layout may
 // move); the page is complete once every picture it named has arrived or failed (hasPending()).
 
@@ -64,6 +69,8 @@ class PagePictures : public PageImageSource, public std::enable_shared_from_this
     bool queued = false;
     bool failed = false;
     std::optional<Rect> drawn;  // where it was drawn last
+    bool fitting = false;       // being scaled down to its box
+    int fittedWidth = 0;        // pixels wide it was scaled down to; 0 as it came
   };
 
   void enqueue(const std::string& url, bool first);
@@ -72,6 +79,10 @@ class PagePictures : public PageImageSource, public std::enable_shared_from_this
   void received(const std::string& url, const ImagePtr& image);
   void keep(const std::string& url, Entry& entry, const ImagePtr& image);
   void drop(const std::string& url, Entry& entry);
+  // Scales the picture down to `pixelWidth` off the main thread, or has it asked for again when
+  // it was scaled down below that; nothing when it is about that wide.
+  void fitToBox(const std::string& url, Entry& entry, int pixelWidth);
+  void fitted(const std::string& url, const ImagePtr& from, const ImagePtr& to, int pixelWidth);
   // Drops the pictures farthest from the screen until the page is within its budget.
   void fitBudget();
 

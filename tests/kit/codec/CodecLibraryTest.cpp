@@ -68,6 +68,25 @@ TEST(CodecLibraryTest, HeadersGiveFormatAndDeclaredSize) {
   }
 }
 
+// A JPEG shown narrower than it is decodes at the smallest eighth of its size that still
+// covers the width it is shown at, never whole.
+TEST(CodecLibraryTest, AJpegDecodesAtTheSmallestEighthThatCoversTheWidthAsked) {
+  const auto jpeg = Jpeg::encode(filled(1600, 800, 0, 1, 0).get(), 80);
+  ASSERT_TRUE(jpeg);
+  const struct {
+    long long fitWidth;
+    int width;
+  } cases[] = {{0, 1600},  {1600, 1600}, {1500, 1600}, {750, 800},
+               {600, 600}, {201, 400},   {200, 200},   {10, 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fitWidth);
+    const Surface decoded = Jpeg::decode(*jpeg, c.fitWidth);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(cairo_image_surface_get_width(decoded.get()), c.width);
+    EXPECT_EQ(cairo_image_surface_get_height(decoded.get()), c.width / 2);
+  }
+}
+
 TEST(CodecLibraryTest, DrawnSurfacesRoundTrip) {
   const Surface red = filled(16, 8, 1, 0, 0);
   const Surface blue = filled(16, 8, 0, 0, 1);

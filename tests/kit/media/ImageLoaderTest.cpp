@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "kit/media/ImageDownloader.h"
 #include "kit/media/ImageLoader.h"
 #include "kit/media/WebImage.h"
+#include "kit/testing/SolidPng.h"
 #include "kit/testing/TestHome.h"
 
 namespace {
@@ -160,6 +162,41 @@ TEST_F(ImageLoaderTest, DownloadThenMemoryHitThenDiskHit) {
   EXPECT_EQ(third.progressReports, 0);
   EXPECT_EQ(cache_.memoryCost(), 0u) << "nothing is kept in memory once it is switched off";
   EXPECT_EQ(server_.requestCount("/pic.png"), 1);
+}
+
+// No view shows a picture wider than the screen (375 points at scale 2): a larger one is kept
+// at 750 pixels wide, downloaded or from the disk cache, with its size in points its own.
+TEST_F(ImageLoaderTest, APictureWiderThanTheScreenIsKeptAtTheScreensPixels) {
+  const struct {
+    const char* path;
+    std::string bytes;
+    kit::Size size;
+  } cases[] = {
+      {"/huge.png", kit::testing::SolidPng::rgba(4096, 4096), {4096, 4096}},
+      {"/wide.jpg",
+       *kit::JPEGRepresentation(mediatest::makePatternImage(3000, 2000), 0.8),
+       {3000, 2000}},
+      {"/small.png", png_, {110, 110}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    server_.serve(c.path, c.bytes);
+    cache_.setMemoryCacheEnabled(true);
+    Load downloaded;
+    start(downloaded, c.path);
+    wait(downloaded);
+    cache_.setMemoryCacheEnabled(false);
+    Load fromDisk;
+    start(fromDisk, c.path);
+    wait(fromDisk);
+    EXPECT_EQ(fromDisk.cacheType, ImageCacheType::Disk);
+    for (const ImagePtr& image : {downloaded.image, fromDisk.image}) {
+      ASSERT_TRUE(image);
+      EXPECT_EQ(image->pixelWidth(), std::min(750, int(c.size.width)));
+      EXPECT_NEAR(image->size().width, c.size.width, 1e-6);
+      EXPECT_NEAR(image->size().height, c.size.height, c.size.height / 750);
+    }
+  }
 }
 
 TEST_F(ImageLoaderTest, GifArrivesAnimatedAndItsBytesAreStoredUnchanged) {
