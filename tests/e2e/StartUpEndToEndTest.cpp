@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +23,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Strings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Values.h"
 #include "kit/media/ImageData.h"
@@ -30,6 +34,7 @@
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Window.h"
+#include "shell/DemoHosts.h"
 #include "shell/MirthlyShell.h"
 #include "tests/support/DemoServerFixture.h"
 
@@ -48,8 +53,25 @@ class StartUpEndToEndTest : public ::testing::Test {
   kit::ObserverToken updateUIObserver;
 };
 
-TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer) {
+TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAskingForEachPictureOnce) {
   const std::filesystem::path out = home.path() / "tour";
+  // Every address the program would move to a demo server of its own goes to the test's, whose
+  // request log tells what the tour asked for.
+  testing::LoopbackDemoServer server;
+  ASSERT_TRUE(server.start());
+  AppConfiguration::registerKeys();
+  std::vector<std::string> arguments = {
+      "--headless", "--seed-album",
+      "--tour",     std::string(MIRTHLY_SOURCE_DIR) + "/shell/tours/default.tour",
+      "--out",      out.string()};
+  const std::string local = shell::DemoHosts::kBuiltInLocalHost;
+  for (const kit::Configuration::Key& key : kit::Configuration::keys()) {
+    const std::string value = kit::Configuration::shared().value(key.name);
+    if (value == local || kit::hasPrefix(value, local + "/")) {
+      arguments.push_back(kit::Configuration::flagName(key.name));
+      arguments.push_back(server.baseUrl() + value.substr(local.size()));
+    }
+  }
   // The tour posts from the album and saves into it, as `make demo` runs it.
   const std::filesystem::path album = home.path() / "album";
   kit::PhotoAlbum::shared().setFolder(album);
@@ -59,17 +81,14 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
   std::vector<std::string> lines;
   std::vector<std::string> problems;
   const int code = shell::MirthlyShell::run(
-      {"--headless", "--seed-album", "--tour",
-       std::string(MIRTHLY_SOURCE_DIR) + "/shell/tours/default.tour", "--out", out.string()},
-      [&](const std::string& line) { lines.push_back(line); },
+      arguments, [&](const std::string& line) { lines.push_back(line); },
       [&](const std::string& line) { problems.push_back(line); });
   ASSERT_EQ(code, 0) << (problems.empty() ? "" : problems.front());
 
   // The splash ended once and the root screen built itself.
   EXPECT_EQ(updateUICount, 1);
-  // Every host went to the in-process server.
-  EXPECT_EQ(MirthlyManager::apiHost().rfind("http://127.0.0.1:", 0), 0u);
-  EXPECT_NE(MirthlyManager::apiHost(), "http://127.0.0.1:8080");
+  // Every host went to the demo server.
+  EXPECT_EQ(MirthlyManager::apiHost(), server.baseUrl());
   EXPECT_EQ(AppConfiguration::updateHost(), MirthlyManager::apiHost());
   // Its start-up flags arrived.
   EXPECT_TRUE(kit::UserDefaults::standard().objectForKey("showTips").has_value());
@@ -267,6 +286,15 @@ TEST_F(StartUpEndToEndTest, TheProgramRunsTheDefaultTourAgainstItsOwnDemoServer)
             std::string::npos);
   EXPECT_EQ(kit::files::readBytes(out / "43-signed-out.json")->find("\"设置\""), std::string::npos);
   EXPECT_FALSE(kit::UserDefaults::standard().boolForKey("login?"));
+
+  // Each picture was asked for once, however often the lists under it reloaded.
+  std::map<std::string, int> asked;
+  for (const kit::Json& entry : server.requestLog()) {
+    const std::string path = entry.value("path", "");
+    if (kit::hasPrefix(path, "/upload/")) ++asked[path];
+  }
+  EXPECT_GE(asked.size(), 5u);
+  for (const auto& [path, count] : asked) EXPECT_EQ(count, 1) << path;
 }
 
 // A demo server of the test's own, with its control endpoint.
