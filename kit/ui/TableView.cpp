@@ -1,9 +1,7 @@
 #include "kit/ui/TableView.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
-#include <set>
 
 namespace kit {
 
@@ -56,10 +54,7 @@ void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) {
 
 // --- Data ---
 
-long TableView::numberOfRowsInSection(long section) const {
-  if (section < 0 || section >= numberOfSections()) return 0;
-  return sections_[section].rows;
-}
+long TableView::numberOfRowsInSection(long section) const { return offsets_.rowCount(section); }
 
 double TableView::askRowHeight(const IndexPath& indexPath) {
   double height = rowHeight_;
@@ -67,86 +62,33 @@ double TableView::askRowHeight(const IndexPath& indexPath) {
     double answer = 0;
     if (d->heightForRowAtIndexPath(*this, indexPath, answer)) height = answer;
   }
-  return std::isfinite(height) ? std::max(0.0, height) : 0.0;
+  return height;
+}
+
+RowOffsets::HeightOf TableView::heightOf() {
+  return [this](const IndexPath& indexPath) { return askRowHeight(indexPath); };
 }
 
 void TableView::rebuildSections() {
   auto source = dataSource();
   auto d = tableDelegate();
-  std::vector<Section> sections;
   const long count = source ? std::max(0L, source->numberOfSectionsInTableView(*this)) : 0;
-  sections.resize(count);
+  std::vector<RowOffsets::SectionSize> sections(static_cast<size_t>(count));
   // Counts first, then heights: a data source may change its records while heights are asked,
   // but not the counts it just gave.
-  for (long s = 0; s < count; ++s)
-    sections[s].rows = std::max(0L, source->numberOfRowsInSection(*this, s));
+  for (long s = 0; s < count; ++s) sections[s].rows = source->numberOfRowsInSection(*this, s);
   for (long s = 0; s < count; ++s) {
-    Section& section = sections[s];
-    double h = 0;
-    if (d && d->heightForHeaderInSection(*this, s, h)) section.headerHeight = std::max(0.0, h);
-    h = 0;
-    if (d && d->heightForFooterInSection(*this, s, h)) section.footerHeight = std::max(0.0, h);
-    section.fallbackEstimate = rowHeight_ > 0 ? rowHeight_ : 44;
+    if (d) d->heightForHeaderInSection(*this, s, sections[s].headerHeight);
+    if (d) d->heightForFooterInSection(*this, s, sections[s].footerHeight);
   }
-  sections_ = std::move(sections);
+  offsets_.reset(std::move(sections), rowHeight_);
   // The first rows at once, in order; a long list's other rows as they are needed.
-  long budget = kRowsMeasuredAtReload;
-  for (long s = 0; s < count && budget > 0; ++s) {
-    const long rows = std::min(sections_[s].rows, budget);
-    budget -= rows;
-    for (long r = 0; r < rows; ++r)
-      sections_[s].rowTops.push_back(sections_[s].rowTops.back() + askRowHeight({s, r}));
-    if (!sections_[s].fullyMeasured()) break;
-  }
-  recomputeOffsets();
-}
-
-bool TableView::measureRowsBefore(long s, long end) {
-  const auto generation = reloadGeneration_;
-  bool measuredAny = false;
-  for (long earlier = 0; earlier <= s && earlier < numberOfSections(); ++earlier) {
-    const long until =
-        earlier < s ? sections_[earlier].rows : std::min(end, sections_[earlier].rows);
-    while (sections_[earlier].measured() < until) {
-      const long row = sections_[earlier].measured();
-      const double height = askRowHeight({earlier, row});
-      // A delegate that reloads the table while it is asked has measured it anew.
-      if (reloadGeneration_ != generation) return true;
-      sections_[earlier].rowTops.push_back(sections_[earlier].rowTops.back() + height);
-      measuredAny = true;
-    }
-  }
-  if (measuredAny) recomputeOffsets();
-  return measuredAny;
-}
-
-long TableView::firstRowEndingBelow(long s, double y) {
-  for (;;) {
-    if (s >= numberOfSections()) return 0;
-    const Section& section = sections_[s];
-    // Measured rows by binary search on their bottoms; after them, one row measured at a time.
-    auto it = std::upper_bound(section.rowTops.begin() + 1, section.rowTops.end(), y);
-    if (it != section.rowTops.end()) return static_cast<long>(it - section.rowTops.begin()) - 1;
-    if (section.fullyMeasured()) return section.rows;
-    const long next = section.measured() + 1;
-    measureRowsBefore(s, next);
-    if (s >= numberOfSections() || sections_[s].measured() < next) return 0;
-  }
-}
-
-void TableView::recomputeOffsets() {
-  double y = tableHeaderHeight_;
-  for (Section& section : sections_) {
-    section.top = y;
-    y += section.height();
-  }
+  offsets_.measureFirstRows(kRowsMeasuredAtReload, heightOf());
   updateContentSize();
 }
 
 void TableView::updateContentSize() {
-  double height = tableHeaderHeight_ + tableFooterHeight_;
-  for (const Section& section : sections_) height += section.height();
-  setContentSize({bounds().width(), height});
+  setContentSize({bounds().width(), offsets_.contentHeight()});
 }
 
 void TableView::reloadData() {
@@ -175,19 +117,12 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
     return;
   }
   ++reloadGeneration_;
-  std::set<long> touchedSections;
+  bool moved = false;
   for (const IndexPath& path : indexPaths) {
     if (!isValid(path)) continue;
-    Section& section = sections_[path.section];
     // A row not measured yet is measured when it is needed, with its new content then.
-    const bool measured = path.row < section.measured();
-    const double oldHeight =
-        measured ? section.rowTops[path.row + 1] - section.rowTops[path.row] : 0;
-    const double newHeight = measured ? askRowHeight(path) : 0;
-    if (newHeight != oldHeight) {
-      const double delta = newHeight - oldHeight;
-      for (size_t r = path.row + 1; r < section.rowTops.size(); ++r) section.rowTops[r] += delta;
-      touchedSections.insert(path.section);
+    if (offsets_.isMeasured(path) && offsets_.replaceHeight(path, askRowHeight(path))) {
+      moved = true;
     }
     auto it = visible_.find(path);
     if (it != visible_.end()) {
@@ -196,14 +131,24 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
       recycle(cell);
     }
   }
-  if (!touchedSections.empty()) recomputeOffsets();
+  if (moved) updateContentSize();
   rowsDirty_ = true;
   layoutRows();
 }
 
-bool TableView::isValid(const IndexPath& path) const {
-  return path.section >= 0 && path.section < numberOfSections() && path.row >= 0 &&
-         path.row < sections_[path.section].rows;
+bool TableView::isValid(const IndexPath& path) const { return offsets_.isValid(path); }
+
+RowOffsets::Measured TableView::measureRowsBefore(long section, long end) {
+  const auto measured = offsets_.measureRowsBefore(section, end, heightOf());
+  if (measured == RowOffsets::Measured::Rows) updateContentSize();
+  return measured;
+}
+
+long TableView::firstRowEndingBelow(long section, double y) {
+  const double before = offsets_.contentHeight();
+  const long row = offsets_.firstRowEndingBelow(section, y, heightOf());
+  if (row >= 0 && offsets_.contentHeight() != before) updateContentSize();
+  return row;
 }
 
 // --- Geometry ---
@@ -212,29 +157,28 @@ Rect TableView::rectForRowAtIndexPath(const IndexPath& path) {
   if (!loaded_) reloadData();
   if (!isValid(path)) return {};
   measureRowsBefore(path.section, path.row + 1);
-  if (!isValid(path) || sections_[path.section].measured() <= path.row) return {};
-  const Section& section = sections_[path.section];
-  const double top = section.rowsTop() + section.rowTops[path.row];
-  return {0, top, bounds().width(), section.rowTops[path.row + 1] - section.rowTops[path.row]};
+  // A delegate that reloaded the table while it was asked may have taken the row away.
+  if (!offsets_.isMeasured(path)) return {};
+  return {0, offsets_.rowTop(path), bounds().width(), offsets_.rowHeight(path)};
 }
 
 Rect TableView::rectForSection(long s) {
   if (!loaded_) reloadData();
   if (s < 0 || s >= numberOfSections()) return {};
-  return {0, sections_[s].top, bounds().width(), sections_[s].height()};
+  return {0, offsets_.sectionTop(s), bounds().width(), offsets_.sectionHeight(s)};
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) {
   if (!loaded_) reloadData();
   if (point.x < 0 || point.x >= bounds().width()) return std::nullopt;
   for (long s = 0; s < numberOfSections(); ++s) {
-    measureRowsBefore(s, 0);
-    if (s >= numberOfSections()) break;
-    const double y = point.y - sections_[s].rowsTop();
+    if (measureRowsBefore(s, 0) == RowOffsets::Measured::StartedOver) return std::nullopt;
+    const double y = point.y - offsets_.rowsTop(s);
     // Above this section's rows: above every later one's too.
     if (y < 0) break;
     const long row = firstRowEndingBelow(s, y);
-    if (s < numberOfSections() && row < sections_[s].rows) return IndexPath{s, row};
+    if (row < 0) return std::nullopt;
+    if (row < offsets_.rowCount(s)) return IndexPath{s, row};
   }
   return std::nullopt;
 }
@@ -303,12 +247,12 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& path, TableViewScrollPos
 void TableView::setTableHeaderView(std::shared_ptr<View> view) {
   if (tableHeaderView_ && tableHeaderView_ != view) tableHeaderView_->removeFromSuperview();
   tableHeaderView_ = std::move(view);
-  tableHeaderHeight_ = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+  offsets_.setTableHeaderHeight(tableHeaderView_ ? tableHeaderView_->frame().height() : 0);
   if (tableHeaderView_) {
-    tableHeaderView_->setFrame({0, 0, bounds().width(), tableHeaderHeight_});
+    tableHeaderView_->setFrame({0, 0, bounds().width(), offsets_.tableHeaderHeight()});
     insertSubview(tableHeaderView_, 0);
   }
-  recomputeOffsets();
+  updateContentSize();
   if (tableFooterView_) layoutHeaderFooterViews();
   rowsDirty_ = true;
   setNeedsLayout();
@@ -317,9 +261,9 @@ void TableView::setTableHeaderView(std::shared_ptr<View> view) {
 void TableView::setTableFooterView(std::shared_ptr<View> view) {
   if (tableFooterView_ && tableFooterView_ != view) tableFooterView_->removeFromSuperview();
   tableFooterView_ = std::move(view);
-  tableFooterHeight_ = tableFooterView_ ? tableFooterView_->frame().height() : 0;
+  offsets_.setTableFooterHeight(tableFooterView_ ? tableFooterView_->frame().height() : 0);
   if (tableFooterView_) insertSubview(tableFooterView_, 0);
-  recomputeOffsets();
+  updateContentSize();
   layoutHeaderFooterViews();
   rowsDirty_ = true;
   setNeedsLayout();
@@ -327,10 +271,11 @@ void TableView::setTableFooterView(std::shared_ptr<View> view) {
 
 void TableView::layoutHeaderFooterViews() {
   const double width = bounds().width();
-  if (tableHeaderView_) tableHeaderView_->setFrame({0, 0, width, tableHeaderHeight_});
+  const double headerHeight = offsets_.tableHeaderHeight();
+  const double footerHeight = offsets_.tableFooterHeight();
+  if (tableHeaderView_) tableHeaderView_->setFrame({0, 0, width, headerHeight});
   if (tableFooterView_) {
-    tableFooterView_->setFrame(
-        {0, contentSize().height - tableFooterHeight_, width, tableFooterHeight_});
+    tableFooterView_->setFrame({0, contentSize().height - footerHeight, width, footerHeight});
   }
 }
 
@@ -388,38 +333,38 @@ void TableView::layoutSubviews() {
 void TableView::layoutRows() {
   if (layingOut_) return;
   layingOut_ = true;
+  auto endLayout = [this] { layingOut_ = false; };
   auto keepAlive = weak_from_this().lock();
   rowsDirty_ = false;
   const double width = bounds().width();
   const double top = contentOffset().y;
   const double bottom = top + bounds().height();
 
-  // Which rows are in view: sections by their extent, rows by binary search on their tops.
+  // Which rows are in view: sections by their extent, rows by binary search on their tops. Rows
+  // are measured here as they come into view, in order: a section is reached only when the ones
+  // above it are measured to the bottom of the view or to their end. A delegate that reloads
+  // the table while its heights are asked ends the pass: the reload lays the rows out again.
   std::vector<IndexPath> wanted;
   long firstSection = -1, lastSection = -2;
-  // Rows are measured here as they come into view, in order: a section is reached only when
-  // the ones above it are measured to the bottom of the view or to their end.
-  for (long s = 0; s < numberOfSections(); ++s) {
-    if (sections_[s].top >= bottom) break;
-    measureRowsBefore(s, 0);
-    if (s >= numberOfSections()) break;
-    const double from = top - sections_[s].rowsTop();
-    const double to = bottom - sections_[s].rowsTop();
-    for (long row = firstRowEndingBelow(s, from); s < numberOfSections() && row < sections_[s].rows;
-         ++row) {
-      measureRowsBefore(s, row + 1);
-      if (s >= numberOfSections() || sections_[s].measured() <= row) break;
-      const Section& section = sections_[s];
-      if (section.rowTops[row] >= to) break;
+  for (long s = 0; s < numberOfSections() && offsets_.sectionTop(s) < bottom; ++s) {
+    if (measureRowsBefore(s, 0) == RowOffsets::Measured::StartedOver) return endLayout();
+    // The rows measured above may have moved the section down out of view.
+    if (offsets_.sectionTop(s) >= bottom) break;
+    const double from = top - offsets_.rowsTop(s);
+    const double to = bottom - offsets_.rowsTop(s);
+    long row = firstRowEndingBelow(s, from);
+    if (row < 0) return endLayout();
+    for (; row < offsets_.rowCount(s); ++row) {
+      const IndexPath path{s, row};
+      if (measureRowsBefore(s, row + 1) == RowOffsets::Measured::StartedOver) return endLayout();
+      const double rowTop = offsets_.rowTop(path) - offsets_.rowsTop(s);
+      if (rowTop >= to) break;
       // Rows of no height are never shown.
-      if (section.rowTops[row + 1] - section.rowTops[row] <= 0) continue;
-      if (section.rowTops[row + 1] <= from) continue;
-      wanted.push_back({s, row});
+      if (offsets_.rowHeight(path) <= 0) continue;
+      if (rowTop + offsets_.rowHeight(path) <= from) continue;
+      wanted.push_back(path);
     }
-    if (s >= numberOfSections()) break;
-    const Section& section = sections_[s];
-    if (section.top >= bottom) break;
-    if (section.top + section.height() <= top) continue;
+    if (offsets_.sectionTop(s) + offsets_.sectionHeight(s) <= top) continue;
     if (firstSection < 0) firstSection = s;
     lastSection = s;
   }
@@ -460,7 +405,7 @@ void TableView::layoutRows() {
 
   placeSectionHeaders(firstSection, lastSection);
   layoutHeaderFooterViews();
-  layingOut_ = false;
+  endLayout();
 }
 
 void TableView::placeSectionHeaders(long first, long last) {
@@ -481,27 +426,28 @@ void TableView::placeSectionHeaders(long first, long last) {
   drop(visibleHeaders_);
   drop(visibleFooters_);
   for (long s = first; s >= 0 && s <= last; ++s) {
-    const Section& section = sections_[s];
-    if (section.headerHeight > 0) {
+    const double sectionTop = offsets_.sectionTop(s);
+    const double sectionEnd = sectionTop + offsets_.sectionHeight(s);
+    const double headerHeight = offsets_.headerHeight(s);
+    const double footerHeight = offsets_.footerHeight(s);
+    if (headerHeight > 0) {
       auto& view = visibleHeaders_[s];
       if (!view && d) view = d->viewForHeaderInSection(*this, s);
       if (view) {
-        const double sectionEnd = section.top + section.height();
-        double y = std::max(section.top, floor);
-        y = std::min(y, sectionEnd - section.headerHeight - section.footerHeight);
-        y = std::max(y, section.top);
-        view->setFrame({0, y, width, section.headerHeight});
+        double y = std::max(sectionTop, floor);
+        y = std::min(y, sectionEnd - headerHeight - footerHeight);
+        y = std::max(y, sectionTop);
+        view->setFrame({0, y, width, headerHeight});
         addSubview(view);
       } else {
         visibleHeaders_.erase(s);
       }
     }
-    if (section.footerHeight > 0) {
+    if (footerHeight > 0) {
       auto& view = visibleFooters_[s];
       if (!view && d) view = d->viewForFooterInSection(*this, s);
       if (view) {
-        view->setFrame({0, section.top + section.height() - section.footerHeight, width,
-                        section.footerHeight});
+        view->setFrame({0, sectionEnd - footerHeight, width, footerHeight});
         if (view->superview().get() != this) addSubview(view);
       } else {
         visibleFooters_.erase(s);

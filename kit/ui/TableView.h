@@ -3,16 +3,11 @@
 // section a header, the rows and a footer, then a table footer view. Section headers float at
 // the top while their section is in view, as in the original's plain style.
 //
-// Row heights are read from the delegate and kept as row offsets, so rows are laid out from the
-// content offset by binary search: only the rows in view have cells, whatever the number of rows.
-// Cells that leave the view go to a reuse pool by identifier.
-//
-// A reload asks the heights of the first kRowsMeasuredAtReload rows; the heights of the rows
-// after them are asked when they come into view or when anything asks where they are, always in
-// order, so the rows measured are the first ones and every row shown, and every row above it,
-// stands where its exact height puts it: a row never moves once it has been shown. Rows not
-// measured yet count at the average height of those measured, for the content size only, which
-// grows or shrinks a little as they are measured.
+// Row heights are read from the delegate as they are needed and kept by RowOffsets, so rows are
+// laid out from the content offset by binary search: only the rows in view have cells, whatever
+// the number of rows. Cells that leave the view go to a reuse pool by identifier. A reload asks
+// the heights of the first kRowsMeasuredAtReload rows; the others are asked when they come into
+// view or when anything asks where they are.
 
 #include <concepts>
 #include <functional>
@@ -25,6 +20,7 @@
 
 #include "kit/ui/CellReusePool.h"
 #include "kit/ui/IndexPath.h"
+#include "kit/ui/RowOffsets.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableViewCell.h"
 
@@ -116,7 +112,7 @@ class TableView : public ScrollView {
   // Asks again for the heights and cells of these rows only.
   void reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths,
                               TableViewRowAnimation animation = TableViewRowAnimation::None);
-  long numberOfSections() const { return static_cast<long>(sections_.size()); }
+  long numberOfSections() const { return offsets_.sectionCount(); }
   long numberOfRowsInSection(long section) const;
   // Increments at each reload (reloadData or reloaded rows), for caches kept beside the table.
   std::uint64_t reloadGeneration() const { return reloadGeneration_; }
@@ -172,40 +168,9 @@ class TableView : public ScrollView {
   void boundsSizeDidChange(Size oldSize) override;
 
  private:
-  struct Section {
-    long rows = 0;
-    double top = 0;
-    double headerHeight = 0;
-    double footerHeight = 0;
-    // rowTops[i] is the top of row i relative to the first row, for the rows measured so far
-    // (always the first ones); one more entry: the bottom of the last measured row.
-    std::vector<double> rowTops{0.0};
-    // The height counted for each row not measured yet when none is (the table's rowHeight).
-    double fallbackEstimate = 44;
-    long measured() const { return static_cast<long>(rowTops.size()) - 1; }
-    bool fullyMeasured() const { return measured() >= rows; }
-    double estimate() const {
-      const double average = measured() > 0 ? rowTops.back() / measured() : 0;
-      return average > 0 ? average : fallbackEstimate;
-    }
-    // Exact for measured rows and the row after them; estimated beyond.
-    double rowTop(long row) const {
-      if (row <= measured()) return rowTops[static_cast<size_t>(row)];
-      return rowTops.back() + static_cast<double>(row - measured()) * estimate();
-    }
-    double rowsTop() const { return top + headerHeight; }
-    double height() const { return headerHeight + rowTop(rows) + footerHeight; }
-  };
-
   void rebuildSections();
-  void recomputeOffsets();
   double askRowHeight(const IndexPath& indexPath);
-  // Measures, in order, every row of the sections before `section` and its rows before `end`;
-  // true when any row was measured (the offsets are recomputed then).
-  bool measureRowsBefore(long section, long end);
-  // The first row of `section` whose bottom lies below `y` (relative to its first row),
-  // measuring rows until it is found; `rows` when there is none.
-  long firstRowEndingBelow(long section, double y);
+  RowOffsets::HeightOf heightOf();
   void updateContentSize();
   // Puts the cells, headers and footers of the visible area in place.
   void layoutRows();
@@ -214,6 +179,10 @@ class TableView : public ScrollView {
   void recycle(const std::shared_ptr<TableViewCell>& cell);
   void configureSeparator(TableViewCell& cell);
   bool isValid(const IndexPath& indexPath) const;
+  // The offsets' measuring, with the content size kept up to date.
+  RowOffsets::Measured measureRowsBefore(long section, long end);
+  // -1 when the table was reloaded meanwhile.
+  long firstRowEndingBelow(long section, double y);
   // Brings the row layout up to date before answering questions about visible rows.
   void ensureRowsLaidOut();
 
@@ -224,11 +193,9 @@ class TableView : public ScrollView {
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<long, std::shared_ptr<View>> visibleHeaders_;
   std::map<long, std::shared_ptr<View>> visibleFooters_;
-  std::vector<Section> sections_;
+  RowOffsets offsets_;
   std::shared_ptr<View> tableHeaderView_;
   std::shared_ptr<View> tableFooterView_;
-  double tableHeaderHeight_ = 0;
-  double tableFooterHeight_ = 0;
   double rowHeight_ = 44;
   TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
   EdgeInsets separatorInset_{0, 15, 0, 0};
