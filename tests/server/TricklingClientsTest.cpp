@@ -15,6 +15,18 @@ namespace mirthly::server::testing {
 namespace {
 
 constexpr size_t kCrowd = 600;
+// The fewest that still outnumber the first test's 64 threads several times over.
+constexpr size_t kLeastCrowd = 180;
+
+// As many clients as this process may hold connections for (both ends of each, and reconnects),
+// up to six hundred: a machine whose hard limit on open files is the common 1,024 and cannot be
+// raised still runs the tests, with fewer clients; 0 when even the fewest do not fit.
+size_t crowdThatFits() {
+  for (size_t crowd = kCrowd; crowd >= kLeastCrowd; crowd -= 60) {
+    if (allowDescriptors(4 * crowd + 64)) return crowd;
+  }
+  return 0;
+}
 
 struct Kind {
   const char* name;
@@ -35,7 +47,8 @@ DemoServerOptions quietServer(size_t threads, const ConnectionLimits& limits) {
 }
 
 TEST(TricklingClientsTest, ANormalRequestIsAnsweredWhileTheyHoldEveryThread) {
-  ASSERT_TRUE(allowDescriptors(4 * kCrowd)) << "the system allows too few open files";
+  const size_t crowdSize = crowdThatFits();
+  ASSERT_GT(crowdSize, 0u) << "the system allows too few open files";
   for (const Kind& kind : kinds()) {
     SCOPED_TRACE(kind.name);
     // Bounds far beyond the test's time: only closing the connections that have held their
@@ -46,8 +59,8 @@ TEST(TricklingClientsTest, ANormalRequestIsAnsweredWhileTheyHoldEveryThread) {
     patient.bodyGrace = std::chrono::hours(1);
     DemoServer server(quietServer(64, patient));
     ASSERT_TRUE(server.start());
-    TricklingClients crowd(server.port(), kCrowd, kind.pace, /*connectAgain=*/true);
-    ASSERT_EQ(crowd.open(), kCrowd);
+    TricklingClients crowd(server.port(), crowdSize, kind.pace, /*connectAgain=*/true);
+    ASSERT_EQ(crowd.open(), crowdSize);
 
     ApiClient normal(server.port());
     normal.setReadTimeout(std::chrono::minutes(2));
@@ -61,7 +74,8 @@ TEST(TricklingClientsTest, ANormalRequestIsAnsweredWhileTheyHoldEveryThread) {
 }
 
 TEST(TricklingClientsTest, EachIsCutOffOnceItsRequestTakesLongerThanItsBound) {
-  ASSERT_TRUE(allowDescriptors(4 * kCrowd)) << "the system allows too few open files";
+  const size_t crowdSize = crowdThatFits();
+  ASSERT_GT(crowdSize, 0u) << "the system allows too few open files";
   // Small bounds, and a thread for every client, so the bounds alone end the connections. A
   // body must keep up with 4 KB/s here, which 1.5 KB/s falls behind once the grace has passed.
   ConnectionLimits strict;
@@ -70,15 +84,15 @@ TEST(TricklingClientsTest, EachIsCutOffOnceItsRequestTakesLongerThanItsBound) {
   strict.minBodyBytesPerSecond = 4096;
   for (const Kind& kind : kinds()) {
     SCOPED_TRACE(kind.name);
-    DemoServer server(quietServer(kCrowd + 64, strict));
+    DemoServer server(quietServer(crowdSize + 64, strict));
     ASSERT_TRUE(server.start());
-    TricklingClients crowd(server.port(), kCrowd, kind.pace, /*connectAgain=*/false);
-    ASSERT_EQ(crowd.open(), kCrowd);
+    TricklingClients crowd(server.port(), crowdSize, kind.pace, /*connectAgain=*/false);
+    ASSERT_EQ(crowd.open(), crowdSize);
     ASSERT_TRUE(waitUntil([&] { return crowd.open() == 0; }))
         << crowd.open() << " still open after two minutes";
 
     const auto ended = crowd.ended();
-    ASSERT_EQ(ended.size(), kCrowd);
+    ASSERT_EQ(ended.size(), crowdSize);
     const auto bound = kind.name == std::string("head") ? strict.headTime : strict.bodyGrace;
     for (const auto& end : ended) {
       EXPECT_EQ(end.answer.substr(0, 12), "HTTP/1.1 408") << end.answer;
