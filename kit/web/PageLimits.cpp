@@ -1,5 +1,6 @@
 #include "kit/web/PageLimits.h"
 
+#include "kit/web/PagePictures.h"
 #include "kit/web/PageSource.h"
 #include "kit/web/StyleMatching.h"
 #include "kit/web/TableBudget.h"
@@ -7,9 +8,9 @@
 namespace kit {
 
 PageLimits PageLimits::defaults() {
-  return PageLimits{PageSource::kMaxElements, PageSource::kMaxTextPieces,
+  return PageLimits{PageSource::kMaxElements,    PageSource::kMaxTextPieces,
                     TableBudget::kMaxLayoutWork, TableBudget::kMaxGridCells,
-                    StyleMatching::kMaxWork};
+                    StyleMatching::kMaxWork,     PagePictures::kBudgetBytes};
 }
 
 PageLimits& PageLimits::current() {

@@ -1,7 +1,7 @@
 #pragma once
 // The budgets every page is held to, read where each is spent (PageSource, TableBudget,
-// StyledTables, StyleMatching). They are the figures those classes name; a test or a fuzz
-// target may make them small for the process, so that a small page reaches each of them.
+// StyledTables, StyleMatching, PagePictures). They are the figures those classes name; a test or a
+// fuzz target may make them small for the process, so that a small page reaches each of them.
 
 #include <cstddef>
 
@@ -16,6 +16,8 @@ struct PageLimits {
   std::size_t gridCells;
   // Work of matching the page's selectors in one style pass (StyleMatching).
   std::size_t styleWork;
+  // Decoded pixels of the page's pictures (PagePictures).
+  std::size_t pictureBytes;
 
   // What pages are held to now.
   static PageLimits& current();

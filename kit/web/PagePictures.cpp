@@ -14,6 +14,7 @@
 #include "kit/media/ImageLoader.h"
 #include "kit/net/URLComponents.h"
 #include "kit/ui/Screen.h"
+#include "kit/web/PageLimits.h"
 #include "kit/web/PageLoads.h"
 
 namespace kit {
@@ -202,9 +203,10 @@ void PagePictures::fitted(const std::string& url, const ImagePtr& from, const Im
 }
 
 void PagePictures::fitBudget() {
-  if (bytes_ <= kBudgetBytes) return;
+  const std::size_t budget = PageLimits::current().pictureBytes;
+  if (bytes_ <= budget) return;
   const Rect screen = visibleRect_ ? visibleRect_() : Rect();
-  while (bytes_ > kBudgetBytes) {
+  while (bytes_ > budget) {
     const std::string* farthest = nullptr;
     double farthestDistance = 0;
     for (const auto& url : held_) {

@@ -3,11 +3,12 @@
 // network), at most kMaxFetches at a time, in the order the page names them; a file: picture is
 // read from disk, and only when the page may open files.
 //
-// Their decoded pixels share a budget of kBudgetBytes. Past it, the pictures farthest from the
-// part of the page on screen are dropped (a picture never drawn counts as farthest; one on screen
-// is never dropped), their sizes kept so the layout stays; a dropped picture that is drawn again
-// is asked for again, which the caches usually answer without the network, and repainted when it
-// is back. A page of thousands of pictures thus holds about one budget of them, however long.
+// Their decoded pixels share a budget of kBudgetBytes (PageLimits::pictureBytes). Past it, the
+// pictures farthest from the part of the page on screen are dropped (a picture never drawn counts
+// as farthest; one on screen is never dropped), their sizes kept so the layout stays; a dropped
+// picture that is drawn again is asked for again, which the caches usually answer without the
+// network, and repainted when it is back. A page of thousands of pictures thus holds about one
+// budget of them, however long.
 //
 // A picture is kept at the pixels it is shown with: the image loader hands it over at most the
 // screen's width, and one drawn in a box less than half its width is scaled down to the box

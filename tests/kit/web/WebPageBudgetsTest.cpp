@@ -124,10 +124,13 @@ class WebPageBudgetsTest : public WebViewFixture {
   }
 };
 
-TEST_F(WebPageBudgetsTest,
-       APageOfThreeThousandPicturesKeepsItsBudgetAndDrawsThemAgainFromTheCache) {
-  constexpr int kPictures = 3000;
-  constexpr int kSide = 120;  // 57.6 KB decoded each: the page names 172 MB of them
+TEST_F(WebPageBudgetsTest, APageOfPicturesFarPastItsBudgetKeepsItAndDrawsThemAgainFromTheCache) {
+  // A budget of 2 MiB for the test: 300 pictures are as far past it as 5,000 past the app's.
+  PageLimits limits = PageLimits::current();
+  limits.pictureBytes = size_t{2} << 20;
+  ScopedPageLimits small(limits);
+  constexpr int kPictures = 300;
+  constexpr int kSide = 120;  // 57.6 KB decoded each: the page names 17 MB of them
   // White and opaque: drawn, the last row reads 0xFF where the missing picture's box reads 0xEE.
   const std::string png = SolidPng::rgba(kSide, kSide, 0xFF);
   std::atomic<int> served{0}, underWay{0}, mostUnderWay{0};
@@ -156,14 +159,14 @@ TEST_F(WebPageBudgetsTest,
       },
       240));
   EXPECT_EQ(served.load(), kPictures);
-  EXPECT_LE(most, PagePictures::kBudgetBytes);
-  EXPECT_GT(most, PagePictures::kBudgetBytes / 2);
+  EXPECT_LE(most, limits.pictureBytes);
+  EXPECT_GT(most, limits.pictureBytes / 2);
   EXPECT_LE(mostUnderWay.load(), PagePictures::kMaxFetches);
 
   // The last row, scrolled to: its pictures, let go or not, are drawn, from the caches.
   window->layoutPass();
   const double bottom = web->scrollView()->contentSize().height - web->bounds().height();
-  ASSERT_GT(bottom, 100000);
+  ASSERT_GT(bottom, 15 * web->bounds().height());
   web->scrollView()->setContentOffset(Point{0, bottom});
   ImagePtr shot;
   ASSERT_TRUE(waitFor([&] {
@@ -171,7 +174,7 @@ TEST_F(WebPageBudgetsTest,
     return shot && (shot->pixelAt(60, 600) & 0xFF) == 0xFF;
   }));
   EXPECT_EQ(served.load(), kPictures);
-  EXPECT_LE(web->pagePictureBytes(), PagePictures::kBudgetBytes);
+  EXPECT_LE(web->pagePictureBytes(), limits.pictureBytes);
 }
 
 TEST_F(WebPageBudgetsTest, ASelfReloadingPageStopsWhileEveryBridgeCommandReachesTheApp) {
