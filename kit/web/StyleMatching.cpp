@@ -18,10 +18,28 @@ std::size_t StyleMatching::KeyHash::operator()(const Key& k) const {
   return std::hash<std::uintptr_t>()(a * 0x9E3779B97F4A7C15ULL ^ (b << 1) ^ (k.pseudo ? 1 : 0));
 }
 
+namespace {
+
+// Empties `map` and gives its memory back (clear() keeps every bucket).
+template <typename Map>
+void release(Map& map) {
+  if (!map.empty()) map = Map();
+}
+
+// Whether every combinator of `selector` is a descendant one.
+bool descendantsOnly(const css_selector& selector) {
+  for (const css_selector* s = &selector; s->m_left; s = s->m_left.get()) {
+    if (s->m_combinator != litehtml::combinator_descendant) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void StyleMatching::forget() {
-  results_.clear();
-  ancestors_.clear();
-  siblings_.clear();
+  release(results_);
+  release(ancestors_);
+  release(siblings_);
 }
 
 void StyleMatching::beginPass(bool budgeted) {
@@ -68,13 +86,22 @@ int StyleMatching::select(element& el, const css_selector& selector, bool pseudo
       return litehtml::select_no_match;
     }
   }
+  // A rule is asked of each element once a pass: only the positions to its left, which every
+  // element below or after asks again, are kept.
+  const bool kept = depth_ > 0;
   const Key key{&selector, &el, pseudo};
-  if (auto it = results_.find(key); it != results_.end()) return it->second;
+  if (kept) {
+    if (auto it = results_.find(key); it != results_.end()) return it->second;
+  }
   ++depth_;
   const int result = compute(el, selector, pseudo);
   --depth_;
-  if (results_.size() >= kMaxKept) results_.clear();
-  results_.emplace(key, result);
+  if (kept) {
+    if (results_.size() >= kMaxKept) release(results_);
+    results_.emplace(key, result);
+    work_ += kKeptWork;
+    passWork_ += kKeptWork;
+  }
   return result;
 }
 
@@ -86,7 +113,8 @@ int StyleMatching::compute(element& el, const css_selector& selector, bool pseud
   const css_selector& left = *selector.m_left;
   switch (selector.m_combinator) {
     case litehtml::combinator_descendant: {
-      const Ancestor ancestor = nearestAncestor(el, left, pseudo);
+      const Ancestor ancestor = descendantsOnly(left) ? firstAncestor(el, left, pseudo)
+                                                      : nearestAncestor(el, left, pseudo);
       if (!ancestor.found) return litehtml::select_no_match;
       if (ancestor.pseudo) right |= litehtml::select_match_pseudo_class;
       return right;
@@ -134,7 +162,7 @@ int StyleMatching::compute(element& el, const css_selector& selector, bool pseud
         }
         ++scan.tried;
       }
-      if (siblings_.size() >= kMaxKept) siblings_.clear();
+      if (siblings_.size() >= kMaxKept) release(siblings_);
       siblings_[key] = scan;
       if (scan.found < 0 || scan.found >= at) return litehtml::select_no_match;
       if (scan.foundPseudo) right |= litehtml::select_match_pseudo_class;
@@ -143,6 +171,22 @@ int StyleMatching::compute(element& el, const css_selector& selector, bool pseud
     default:
       return litehtml::select_no_match;
   }
+}
+
+StyleMatching::Ancestor StyleMatching::firstAncestor(element& el, const css_selector& selector,
+                                                     bool pseudo) {
+  // Every step to the left is a descendant one: the nearest ancestor whose own part matches
+  // is the engine's answer when the rest matches above it, and when the rest does not, no
+  // ancestor farther up can do better (it has fewer ancestors of its own). One walk up.
+  for (element::ptr node = el.parent(); node; node = node->parent()) {
+    ++work_;
+    ++passWork_;
+    if (node->select(selector.m_right, pseudo) == litehtml::select_no_match) continue;
+    const int res = node->select(selector, pseudo);
+    if (res == litehtml::select_no_match) return Ancestor{};
+    return Ancestor{true, (res & litehtml::select_match_pseudo_class) != 0};
+  }
+  return Ancestor{};
 }
 
 StyleMatching::Ancestor StyleMatching::nearestAncestor(element& el, const css_selector& selector,
@@ -167,8 +211,10 @@ StyleMatching::Ancestor StyleMatching::nearestAncestor(element& el, const css_se
     }
     node = std::move(parent);
   }
-  if (ancestors_.size() + passed.size() >= kMaxKept) ancestors_.clear();
+  if (ancestors_.size() + passed.size() >= kMaxKept) release(ancestors_);
   for (const element* e : passed) ancestors_[Key{&selector, e, pseudo}] = answer;
+  work_ += kKeptWork * passed.size();
+  passWork_ += kKeptWork * passed.size();
   return answer;
 }
 

@@ -3,11 +3,12 @@
 // steps, whatever the selectors. Matching a selector right to left by trying every ancestor
 // for a descendant step, and every earlier sibling for a sibling step, takes exponential time
 // on a near miss: a chain of twelve descendant steps whose first matches no ancestor, over
-// sixty nested elements, tries every way of choosing twelve of them. Here each result of
-// (selector position, element) is kept for the style pass, and so is the nearest ancestor and
-// the first earlier sibling that matches a position, and every element's place among its
-// siblings: each is worked out once. The answers are those of the layout engine's own
-// matching, step for step.
+// sixty nested elements, tries every way of choosing twelve of them. A chain of descendant
+// steps is matched in one walk up (the nearest ancestor that matches a step is the one to go
+// on from); otherwise each result of (selector position, element) is kept for the style pass,
+// and so is the nearest ancestor and the first earlier sibling that matches a position, and
+// every element's place among its siblings: each is worked out once. The answers are those of
+// the layout engine's own matching, step for step.
 //
 // The work of a style pass is counted (one unit for each compound selector tried on an
 // element, and its attribute conditions); past its budget (PageLimits::styleWork, kMaxWork
@@ -30,6 +31,9 @@ class StyleMatching {
   static constexpr std::size_t kMaxWork = std::size_t{24} << 20;
   // Kept results past this many are let go (and worked out again if asked).
   static constexpr std::size_t kMaxKept = std::size_t{1} << 20;
+  // The work of keeping a result: a kept result costs about as much as trying 16 compound
+  // selectors.
+  static constexpr std::size_t kKeptWork = 16;
 
   // What `el` makes of `selector` (the engine's select_* flags), `pseudo` as the engine's
   // apply_pseudo.
@@ -91,6 +95,10 @@ class StyleMatching {
   };
 
   int compute(litehtml::element& el, const litehtml::css_selector& selector, bool pseudo);
+  // The nearest ancestor of `el` that matches `selector`, whose combinators are all descendant
+  // ones: without keeping anything.
+  Ancestor firstAncestor(litehtml::element& el, const litehtml::css_selector& selector,
+                         bool pseudo);
   Ancestor nearestAncestor(litehtml::element& el, const litehtml::css_selector& selector,
                            bool pseudo);
   Places& placesOf(const litehtml::element& parent);
