@@ -26,6 +26,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "kit/web/PageLimits.h"
 #include "kit/web/PagePictures.h"
 #include "kit/web/PageRewriter.h"
+#include "kit/web/StyleMatching.h"
 #include "kit/web/WebDocument.h"
 
 namespace kit::testing {
@@ -220,7 +221,9 @@ TEST_F(WebPageBudgetsTest, ASelectorThatMissesAtItsFirstStepIsMatchedWithinThePa
     bool red;
     int copies;
   };
-  for (const Case& c : {Case{"section", false, 50}, Case{"div", true, 5}, Case{"body", true, 5}}) {
+  // (A child step at the far left takes the way that keeps results instead of one walk up.)
+  for (const Case& c : {Case{"section", false, 50}, Case{"div", true, 5}, Case{"body", true, 5},
+                        Case{"section >", false, 10}, Case{"body >", true, 5}}) {
     auto doc = laidOut(nestedRulePage(c.first, c.copies));
     ASSERT_EQ(doc->texts().size(), static_cast<size_t>(c.copies)) << c.first;
     EXPECT_EQ(redPixels(*doc, "x") > 0, c.red) << c.first;
@@ -228,7 +231,9 @@ TEST_F(WebPageBudgetsTest, ASelectorThatMissesAtItsFirstStepIsMatchedWithinThePa
     // master style sheet's own rules add to it).
     const auto copies = static_cast<size_t>(c.copies);
     const size_t elements = copies * 61 + 3;
-    EXPECT_LT(doc->style().matching().work(), elements * (copies * 13) * 4) << c.first;
+    EXPECT_LT(doc->style().matching().work(),
+              elements * (copies * 13) * (2 * StyleMatching::kKeptWork + 4))
+        << c.first;
     EXPECT_EQ(doc->style().matching().dropped(), 0u) << c.first;
   }
 }
