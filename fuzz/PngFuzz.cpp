@@ -1,5 +1,7 @@
 // PNG pictures from the network and the photo album: decoded whole or refused, never a crash or
-// a read outside the bitmap.
+// a read outside the bitmap. The generic decoder gets only what starts as a PNG does: the other
+// formats it reads have targets of their own (a corpus grown here would otherwise fill with
+// small GIFs decoded through it).
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -14,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)image->pixelAt(0, 0);
     (void)image->pixelAt(image->pixelWidth() - 1, image->pixelHeight() - 1);
   }
-  (void)kit::imageWithData(bytes, 2);
+  static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+  if (bytes.substr(0, kSignature.size()) == kSignature) (void)kit::imageWithData(bytes, 2);
   return 0;
 }

@@ -1,11 +1,18 @@
 // A web page from the network, laid out, painted, hit and listed as the web view does it.
 //
-// libFuzzer flags: -detect_leaks=0
+// libFuzzer flags: -detect_leaks=0 -max_len=4096 -dict=fuzz/WebPageFuzz.dict
 // The page engine and the font and text libraries under it keep what a page first asks of them
 // (fonts, widths, shaped words, glyphs), so many runs end with more allocated than freed;
 // libFuzzer would then run the input again and scan the whole heap (a third of the target's
 // time). Leaks are still found: the leak check at exit reports whatever the runs left
 // unreachable.
+//
+// The page budgets are made small for the run (kSmallLimits), so that pages of a few hundred
+// bytes reach each of them and every run stays short: the seeds are such pages, one a budget
+// (elements, words and blanks, table work, grid cells, tables made with CSS and their spans,
+// selector matching, lengths from style sheets, nesting depth). The pages that spend the full
+// budgets are tests and benchmarks. The input is capped at 4 KB; the dictionary holds markup,
+// CSS and selector pieces (combinators, :nth-child, attribute selectors).
 
 #include <cairo.h>
 
@@ -13,6 +20,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/web/PageLimits.h"
+#include "kit/web/PagePictures.h"
 #include "kit/web/WebDocument.h"
 
 namespace {
@@ -23,9 +32,22 @@ class NoPictures : public kit::PageImageSource {
   void requestPageImage(const std::string&) override {}
 };
 
+// Budgets a page of a few hundred bytes can reach.
+const kit::PageLimits kSmallLimits{.elements = 600,
+                                   .textPieces = 800,
+                                   .tableWork = 3000,
+                                   .gridCells = 4000,
+                                   .styleWork = 8000,
+                                   .pictureBytes = kit::PagePictures::kBudgetBytes};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool limited = [] {
+    kit::PageLimits::current() = kSmallLimits;
+    return true;
+  }();
+  (void)limited;
   NoPictures pictures;
   const std::string html(reinterpret_cast<const char*>(data), size);
   kit::WebDocument document(html, "http://example.test/dir/page.html", &pictures);
