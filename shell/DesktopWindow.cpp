@@ -53,7 +53,13 @@ bool DesktopWindow::open(std::string* error) {
   const int y = area.width > 0 ? first.y : int(SDL_WINDOWPOS_CENTERED);
   window_ = SDL_CreateWindow("Mirthly", x, y, first.width, first.height, SDL_WINDOW_RESIZABLE);
   if (!window_) return fail("cannot open a window");
-  if (area.width > 0) placeWindow(area);
+  if (area.width > 0) {
+    usable_ = area;
+    made_ = first;
+    placed_ = false;
+    placementDeadline_ = SDL_GetTicks64() + kFrameWaitMilliseconds;
+    placeOnceFramed();
+  }
   // Frames go to the window's own surface, so a frame sends the desktop only the parts it
   // repainted.
   // SDL would otherwise back the surface with a GPU texture, which on a desktop without one
@@ -98,16 +104,25 @@ bool DesktopWindow::open(std::string* error) {
   return true;
 }
 
-void DesktopWindow::placeWindow(const PixelRect& usable) {
-  // The window manager's frame is known once the window is shown; a window that does not fit
-  // with it is made smaller and placed again, so that no part of it starts off the desktop.
+void DesktopWindow::placeOnceFramed() {
+  // The window manager frames the window some time after it is shown (the frame's size reaches
+  // the window with the events of a later turn): until then the window was made to fit without
+  // a frame. Once the frame is known the window is made smaller to fit with it and placed, once;
+  // a window the member moved or resized after that stays as they left it.
+  if (placed_) return;
   WindowFrame frame;
   if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
-      0) {
+          0 ||
+      SDL_GetTicks64() > placementDeadline_) {
+    placed_ = true;  // no frame to wait for, or none came
     return;
   }
   if (frame.top + frame.left + frame.bottom + frame.right <= 0) return;
-  const PixelRect framed = PhoneViewport::firstWindow(pixelWidth_, pixelHeight_, usable, frame);
+  placed_ = true;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width != made_.width || height != made_.height) return;  // already resized by the member
+  const PixelRect framed = PhoneViewport::firstWindow(pixelWidth_, pixelHeight_, usable_, frame);
   SDL_SetWindowSize(window_, framed.width, framed.height);
   SDL_SetWindowPosition(window_, framed.x, framed.y);
 }
@@ -125,6 +140,7 @@ int DesktopWindow::run() {
 }
 
 int DesktopWindow::millisecondsToWait(int most) {
+  if (!placed_) most = most < 0 ? kFramePollMilliseconds : std::min(most, kFramePollMilliseconds);
   if (most == 0) return 0;
   kit::RunLoop& loop = kit::RunLoop::main();
   const double now = loop.now();
@@ -145,6 +161,7 @@ bool DesktopWindow::turn(int waitMilliseconds) {
     handleEvent(event);
     while (SDL_PollEvent(&event) != 0) handleEvent(event);
   }
+  placeOnceFramed();
   kit::RunLoop::main().runOnce();
   endWheelDragIfIdle();
   syncTextInput();

@@ -3,11 +3,13 @@
 // button press, moves and release reach the app as touches through the window's touch pipeline;
 // the wheel drags what is under the pointer, and Ctrl + wheel pinches around it. Typed text,
 // input-method compositions, backspace and return go to the first responder. The desktop clipboard
-// and the app's pasteboard follow each other. Between events the window sleeps until the app's run
-// loop has a timer due, a task posted (a network answer) or a frame to show; a frame repaints only
-// the regions that changed, at most once a display refresh, after moving the pixels of scrolled
-// content that can move. A window resized to another shape shows the phone scaled by one factor
-// and centred, the rest filled; a frame scales only the parts that changed.
+// and the app's pasteboard follow each other. The window opens inside the desktop's usable area
+// with the frame the window manager puts around it, placed once that frame is known. Between events
+// the window sleeps until the app's run loop has a timer due, a task posted (a network answer) or a
+// frame to show; a frame repaints only the regions that changed, at most once a display refresh,
+// after moving the pixels of scrolled content that can move. A window resized to another shape
+// shows the phone scaled by one factor and centred, the rest filled; a frame scales only the parts
+// that changed.
 
 #include <atomic>
 #include <memory>
@@ -78,6 +80,10 @@ class DesktopWindow {
   static constexpr double kPinchLeastSpan = 10;
   static constexpr int kPinchTouchA = 3;
   static constexpr int kPinchTouchB = 4;
+  // While the frame is awaited, a turn waits at most this long for an event; after this long
+  // the window stays where it was made.
+  static constexpr int kFramePollMilliseconds = 20;
+  static constexpr int kFrameWaitMilliseconds = 10000;
 
  private:
   std::shared_ptr<kit::Window> appWindow() const;
@@ -88,7 +94,7 @@ class DesktopWindow {
   void pinchWheel(double notches);
   void endWheelDragIfIdle();
   void endWheelGestures();
-  void placeWindow(const PixelRect& usable);
+  void placeOnceFramed();
   void key(const SDL_KeyboardEvent& event);
   void syncTextInput();
   void clipboardChanged();
@@ -118,6 +124,12 @@ class DesktopWindow {
   bool mouseDown_ = false;
   bool textInputOn_ = false;
   bool composing_ = false;
+  // The first placement: the usable area, the content size the window was made with, and until
+  // when (SDL ticks) the window manager's frame is waited for.
+  PixelRect usable_;
+  PixelRect made_;
+  bool placed_ = true;
+  Uint64 placementDeadline_ = 0;
   std::optional<kit::Point> wheelFinger_;
   // The Ctrl + wheel pinch under way: its centre and the fingers' span (points).
   struct WheelPinch {
