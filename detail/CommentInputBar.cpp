@@ -5,6 +5,7 @@
 #include "common/ScreenMetrics.h"
 #include "detail/CommentTextLimit.h"
 #include "kit/controls/Toast.h"
+#include "kit/foundation/Strings.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NamedImage.h"
@@ -113,7 +114,8 @@ void CommentInputBar::share() {
 
 bool CommentInputBar::shouldChangeTextInRange(kit::TextView& view, kit::Range range,
                                               const std::string& text) {
-  if (text == "\n") {
+  // The return key sends; a line break pasted as text is text.
+  if (text == "\n" && view.isReturnKeyChange()) {
     auto keep = shared_from_this();
     const std::string content = view.text();
     view.resignFirstResponder();
@@ -122,7 +124,11 @@ bool CommentInputBar::shouldChangeTextInRange(kit::TextView& view, kit::Range ra
   }
   auto decision = CommentTextLimit::shouldChange(view.text(), range, text, view.markedTextRange());
   if (!decision.allow && decision.replacementText) {
+    // The part that fits goes in, and the caret after it.
+    const size_t kept = kit::utf16Length(view.text()) - range.length;
     view.setText(*decision.replacementText);
+    view.setSelectedRange(
+        {range.location + (kit::utf16Length(*decision.replacementText) - kept), 0});
     textViewDidChange(view);
   }
   return decision.allow;

@@ -156,8 +156,9 @@ void PostViewController::textViewDidEndEditing(kit::TextView& view) {
 
 bool PostViewController::shouldChangeTextInRange(kit::TextView& view, kit::Range,
                                                  const std::string& text) {
-  if (text == "\n") {
-    // Send: the text as it was before the key; the line break still goes in afterwards.
+  if (text == "\n" && view.isReturnKeyChange()) {
+    // Send: the text as it was before the key; the line break still goes in afterwards. A line
+    // break pasted as text sends nothing.
     const std::string content = view.text();
     view.resignFirstResponder();
     postContent(content);

@@ -321,17 +321,52 @@ void DesktopWindow::endWheelGestures() {
 void DesktopWindow::key(const SDL_KeyboardEvent& event) {
   auto window = appWindow();
   if (!window || composing_) return;  // the input method owns the keys while composing
+  const bool ctrl = (event.keysym.mod & KMOD_CTRL) != 0;
+  const bool shift = (event.keysym.mod & KMOD_SHIFT) != 0;
   switch (event.keysym.sym) {
     case SDLK_BACKSPACE:
       KeyboardInput::deleteBackward(*window);
+      break;
+    case SDLK_DELETE:
+      KeyboardInput::deleteForward(*window);
       break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
       KeyboardInput::pressReturn(*window);
       break;
+    case SDLK_LEFT:
+      KeyboardInput::moveCaret(*window, kit::CaretMove::Left);
+      break;
+    case SDLK_RIGHT:
+      KeyboardInput::moveCaret(*window, kit::CaretMove::Right);
+      break;
+    case SDLK_UP:
+      KeyboardInput::moveCaret(*window, kit::CaretMove::Up);
+      break;
+    case SDLK_DOWN:
+      KeyboardInput::moveCaret(*window, kit::CaretMove::Down);
+      break;
+    case SDLK_HOME:
+      KeyboardInput::moveCaret(*window, kit::CaretMove::LineStart);
+      break;
+    case SDLK_END:
+      KeyboardInput::moveCaret(*window, kit::CaretMove::LineEnd);
+      break;
+    case SDLK_v:
+      if (ctrl) paste(*window);
+      break;
+    case SDLK_INSERT:
+      if (shift) paste(*window);
+      break;
     default:
       break;
   }
+}
+
+void DesktopWindow::paste(kit::Window& window) {
+  // The desktop's latest copy, in case its change has not arrived as an event yet.
+  clipboardChanged();
+  KeyboardInput::paste(window);
 }
 
 void DesktopWindow::syncTextInput() {

@@ -2,10 +2,11 @@
 // The phone screen in a desktop window (SDL2) at the screen's scale. The mouse is a finger: a
 // button press, moves and release reach the app as touches through the window's touch pipeline;
 // the wheel drags what is under the pointer, and Ctrl + wheel pinches around it. Typed text,
-// input-method compositions, backspace and return go to the first responder. The desktop clipboard
-// and the app's pasteboard follow each other. The window opens inside the desktop's usable area
-// with the frame the window manager puts around it, placed once that frame is known. Between events
-// the window sleeps until the app's run loop has a timer due, a task posted (a network answer) or a
+// input-method compositions, Backspace, Delete, Return and the caret keys (arrows, Home, End) go
+// to the first responder; Ctrl + V and Shift + Insert paste there. The desktop clipboard and the
+// app's pasteboard follow each other. The window opens inside the desktop's usable area with the
+// frame the window manager puts around it, placed once that frame is known. Between events the
+// window sleeps until the app's run loop has a timer due, a task posted (a network answer) or a
 // frame to show; a frame repaints only the regions that changed, at most once a display refresh,
 // after moving the pixels of scrolled content that can move. A window resized to another shape
 // shows the phone scaled by one factor and centred, the rest filled; a frame scales only the parts
@@ -96,6 +97,7 @@ class DesktopWindow {
   void endWheelGestures();
   void placeOnceFramed();
   void key(const SDL_KeyboardEvent& event);
+  void paste(kit::Window& window);
   void syncTextInput();
   void clipboardChanged();
   int millisecondsToWait(int most);

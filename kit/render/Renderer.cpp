@@ -11,6 +11,7 @@
 #include "kit/ui/LayerAnimation.h"
 #include "kit/ui/Path.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/TextInput.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 
@@ -217,8 +218,12 @@ void Renderer::paint(cairo_t* cr, Window& window, const RenderOptions& options) 
   if (options.statusBar && !Application::shared().isStatusBarHidden()) {
     overlays::drawStatusBar(cr, b.width());
   }
-  if (options.keyboard && window.isKeyboardVisible())
-    overlays::drawKeyboard(cr, window.keyboardFrame());
+  if (options.keyboard && window.isKeyboardVisible()) {
+    const auto responder = window.firstResponder();
+    const TextInput* input = TextInput::of(responder.get());
+    overlays::drawKeyboard(cr, window.keyboardFrame(),
+                           input ? input->returnKeyType() : ReturnKeyType::Default);
+  }
   window.framePainted();
 }
 

@@ -1,6 +1,7 @@
 #include "kit/render/SystemOverlays.h"
 
 #include "kit/ui/AttributedString.h"
+#include "kit/ui/OnScreenKeyboard.h"
 #include "kit/ui/Path.h"
 #include "kit/ui/TextMeasurer.h"
 
@@ -40,6 +41,26 @@ void roundedRect(cairo_t* cr, const Rect& r, double radius) {
   Path::roundedRect(r, radius).addToCairo(cr);
 }
 
+// The delete key's sign: a tag pointing left with a cross in it, 22 by 16 points.
+void drawDeleteSymbol(cairo_t* cr, Point c) {
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 1.5);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_move_to(cr, c.x - 11, c.y);
+  cairo_line_to(cr, c.x - 5, c.y - 8);
+  cairo_line_to(cr, c.x + 11, c.y - 8);
+  cairo_line_to(cr, c.x + 11, c.y + 8);
+  cairo_line_to(cr, c.x - 5, c.y + 8);
+  cairo_close_path(cr);
+  cairo_move_to(cr, c.x - 1, c.y - 4);
+  cairo_line_to(cr, c.x + 7, c.y + 4);
+  cairo_move_to(cr, c.x + 7, c.y - 4);
+  cairo_line_to(cr, c.x - 1, c.y + 4);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
 }  // namespace
 
 void drawStatusBar(cairo_t* cr, double width) {
@@ -60,31 +81,37 @@ void drawStatusBar(cairo_t* cr, double width) {
   cairo_restore(cr);
 }
 
-void drawKeyboard(cairo_t* cr, const Rect& f) {
+void drawKeyboard(cairo_t* cr, const Rect& f, ReturnKeyType returnKey) {
   cairo_save(cr);
   cairo_set_source_rgb(cr, 0.82, 0.84, 0.86);
   cairo_rectangle(cr, f.x(), f.y(), f.width(), f.height());
   cairo_fill(cr);
-  const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  double keyW = (f.width() - 6) / 10, keyH = 38, gap = 6;
-  for (int r = 0; r < 3; ++r) {
-    std::string row = rows[r];
-    double rowW = row.size() * keyW;
-    double x0 = f.x() + (f.width() - rowW) / 2;
-    double y = f.y() + 8 + r * (keyH + 12);
-    for (size_t k = 0; k < row.size(); ++k) {
-      Rect key{x0 + k * keyW + gap / 2, y, keyW - gap, keyH};
+  for (const KeyboardKey& key : OnScreenKeyboard::keys(f)) {
+    // Letters and the space bar are white, the function keys grey as on the phone.
+    const bool function =
+        key.kind == KeyboardKey::Kind::Delete || key.kind == KeyboardKey::Kind::Return;
+    if (function) {
+      cairo_set_source_rgb(cr, 0.67, 0.70, 0.74);
+    } else {
       cairo_set_source_rgb(cr, 1, 1, 1);
-      roundedRect(cr, key, 5);
-      cairo_fill(cr);
-      drawText(cr, std::string(1, row[k]), Font::systemFont(20), key.center(), Color::black());
+    }
+    roundedRect(cr, key.frame, 5);
+    cairo_fill(cr);
+    switch (key.kind) {
+      case KeyboardKey::Kind::Letter:
+        drawText(cr, key.text, Font::systemFont(20), key.frame.center(), Color::black());
+        break;
+      case KeyboardKey::Kind::Return:
+        drawText(cr, OnScreenKeyboard::returnKeyTitle(returnKey), Font::systemFont(15),
+                 key.frame.center(), Color::black());
+        break;
+      case KeyboardKey::Kind::Delete:
+        drawDeleteSymbol(cr, key.frame.center());
+        break;
+      case KeyboardKey::Kind::Space:
+        break;
     }
   }
-  double y = f.y() + 8 + 3 * (keyH + 12);
-  Rect space{f.x() + f.width() * 0.25, y, f.width() * 0.5, keyH};
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  roundedRect(cr, space, 5);
-  cairo_fill(cr);
   cairo_restore(cr);
 }
 

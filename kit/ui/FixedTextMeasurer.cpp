@@ -14,12 +14,17 @@ struct Glyph {
   double size;
   Color color;
   bool hasColor;
+  size_t index;  // UTF-16 units before it
 };
 
 struct Line {
   std::vector<Glyph> glyphs;
   double width = 0;  // without trailing blanks
   double height = 0;
+  double top = 0;
+  // UTF-16 indexes of its first character and of the boundary after its last.
+  size_t start = 0;
+  size_t end = 0;
 };
 
 bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }
@@ -37,8 +42,8 @@ class FixedTextLayout final : public TextLayout {
       if (utf16 == 0 && a.paragraphStyle) spacing = a.paragraphStyle->lineSpacing;
       Font f = a.font.value_or(params.defaultFont);
       double w = (c == U'\n') ? 0 : (isNarrow(c) ? 0.5 : 1.0) * f.pointSize;
-      glyphs.push_back(
-          {c, w, f.pointSize, a.foregroundColor.value_or(Color{}), a.foregroundColor.has_value()});
+      glyphs.push_back({c, w, f.pointSize, a.foregroundColor.value_or(Color{}),
+                        a.foregroundColor.has_value(), utf16});
       utf16 += c > 0xFFFF ? 2 : 1;
     }
     double maxWidth =
@@ -59,6 +64,12 @@ class FixedTextLayout final : public TextLayout {
     }
     lines_.resize(fit);
     spacing_ = spacing;
+    defaultHeight_ = 1.5 * params.defaultFont.pointSize;
+    y = 0;
+    for (Line& line : lines_) {
+      line.top = y;
+      y += line.height + spacing;
+    }
     for (const Line& l : lines_) width_ = std::max(width_, std::min(l.width, maxWidth));
     height_ = 0;
     for (size_t i = 0; i < lines_.size(); ++i) height_ += lines_[i].height + (i ? spacing : 0);
@@ -70,6 +81,45 @@ class FixedTextLayout final : public TextLayout {
 
   Size size() const override { return {width_, height_}; }
   int lineCount() const override { return static_cast<int>(lines_.size()); }
+
+  Rect caretRect(size_t index) const override {
+    if (lines_.empty()) return {0, 0, 0, defaultHeight_};
+    const Line& line = lineOf(index);
+    double x = 0;
+    for (const Glyph& g : line.glyphs) {
+      if (g.index >= index) break;
+      x += g.width;
+    }
+    return {x, line.top, 0, line.height};
+  }
+
+  size_t indexAt(Point point) const override {
+    if (lines_.empty()) return 0;
+    const Line* line = &lines_.back();
+    for (const Line& l : lines_) {
+      if (point.y < l.top + l.height) {
+        line = &l;
+        break;
+      }
+    }
+    double x = 0;
+    for (const Glyph& g : line->glyphs) {
+      if (point.x < x + g.width / 2) return g.index;
+      x += g.width;
+    }
+    return line->end;
+  }
+
+  Rect characterRect(size_t index) const override {
+    if (lines_.empty()) return caretRect(index);
+    const Line& line = lineOf(index);
+    double x = 0;
+    for (const Glyph& g : line.glyphs) {
+      if (g.index == index) return {x, line.top, g.width, line.height};
+      x += g.width;
+    }
+    return caretRect(index);
+  }
 
   void draw(cairo_t* cr, Point origin, double width, Color color) const override {
     double y = origin.y;
@@ -91,12 +141,30 @@ class FixedTextLayout final : public TextLayout {
   }
 
  private:
+  // The line a caret at `index` stands on: the last that starts at or before it, so a boundary
+  // where a line wrapped belongs to the next line.
+  const Line& lineOf(size_t index) const {
+    const Line* found = &lines_.front();
+    for (const Line& l : lines_) {
+      if (l.start > index) break;
+      found = &l;
+    }
+    return *found;
+  }
+
   void layoutLines(const std::vector<Glyph>& glyphs, double maxWidth,
                    const TextLayoutParams& params) {
     alignment_ = params.alignment;
     double defaultHeight = 1.5 * params.defaultFont.pointSize;
     Line current;
-    auto finish = [&] {
+    size_t lineStart = 0;
+    // Ends the current line; the next starts at UTF-16 index `next`.
+    auto finish = [&](size_t next) {
+      current.start = lineStart;
+      current.end = current.glyphs.empty()
+                        ? lineStart
+                        : current.glyphs.back().index + (current.glyphs.back().c > 0xFFFF ? 2 : 1);
+      lineStart = next;
       double w = 0, used = 0;
       for (const Glyph& g : current.glyphs) {
         used += g.width;
@@ -118,7 +186,7 @@ class FixedTextLayout final : public TextLayout {
     while (i < glyphs.size()) {
       const Glyph& g = glyphs[i];
       if (g.c == U'\n') {
-        finish();
+        finish(g.index + 1);
         ++i;
         continue;
       }
@@ -142,7 +210,7 @@ class FixedTextLayout final : public TextLayout {
           // A word wider than the line breaks between its characters.
           for (size_t k = i; k < j; ++k) {
             if (lineWidth() + glyphs[k].width > maxWidth + 1e-9 && !current.glyphs.empty())
-              finish();
+              finish(glyphs[k].index);
             current.glyphs.push_back(glyphs[k]);
           }
         } else {
@@ -150,17 +218,18 @@ class FixedTextLayout final : public TextLayout {
         }
         i = j;
       } else {
-        finish();
+        finish(g.index);
       }
     }
     if (!current.glyphs.empty() || lines_.empty() || (!glyphs.empty() && glyphs.back().c == U'\n'))
-      finish();
+      finish(lineStart);
   }
 
   std::vector<Line> lines_;
   double width_ = 0;
   double height_ = 0;
   double spacing_ = 0;
+  double defaultHeight_ = 0;
   TextAlignment alignment_ = TextAlignment::Left;
 };
 

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <tuple>
 
+#include "kit/foundation/Strings.h"
+
 namespace kit {
 
 namespace {
@@ -53,7 +55,8 @@ class PangoTextLayout final : public TextLayout {
   PangoTextLayout(const AttributedString& text, const TextLayoutParams& params) {
     std::lock_guard lock(pangoMutex());
     layout_ = pango_layout_new(sharedContext());
-    const std::string& s = text.string();
+    text_ = text.string();
+    const std::string& s = text_;
     pango_layout_set_text(layout_, s.c_str(), static_cast<int>(s.size()));
 
     PangoFontDescription* fd = describe(params.defaultFont);
@@ -167,6 +170,38 @@ class PangoTextLayout final : public TextLayout {
   Size size() const override { return {width_, height_}; }
   int lineCount() const override { return keptLines_; }
 
+  Rect caretRect(size_t index) const override {
+    std::lock_guard lock(pangoMutex());
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout_, byteIndex(index), &strong, nullptr);
+    return {strong.x / kScale, strong.y / kScale, 0, strong.height / kScale};
+  }
+
+  size_t indexAt(Point point) const override {
+    std::lock_guard lock(pangoMutex());
+    int index = 0;
+    int trailing = 0;
+    pango_layout_xy_to_index(layout_, static_cast<int>(std::lround(point.x * PANGO_SCALE)),
+                             static_cast<int>(std::lround(point.y * PANGO_SCALE)), &index,
+                             &trailing);
+    // `trailing` counts the characters of the grapheme when the point lies on its far half.
+    size_t byte = std::min(static_cast<size_t>(std::max(0, index)), text_.size());
+    for (int i = 0; i < trailing && byte < text_.size(); ++i) {
+      byte = static_cast<size_t>(g_utf8_next_char(text_.c_str() + byte) - text_.c_str());
+    }
+    return utf16Length(std::string_view(text_).substr(0, std::min(byte, text_.size())));
+  }
+
+  Rect characterRect(size_t index) const override {
+    const int byte = byteIndex(index);
+    if (static_cast<size_t>(byte) >= text_.size()) return caretRect(index);
+    std::lock_guard lock(pangoMutex());
+    PangoRectangle r;
+    pango_layout_index_to_pos(layout_, byte, &r);
+    const double x = std::min(r.x, r.x + r.width) / kScale;
+    return {x, r.y / kScale, std::abs(r.width) / kScale, r.height / kScale};
+  }
+
   void draw(cairo_t* cr, Point origin, double width, Color color) const override {
     if (keptLines_ == 0) return;
     std::lock_guard lock(pangoMutex());
@@ -198,6 +233,12 @@ class PangoTextLayout final : public TextLayout {
   }
 
  private:
+  static constexpr double kScale = PANGO_SCALE;
+  int byteIndex(size_t utf16Index) const {
+    return static_cast<int>(utf8OffsetOfUtf16Index(text_, utf16Index));
+  }
+
+  std::string text_;
   PangoLayout* layout_ = nullptr;
   PangoAlignment alignment_ = PANGO_ALIGN_LEFT;
   double width_ = 0;

@@ -1,11 +1,13 @@
 #include "kit/ui/TextField.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Strings.h"
 #include "kit/ui/GraphicsContext.h"
-#include "kit/ui/TextMeasurer.h"
+#include "kit/ui/TextEditing.h"
 
 namespace kit {
 
@@ -17,6 +19,12 @@ std::shared_ptr<TextField> TextField::create(const Rect& frame) {
 
 void TextField::setText(std::string text) {
   text_ = std::move(text);
+  caret_ = utf16Length(text_);
+  setNeedsDisplay();
+}
+
+void TextField::setSelectedRange(Range range) {
+  caret_ = TextEditing::boundaryAtOrBefore(text_, range.location);
   setNeedsDisplay();
 }
 
@@ -76,9 +84,21 @@ bool TextField::resignFirstResponder() {
 }
 
 void TextField::touchesEnded(const TouchSet& touches) {
-  bool inside = !touches.empty() && bounds().contains(touches.front()->locationInView(this));
+  if (touches.empty()) return;
+  const Point at = touches.front()->locationInView(this);
+  const bool inside = bounds().contains(at);
+  const bool wasEditing = editing_;
   Control::touchesEnded(touches);
-  if (inside && isEnabled()) becomeFirstResponder();
+  if (!inside || !isEnabled()) return;
+  // The first tap starts editing; a tap while editing puts the caret where it landed.
+  if (!wasEditing) {
+    becomeFirstResponder();
+    return;
+  }
+  const ShownText shown = shownText();
+  if (shown.placeholder) return;
+  caret_ = textIndex(shown.layout->indexAt({at.x - shown.origin.x, at.y - shown.origin.y}));
+  setNeedsDisplay();
 }
 
 void TextField::replace(Range range, const std::string& replacement) {
@@ -88,6 +108,7 @@ void TextField::replace(Range range, const std::string& replacement) {
   size_t from = utf8OffsetOfUtf16Index(text_, range.location);
   size_t to = utf8OffsetOfUtf16Index(text_, range.end());
   text_ = text_.substr(0, from) + replacement + text_.substr(to);
+  caret_ = std::min(range.location + utf16Length(replacement), utf16Length(text_));
   setNeedsDisplay();
   sendActionsForControlEvents(ControlEventEditingChanged);
   NotificationCenter::defaultCenter().post(TextFieldTextDidChangeNotification, shared_from_this());
@@ -95,16 +116,46 @@ void TextField::replace(Range range, const std::string& replacement) {
 
 void TextField::insertText(const std::string& text) {
   if (!editing_ || text.empty()) return;
-  // The caret stays at the end of the text.
-  replace({utf16Length(text_), 0}, text);
+  replace({caret_, 0}, text);
 }
 
 void TextField::deleteBackward() {
-  if (!editing_ || text_.empty()) return;
-  auto clusters = graphemeClusters(text_);
-  size_t last = utf16Length(clusters.back());
-  size_t length = utf16Length(text_);
-  replace({length - last, last}, "");
+  if (!editing_ || caret_ == 0) return;
+  const size_t from = TextEditing::previousBoundary(text_, caret_);
+  replace({from, caret_ - from}, "");
+}
+
+void TextField::deleteForward() {
+  if (!editing_) return;
+  const size_t to = TextEditing::nextBoundary(text_, caret_);
+  if (to != caret_) replace({caret_, to - caret_}, "");
+}
+
+void TextField::paste() {
+  if (!editing_) return;
+  if (auto text = TextEditing::pastedText()) insertText(*text);
+}
+
+void TextField::moveCaret(CaretMove move) {
+  if (!editing_) return;
+  switch (move) {
+    case CaretMove::Left:
+      caret_ = TextEditing::previousBoundary(text_, caret_);
+      break;
+    case CaretMove::Right:
+      caret_ = TextEditing::nextBoundary(text_, caret_);
+      break;
+    case CaretMove::LineStart:
+      caret_ = 0;
+      break;
+    case CaretMove::LineEnd:
+      caret_ = utf16Length(text_);
+      break;
+    case CaretMove::Up:
+    case CaretMove::Down:
+      return;
+  }
+  setNeedsDisplay();
 }
 
 void TextField::pressReturn() {
@@ -112,6 +163,19 @@ void TextField::pressReturn() {
   auto keep = shared_from_this();
   if (auto d = delegate(); d && !d->textFieldShouldReturn(*this)) return;
   sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
+}
+
+size_t TextField::shownIndex(size_t index) const {
+  if (!secure_) return index;
+  return graphemeClusters(utf16Prefix(text_, index)).size();
+}
+
+size_t TextField::textIndex(size_t shownIndex) const {
+  if (!secure_) return TextEditing::boundaryAtOrBefore(text_, shownIndex);
+  size_t index = 0;
+  const std::vector<std::string> clusters = graphemeClusters(text_);
+  for (size_t i = 0; i < shownIndex && i < clusters.size(); ++i) index += utf16Length(clusters[i]);
+  return index;
 }
 
 std::string TextField::displayedText() const {
@@ -140,33 +204,38 @@ void TextField::draw(GraphicsContext& context, const Rect&) {
     context.setLineWidth(1);
     context.strokeRect(b.insetBy(0.5, 0.5));
   }
-  Rect area = textRectForBounds(b);
-  bool showPlaceholder = text_.empty();
-  std::string shown = showPlaceholder ? placeholder_ : displayedText();
+  const Rect area = textRectForBounds(b);
+  const ShownText shown = shownText();
+  context.saveState();
+  context.clipToRect(area);
+  shown.layout->draw(context.cairo(), shown.origin, shown.layout->size().width,
+                     shown.placeholder ? Color::fromWhite(0.7) : textColor_);
+  if (editing_) {
+    // Centred on the boundary the caret stands at; before the placeholder while it shows.
+    const double x =
+        shown.origin.x + (shown.placeholder ? 0 : shown.layout->caretRect(shownIndex(caret_)).x());
+    const double h = font_.lineHeight();
+    context.setFillColor(Color{0, 122 / 255.0, 1, 1});
+    context.fillRect({std::max(area.x(), x - 1), area.midY() - h / 2, 2, h});
+  }
+  context.restoreState();
+}
+
+TextField::ShownText TextField::shownText() const {
+  const Rect area = textRectForBounds(bounds());
+  const bool placeholder = text_.empty();
   TextLayoutParams params;
   params.defaultFont = font_;
   params.numberOfLines = 1;
   params.maxWidth = area.width();
   params.lineBreakMode = LineBreakMode::Clipping;
-  auto layout = TextMeasurer::current().layout(AttributedString(shown), params);
-  Size s = layout->size();
-  double y = area.y() + (area.height() - s.height) / 2;
+  auto layout = TextMeasurer::current().layout(
+      AttributedString(placeholder ? placeholder_ : displayedText()), params);
+  const Size s = layout->size();
   double x = area.x();
   if (alignment_ == TextAlignment::Center) x += (area.width() - s.width) / 2;
   if (alignment_ == TextAlignment::Right) x += area.width() - s.width;
-  context.saveState();
-  context.clipToRect(area);
-  if (!shown.empty()) {
-    layout->draw(context.cairo(), {x, y}, s.width,
-                 showPlaceholder ? Color::fromWhite(0.7) : textColor_);
-  }
-  if (editing_) {
-    double caretX = showPlaceholder ? x : x + s.width;
-    double h = font_.lineHeight();
-    context.setFillColor(Color{0, 122 / 255.0, 1, 1});
-    context.fillRect({caretX + 1, area.midY() - h / 2, 2, h});
-  }
-  context.restoreState();
+  return {layout, {x, area.y() + (area.height() - s.height) / 2}, placeholder};
 }
 
 void TextField::dumpProperties(Json& entry) const {

@@ -1,15 +1,18 @@
 #pragma once
-// A one-line text input. A tap makes it first responder (the keyboard shows); typed text,
-// deletions and the return key come through insertText / deleteBackward / pressReturn (from
-// the desktop shell's keyboard or a test's touch driver). Each edit is offered to the delegate
-// first with its range in UTF-16 units, as in the original.
+// A one-line text input. A tap makes it first responder (the keyboard shows); a tap while it
+// edits puts the caret at the nearest character boundary. Typed and pasted text, deletions,
+// caret moves and the return key come through its TextInput operations (from the desktop
+// shell's keyboard, the drawn keyboard or a test's touch driver) and act at the caret. Each edit
+// is offered to the delegate first with its range in UTF-16 units.
 
 #include <memory>
 #include <string>
 
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/Control.h"
+#include "kit/ui/TextInput.h"
 #include "kit/ui/TextInputTraits.h"
+#include "kit/ui/TextMeasurer.h"
 
 namespace kit {
 
@@ -36,13 +39,13 @@ class TextFieldDelegate {
 
 enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
 
-class TextField : public Control {
+class TextField : public Control, public TextInput {
  public:
   explicit TextField(const Rect& frame = {});
   static std::shared_ptr<TextField> create(const Rect& frame = {});
 
   const std::string& text() const { return text_; }
-  // A programmatic change: the delegate is not asked.
+  // A programmatic change: the delegate is not asked. The caret goes to the end.
   void setText(std::string text);
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(std::string placeholder);
@@ -56,7 +59,7 @@ class TextField : public Control {
   void setSecureTextEntry(bool secure);
   KeyboardType keyboardType() const { return keyboardType_; }
   void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
-  ReturnKeyType returnKeyType() const { return returnKeyType_; }
+  ReturnKeyType returnKeyType() const override { return returnKeyType_; }
   void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
   TextBorderStyle borderStyle() const { return borderStyle_; }
   void setBorderStyle(TextBorderStyle style);
@@ -65,13 +68,20 @@ class TextField : public Control {
   void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
 
   bool isEditing() const { return editing_; }
+  // The caret: a range of length 0 at a UTF-16 index between characters (selections are not
+  // made). Setting it clamps the location to the text and moves it back to a boundary.
+  Range selectedRange() const { return {caret_, 0}; }
+  void setSelectedRange(Range range);
 
   // --- Typing (while first responder; ignored otherwise) ---
-  void insertText(const std::string& text);
-  // Removes the last character (a whole emoji or other cluster).
-  void deleteBackward();
+  void insertText(const std::string& text) override;
+  void deleteBackward() override;
+  void deleteForward() override;
   // The return key: asks textFieldShouldReturn, then sends editing-did-end-on-exit.
-  void pressReturn();
+  void pressReturn() override;
+  // Left and Right by a character, LineStart and LineEnd to the ends; Up and Down do nothing.
+  void moveCaret(CaretMove move) override;
+  void paste() override;
 
   bool canBecomeFirstResponder() const override { return isEnabled(); }
   bool usesKeyboard() const override { return true; }
@@ -89,6 +99,16 @@ class TextField : public Control {
 
  private:
   void replace(Range range, const std::string& replacement);
+  // The shown text laid out on its line, and where its top-left lies in the bounds.
+  struct ShownText {
+    std::shared_ptr<TextLayout> layout;
+    Point origin;
+    bool placeholder = false;
+  };
+  ShownText shownText() const;
+  // The caret's index in the shown text (one bullet per character when secure) and back.
+  size_t shownIndex(size_t index) const;
+  size_t textIndex(size_t shownIndex) const;
   std::string text_;
   std::string placeholder_;
   Font font_ = Font::systemFont(17);
@@ -100,6 +120,7 @@ class TextField : public Control {
   TextBorderStyle borderStyle_ = TextBorderStyle::None;
   std::weak_ptr<TextFieldDelegate> delegate_;
   bool editing_ = false;
+  size_t caret_ = 0;
 };
 
 using TextFieldPtr = std::shared_ptr<TextField>;

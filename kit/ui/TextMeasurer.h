@@ -44,6 +44,18 @@ class TextLayout {
   // Draws with the top-left of the text at `origin`; `width` is the box that alignment works
   // in. Runs without a colour of their own use `color`.
   virtual void draw(cairo_t* cr, Point origin, double width, Color color) const = 0;
+
+  // Positions in the text as laid out, left-aligned with its top-left at (0, 0); indexes are
+  // UTF-16 units of the text, clamped to it.
+  // The caret before unit `index`: its x, and the top and height of its line (width 0). At a
+  // line that wrapped, the boundary belongs to the next line's start.
+  virtual Rect caretRect(size_t index) const = 0;
+  // The character boundary nearest to `point`: on the line under it (the first or last when
+  // above or below the text), before or after the character under it, whichever is nearer.
+  virtual size_t indexAt(Point point) const = 0;
+  // The box of the character starting at unit `index` (its advance by its line's height); an
+  // empty rectangle at the caret when no character starts there.
+  virtual Rect characterRect(size_t index) const = 0;
 };
 
 class TextMeasurer {

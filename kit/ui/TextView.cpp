@@ -1,14 +1,13 @@
 #include "kit/ui/TextView.h"
 
 #include <algorithm>
-#include <cctype>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Strings.h"
 #include "kit/ui/GraphicsContext.h"
+#include "kit/ui/TextEditing.h"
 #include "kit/ui/TextMeasurer.h"
 
 namespace kit {
@@ -32,6 +31,7 @@ std::shared_ptr<TextView> TextView::create(const Rect& frame) {
 void TextView::setText(std::string text) {
   text_ = std::move(text);
   marked_.reset();
+  caret_ = utf16Length(text_);
   updateContentSize();
   setNeedsDisplay();
   // A delegate that puts in part of a refused edit does it here: the caret stays in view as
@@ -75,9 +75,22 @@ bool TextView::resignFirstResponder() {
   return true;
 }
 
+void TextView::setSelectedRange(Range range) {
+  caret_ = TextEditing::boundaryAtOrBefore(text_, range.location);
+  setNeedsDisplay();
+  if (editing_) scrollToCaret();
+}
+
 void TextView::touchesEnded(const TouchSet& touches) {
-  if (!touches.empty() && bounds().contains(touches.front()->locationInView(this))) {
+  if (touches.empty()) return;
+  const Point at = touches.front()->locationInView(this);
+  if (!bounds().contains(at)) return;
+  // The first tap starts editing; a tap while editing puts the caret where it landed. While an
+  // input method composes, the caret stays with the composition.
+  if (!editing_) {
     becomeFirstResponder();
+  } else if (!marked_) {
+    caretMoved(textLayout()->indexAt({at.x - kInsetX, at.y - kInsetY}));
   }
 }
 
@@ -88,6 +101,7 @@ bool TextView::replace(Range range, const std::string& replacement) {
   size_t from = utf8OffsetOfUtf16Index(text_, range.location);
   size_t to = utf8OffsetOfUtf16Index(text_, range.end());
   text_ = text_.substr(0, from) + replacement + text_.substr(to);
+  caret_ = std::min(range.location + utf16Length(replacement), utf16Length(text_));
   updateContentSize();
   setNeedsDisplay();
   return true;
@@ -102,26 +116,80 @@ void TextView::didChange() {
 void TextView::insertText(const std::string& text) {
   if (!editing_ || text.empty()) return;
   if (marked_) unmarkText();
-  if (replace({utf16Length(text_), 0}, text)) didChange();
+  if (replace({caret_, 0}, text)) didChange();
 }
 
 void TextView::deleteBackward() {
-  if (!editing_ || text_.empty()) return;
+  if (!editing_) return;
   if (marked_) {
     setMarkedText("");
     return;
   }
-  auto clusters = graphemeClusters(text_);
-  size_t last = utf16Length(clusters.back());
-  size_t length = utf16Length(text_);
-  if (replace({length - last, last}, "")) didChange();
+  if (caret_ == 0) return;
+  const size_t from = TextEditing::previousBoundary(text_, caret_);
+  if (replace({from, caret_ - from}, "")) didChange();
 }
 
-void TextView::pressReturn() { insertText("\n"); }
+void TextView::deleteForward() {
+  if (!editing_ || marked_) return;
+  const size_t to = TextEditing::nextBoundary(text_, caret_);
+  if (to == caret_) return;
+  if (replace({caret_, to - caret_}, "")) didChange();
+}
+
+void TextView::pressReturn() {
+  returnKeyChange_ = true;
+  insertText("\n");
+  returnKeyChange_ = false;
+}
+
+void TextView::paste() {
+  if (!editing_ || marked_) return;
+  if (auto text = TextEditing::pastedText()) insertText(*text);
+}
+
+void TextView::moveCaret(CaretMove move) {
+  if (!editing_ || marked_) return;
+  switch (move) {
+    case CaretMove::Left:
+      caretMoved(TextEditing::previousBoundary(text_, caret_));
+      break;
+    case CaretMove::Right:
+      caretMoved(TextEditing::nextBoundary(text_, caret_));
+      break;
+    case CaretMove::LineStart:
+      caretMoved(TextEditing::lineStart(text_, caret_));
+      break;
+    case CaretMove::LineEnd:
+      caretMoved(TextEditing::lineEnd(text_, caret_));
+      break;
+    case CaretMove::Up:
+    case CaretMove::Down: {
+      // To the boundary nearest the same x on the line above or below; from the first line up
+      // goes to the start, from the last line down to the end.
+      const auto layout = textLayout();
+      const Rect at = layout->caretRect(caret_);
+      const bool up = move == CaretMove::Up;
+      const Rect end = layout->caretRect(up ? 0 : utf16Length(text_));
+      if (at.y() == end.y()) {
+        caretMoved(up ? 0 : utf16Length(text_));
+      } else {
+        caretMoved(layout->indexAt({at.x(), up ? at.y() - 1 : at.maxY() + 1}));
+      }
+      break;
+    }
+  }
+}
+
+void TextView::caretMoved(size_t index) {
+  caret_ = TextEditing::boundaryAtOrBefore(text_, index);
+  setNeedsDisplay();
+  scrollToCaret();
+}
 
 void TextView::setMarkedText(const std::string& text) {
   if (!editing_) return;
-  Range range = marked_ ? *marked_ : Range{utf16Length(text_), 0};
+  Range range = marked_ ? *marked_ : Range{caret_, 0};
   if (!replace(range, text)) return;
   if (text.empty()) {
     marked_.reset();
@@ -160,66 +228,17 @@ void TextView::boundsSizeDidChange(Size oldSize) {
   updateContentSize();
 }
 
-namespace {
-
-bool isWordCharacter(const std::string& cluster) {
-  return cluster.size() == 1 && (std::isalnum(static_cast<unsigned char>(cluster[0])) != 0);
+std::shared_ptr<TextLayout> TextView::textLayout() const {
+  return TextMeasurer::current().layout(AttributedString(text_), layoutParams());
 }
-
-// The width of the last line `paragraph` wraps into: the last line starts at the first
-// character whose text so far needs as many lines as the whole, moved back to the start of a
-// word that wrapped whole (not of one too long for a line, which breaks inside).
-double lastLineWidth(const std::string& paragraph, const TextLayoutParams& params) {
-  const TextMeasurer& measurer = TextMeasurer::current();
-  const int lines = measurer.layout(AttributedString(paragraph), params)->lineCount();
-  if (lines <= 1) return measurer.measure(AttributedString(paragraph), params).width;
-  const std::vector<std::string> clusters = graphemeClusters(paragraph);
-  auto prefixLines = [&](size_t count) {
-    std::string prefix;
-    for (size_t i = 0; i < count; ++i) prefix += clusters[i];
-    return measurer.layout(AttributedString(prefix), params)->lineCount();
-  };
-  size_t low = 1, high = clusters.size();
-  while (low < high) {
-    const size_t middle = (low + high) / 2;
-    if (prefixLines(middle) >= lines) {
-      high = middle;
-    } else {
-      low = middle + 1;
-    }
-  }
-  auto tailFrom = [&](size_t from) {
-    std::string tail;
-    for (size_t i = from; i < clusters.size(); ++i) tail += clusters[i];
-    return tail;
-  };
-  size_t start = low - 1;
-  size_t wordStart = start;
-  while (wordStart > 0 && isWordCharacter(clusters[wordStart]) &&
-         isWordCharacter(clusters[wordStart - 1]))
-    --wordStart;
-  // A word that wrapped whole starts the last line, which then holds it and what follows.
-  if (wordStart != start &&
-      measurer.layout(AttributedString(tailFrom(wordStart)), params)->lineCount() <= 1) {
-    start = wordStart;
-  }
-  return measurer.measure(AttributedString(tailFrom(start)), params).width;
-}
-
-}  // namespace
 
 Rect TextView::caretRect() const {
-  // After the text: on the last line, after its last character.
   const TextLayoutParams params = layoutParams();
-  const double h = font_.lineHeight();
-  double height = 0;
-  if (!text_.empty())
-    height = TextMeasurer::current().measure(AttributedString(text_), params).height;
-  const size_t nl = text_.rfind('\n');
-  const std::string lastParagraph = nl == std::string::npos ? text_ : text_.substr(nl + 1);
-  const double lastWidth = lastParagraph.empty() ? 0 : lastLineWidth(lastParagraph, params);
-  return {kInsetX + std::min(lastWidth, params.maxWidth) + 1, kInsetY + std::max(0.0, height - h),
-          2, h};
+  const Rect at = textLayout()->caretRect(caret_);
+  // Blanks at the end of a line that wrapped hang past its width; the caret stays inside.
+  const double x = std::min(at.x(), params.maxWidth);
+  const double height = at.height() > 0 ? at.height() : font_.lineHeight();
+  return {kInsetX + x - 1, kInsetY + at.y(), 2, height};
 }
 
 void TextView::scrollToCaret() {

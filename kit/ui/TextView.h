@@ -1,9 +1,11 @@
 #pragma once
 // A multi-line text input. Like TextField it takes typed text while first responder and offers
 // each edit to its delegate first (UTF-16 ranges); textViewDidChange follows member edits only,
-// never programmatic setText. An input method's composition shows as marked text until it is
-// committed or cancelled. Like the original it is a scroll view: its content is the text, a
-// finger drags it, and while the member types the caret is scrolled into view.
+// never programmatic setText. Typing, deleting, compositions and paste act at the caret, which a
+// tap on the view while it edits puts at the nearest character boundary and the caret keys move;
+// setting the text puts it at the end. An input method's composition shows as marked text until
+// it is committed or cancelled. It is a scroll view: its content is the text, a finger drags it,
+// and while the member types or moves the caret the caret is scrolled into view.
 
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/TextInput.h"
 #include "kit/ui/TextInputTraits.h"
 #include "kit/ui/TextMeasurer.h"
 
@@ -37,7 +40,7 @@ class TextViewDelegate {
   virtual void textViewDidChange(TextView& /*view*/) {}
 };
 
-class TextView : public ScrollView {
+class TextView : public ScrollView, public TextInput {
  public:
   explicit TextView(const Rect& frame = {});
   static std::shared_ptr<TextView> create(const Rect& frame = {});
@@ -49,7 +52,7 @@ class TextView : public ScrollView {
   void setFont(const Font& font);
   Color textColor() const { return textColor_; }
   void setTextColor(Color color);
-  ReturnKeyType returnKeyType() const { return returnKeyType_; }
+  ReturnKeyType returnKeyType() const override { return returnKeyType_; }
   void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
   KeyboardType keyboardType() const { return keyboardType_; }
   void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
@@ -59,14 +62,25 @@ class TextView : public ScrollView {
   std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
-  // Where the caret stands after the text, in content coordinates.
+  // The caret (selections are not made): a range of length 0 at a UTF-16 index between
+  // characters. Setting it clamps the location to the text and moves it back to a boundary.
+  Range selectedRange() const { return {caret_, 0}; }
+  void setSelectedRange(Range range);
+  // The caret as drawn, in content coordinates: 2 points wide, centred on the boundary, as high
+  // as its line.
   Rect caretRect() const;
 
   // --- Typing (while first responder) ---
-  void insertText(const std::string& text);
-  void deleteBackward();
+  void insertText(const std::string& text) override;
+  void deleteBackward() override;
+  void deleteForward() override;
   // The return key inserts a line break (the delegate may refuse it and act instead).
-  void pressReturn();
+  void pressReturn() override;
+  // True while the change offered to the delegate is the return key's line break; a line break
+  // typed or pasted as text is not one.
+  bool isReturnKeyChange() const { return returnKeyChange_; }
+  void moveCaret(CaretMove move) override;
+  void paste() override;
   // An input method's composition: replaces the current marked text (or inserts at the end).
   void setMarkedText(const std::string& text);
   // Commits the marked text as typed.
@@ -88,6 +102,8 @@ class TextView : public ScrollView {
 
  private:
   TextLayoutParams layoutParams() const;
+  std::shared_ptr<TextLayout> textLayout() const;
+  void caretMoved(size_t index);
   bool replace(Range range, const std::string& replacement);
   void didChange();
   // The content is as tall as the text and its margins, never less than the view.
@@ -101,6 +117,8 @@ class TextView : public ScrollView {
   bool editable_ = true;
   bool editing_ = false;
   std::optional<Range> marked_;
+  size_t caret_ = 0;
+  bool returnKeyChange_ = false;
   std::weak_ptr<TextViewDelegate> delegate_;
 };
 

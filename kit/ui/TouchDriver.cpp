@@ -6,8 +6,7 @@
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Strings.h"
-#include "kit/ui/TextField.h"
-#include "kit/ui/TextView.h"
+#include "kit/ui/TextInput.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 
@@ -127,28 +126,20 @@ void TouchDriver::pinch(const View& view, double scale, double duration) {
 
 bool TouchDriver::typeText(const std::string& text) {
   for (const std::string& character : graphemeClusters(text)) {
-    auto responder = window_.firstResponder();
-    if (auto field = std::dynamic_pointer_cast<TextField>(responder)) {
-      field->insertText(character);
-    } else if (auto textView = std::dynamic_pointer_cast<TextView>(responder)) {
-      textView->insertText(character);
-    } else {
-      return false;
-    }
+    const auto responder = window_.firstResponder();
+    TextInput* input = TextInput::of(responder.get());
+    if (!input) return false;
+    input->insertText(character);
     wait(kFrame);
   }
   return true;
 }
 
 bool TouchDriver::pressReturn() {
-  auto responder = window_.firstResponder();
-  if (auto field = std::dynamic_pointer_cast<TextField>(responder)) {
-    field->pressReturn();
-  } else if (auto textView = std::dynamic_pointer_cast<TextView>(responder)) {
-    textView->pressReturn();
-  } else {
-    return false;
-  }
+  const auto responder = window_.firstResponder();
+  TextInput* input = TextInput::of(responder.get());
+  if (!input) return false;
+  input->pressReturn();
   wait(0);
   return true;
 }

@@ -11,6 +11,8 @@
 #include "kit/foundation/Weakly.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/OnScreenKeyboard.h"
+#include "kit/ui/TextInput.h"
 #include "kit/ui/ViewController.h"
 
 namespace kit {
@@ -116,7 +118,32 @@ void Window::sendTouches(TouchPhase phase, const std::vector<TouchInput>& touche
   if (!dispatcher_) dispatcher_ = std::make_shared<TouchDispatcher>(*this);
   // Layout first so the touch lands on what would be on screen.
   layoutPass();
-  dispatcher_->dispatch(phase, touches, std::nan(""));
+  std::vector<TouchInput> toViews;
+  for (const TouchInput& touch : touches) {
+    if (!keyboardTakes(phase, touch)) toViews.push_back(touch);
+  }
+  if (!toViews.empty()) dispatcher_->dispatch(phase, toViews, std::nan(""));
+}
+
+bool Window::keyboardTakes(TouchPhase phase, const TouchInput& touch) {
+  if (phase == TouchPhase::Began) {
+    if (!keyboardVisible_ || !keyboardFrame().contains(touch.location)) return false;
+    if (dispatcher_->activeTouches().count(touch.identifier) != 0) return false;
+    keyboardTouches_.insert(touch.identifier);
+    return true;
+  }
+  if (keyboardTouches_.count(touch.identifier) == 0) return false;
+  if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+    keyboardTouches_.erase(touch.identifier);
+    const auto responder = firstResponder();
+    TextInput* input = TextInput::of(responder.get());
+    if (phase == TouchPhase::Ended && keyboardVisible_ && input) {
+      if (auto key = OnScreenKeyboard::keyAt(keyboardFrame(), touch.location)) {
+        OnScreenKeyboard::press(*key, *input);
+      }
+    }
+  }
+  return true;
 }
 
 Rect Window::keyboardFrame() const {
@@ -126,6 +153,8 @@ Rect Window::keyboardFrame() const {
 
 void Window::setFirstResponder(const std::shared_ptr<View>& responder) {
   firstResponder_ = responder;
+  // The keyboard's return key shows the new responder's kind of return.
+  if (keyboardVisible_) damage_.addRect(keyboardFrame());
   bool wants = responder && responder->usesKeyboard();
   if (wants && !keyboardVisible_) {
     postKeyboard(true);

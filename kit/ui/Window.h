@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "kit/ui/Screen.h"
@@ -49,6 +50,8 @@ class Window : public View {
   void setRootViewController(std::shared_ptr<ViewController> controller);
 
   // --- Touches (window coordinates) ---
+  // A touch that starts on the shown keyboard belongs to the keyboard (OnScreenKeyboard) for
+  // its whole life; every other one goes to the views.
   void sendTouch(TouchPhase phase, Point location, int touchId = 0);
   void sendTouches(TouchPhase phase, const std::vector<TouchInput>& touches);
   TouchDispatcher& touchDispatcher() { return *dispatcher_; }
@@ -85,11 +88,15 @@ class Window : public View {
   friend class View;
   void setFirstResponder(const std::shared_ptr<View>& responder);
   void postKeyboard(bool show);
+  // Whether the keyboard takes this touch (see sendTouch); a key it was lifted on is pressed.
+  bool keyboardTakes(TouchPhase phase, const TouchInput& touch);
 
   std::shared_ptr<ViewController> rootViewController_;
   std::shared_ptr<TouchDispatcher> dispatcher_;
   std::weak_ptr<View> firstResponder_;
   bool keyboardVisible_ = false;
+  // The touches that started on the keyboard and are still down.
+  std::set<int> keyboardTouches_;
   bool visible_ = false;
   bool layoutQueued_ = false;
   // Set when a view asks for layout, cleared by a pass.

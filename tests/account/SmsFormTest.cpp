@@ -448,6 +448,13 @@ TEST_F(SmsFormTest, TheFormMovesTheEditedFieldAboveTheKeyboard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.placeholder);
+    // A field under the keyboard cannot be touched (the keyboard takes the touch): the member
+    // closes the keyboard first, and the form goes back.
+    const kit::Point center = kit::testing::TouchDriver::centerOf(*field(c.placeholder));
+    if (window->isKeyboardVisible() && window->keyboardFrame().contains(center)) {
+      window->endEditing(true);
+      EXPECT_EQ(scroll->contentOffset(), (kit::Point{0, 0}));
+    }
     tap(field(c.placeholder));
     EXPECT_EQ(scroll->contentOffset(), (kit::Point{0, c.offset}));
   }

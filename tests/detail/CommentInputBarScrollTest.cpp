@@ -58,7 +58,7 @@ TEST(CommentInputBarScrollTest, TypingPastTheSecondLineKeepsTheCaretInView) {
     if (!pango) {
       // 75 characters 14 points wide, 16 to a 235-point line: the caret stands after the 11 of
       // the last line, not at its right edge.
-      EXPECT_NEAR(text->caretRect().minX(), 5 + 11 * 14 + 1, 1e-6);
+      EXPECT_NEAR(text->caretRect().midX(), 5 + 11 * 14, 1e-6);
     }
 
     // A finger drags it back to the first line, and the next letter brings the caret back.

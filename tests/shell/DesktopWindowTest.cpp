@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "ShellWindowFixture.h"
+#include "DesktopWindowFixture.h"
 #include "cells/GlimBrowserImageView.h"
 #include "kit/render/Renderer.h"
 #include "kit/testing/TouchDriver.h"
@@ -21,58 +21,13 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/TextMeasurer.h"
 #include "shell/FrameScaler.h"
 
 namespace mirthly::shell {
 namespace {
 
-class DesktopWindowTest : public ShellWindowFixture {
- protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(desktop.open(&error)) << error;
-  }
-
-  void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
-
-  void mouse(Uint32 type, kit::Point point) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    const SDL_Point pixel = desktop.windowPixelOf(point);
-    e.button.x = pixel.x;
-    e.button.y = pixel.y;
-    push(e);
-  }
-
-  void click(kit::Point point) {
-    mouse(SDL_MOUSEBUTTONDOWN, point);
-    desktop.turn(0);
-    home.advance(0.05);
-    mouse(SDL_MOUSEBUTTONUP, point);
-    desktop.turn(0);
-    home.advance(0);
-  }
-
-  void text(const char* typed) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, typed, sizeof(e.text.text));
-    push(e);
-    desktop.turn(0);
-  }
-
-  void key(SDL_Keycode code) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = code;
-    push(e);
-    desktop.turn(0);
-  }
-
-  DesktopWindow desktop;
-};
+using DesktopWindowTest = DesktopWindowFixture;
 
 TEST_F(DesktopWindowTest, DrawsOnlyWhatChangedAtMostOnceADisplayRefresh) {
   desktop.turn(0);
@@ -493,6 +448,44 @@ TEST_F(DesktopWindowTest, TypingGoesToTheFirstResponder) {
   field->resignFirstResponder();
   desktop.turn(0);
   EXPECT_EQ(SDL_IsTextInputActive(), SDL_FALSE);
+}
+
+// Typing "typed", Backspace twice, Left, "X", a click between "t" and "y", then "Z"; then the
+// other caret keys, Delete, and both ways to paste the desktop's clipboard.
+TEST_F(DesktopWindowTest, TheCaretKeysAClickAndPasteActAtTheCaret) {
+  click(kit::testing::TouchDriver::centerOf(*field));
+  ASSERT_TRUE(field->isFirstResponder());
+  text("typed");
+  key(SDLK_BACKSPACE);
+  key(SDLK_BACKSPACE);
+  key(SDLK_LEFT);
+  text("X");
+  EXPECT_EQ(field->text(), "tyXp");
+  kit::TextLayoutParams params;
+  params.defaultFont = field->font();
+  const double afterT =
+      kit::TextMeasurer::current().measure(kit::AttributedString("t"), params).width;
+  click({field->frame().x() + afterT + 1, field->frame().midY()});
+  text("Z");
+  EXPECT_EQ(field->text(), "tZyXp");
+  key(SDLK_HOME);
+  key(SDLK_DELETE);
+  key(SDLK_RIGHT);
+  EXPECT_EQ(field->text(), "ZyXp");
+  EXPECT_EQ(field->selectedRange().location, 1u);
+
+  // The desktop's clipboard as it is at the key, whether or not its change was announced.
+  SDL_SetClipboardText("粘");
+  key(SDLK_v, KMOD_CTRL);
+  EXPECT_EQ(field->text(), "Z粘yXp");
+  key(SDLK_END);
+  SDL_SetClipboardText("贴");
+  key(SDLK_INSERT, KMOD_SHIFT);
+  EXPECT_EQ(field->text(), "Z粘yXp贴");
+  // Without the modifier neither key pastes.
+  key(SDLK_v);
+  key(SDLK_INSERT);
+  EXPECT_EQ(field->text(), "Z粘yXp贴");
 }
 
 TEST_F(DesktopWindowTest, TheClipboardAndThePasteboardFollowEachOther) {

@@ -157,13 +157,13 @@ TEST_F(TextInputTest, TheTextViewCaretStandsAfterTheLastCharacterAndStaysInView)
     const char* name;
     std::string text;
     bool typed;     // typed, else set from outside
-    double caretX;  // the inset 5, the last line's letters, 1
+    double caretX;  // the inset 5 and the last line's letters: where the caret is centred
   };
   const Case cases[] = {
-      {"one long word broken inside, typed", std::string(45, 'a'), true, 5 + 5 * 5 + 1},
-      {"one long word broken inside, set", std::string(45, 'a'), false, 5 + 5 * 5 + 1},
-      {"a word that wrapped whole", "abc " + std::string(18, 'b'), true, 5 + 18 * 5 + 1},
-      {"short", "abc", false, 5 + 3 * 5 + 1},
+      {"one long word broken inside, typed", std::string(45, 'a'), true, 5 + 5 * 5},
+      {"one long word broken inside, set", std::string(45, 'a'), false, 5 + 5 * 5},
+      {"a word that wrapped whole", "abc " + std::string(18, 'b'), true, 5 + 18 * 5},
+      {"short", "abc", false, 5 + 3 * 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,7 +176,7 @@ TEST_F(TextInputTest, TheTextViewCaretStandsAfterTheLastCharacterAndStaysInView)
     } else {
       tv->setText(c.text);
     }
-    EXPECT_DOUBLE_EQ(tv->caretRect().minX(), c.caretX);
+    EXPECT_DOUBLE_EQ(tv->caretRect().midX(), c.caretX);
     const Rect caret = tv->caretRect();
     EXPECT_GE(caret.minY(), tv->bounds().minY() - 1e-6);
     EXPECT_LE(caret.maxY(), tv->bounds().maxY() + 1e-6);
