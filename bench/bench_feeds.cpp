@@ -1,6 +1,7 @@
 // The lists: a cold start of the app against the demo server started in this process, up to the
 // first frame that shows recommend rows; and one page merged into a long video list, with the
 // table's reload and the row-height queries that follow it.
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "common/MirthlyManager.h"
 #include "common/ScreenRegistry.h"
 #include "common/TableViewPullRefresh.h"
+#include "feeds/FeedList.h"
 #include "feeds/VideoViewController.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/render/Renderer.h"
@@ -191,8 +193,9 @@ void BM_ColdStartToFirstRowsOfALongList(benchmark::State& state) {
   state.counters["answer_MB"] = static_cast<double>(body.size()) / 1e6;
   for (auto _ : state) {
     const auto records = launchToFirstRows(state, server, 20000);
-    if (records != static_cast<size_t>(state.range(0)))
-      state.SkipWithError("the long list did not arrive whole");
+    // A list holds at most its budget of records; the rest of the answer is let go.
+    if (records != std::min(static_cast<size_t>(state.range(0)), mirthly::FeedList::kMaxRecords))
+      state.SkipWithError("the long list did not arrive as far as it fits");
   }
   server.stop();
 }

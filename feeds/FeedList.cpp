@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace mirthly {
 
 FeedList::FeedList(std::string idKey, bool keepsIdTypes)
@@ -45,9 +48,25 @@ void FeedList::add(kit::Record record, bool atTop, bool recordIdTypes) {
   }
 }
 
+void FeedList::trim() {
+  if (records_.size() > kMaxRecords) {
+    records_.resize(kMaxRecords);
+    heldIds_.clear();
+    for (const kit::Record& record : records_) heldIds_.insert(identity(*record));
+  }
+  if (idArray_.size() > kMaxRecords) {
+    const auto extra = static_cast<std::ptrdiff_t>(idArray_.size() - kMaxRecords);
+    idArray_.erase(idArray_.begin(), idArray_.begin() + extra);
+    typeArray_.erase(
+        typeArray_.begin(),
+        typeArray_.begin() + std::min(extra, static_cast<std::ptrdiff_t>(typeArray_.size())));
+  }
+}
+
 int FeedList::firstLoad(const kit::Json& list) {
   int added = 0;
   for (const kit::Json& item : list) {
+    if (full()) break;
     kit::Record record = convert(item);
     if (!record) continue;
     add(std::move(record), false, keepsIdTypes_);
@@ -59,22 +78,27 @@ int FeedList::firstLoad(const kit::Json& list) {
 int FeedList::merge(const kit::Json& list, bool atTop) {
   int added = 0;
   for (const kit::Json& item : list) {
+    // At the top, newer records push the oldest out; at the end, the list stops when full.
+    if (atTop ? added >= static_cast<int>(kMaxRecords) : full()) break;
     kit::Record record = convert(item);
     if (!record || holds(identity(*record))) continue;
     add(std::move(record), atTop, keepsIdTypes_);
     ++added;
   }
+  trim();
   return added;
 }
 
 int FeedList::appendPage(const kit::Json& list, bool recordIdTypes) {
   int added = 0;
   for (const kit::Json& item : list) {
+    if (full()) break;
     kit::Record record = convert(item);
     if (!record || holds(identity(*record))) continue;
     add(std::move(record), false, recordIdTypes);
     ++added;
   }
+  trim();
   return added;
 }
 

@@ -5,6 +5,11 @@
 // screen's id key (a number, or the leading digits of a text; anything else is 0).
 //
 // The held ids are also kept in a set, so merging a page costs the page's size, not the list's.
+//
+// A list holds at most kMaxRecords records (a long answer or a long scroll stops there): its
+// records, its list cache file and the ids its pages send back stay bounded whatever the server
+// sends. A first load or a page takes the records that fit, in order; a refresh at the top puts
+// its new records there and lets go of the oldest at the end.
 
 #include <string>
 #include <unordered_set>
@@ -16,6 +21,9 @@ namespace mirthly {
 
 class FeedList {
  public:
+  // About 500 pages of scrolling; a record with its row is a few kilobytes.
+  static constexpr size_t kMaxRecords = 5000;
+
   FeedList(std::string idKey, bool keepsIdTypes);
 
   const std::vector<kit::Record>& records() const { return records_; }
@@ -53,6 +61,9 @@ class FeedList {
 
  private:
   void add(kit::Record record, bool atTop, bool recordIdType);
+  bool full() const { return records_.size() >= kMaxRecords; }
+  // Lets go of the records past the bound at the end, and of the oldest recorded ids past it.
+  void trim();
   void recordIdType(const kit::Json& record);
 
   std::string idKey_;

@@ -169,6 +169,58 @@ TEST_F(FeedLoaderTest, TheRecommendListPagesByExcludedIdsAndTheTagPageByItsTag) 
   EXPECT_EQ(ids(), (Ids{4, 5, 6}));
 }
 
+// Ids from `first` on, `count` of them.
+Ids run(int first, int count) {
+  Ids out(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) out[static_cast<size_t>(i)] = first + i;
+  return out;
+}
+
+// However many records the answers bring, a list, its cache file and the ids its pages send back
+// hold at most the list's budget: a refresh at the top keeps the newest, a page past it adds none.
+TEST_F(FeedLoaderTest, AListHoldsAtMostItsBudgetOfRecordsWhateverTheAnswersBring) {
+  const int most = static_cast<int>(FeedList::kMaxRecords);
+  make(FeedKind::Recommend);
+  refreshWith(run(1, most + 1000));
+  ASSERT_EQ(refreshes.size(), 1u);
+  EXPECT_EQ(refreshes[0].newItems, most);
+  EXPECT_EQ(ids(), run(1, most));
+  EXPECT_EQ(kit::plist::readFromFile(getCachePath("recommend", ".txt"))->size(),
+            FeedList::kMaxRecords);
+
+  // Newer records at the top push the oldest out of the end.
+  refreshWith(run(100001, 10));
+  ASSERT_EQ(refreshes.size(), 2u);
+  EXPECT_EQ(refreshes[1].newItems, 10);
+  ASSERT_EQ(loader->list().size(), FeedList::kMaxRecords);
+  EXPECT_EQ(ids().front(), 100010);
+  EXPECT_EQ(ids().back(), most - 10);
+  EXPECT_FALSE(loader->list().holds(most)) << "what went is no longer held";
+  EXPECT_TRUE(loader->list().holds(most - 10));
+
+  // A page of a full list adds nothing, and asks with a bounded list of the ids it holds.
+  net.clearRequests();
+  net.respondOnce("POST", "/home", body(answer(records(kind_, run(200001, 10))).dump()));
+  loader->loadMoreData();
+  home.advance(0);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].added, 0);
+  EXPECT_EQ(loader->list().size(), FeedList::kMaxRecords);
+  EXPECT_LE(loader->list().idArray().size(), FeedList::kMaxRecords);
+  auto sent = net.lastRequest("/home");
+  ASSERT_TRUE(sent);
+  EXPECT_LT(sent->formValue("notinids").value_or("").size(), FeedList::kMaxRecords * 16);
+
+  // A list paged at its end (the tag page) stops when full.
+  make(FeedKind::Tag);
+  refreshWith(run(1, most - 5));
+  net.respondOnce("POST", "/Tag", body(answer(records(kind_, run(300001, 10))).dump()));
+  loader->loadMoreData();
+  home.advance(0);
+  EXPECT_EQ(loader->list().size(), FeedList::kMaxRecords);
+  EXPECT_EQ(ids().back(), 300005);
+}
+
 TEST_F(FeedLoaderTest, TheStoredCountIsTakenOnceUnlessAnAnswerSinceChangedIt) {
   make(FeedKind::Video);
   net.respondOnce("POST", "/Info/GetUpdateCount",
