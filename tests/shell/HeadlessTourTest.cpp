@@ -155,25 +155,7 @@ TEST_F(HeadlessTourTest, WaitForLetsTheAppRunUntilTheTextShows) {
   EXPECT_LT(kit::RunLoop::main().now() - start, 3);
 }
 
-TEST_F(HeadlessTourTest, WaitForFailsTheTourWhenTheTextNeverShowsInTime) {
-  kit::DelayedCall later(1, [this] { title->setText("已到"); });
-  title->setText("标题");
-  struct Case {
-    const char* script;
-    const char* error;
-  };
-  const Case cases[] = {
-      // Shown only after its bound.
-      {"wait-for 已到 0.5\nsnap never", "line 1: \"已到\" did not show within 0.5 seconds"},
-      // Never shown at all.
-      {"wait 0\nwait-for 没有这个 0.05", "line 2: \"没有这个\" did not show within 0.05 seconds"},
-  };
-  for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(runScript(c.script, &error)) << c.script;
-    EXPECT_EQ(error, c.error);
-  }
-  EXPECT_FALSE(kit::files::exists(out / "never.png"));
+TEST_F(HeadlessTourTest, WaitForSeesOnlyTextInSight) {
   // A hidden view, or one beside the window, does not show its text.
   std::string error;
   title->setHidden(true);
@@ -187,6 +169,8 @@ TEST_F(HeadlessTourTest, WaitForFailsTheTourWhenTheTextNeverShowsInTime) {
 }
 
 TEST_F(HeadlessTourTest, StopsAtTheFirstStepThatCannotBeDone) {
+  // A text that shows a second from now, after the bound of the step that waits for it.
+  kit::DelayedCall later(1, [this] { title->setText("已到"); });
   struct Case {
     const char* script;
     const char* error;
@@ -196,12 +180,15 @@ TEST_F(HeadlessTourTest, StopsAtTheFirstStepThatCannotBeDone) {
       {"type abc", "line 1: nothing takes typing now"},
       {"return", "line 1: nothing takes typing now"},
       {"back", "line 1: there is no screen to go back from"},
+      {"wait-for 已到 0.5\nsnap never", "line 1: \"已到\" did not show within 0.5 seconds"},
+      {"wait 0\nwait-for 没有这个 0.05", "line 2: \"没有这个\" did not show within 0.05 seconds"},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(runScript(c.script, &error)) << c.script;
     EXPECT_EQ(error, c.error);
   }
+  EXPECT_FALSE(kit::files::exists(out / "never.png"));
 }
 
 TEST_F(HeadlessTourTest, TapFindsOnlyTextAMemberCouldTouch) {
