@@ -310,6 +310,9 @@ struct WindowDamage::Scroll {
   Point delta;
   // Where what lies over it showed at the last frame, inside `visible`.
   std::vector<Rect> over;
+  // Strips at its edges under views across its width, left out of the move; those the list
+  // shows through are painted again.
+  std::vector<Rect> repaint;
 };
 
 namespace {
@@ -347,18 +350,18 @@ bool paintsItsBoxAlone(const View& view, const Layer::Presentation& p, double t)
 
 }  // namespace
 
-// The window's part that `view` paints opaque by its own background at `t` (empty when none or
-// when it is faded, transformed or rounded).
-Rect WindowDamage::opaqueBox(const View& view, double t) const {
+// Where `view` shows in the window at `t` (empty when not drawn, transformed or rotated), and
+// whether it paints all of it opaque by its own background.
+Rect WindowDamage::boxOf(const View& view, double t, bool& opaque) const {
   const Layer& layer = *view.layer();
   const Layer::Presentation p = layer.presentation(t);
-  if (view.isHidden() || p.opacity < 1 || p.backgroundColor.alpha < 1 || layer.cornerRadius() > 0 ||
-      layer.mask()) {
-    return {};
-  }
+  opaque = false;
+  if (view.isHidden() || p.opacity <= 0) return {};
   const Placement placement = placementOf(view, t);
   const AffineTransform& m = placement.toWindow;
   if (!placement.shown || m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1) return {};
+  opaque =
+      p.opacity >= 1 && p.backgroundColor.alpha >= 1 && layer.cornerRadius() <= 0 && !layer.mask();
   return m.apply(p.bounds).intersection(placement.clip);
 }
 
@@ -408,9 +411,9 @@ std::vector<WindowDamage::Scroll> WindowDamage::movableScrolls(double t, double 
     for (const Scroll& other : scrolls) overlaps = overlaps || other.visible.intersects(visible);
     if (overlaps) continue;
     // What is painted after it: the later siblings of it and of each ancestor, then the status
-    // bar and the keyboard the window draws over everything. An opaque one across its whole
-    // width at its top or bottom edge hides that strip: the strip's pixels neither move nor
-    // are painted again.
+    // bar and the keyboard the window draws over everything. Views across its whole width at
+    // its top or bottom edge take their strip out of the move: under opaque ones its pixels
+    // neither move nor are painted again; where it shows through, the strip is painted again.
     std::vector<std::shared_ptr<const View>> later;
     std::shared_ptr<const View> child = view;
     for (auto parent = view->superview(); parent; child = parent, parent = parent->superview()) {
@@ -420,20 +423,33 @@ std::vector<WindowDamage::Scroll> WindowDamage::movableScrolls(double t, double 
       for (++it; it != subs.end(); ++it) later.push_back(*it);
     }
     Rect moved = visible;
-    for (const auto& over : later) {
-      const Rect hides = opaqueBox(*over, t).intersection(moved);
-      if (hides.isEmpty() || hides.minX() > moved.minX() || hides.maxX() < moved.maxX() ||
-          !aligned(hides, scale)) {
-        continue;
-      }
-      if (hides.maxY() >= moved.maxY() && hides.minY() > moved.minY()) {
-        moved = {moved.minX(), moved.minY(), moved.width(), hides.minY() - moved.minY()};
-      } else if (hides.minY() <= moved.minY() && hides.maxY() < moved.maxY()) {
-        moved = {moved.minX(), hides.maxY(), moved.width(), moved.maxY() - hides.maxY()};
+    std::vector<Rect> seeThrough;
+    for (bool cut = true; cut;) {
+      cut = false;
+      for (const auto& over : later) {
+        bool opaque = false;
+        const Rect box = boxOf(*over, t, opaque).intersection(moved);
+        if (box.isEmpty() || box.minX() > moved.minX() || box.maxX() < moved.maxX() ||
+            !aligned(box, scale)) {
+          continue;
+        }
+        Rect strip;
+        if (box.maxY() >= moved.maxY() && box.minY() > moved.minY()) {
+          strip = {moved.minX(), box.minY(), moved.width(), moved.maxY() - box.minY()};
+          moved = {moved.minX(), moved.minY(), moved.width(), box.minY() - moved.minY()};
+        } else if (box.minY() <= moved.minY() && box.maxY() < moved.maxY()) {
+          strip = {moved.minX(), moved.minY(), moved.width(), box.maxY() - moved.minY()};
+          moved = {moved.minX(), box.maxY(), moved.width(), moved.maxY() - box.maxY()};
+        } else {
+          continue;
+        }
+        // The content under a strip that shows through moved: the strip is painted again.
+        if (!opaque) seeThrough.push_back(strip);
+        cut = true;
       }
     }
     if (std::fabs(step.y) >= moved.height()) continue;
-    Scroll scroll{view, moved, step, {}};
+    Scroll scroll{view, moved, step, {}, std::move(seeThrough)};
     for (const auto& over : later) {
       const Rect shown = over->shownExtent_.intersection(moved);
       if (!shown.isEmpty()) scroll.over.push_back(shown);
@@ -549,6 +565,7 @@ std::vector<Rect> WindowDamage::collect(double t, double scale, std::vector<Wind
       added.push_back({moved(over), false});
     }
     for (const Rect& band : uncovered(scroll.visible, scroll.delta)) added.push_back({band, false});
+    for (const Rect& strip : scroll.repaint) added.push_back({strip, false});
     found.insert(found.end(), added.begin(), added.end());
     moves->push_back({scroll.visible, scroll.delta});
   }

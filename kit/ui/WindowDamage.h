@@ -92,7 +92,7 @@ class WindowDamage {
   std::vector<Scroll> movableScrolls(double t, double scale);
   // Measures a marked view's subtree and adds where it showed and shows now to `found`.
   void measure(View& view, double t, std::vector<Damaged>& found);
-  Rect opaqueBox(const View& view, double t) const;
+  Rect boxOf(const View& view, double t, bool& opaque) const;
   // Records where each tracked scroll view is painted at this frame.
   void recordScrollPlacements(double t);
   void markClockAndAnimations(double t);

@@ -158,7 +158,14 @@ TEST_F(DesktopWindowTest, AfterEachScrollStepTheWindowShowsAWholeRepaintAtEither
     list->addSubview(picture);
   }
   first->view()->addSubview(list);
-  auto over = kit::View::create({300, 520, 60, 60});
+  // Across the list's bottom edge, an opaque strip and one it shows through; a box over it.
+  auto notice = kit::View::create({0, 530, 375, 30});
+  notice->setBackgroundColor(kit::Color::fromRGB(250, 250, 210));
+  first->view()->addSubview(notice);
+  auto seeThrough = kit::View::create({0, 560, 375, 44});
+  seeThrough->setBackgroundColor(kit::Color::fromRGB(20, 20, 120, 0.5));
+  first->view()->addSubview(seeThrough);
+  auto over = kit::View::create({300, 480, 60, 60});
   over->setBackgroundColor(kit::Color::fromRGB(255, 110, 39));
   first->view()->addSubview(over);
 
@@ -236,7 +243,7 @@ TEST_F(DesktopWindowTest, AfterEachScrollStepTheWindowShowsAWholeRepaintAtEither
        std::nullopt},
       {"under a view that moves",
        [&] {
-         over->setFrame({280, 400, 60, 60});
+         over->setFrame({280, 380, 60, 60});
          list->setContentOffset({0, 230});
        },
        true},
