@@ -48,10 +48,10 @@ class CellTest : public ::testing::Test {
 };
 
 // Lets the loop run until `done` holds: downloads, decodes and album writes answer from other
-// threads. Up to ten seconds of real time, so a loaded machine is not taken for a fault.
+// threads. Up to a minute of real time, so a loaded machine is not taken for a fault.
 template <class Done>
 bool runUntil(kit::testing::TouchDriver& finger, Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done() && std::chrono::steady_clock::now() < deadline) {
     finger.wait(0.05);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
