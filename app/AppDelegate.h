@@ -117,7 +117,8 @@ class AppDelegate : public kit::ApplicationDelegate,
   void updateCheckFinished(const UpdateManifest& manifest);
   void stopCountdown();
 
-  // Fields of the original, in its order.
+  // The launch: the update check, the splash's enter button, logo and countdown, the window and
+  // the splash ad.
   std::string autoup_;
   std::string updateUrl_;
   std::shared_ptr<kit::Button> enterBtn_;

@@ -46,7 +46,7 @@ class TabboScrollMenuView : public kit::View {
   const std::vector<std::shared_ptr<kit::Label>>& itemViewArray() const { return itemViewArray_; }
   const std::shared_ptr<kit::View>& indicatorView() const { return indicatorView_; }
 
-  // Setters that ignore "no value", as the original ignores nil.
+  // Setters that ignore "no value": an unset colour or font keeps the current one.
   kit::Color viewbackgroudColor() const { return viewbackgroudColor_; }
   void setViewbackgroudColor(std::optional<kit::Color> color);
   const kit::Font& itemfont() const { return itemfont_; }

@@ -45,8 +45,8 @@ std::string getText(const std::string& text) {
 
 namespace {
 
-// The decimal number at the start of `text` (after blanks), as the original's doubleValue reads
-// it; false when there is none.
+// The decimal number at the start of `text` (after blanks): digits with an optional sign, point
+// and exponent, the rest ignored; false when there is none.
 bool leadingNumber(const std::string& text, double& value) {
   size_t i = 0;
   while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;

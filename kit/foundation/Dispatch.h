@@ -1,6 +1,6 @@
 #pragma once
-// Queues in the shape of the original's: the main queue (the main run loop) and a small global
-// pool of background threads.
+// Two kinds of queue: the main queue (the main run loop), for everything that touches views, and a
+// small global pool of background threads for the work that must not hold it up.
 
 #include <functional>
 

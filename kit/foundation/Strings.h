@@ -1,6 +1,6 @@
 #pragma once
-// Text helpers that count and cut as the original toolkit does: lengths and indexes are UTF-16
-// code units, but no cut ever splits a surrogate pair or a grapheme cluster (an emoji keeps its
+// Text helpers: lengths and indexes count UTF-16 code units (as the text views and their
+// delegates do), but no cut ever splits a surrogate pair or a grapheme cluster (an emoji keeps its
 // skin tone, a letter its accent). All take and return UTF-8.
 
 #include <optional>

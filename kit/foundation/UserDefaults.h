@@ -7,8 +7,8 @@
 // Beside the file the settings keep 64 KiB of room (FILE.reserve, made after the first save that
 // finds room for it) for the saves that must land on a full disk: see Batch.
 //
-// As in the original, setting a JSON null removes the key. Nothing is ever read from the
-// bundle's Info values. A file that cannot be read or parsed is treated as empty.
+// Setting a JSON null removes the key. Nothing is ever read from the bundle's Info values. A file
+// that cannot be read or parsed is treated as empty.
 
 #include <filesystem>
 #include <mutex>

@@ -30,7 +30,7 @@ Record mutableCopy(const Record& record);
 const Json* lookup(const Json& object, std::string_view key);
 const Json* lookup(const Record& record, std::string_view key);
 
-// Numeric readings with the original toolkit's rules: numbers convert (reals truncate toward
+// Numeric readings, lenient as the server's records need: numbers convert (reals truncate toward
 // zero for the integer forms), text reads its leading number after leading blanks ("7abc" → 7,
 // " 12" → 12, "abc" → 0), true → 1, false → 0, null / missing / arrays / objects → 0.
 int intValue(const Json* value);

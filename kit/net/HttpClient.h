@@ -39,7 +39,7 @@ namespace kit {
 class HttpClient {
  public:
   // Seconds of inactivity after which a request fails with URLError::TimedOut, unless
-  // setTimeoutInterval() says otherwise. The same as the original toolkit's request default.
+  // setTimeoutInterval() says otherwise: a minute, long enough for a slow mobile network.
   static constexpr double kDefaultTimeoutInterval = 60.0;
   // The deepest nesting of arrays and objects an answer may have. Records are copied, written and
   // drawn by recursive code, so an answer nested deeper (a few hundred kilobytes suffice for

@@ -1,6 +1,6 @@
 #pragma once
-// A failed HTTP exchange. Codes keep the values the app compares against (the URL-loading error
-// domain of the original toolkit), so screens can test `error.code == URLError::TimedOut`.
+// A failed HTTP exchange. Codes are fixed values of the URL-loading error domain (negative
+// numbers, one per cause), so screens can test `error.code == URLError::TimedOut`.
 
 #include <string>
 
@@ -26,8 +26,7 @@ struct URLError {
   };
 };
 
-// The JSON reader's own code for a body that does not parse (the property-list/JSON reading
-// domain of the original toolkit).
+// The JSON reader's own code for a body that does not parse, apart from the URL-loading codes.
 inline constexpr int kJsonReadingErrorCode = 3840;
 
 struct HttpError {

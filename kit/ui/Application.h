@@ -17,8 +17,8 @@ namespace kit {
 class Application;
 class Window;
 
-// Every operation is optional; the defaults do what the original does for a delegate that does
-// not implement it.
+// Every operation is optional; a default does what the application does when no delegate asks
+// otherwise.
 class ApplicationDelegate {
  public:
   virtual ~ApplicationDelegate() = default;

@@ -1,6 +1,6 @@
 #pragma once
 // Text with attributes (font, colour, paragraph style) over ranges counted in UTF-16 units, as
-// the original counts them.
+// every text length and index of the kit counts them.
 
 #include <optional>
 #include <string>

@@ -166,7 +166,7 @@ Size Button::titleSize() const {
 namespace {
 
 // The rectangles of image and title side by side, centred in `content`; insets move each one
-// by half their difference, as the original does with centred content.
+// by half their difference, as the pair stays centred in what the insets leave.
 struct Placement {
   Rect image;
   Rect title;

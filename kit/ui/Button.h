@@ -1,11 +1,11 @@
 #pragma once
-// A push button: per-state title, title colour, image and background image; a title label and
-// an image view laid out side by side in the content rectangle; edge insets for content, title
-// and image. A state without its own value shows the normal state's value, as in the original
-// (so a selected button being touched shows its normal image unless selected|highlighted has
-// one). As in the original, a state without its own image shows the image (and background
-// image) dimmed while the button is disabled and darkened while it is pressed, unless
-// setAdjustsImageWhenDisabled(false) / setAdjustsImageWhenHighlighted(false).
+// A push button: per-state title, title colour, image and background image; a title label and an
+// image view laid out side by side in the content rectangle; edge insets for content, title and
+// image. A state without its own value shows the normal state's value (so a selected button being
+// touched shows its normal image unless selected|highlighted has one). A state without its own
+// image shows the image (and background image) dimmed while the button is disabled and darkened
+// while it is pressed, unless setAdjustsImageWhenDisabled(false) /
+// setAdjustsImageWhenHighlighted(false).
 
 #include <map>
 #include <memory>
@@ -24,7 +24,7 @@ enum class ButtonType { Custom, System };
 class Button : public Control {
  public:
   explicit Button(const Rect& frame = {});
-  // The original's buttonWithType: (System has a blue tinted title by default).
+  // A button of `type` (System has a blue tinted title by default).
   static std::shared_ptr<Button> create(ButtonType type = ButtonType::Custom,
                                         const Rect& frame = {});
   ButtonType buttonType() const { return type_; }

@@ -47,7 +47,7 @@ struct Rect {
   Point center() const { return {midX(), midY()}; }
   bool isEmpty() const { return size.width == 0 || size.height == 0; }
 
-  // Half-open like the original toolkit: the max edges are outside.
+  // Half-open: the max edges are outside, so rectangles side by side share no point.
   bool contains(Point p) const {
     return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
   }
@@ -70,7 +70,7 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// The 2-D affine matrix [a b 0; c d 0; tx ty 1] applied to row vectors, as in the original:
+// The 2-D affine matrix [a b 0; c d 0; tx ty 1] applied to row vectors:
 // x' = a x + c y + tx, y' = b x + d y + ty.
 struct AffineTransform {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -81,9 +81,9 @@ struct AffineTransform {
   static AffineTransform makeRotation(double radians);
 
   bool isIdentity() const { return *this == AffineTransform{}; }
-  // `this` first, then `next` (the original's CGAffineTransformConcat(this, next)).
+  // `this` first, then `next`.
   AffineTransform concat(const AffineTransform& next) const;
-  // The original's CGAffineTransformScale/Translate/Rotate: the new step happens before `this`.
+  // Scale, translate and rotate steps: the new step happens before `this`.
   AffineTransform scaled(double sx, double sy) const { return makeScale(sx, sy).concat(*this); }
   AffineTransform translated(double x, double y) const {
     return makeTranslation(x, y).concat(*this);

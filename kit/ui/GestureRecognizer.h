@@ -40,7 +40,7 @@ enum class GestureRecognizerState {
   Recognized = Ended,
 };
 
-// Optional operations; the defaults are what the original does without a delegate.
+// Optional operations; the defaults are what a recognizer does without a delegate.
 class GestureRecognizerDelegate {
  public:
   virtual ~GestureRecognizerDelegate() = default;

@@ -1,7 +1,6 @@
 #pragma once
-// A drawing context over cairo with the calls custom drawing uses (the original's CGContext
-// functions): colours, line style, path building, fill and stroke, images. Coordinates are in
-// points, y down.
+// A drawing context over cairo with the calls custom drawing uses: colours, line style, path
+// building, fill and stroke, images. Coordinates are in points, y down.
 //
 // ImageContext makes an offscreen bitmap context and turns what was drawn into an Image.
 
@@ -92,8 +91,8 @@ class GraphicsContext {
   std::vector<Saved> stack_;
 };
 
-// The context custom drawing is running in (the original's current context): set while a view
-// draws and while an ImageContext is alive; null otherwise.
+// The context custom drawing is running in: set while a view draws and while an ImageContext is
+// alive; null otherwise.
 GraphicsContext* currentGraphicsContext();
 
 // An offscreen bitmap `size` points large at `scale` pixels per point (0 means the main screen's

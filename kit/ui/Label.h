@@ -1,6 +1,6 @@
 #pragma once
 // A view that shows text: plain or attributed, one font and colour, alignment, a number of
-// lines and a line-break mode. The text is centred vertically in the bounds, as in the original.
+// lines and a line-break mode. The text is centred vertically in the bounds.
 // Measuring (sizeThatFits) and drawing share one cached layout per width.
 
 #include <memory>

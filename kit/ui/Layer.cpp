@@ -65,7 +65,8 @@ void Layer::setFrame(const Rect& f) {
   if (transform_.isIdentity()) {
     position_ = {f.x() + anchorPoint_.x * size.width, f.y() + anchorPoint_.y * size.height};
   } else {
-    // Undefined in the original for a transformed layer; keep the frame's centre in place.
+    // A transformed layer takes the frame's size for its bounds and keeps its centre at the
+    // frame's centre.
     Size off = transform_.apply(
         Size{(anchorPoint_.x - 0.5) * size.width, (anchorPoint_.y - 0.5) * size.height});
     position_ = {f.midX() + off.width, f.midY() + off.height};

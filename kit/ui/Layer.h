@@ -2,11 +2,10 @@
 // The drawing side of a view and free-standing sublayers (shape layers): geometry, opacity,
 // corner radius and masking, border, shadow, a mask layer, sublayers and keyed animations.
 //
-// Every view owns one layer; the view's frame, alpha, hidden flag, transform and background
-// colour live there, so `view->layer()->setCornerRadius(10)` and `view->setAlpha(0.5)` describe
-// the same object. Geometry follows the original: `position` is where the anchor point of the
-// bounds sits in the superlayer, and the frame is derived from position, bounds, anchor and
-// transform.
+// Every view owns one layer; the view's frame, alpha, hidden flag, transform and background colour
+// live there, so `view->layer()->setCornerRadius(10)` and `view->setAlpha(0.5)` describe the same
+// object. Geometry: `position` is where the anchor point of the bounds sits in the superlayer, and
+// the frame is derived from position, bounds, anchor and transform.
 
 #include <cstdint>
 #include <map>
@@ -88,7 +87,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void setShadowColor(Color c) { set(shadowColor_, c); }
   double shadowOpacity() const { return shadowOpacity_; }
   void setShadowOpacity(double o) { set(shadowOpacity_, o); }
-  // (0, -3) by default, as in the original.
+  // (0, -3) by default: the shadow falls 3 points up.
   Size shadowOffset() const { return shadowOffset_; }
   void setShadowOffset(Size s) { set(shadowOffset_, s); }
   double shadowRadius() const { return shadowRadius_; }
@@ -188,7 +187,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
     double start;
   };
   std::map<std::string, Keyed> animations_;
-  // Removes finished keyed animations from the map, as the original does at their end.
+  // Removes each finished keyed animation from the map at its end.
   std::map<std::string, DelayedCall> removals_;
   std::vector<PropertyAnimation> propertyAnimations_;
 };

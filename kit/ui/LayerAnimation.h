@@ -1,6 +1,6 @@
 #pragma once
 // Animations recorded on a layer by key. They change only what is drawn (the presentation), never
-// the layer's model values, as in the original toolkit.
+// the layer's model values, so code that reads a layer reads where it will rest.
 //
 // Key paths understood when drawing: "opacity", "transform.scale", "transform.scale.x",
 // "transform.scale.y", "transform.rotation.z" / "transform.rotation", "strokeStart" and

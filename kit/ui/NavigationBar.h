@@ -24,7 +24,7 @@ struct BarTextAttributes {
   std::optional<Color> color;
 };
 
-// The values every bar takes unless it sets its own (the original's appearance proxy).
+// The values every bar takes unless it sets its own (set once, for the whole app).
 struct NavigationBarAppearance {
   std::optional<Color> barTintColor;
   std::optional<Color> tintColor;

@@ -21,7 +21,7 @@ class NavigationItem {
   void setTitleView(std::shared_ptr<View> view);
 
   // Items from the outer edge inwards (the first left item is leftmost, the first right item
-  // rightmost), as in the original.
+  // rightmost).
   const std::vector<BarButtonItemPtr>& leftBarButtonItems() const { return left_; }
   void setLeftBarButtonItems(std::vector<BarButtonItemPtr> items);
   void setLeftBarButtonItem(BarButtonItemPtr item);

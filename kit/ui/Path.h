@@ -1,6 +1,6 @@
 #pragma once
-// A vector path (the original's bezier path / CGPath): lines, arcs, curves, rectangles,
-// ellipses and rounded rectangles, in points with y pointing down.
+// A vector path: lines, arcs, curves, rectangles, ellipses and rounded rectangles, in points with y
+// pointing down.
 //
 // Arcs: angles in radians measured from the +x axis towards +y (down); `clockwise` means
 // clockwise as seen on the screen, so an arc from -pi/2 clockwise starts at twelve o'clock and

@@ -5,10 +5,10 @@
 // snaps to a page when paging is on, and springs back into range. All motion runs on the main
 // run loop's clock, so a test on the manual clock sees exactly the same frames every time.
 //
-// Delegate calls come in the original toolkit's order: will begin dragging, did scroll (on every
-// change of the offset, whoever made it), will end dragging, did end dragging (will decelerate),
-// will begin decelerating, did end decelerating (only after a user's release that moved on),
-// did end scrolling animation (only after an animated setContentOffset).
+// Delegate calls come in this order: will begin dragging, did scroll (on every change of the
+// offset, whoever made it), will end dragging, did end dragging (will decelerate), will begin
+// decelerating, did end decelerating (only after a user's release that moved on), did end scrolling
+// animation (only after an animated setContentOffset).
 
 #include <map>
 #include <memory>
@@ -29,7 +29,7 @@ class ScrollViewDelegate {
   virtual ~ScrollViewDelegate() = default;
   virtual void scrollViewDidScroll(ScrollView& /*scrollView*/) {}
   virtual void scrollViewWillBeginDragging(ScrollView& /*scrollView*/) {}
-  // `velocity` in points per millisecond, as the original reports it.
+  // `velocity` in points per millisecond.
   virtual void scrollViewWillEndDragging(ScrollView& /*scrollView*/, Point /*velocity*/) {}
   virtual void scrollViewDidEndDragging(ScrollView& /*scrollView*/, bool /*willDecelerate*/) {}
   virtual void scrollViewWillBeginDecelerating(ScrollView& /*scrollView*/) {}

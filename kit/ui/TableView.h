@@ -1,7 +1,7 @@
 #pragma once
 // A vertically scrolling list of rows in sections (plain style): a table header view, then per
 // section a header, the rows and a footer, then a table footer view. Section headers float at
-// the top while their section is in view, as in the original's plain style.
+// the top while their section is in view.
 //
 // Row heights are read from the delegate as they are needed and kept by RowOffsets, so rows are
 // laid out from the content offset by binary search: only the rows in view have cells, whatever

@@ -13,7 +13,7 @@
 namespace kit {
 
 namespace {
-// Space between the bounds and the text, as the original's text container leaves it.
+// Space between the bounds and the text.
 constexpr double kInsetX = 5;
 constexpr double kInsetY = 8;
 }  // namespace

@@ -47,7 +47,7 @@ class TextView : public ScrollView, public TextInput {
 
   const std::string& text() const { return text_; }
   void setText(std::string text);
-  // System 12 by default, as in the original.
+  // System 12 by default.
   const Font& font() const { return font_; }
   void setFont(const Font& font);
   Color textColor() const { return textColor_; }

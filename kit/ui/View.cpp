@@ -133,7 +133,7 @@ void View::boundsSizeDidChange(Size oldSize) {
 namespace {
 
 // Shares `delta` among the flexible parts (margin before, size, margin after) in proportion to
-// their current lengths, as the original does; evenly when they are all zero.
+// their current lengths, so each keeps its share; evenly when they are all zero.
 void distribute(double delta, bool flexBefore, bool flexSize, bool flexAfter, double& before,
                 double& size, double after) {
   double total = (flexBefore ? before : 0) + (flexSize ? size : 0) + (flexAfter ? after : 0);

@@ -215,8 +215,8 @@ void ViewController::dismissViewControllerAnimated(bool animated,
     return;
   }
   auto controller = presented_;
-  // What this one presents goes first, with no calls of its own (the original removes the whole
-  // stack at once).
+  // What this one presents goes first, with no calls of its own: the whole stack is removed at
+  // once.
   if (auto inner = controller->presented_) {
     if (inner->isViewLoaded()) inner->view()->removeFromSuperview();
     inner->presenting_.reset();

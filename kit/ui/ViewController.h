@@ -59,7 +59,7 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
 
   // --- Title and navigation ---
   const std::string& title() const { return title_; }
-  // Also becomes the navigation item's title, as in the original.
+  // Also becomes the navigation item's title.
   void setTitle(std::string title);
   const std::shared_ptr<NavigationItem>& navigationItem() const { return navigationItem_; }
   // The nearest navigation controller among this controller and its parents.

@@ -23,8 +23,7 @@ inline constexpr const char* KeyboardWillShowNotification = "KeyboardWillShowNot
 inline constexpr const char* KeyboardDidShowNotification = "KeyboardDidShowNotification";
 inline constexpr const char* KeyboardWillHideNotification = "KeyboardWillHideNotification";
 inline constexpr const char* KeyboardDidHideNotification = "KeyboardDidHideNotification";
-// Posted with the window as object after its frame changed (the original's observation of a
-// window's "frame" key path).
+// Posted with the window as object after its frame changed.
 inline constexpr const char* WindowFrameDidChangeNotification = "WindowFrameDidChangeNotification";
 // Reads "frameEnd" / "frameBegin" / "animationDuration" of a keyboard notification's userInfo.
 Rect keyboardFrameEnd(const Record& userInfo);

@@ -5,8 +5,8 @@
 // Loading (see PageLoads): loadRequest (http, https or file), loadHTMLString with a base address,
 // reload, stopLoading, goBack. Pages come through the shared HTTP transport, so they carry the
 // cookies of CookieStorage::shared() (and store the ones the answer sets) and the "UserAgent"
-// user default as their User-Agent. didFinishLoad waits for the page's pictures, as the
-// original's does, so a delegate that sizes itself to the page sees its final height.
+// user default as their User-Agent. didFinishLoad waits for the page's pictures, so a delegate that
+// sizes itself to the page sees its final height.
 //
 // Navigation: the delegate (held weakly) is asked before every main-frame navigation with its
 // type; a refusal loads nothing. A navigation to another scheme than http, https, file or about

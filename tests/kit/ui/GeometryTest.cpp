@@ -22,7 +22,7 @@ TEST(AffineTransformTest, ConcatenationAppliesTheFirstTransformFirst) {
   auto move = AffineTransform::makeTranslation(10, 20);
   EXPECT_EQ(scale.concat(move).apply(Point{1, 1}), (Point{12, 23}));
   EXPECT_EQ(move.concat(scale).apply(Point{1, 1}), (Point{22, 63}));
-  // The original's "scaled"/"translated" put the new step before the existing transform.
+  // "scaled"/"translated" put the new step before the existing transform.
   EXPECT_EQ(move.scaled(2, 3), scale.concat(move));
   auto t = AffineTransform::makeRotation(0.7).concat(move).scaled(2, 0.5);
   Point p = t.inverted().apply(t.apply(Point{3, -4}));
