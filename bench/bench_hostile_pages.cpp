@@ -285,11 +285,12 @@ BENCHMARK(BM_LoadMarkupPage)
 // around a `<p>` and a rule whose twelve descendant steps miss only at the first, the page
 // repeated 50 times (40 KB); (1) `display:table`, `table-row` and `table-cell` divs nested 15
 // deep, 100 rows each, the first cell of each holding the next (93 KB); (2) 20,000
-// `display:table-cell` elements with `colspan="1000"`.
+// `display:table-cell` elements with `colspan="1000"`; (3) page 0 with a child step at the far
+// left of the rule (`section > div …`), which no single walk up can match.
 std::string stylePage(int64_t which) {
-  if (which == 0) {
-    std::string piece =
-        "<style>section div div div div div div div div div div div div p {color:red}</style>";
+  if (which == 0 || which == 3) {
+    std::string piece = std::string("<style>section ") + (which == 3 ? "> " : "") +
+                        "div div div div div div div div div div div div p {color:red}</style>";
     for (int i = 0; i < 60; ++i) piece += "<div>";
     piece += "<p>x</p>";
     for (int i = 0; i < 60; ++i) piece += "</div>";
@@ -316,7 +317,7 @@ std::string stylePage(int64_t which) {
 
 void BM_LoadStylePage(benchmark::State& state) { loadServedPage(state, stylePage(state.range(0))); }
 BENCHMARK(BM_LoadStylePage)
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -1,5 +1,6 @@
 #include "kit/web/StyleMatching.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,7 @@ bool descendantsOnly(const css_selector& selector) {
 }  // namespace
 
 void StyleMatching::forget() {
+  mostKept_ = std::max(mostKept_, results_.size() + ancestors_.size() + siblings_.size());
   release(results_);
   release(ancestors_);
   release(siblings_);

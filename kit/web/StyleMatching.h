@@ -28,7 +28,7 @@ class StyleMatching {
  public:
   // About a second of matching on a desktop; a page of the largest size with a few hundred
   // rules needs a fraction of it.
-  static constexpr std::size_t kMaxWork = std::size_t{24} << 20;
+  static constexpr std::size_t kMaxWork = std::size_t{16} << 20;
   // Kept results past this many are let go (and worked out again if asked).
   static constexpr std::size_t kMaxKept = std::size_t{1} << 20;
   // The work of keeping a result: a kept result costs about as much as trying 16 compound
@@ -59,6 +59,8 @@ class StyleMatching {
   std::size_t work() const { return work_; }
   // Matches refused past the budget in the passes so far.
   std::size_t dropped() const { return dropped_; }
+  // The most results kept at once in a pass (their memory goes back to malloc after it).
+  std::size_t mostKept() const { return mostKept_; }
 
  private:
   struct Key {
@@ -114,6 +116,7 @@ class StyleMatching {
   std::size_t work_ = 0;
   std::size_t passWork_ = 0;
   std::size_t dropped_ = 0;
+  std::size_t mostKept_ = 0;
   std::size_t passDropped_ = 0;
   int depth_ = 0;
   bool inPass_ = false;

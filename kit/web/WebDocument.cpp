@@ -252,7 +252,10 @@ WebDocument::~WebDocument() {
   document_.reset();
   // A long page leaves hundreds of thousands of small blocks behind (litehtml makes an element
   // of every word and space); malloc keeps them as free memory of the process unless asked.
-  if (sourceBytes_ >= kTrimAfterBytes || sourceElements_ >= kTrimAfterElements) malloc_trim(0);
+  if (sourceBytes_ >= kTrimAfterBytes || sourceElements_ >= kTrimAfterElements ||
+      container_.style().matching().mostKept() >= kTrimAfterKept) {
+    malloc_trim(0);
+  }
 }
 
 void WebDocument::layout(int width, int viewportHeight) {

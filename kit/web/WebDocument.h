@@ -92,6 +92,9 @@ class WebDocument {
   // when they go (a short page can build tens of thousands of elements).
   static constexpr size_t kTrimAfterBytes = size_t{256} * 1024;
   static constexpr size_t kTrimAfterElements = 20000;
+  // ... and so do pages whose selector matching kept this many results at once (about 64 bytes
+  // each).
+  static constexpr size_t kTrimAfterKept = 100000;
 };
 
 }  // namespace kit
