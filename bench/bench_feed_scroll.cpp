@@ -242,14 +242,23 @@ double screenArea() {
   return screen.width() * screen.height();
 }
 
-// Flings down and up the list at the window size (width, height); counters per drawn frame.
-void BM_FlingRecommendFeed(benchmark::State& state) {
+// The feed in a window of the benchmark's size (width, height); null, with the case skipped,
+// when it could not be shown.
+FeedWindow* feedAtWindowSize(benchmark::State& state) {
   FeedWindow& feed = FeedWindow::shared();
   if (!feed.ready()) {
     state.SkipWithError(feed.problem().c_str());
-    return;
+    return nullptr;
   }
   feed.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  return &feed;
+}
+
+// Flings down and up the list at the window size (width, height); counters per drawn frame.
+void BM_FlingRecommendFeed(benchmark::State& state) {
+  FeedWindow* shown = feedAtWindowSize(state);
+  if (shown == nullptr) return;
+  FeedWindow& feed = *shown;
   double painted = 0;
   double cpu = 0;
   long frames = 0;
@@ -288,12 +297,9 @@ BENCHMARK(BM_FlingRecommendFeed)
 // The whole screen of the same feed repainted (as after the window was exposed), at the window
 // size (width, height); cpu_ms per frame.
 void BM_RepaintRecommendFeed(benchmark::State& state) {
-  FeedWindow& feed = FeedWindow::shared();
-  if (!feed.ready()) {
-    state.SkipWithError(feed.problem().c_str());
-    return;
-  }
-  feed.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  FeedWindow* shown = feedAtWindowSize(state);
+  if (shown == nullptr) return;
+  FeedWindow& feed = *shown;
   double cpu = 0;
   long frames = 0;
   for (auto _ : state) {
