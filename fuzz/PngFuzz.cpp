@@ -1,7 +1,7 @@
-// PNG pictures from the network and the photo album: decoded whole or refused, never a crash or
-// a read outside the bitmap. The generic decoder gets only what starts as a PNG does: the other
-// formats it reads have targets of their own (a corpus grown here would otherwise fill with
-// small GIFs decoded through it).
+// PNG pictures from the network and the photo album: decoded whole, or a row at a time into a
+// smaller width, or refused, never a crash or a read outside the bitmap. The generic decoder gets
+// only what starts as a PNG does: the other formats it reads have targets of their own (a corpus
+// grown here would otherwise fill with small GIFs decoded through it).
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -15,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Touch the corners, so a bitmap smaller than its declared size shows.
     (void)image->pixelAt(0, 0);
     (void)image->pixelAt(image->pixelWidth() - 1, image->pixelHeight() - 1);
+  }
+  // Decoded a row at a time into 3 pixels wide (when the PNG is wider and not interlaced).
+  if (const kit::ImagePtr fitted = kit::PngCodec::decodeToFit(bytes, 1, 3)) {
+    (void)fitted->pixelAt(fitted->pixelWidth() - 1, fitted->pixelHeight() - 1);
   }
   static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
   if (bytes.substr(0, kSignature.size()) == kSignature) (void)kit::imageWithData(bytes, 2);

@@ -6,6 +6,7 @@
 
 #include "kit/codec/ImageFormat.h"
 #include "kit/codec/Pixels.h"
+#include "kit/codec/PngRows.h"
 
 namespace kit::codec {
 
@@ -56,6 +57,14 @@ Surface Png::decode(std::string_view bytes) {
   if (!ok) return nullptr;
   pixels::premultiply(surface.get());
   return surface;
+}
+
+Surface Png::decode(std::string_view bytes, int fitWidth) {
+  if (fitWidth <= 0) return decode(bytes);
+  const std::optional<ImageHeader> header = readImageHeader(bytes);
+  if (!header || header->width <= fitWidth || !chunksFitData(bytes)) return decode(bytes);
+  if (Surface rows = decodePngRowsToWidth(bytes, fitWidth)) return rows;
+  return decode(bytes);
 }
 
 std::optional<std::string> Png::encode(cairo_surface_t* surface) {

@@ -15,6 +15,9 @@ class Png {
   // An ARGB32 surface; nullptr for data that is not a whole, decodable PNG or that declares a
   // size beyond decodableSize().
   static Surface decode(std::string_view bytes);
+  // The same at most `fitWidth` pixels wide: a wider PNG is averaged down a row at a time as it
+  // decodes (kit/codec/PngRows.h), an interlaced one decoded whole first.
+  static Surface decode(std::string_view bytes, int fitWidth);
   // 8-bit RGBA PNG of an ARGB32 or RGB24 surface; nullopt when encoding fails.
   static std::optional<std::string> encode(cairo_surface_t* surface);
 };

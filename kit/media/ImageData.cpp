@@ -67,9 +67,13 @@ ImagePtr animatedGIFWithData(std::string_view bytes) {
 ImagePtr animatedGIFWithData(std::string_view bytes, int fitWidth) {
   if (fitWidth <= 0) return animatedGIFWithData(bytes);
   ImagePtr image;
-  if (sniffImageFormat(bytes) == ImageFormat::JPEG) {
+  const ImageFormat format = sniffImageFormat(bytes);
+  if (format == ImageFormat::JPEG) {
     observe(bytes);
     image = JpegCodec::decodeToFit(bytes, 1, fitWidth);
+  } else if (format == ImageFormat::PNG) {
+    observe(bytes);
+    image = PngCodec::decodeToFit(bytes, 1, fitWidth);
   } else {
     image = animatedGIFWithData(bytes);
   }

@@ -87,6 +87,50 @@ TEST(CodecLibraryTest, AJpegDecodesAtTheSmallestEighthThatCoversTheWidthAsked) {
   }
 }
 
+// A PNG shown narrower than it is decodes a row at a time into the width asked: each pixel the
+// average of the pixels it covers, alpha included, and a cut file is refused as it was.
+TEST(CodecLibraryTest, APngDecodesRowByRowIntoTheWidthAsked) {
+  // Columns alternately black and white, the right half half-transparent green.
+  Surface drawn(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1000, 300));
+  cairo_t* cr = cairo_create(drawn.get());
+  for (int x = 0; x < 500; ++x) {
+    cairo_set_source_rgb(cr, x % 2, x % 2, x % 2);
+    cairo_rectangle(cr, x, 0, 1, 300);
+    cairo_fill(cr);
+  }
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, 0, 1, 0, 0.5);
+  cairo_rectangle(cr, 500, 0, 500, 300);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(drawn.get());
+  const auto png = Png::encode(drawn.get());
+  ASSERT_TRUE(png);
+
+  const Surface half = Png::decode(*png, 500);
+  ASSERT_TRUE(half);
+  EXPECT_EQ(cairo_image_surface_get_width(half.get()), 500);
+  EXPECT_EQ(cairo_image_surface_get_height(half.get()), 150);
+  for (int y : {0, 75, 149}) {
+    const std::uint32_t grey = surfacePixel(half.get(), 100, y);
+    EXPECT_EQ(grey >> 24, 0xFFu);
+    EXPECT_NEAR(double((grey >> 16) & 0xFF), 128, 1) << "one black and one white column";
+    const std::uint32_t green = surfacePixel(half.get(), 400, y);
+    EXPECT_NEAR(double(green >> 24), 128, 1);
+    EXPECT_NEAR(double((green >> 8) & 0xFF), 128, 1) << "premultiplied, as cairo keeps it";
+    EXPECT_EQ((green >> 16) & 0xFF, 0u);
+  }
+  const Surface tiny = Png::decode(*png, 3);
+  ASSERT_TRUE(tiny);
+  EXPECT_EQ(cairo_image_surface_get_width(tiny.get()), 3);
+  EXPECT_EQ(cairo_image_surface_get_height(tiny.get()), 1);
+  // As wide as it is or wider: decoded whole.
+  const Surface whole = Png::decode(*png, 1000);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(cairo_image_surface_get_width(whole.get()), 1000);
+  EXPECT_FALSE(Png::decode(png->substr(0, png->size() / 2), 500));
+}
+
 TEST(CodecLibraryTest, DrawnSurfacesRoundTrip) {
   const Surface red = filled(16, 8, 1, 0, 0);
   const Surface blue = filled(16, 8, 0, 0, 1);
