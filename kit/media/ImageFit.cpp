@@ -7,25 +7,15 @@
 
 #include <cairo.h>
 
+#include "kit/ui/ScaledImageCache.h"
+
 namespace kit {
 
 namespace {
 
 ImagePtr scaledFrame(const Image& frame, int width, int height, double scale) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, double(width) / frame.pixelWidth(), double(height) / frame.pixelHeight());
-  cairo_set_source_surface(cr, frame.surface(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
+  cairo_surface_t* surface = ScaledImageCache::drawScaled(frame, width, height);
+  if (surface == nullptr) return nullptr;
   ImagePtr image = Image::fromSurface(surface, scale);
   cairo_surface_destroy(surface);
   return image;

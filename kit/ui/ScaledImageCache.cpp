@@ -31,6 +31,24 @@ cairo_surface_t* ScaledImageCache::scaled(const Image& image, double width, doub
       return cairo_surface_reference(found->second->surface);
     }
   }
+  cairo_surface_t* surface = drawScaled(image, width, height);
+  if (surface == nullptr) return nullptr;
+  const int pixelsHigh = cairo_image_surface_get_height(surface);
+
+  const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+                            static_cast<std::size_t>(pixelsHigh);
+  std::lock_guard lock(mutex_);
+  if (bytes > limit_) return surface;  // larger than the whole cache: used once, not kept
+  auto found = index_.find(key);
+  if (found != index_.end()) return surface;  // made twice at once: keep the first
+  entries_.push_front(Entry{key, cairo_surface_reference(surface), bytes});
+  index_.emplace(key, entries_.begin());
+  bytes_ += bytes;
+  evict();
+  return surface;
+}
+
+cairo_surface_t* ScaledImageCache::drawScaled(const Image& image, double width, double height) {
   const int pixelsWide = static_cast<int>(std::ceil(width));
   const int pixelsHigh = static_cast<int>(std::ceil(height));
   cairo_surface_t* surface =
@@ -49,17 +67,6 @@ cairo_surface_t* ScaledImageCache::scaled(const Image& image, double width, doub
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-
-  const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
-                            static_cast<std::size_t>(pixelsHigh);
-  std::lock_guard lock(mutex_);
-  if (bytes > limit_) return surface;  // larger than the whole cache: used once, not kept
-  auto found = index_.find(key);
-  if (found != index_.end()) return surface;  // made twice at once: keep the first
-  entries_.push_front(Entry{key, cairo_surface_reference(surface), bytes});
-  index_.emplace(key, entries_.begin());
-  bytes_ += bytes;
-  evict();
   return surface;
 }
 

@@ -24,6 +24,9 @@ class ScaledImageCache {
   // `image` (a still image or one frame) scaled to `width` × `height` pixels (the bitmap is those
   // rounded up); a new reference the caller destroys, or null when it cannot be made.
   cairo_surface_t* scaled(const Image& image, double width, double height);
+  // The same scaling without the cache: a new surface of `width` × `height` pixels (rounded up),
+  // or null when cairo refuses it.
+  static cairo_surface_t* drawScaled(const Image& image, double width, double height);
   // Drops the copies of the image with this serial (the image is going).
   void forget(std::uint64_t serial);
 
