@@ -268,15 +268,15 @@ void ImageLoader::download(const std::shared_ptr<Operation>& op) {
       },
       // The task lets go of this completion once it ran or was cancelled.
       [this, shared](const ImagePtr& image, const std::string& data, const HttpError* error) {
-        auto it = downloads_.find(shared->url);
-        if (it != downloads_.end() && it->second == shared) downloads_.erase(it);
-        std::vector<std::shared_ptr<Operation>> ops = shared->takeWaiting();
         if (error) {
+          endDownload(shared);
           if (!isTransient(error->code)) {
             std::lock_guard lock(failedMutex_);
             failed_.insert(shared->url);
           }
-          for (const auto& op : ops) finish(op, nullptr, error, ImageCacheType::None);
+          for (const auto& op : shared->takeWaiting()) {
+            finish(op, nullptr, error, ImageCacheType::None);
+          }
           return;
         }
         {
@@ -285,18 +285,25 @@ void ImageLoader::download(const std::shared_ptr<Operation>& op) {
         }
         cache_.storeImageInMemory(image, shared->url);
         // The bytes reach the disk before the completions run, so a caller that looks them up
-        // in its completion finds them.
-        dispatch::global().async(
-            [this, url = shared->url, ops = std::move(ops), image, data]() mutable {
-              cache_.storeImageDataToDisk(data, url);
-              dispatch::main().async([this, ops = std::move(ops), image] {
-                for (const auto& op : ops) {
-                  if (!op->cancelled()) finish(op, image, nullptr, ImageCacheType::None);
-                }
-              });
-            });
+        // in its completion finds them. Until then the download stays listed: a load of the
+        // address that comes meanwhile (a row back in view, with the memory cache off) would
+        // find nothing on disk yet and ask the network again, so it waits for this one.
+        dispatch::global().async([this, shared, image, data]() mutable {
+          cache_.storeImageDataToDisk(data, shared->url);
+          dispatch::main().async([this, shared = std::move(shared), image] {
+            endDownload(shared);
+            for (const auto& op : shared->takeWaiting()) {
+              if (!op->cancelled()) finish(op, image, nullptr, ImageCacheType::None);
+            }
+          });
+        });
       },
       op->fitWidth);
+}
+
+void ImageLoader::endDownload(const std::shared_ptr<Download>& download) {
+  auto it = downloads_.find(download->url);
+  if (it != downloads_.end() && it->second == download) downloads_.erase(it);
 }
 
 void ImageLoader::leaveDownload(const std::shared_ptr<Download>& download) {
@@ -307,8 +314,7 @@ void ImageLoader::leaveDownload(const std::shared_ptr<Download>& download) {
   dispatch::main().async([this, weak = std::weak_ptr<Download>(download)] {
     auto left = weak.lock();
     if (!left || left->anyWaiting()) return;
-    auto it = downloads_.find(left->url);
-    if (it != downloads_.end() && it->second == left) downloads_.erase(it);
+    endDownload(left);
     left->waiting.clear();
     if (left->task) left->task->cancel();
   });

@@ -112,6 +112,8 @@ class ImageLoader {
   void finish(const std::shared_ptr<Operation>& op, const ImagePtr& image, const HttpError* error,
               ImageCacheType cacheType);
   void forget(const std::shared_ptr<Operation>& op);
+  // Takes `download` off the list of those under way (once its bytes are stored, or it failed).
+  void endDownload(const std::shared_ptr<Download>& download);
   // A load left `download`: it stops once no load waits for it.
   void leaveDownload(const std::shared_ptr<Download>& download);
 

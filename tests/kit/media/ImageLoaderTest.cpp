@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -267,6 +269,29 @@ TEST_F(ImageLoaderTest, LoadsOfOneAddressShareOneDownload) {
   EXPECT_EQ(broken.errorCode, alsoBroken.errorCode);
   EXPECT_TRUE(broken.errorCode);
   EXPECT_EQ(server_.requestCount("/text"), 1);
+}
+
+TEST_F(ImageLoaderTest, ALoadWhileTheDownloadedBytesGoToDiskWaitsForThemInsteadOfAskingAgain) {
+  // With the memory cache off (as after a list's page), the disk is the only cache. The writes to
+  // it are held: every thread of the background pool waits.
+  cache_.setMemoryCacheEnabled(false);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  for (int i = 0; i < 16; ++i) kit::dispatch::global().async([released] { released.wait(); });
+  Load first;
+  start(first, "/pic.png");
+  ASSERT_TRUE(kit::RunLoop::main().runUntil(
+      [&] { return first.lastExpected > 0 && first.lastReceived == first.lastExpected; }, 10));
+  // The download's completion comes at a later turn of the loop; its bytes cannot reach the disk.
+  settle();
+  Load second;
+  start(second, "/pic.png");
+  settle();
+  release.set_value();
+  wait(first);
+  wait(second);
+  ASSERT_TRUE(second.image);
+  EXPECT_EQ(server_.requestCount("/pic.png"), 1);
 }
 
 TEST_F(ImageLoaderTest, FailedAddressIsAskedAgainOnlyWithTheRetryOption) {
