@@ -208,6 +208,7 @@ std::string PageRewriter::write(const GumboNode* document, const Limits& limits)
       const GumboElement& e = node->v.element;
       const bool shown = !limits.textOnly && frame.depth <= limits.maxDepth;
       if (!shown && isRawText(e.tag)) continue;  // a script or style below the limit is dropped
+      if (!limits.styleSheets && e.tag == GUMBO_TAG_STYLE) continue;
       TablePart part = TablePart::none;
       if (shown) {
         part = tablePart(e.tag);

@@ -27,6 +27,9 @@ class PageRewriter {
     // Everything but the text left out (the last resort for a page whose rewrite still builds
     // more than its budget).
     bool textOnly = false;
+    // <style> elements written (a page whose style sheets the layout engine cannot read is
+    // written again without them).
+    bool styleSheets = true;
   };
 
   // The largest number a width, height, border or spacing attribute keeps, in CSS pixels (or

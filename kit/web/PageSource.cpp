@@ -256,4 +256,16 @@ PageSource PageSource::prepare(std::string_view original) {
   return source;
 }
 
+std::string PageSource::withoutStyleSheets(std::string_view html) {
+  ParserArena arena(kMaxParserBytes);
+  GumboOutput* output = arena.parse(html);
+  if (output == nullptr) return std::string();
+  PageRewriter::Limits limits;
+  limits.maxDepth = kMaxDepth;
+  limits.maxElements = PageLimits::current().elements;
+  limits.maxTextPieces = PageLimits::current().textPieces;
+  limits.styleSheets = false;
+  return PageRewriter::write(output->document, limits);
+}
+
 }  // namespace kit

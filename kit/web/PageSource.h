@@ -49,6 +49,8 @@ struct PageSource {
   std::vector<std::string> limitsReached;
 
   static PageSource prepare(std::string_view html);
+  // `html` (as prepare() made it) written again without its <style> elements.
+  static std::string withoutStyleSheets(std::string_view html);
 };
 
 }  // namespace kit

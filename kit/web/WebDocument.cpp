@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <string>
 
 #include <malloc.h>
 #include <strings.h>
@@ -243,8 +245,23 @@ WebDocument::WebDocument(std::string_view html, const std::string& url, PageImag
     }
     log::warning("Web page: past the budget of " + what + "; shown as far as it goes");
   }
-  document_ =
-      litehtml::document::createFromUTF8(source.html.c_str(), &container_, &sharedContext());
+  try {
+    document_ =
+        litehtml::document::createFromUTF8(source.html.c_str(), &container_, &sharedContext());
+  } catch (const std::exception& e) {
+    // The engine throws on some malformed style sheets (an empty media feature: "@media ()").
+    log::warning(std::string("Web page: its style sheets could not be read (") + e.what() +
+                 "); shown without them");
+    document_.reset();
+    container_.restartPage();
+    const std::string plain = PageSource::withoutStyleSheets(source.html);
+    try {
+      document_ = litehtml::document::createFromUTF8(plain.c_str(), &container_, &sharedContext());
+    } catch (const std::exception& again) {
+      log::warning(std::string("Web page: could not be laid out (") + again.what() + ")");
+      document_.reset();
+    }
+  }
 }
 
 WebDocument::~WebDocument() {

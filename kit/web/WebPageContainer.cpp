@@ -72,10 +72,11 @@ struct WebPageContainer::Font {
 
 WebPageContainer::WebPageContainer(std::string baseURL, PageImageSource* images,
                                    PageVideoSource* videos)
-    : baseURL_(std::move(baseURL)),
+    : baseURL_(baseURL),
       images_(images),
       videos_(videos),
-      videoKeyPrefix_(newVideoKeyPrefix()) {
+      videoKeyPrefix_(newVideoKeyPrefix()),
+      pageURL_(std::move(baseURL)) {
   pango_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
   layout_ = pango_layout_new(pango_);
 }
@@ -85,8 +86,16 @@ WebPageContainer::~WebPageContainer() {
   g_object_unref(pango_);
 }
 
+void WebPageContainer::restartPage() {
+  title_.clear();
+  baseURL_ = pageURL_;
+  style_ = PageStyle();
+  replayedVideos_ = 0;
+}
+
 int WebPageContainer::addVideo(PageVideoSpec spec) {
   if (videos_ == nullptr) return -1;
+  if (replayedVideos_ >= 0 && replayedVideos_ < videoCount_) return replayedVideos_++;
   const int index = videos_->addPageVideo(std::move(spec));
   videoCount_ = std::max(videoCount_, index + 1);
   return index;

@@ -73,6 +73,10 @@ class WebPageContainer : public litehtml::document_container {
 
   void setViewport(int width, int height);
   // Set while litehtml draws, for clips.
+  // Forgets what a page being built told the container (its title, base, styles), to build the
+  // same page again: its videos keep the numbers they were given, in the same order.
+  void restartPage();
+
   // What the page's styles asked for and were held to (see PageStyle).
   const PageStyle& style() const { return style_; }
 
@@ -136,6 +140,8 @@ class WebPageContainer : public litehtml::document_container {
   cairo_t* drawing_ = nullptr;
   int clipDepth_ = 0;
   PageStyle style_;
+  std::string pageURL_;
+  int replayedVideos_ = -1;  // videos given again their numbers while a page is built again
 };
 
 }  // namespace kit

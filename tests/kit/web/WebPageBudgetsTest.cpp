@@ -317,5 +317,19 @@ TEST_F(WebPageBudgetsTest, LengthsFromStyleSheetsAreHeldToTheAttributesRanges) {
   }
 }
 
+TEST_F(WebPageBudgetsTest, APageWhoseStyleSheetTheEngineCannotReadIsShownWithoutIt) {
+  // The engine throws out of its media-query reader on an empty feature; the page is laid out
+  // again without its style sheets, its text and inline styles kept.
+  for (const char* sheet :
+       {"<style>@media ({margin:0}is<ul><li>x</style>", "<style media=\"()\">p{color:red}</style>",
+        "<style>@media (){p{color:red}}</style>"}) {
+    auto doc = laidOut(std::string(sheet) + "<p>kept</p><div style=\"height:300px\">b</div>");
+    bool kept = false;
+    for (const auto& run : doc->texts()) kept = kept || run.text == "kept";
+    EXPECT_TRUE(kept) << sheet;
+    EXPECT_GE(doc->height(), 300) << sheet;
+  }
+}
+
 }  // namespace
 }  // namespace kit::testing
