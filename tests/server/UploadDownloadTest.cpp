@@ -69,7 +69,10 @@ TEST_F(UploadDownloadTest, ALargeUploadIsSentAPieceAtATimeWhateverItsClientReads
   ASSERT_TRUE(middle);
   EXPECT_EQ(middle->status, 206);
   EXPECT_TRUE(middle->body == png.substr(5000000, 1000000));
-  EXPECT_EQ(UploadDownload::bytesHeld(), 0u) << "a finished download still holds memory";
+  // The server lets go of its piece once it has written the last one, which can be just after
+  // the client has read it all.
+  EXPECT_TRUE(waitUntil([] { return UploadDownload::bytesHeld() == 0; }))
+      << "a finished download still holds memory";
 
   // Not read at all: the server waits with one piece in hand, and lets go of it once the
   // client has gone.
