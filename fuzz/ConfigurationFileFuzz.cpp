@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (!kit::URLComponents::isWebAddress(value) || value.back() == '/')) {
       __builtin_trap();
     }
-    if (key.secret && !value.empty() &&
+    // A secret that is itself the mask the description shows for every secret reveals nothing.
+    if (key.secret && !value.empty() && value != "********" &&
         described.find(key.name + " = " + value + "\n") != std::string::npos) {
       __builtin_trap();
     }
