@@ -127,6 +127,8 @@ int MirthlyShell::run(const std::vector<std::string>& arguments, const Console& 
   app.setDelegate(nullptr);
   delegate.reset();
   desktop.reset();
+  // The clips' pipelines stop on threads of their own; none may outlive the app.
+  kit::VideoPlayer::awaitTeardowns(-1);
   if (demo) demo->stop();
   return code;
 }

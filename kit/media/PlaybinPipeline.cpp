@@ -8,12 +8,17 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
+#include "kit/codec/H264Picture.h"
 #include "kit/codec/ImageFormat.h"
 #include "kit/codec/Vp8Frame.h"
+#include "kit/codec/Vp9Frame.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Strings.h"
+#include "kit/media/DecoderBudget.h"
+#include "kit/media/PipelineTeardowns.h"
 
 namespace kit {
 
@@ -94,13 +99,8 @@ std::string lowered(std::string text) {
   return text;
 }
 
-// On a video decoder's sink pad: the picture size the stream declares (the demuxer's or the
-// parser's caps) is looked at before the decoder hears it. A decoder sizes its buffers from
-// those caps or from the stream's first key frame, so a declared size beyond a picture's bound
-// fails the clip here, and the decoder never hears of it (without caps it takes no data): a few
-// bytes declaring 16,000 x 16,000 would otherwise cost the decoder hundreds of megabytes a frame.
 // Fails the clip from the decoder that `pad` belongs to: its picture of `width` x `height` is
-// beyond a picture's bound.
+// beyond a picture's bound, or beyond what its decoder may keep.
 void refusePicture(GstPad* pad, long long width, long long height) {
   GstElement* decoder = gst_pad_get_parent_element(pad);
   if (decoder == nullptr) return;
@@ -112,50 +112,129 @@ void refusePicture(GstPad* pad, long long width, long long height) {
   gst_object_unref(decoder);
 }
 
-GstPadProbeReturn boundDeclaredPicture(GstPad* pad, GstPadProbeInfo* probe, gpointer /*data*/) {
+// What a decoder's probes know of its stream.
+struct WatchedDecoder {
+  VideoCodec codec = VideoCodec::Other;
+  // H.264's framing, from its caps: NAL units after a length field of this many bytes, or after
+  // start codes (0).
+  std::atomic<int> lengthSize{0};
+};
+
+void forgetDecoder(gpointer data) { delete static_cast<WatchedDecoder*>(data); }
+
+// Whether a picture the stream declares may reach the decoder: within a picture's bound, and
+// its decoder's pictures within what a decoder may keep.
+bool allowed(const codec::VideoPicture& picture, VideoCodec codec) {
+  return picture.codedWidth * picture.codedHeight <= kMaxDecodedPixels &&
+         (codec == VideoCodec::Other || DecoderBudget::allows(picture, codec));
+}
+
+// A picture the caps declare, in whole macroblocks of 4:2:0 as decoders allocate it.
+codec::VideoPicture declaredByCaps(int width, int height) {
+  codec::VideoPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.codedWidth = (static_cast<long long>(width) + 15) / 16 * 16;
+  picture.codedHeight = (static_cast<long long>(height) + 15) / 16 * 16;
+  return picture;
+}
+
+// On a video decoder's pads: the picture size the stream declares (the demuxer's or the parser's
+// caps, and for H.264 the sequence parameter sets of its decoder configuration) is looked at
+// before the decoder hears it. A decoder sizes its buffers from those caps or from the stream's
+// own headers, so a declared size beyond the bounds fails the clip here, and the decoder never
+// hears of it (without caps it takes no data): a few bytes declaring 16,000 x 16,000 would
+// otherwise cost the decoder hundreds of megabytes a frame, times the frames it keeps.
+GstPadProbeReturn boundDeclaredPicture(GstPad* pad, GstPadProbeInfo* probe, gpointer data) {
+  auto* watched = static_cast<WatchedDecoder*>(data);
   GstEvent* event = GST_PAD_PROBE_INFO_EVENT(probe);
   if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
   GstCaps* caps = nullptr;
   gst_event_parse_caps(event, &caps);
   if (caps == nullptr || gst_caps_get_size(caps) == 0) return GST_PAD_PROBE_OK;
   const GstStructure* structure = gst_caps_get_structure(caps, 0);
+  const bool sink = GST_PAD_DIRECTION(pad) == GST_PAD_SINK;
+  // What leaves the decoder is raw pictures; only the picture's bound applies to them.
+  const VideoCodec codec = sink ? watched->codec : VideoCodec::Other;
+  std::optional<codec::VideoPicture> declared;
   int width = 0;
   int height = 0;
-  if (!gst_structure_get_int(structure, "width", &width) ||
-      !gst_structure_get_int(structure, "height", &height) ||
-      static_cast<long long>(width) * height <= kMaxDecodedPixels) {
-    return GST_PAD_PROBE_OK;
+  if (gst_structure_get_int(structure, "width", &width) &&
+      gst_structure_get_int(structure, "height", &height)) {
+    declared = declaredByCaps(width, height);
   }
-  refusePicture(pad, width, height);
-  return GST_PAD_PROBE_DROP;
-}
-
-// On a VP8 decoder's sink pad: each key frame declares its own picture size, which the decoder
-// allocates before anything leaves it, whatever the container said; one beyond a picture's
-// bound fails the clip before the decoder sees it.
-GstPadProbeReturn boundKeyFrame(GstPad* pad, GstPadProbeInfo* probe, gpointer /*data*/) {
-  GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(probe);
-  char head[10];
-  const gsize got = gst_buffer_extract(buffer, 0, head, sizeof head);
-  const auto declared = codec::vp8KeyFrameSize(std::string_view(head, got));
-  if (!declared || declared->width * declared->height <= kMaxDecodedPixels) {
-    return GST_PAD_PROBE_OK;
+  if (sink && codec == VideoCodec::H264) {
+    const char* format = gst_structure_get_string(structure, "stream-format");
+    const GValue* value = gst_structure_get_value(structure, "codec_data");
+    GstBuffer* configuration = value != nullptr && G_VALUE_HOLDS(value, GST_TYPE_BUFFER)
+                                   ? gst_value_get_buffer(value)
+                                   : nullptr;
+    GstMapInfo map;
+    if (configuration != nullptr && gst_buffer_map(configuration, &map, GST_MAP_READ)) {
+      const std::string_view avcC(reinterpret_cast<const char*>(map.data), map.size);
+      const bool framed = format == nullptr || std::strcmp(format, "byte-stream") != 0;
+      watched->lengthSize = framed ? codec::h264LengthSize(avcC) : 0;
+      if (const auto configured = codec::h264ConfigurationPicture(avcC);
+          configured && (!declared || configured->frameBytes() > declared->frameBytes())) {
+        declared = configured;
+      }
+      gst_buffer_unmap(configuration, &map);
+    } else {
+      watched->lengthSize = format != nullptr && std::strcmp(format, "avc") == 0 ? 4 : 0;
+    }
   }
+  if (!declared || allowed(*declared, codec)) return GST_PAD_PROBE_OK;
   refusePicture(pad, declared->width, declared->height);
   return GST_PAD_PROBE_DROP;
 }
 
-bool isVp8Decoder(GstElement* element) {
+// What the compressed frame in `buffer` declares of its own picture, for the decoders that size
+// their frames from the stream itself: each VP8 and VP9 key frame (a VP9 inter frame too) and
+// each H.264 sequence parameter set declares its own picture size, which the decoder allocates
+// before anything leaves it, whatever the container said.
+std::optional<codec::VideoPicture> declaredByFrame(GstBuffer* buffer,
+                                                   const WatchedDecoder& watched) {
+  if (watched.codec == VideoCodec::VP8) {
+    char head[10];
+    const gsize got = gst_buffer_extract(buffer, 0, head, sizeof head);
+    const auto size = codec::vp8KeyFrameSize(std::string_view(head, got));
+    if (!size) return std::nullopt;
+    return declaredByCaps(static_cast<int>(size->width), static_cast<int>(size->height));
+  }
+  GstMapInfo map;
+  if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return std::nullopt;
+  const std::string_view bytes(reinterpret_cast<const char*>(map.data), map.size);
+  std::optional<codec::VideoPicture> declared =
+      watched.codec == VideoCodec::VP9 ? codec::vp9DeclaredPicture(bytes)
+                                       : codec::h264StreamPicture(bytes, watched.lengthSize);
+  gst_buffer_unmap(buffer, &map);
+  return declared;
+}
+
+// On a decoder's sink pad: each compressed frame's own declaration, before the decoder sees it.
+GstPadProbeReturn boundFrame(GstPad* pad, GstPadProbeInfo* probe, gpointer data) {
+  const auto& watched = *static_cast<WatchedDecoder*>(data);
+  const auto declared = declaredByFrame(GST_PAD_PROBE_INFO_BUFFER(probe), watched);
+  if (!declared || allowed(*declared, watched.codec)) return GST_PAD_PROBE_OK;
+  refusePicture(pad, declared->width, declared->height);
+  return GST_PAD_PROBE_DROP;
+}
+
+// The codec a decoder takes, from its sink pad's template.
+VideoCodec decodedCodec(GstElement* element) {
   GstPad* sink = gst_element_get_static_pad(element, "sink");
-  if (sink == nullptr) return false;
+  if (sink == nullptr) return VideoCodec::Other;
   GstCaps* templateCaps = gst_pad_get_pad_template_caps(sink);
-  bool vp8 = false;
+  VideoCodec codec = VideoCodec::Other;
   for (guint i = 0; templateCaps != nullptr && i < gst_caps_get_size(templateCaps); ++i) {
-    vp8 = vp8 || gst_structure_has_name(gst_caps_get_structure(templateCaps, i), "video/x-vp8");
+    const GstStructure* structure = gst_caps_get_structure(templateCaps, i);
+    if (gst_structure_has_name(structure, "video/x-h264")) codec = VideoCodec::H264;
+    if (gst_structure_has_name(structure, "video/x-vp8")) codec = VideoCodec::VP8;
+    if (gst_structure_has_name(structure, "video/x-vp9")) codec = VideoCodec::VP9;
   }
   if (templateCaps != nullptr) gst_caps_unref(templateCaps);
   gst_object_unref(sink);
-  return vp8;
+  return codec;
 }
 
 // playbin's element-setup, for each element it or its decoding bins add, before it is linked.
@@ -167,19 +246,29 @@ void watchDecoder(GstElement* /*playbin*/, GstElement* element, gpointer /*data*
       std::strstr(klass, "Video") == nullptr) {
     return;
   }
-  // What the stream declares reaches the sink pad; what the decoder makes of the key frames
-  // (which may declare more than the stream did) leaves by the source pad.
+  // Each decoding thread keeps pictures of its own: their count is capped so the pictures a
+  // decoder keeps stay within what DecoderBudget counts.
+  GObjectClass* objectClass = G_OBJECT_GET_CLASS(element);
+  for (const char* threads : {"max-threads", "threads"}) {
+    if (g_object_class_find_property(objectClass, threads) != nullptr) {
+      g_object_set(element, threads, DecoderBudget::kThreads, nullptr);
+    }
+  }
+  auto* watched = new WatchedDecoder;
+  watched->codec = decodedCodec(element);
+  // Freed with the decoder, whose probes go with it.
+  g_object_set_data_full(G_OBJECT(element), "mirthly-watched", watched, forgetDecoder);
+  // What the stream declares reaches the sink pad; what the decoder makes of the stream (which
+  // may declare more than the caps did) leaves by the source pad.
   for (const char* name : {"sink", "src"}) {
     GstPad* pad = gst_element_get_static_pad(element, name);
     if (pad == nullptr) continue;
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, boundDeclaredPicture, nullptr,
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, boundDeclaredPicture, watched,
                       nullptr);
+    if (watched->codec != VideoCodec::Other && GST_PAD_DIRECTION(pad) == GST_PAD_SINK) {
+      gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, boundFrame, watched, nullptr);
+    }
     gst_object_unref(pad);
-  }
-  if (isVp8Decoder(element)) {
-    GstPad* sink = gst_element_get_static_pad(element, "sink");
-    gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, boundKeyFrame, nullptr, nullptr);
-    gst_object_unref(sink);
   }
 }
 
@@ -276,7 +365,16 @@ std::unique_ptr<VideoPipeline> PlaybinPipeline::make(const Setup& setup, Events 
   return made;
 }
 
-PlaybinPipeline::~PlaybinPipeline() = default;
+PlaybinPipeline::~PlaybinPipeline() {
+  // The stop joins the streaming threads and the decoder's, which may be busy with a frame for
+  // long: it runs on a thread of its own. Whichever thread lets go of the pipeline last finds it
+  // stopped already.
+  PipelineTeardowns::hand([shared = std::move(shared_)] {
+    if (shared->pipeline != nullptr) gst_element_set_state(shared->pipeline, GST_STATE_NULL);
+  });
+}
+
+bool PlaybinPipeline::awaitTeardowns(double seconds) { return PipelineTeardowns::await(seconds); }
 
 bool PlaybinPipeline::build(const Setup& setup, Events events) {
   // Not playbin3: its decodebin3 (1.22) can crash inside its own change to NULL when a clip is

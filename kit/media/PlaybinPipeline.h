@@ -5,12 +5,15 @@
 // copy). A frame that arrives while the last one still waits replaces it, so a slow main thread
 // drops frames instead of queueing them.
 //
-// A clip whose stream declares a picture of more than kMaxDecodedPixels (a picture's bound) fails
-// before a decoder is told that size, so it cannot make the decoder allocate for it.
+// A clip whose stream declares a picture of more than kMaxDecodedPixels (a picture's bound), or
+// pictures that would cost its decoder more than DecoderBudget allows, fails before the decoder
+// is told that size, so it cannot make the decoder allocate for it. The stream's own headers
+// count as much as its caps: H.264's sequence parameter sets, VP8's and VP9's frame headers.
 //
-// Bus messages are handed to the main loop; the end and errors become Events. Going brings the
-// pipeline to NULL (which joins its streaming threads) and releases it with its frames;
-// GStreamer's own idle thread pools may stay.
+// Bus messages are handed to the main loop; the end and errors become Events. Going hands the
+// pipeline to a thread of its own (PipelineTeardowns), which brings it to NULL (joining its
+// streaming threads and its decoder's) and releases it with its frames; the main thread does not
+// wait for it. GStreamer's own idle thread pools may stay.
 
 #include <memory>
 #include <string>
@@ -46,6 +49,9 @@ class PlaybinPipeline : public VideoPipeline {
   static void setAudioOutput(bool desktop);
   // Pipelines made and not yet finalised, in this process.
   static int livePipelines();
+  // Waits until the pipelines gone so far have stopped, at most `seconds` (negative: as long as
+  // they take); whether they all did. The process waits for them at exit as well.
+  static bool awaitTeardowns(double seconds);
   // Starts GStreamer once; false when it cannot start.
   static bool initialise();
 

@@ -37,6 +37,10 @@ void VideoPlayer::setAudioOutput(bool desktop) { PlaybinPipeline::setAudioOutput
 
 int VideoPlayer::livePipelines() { return PlaybinPipeline::livePipelines(); }
 
+bool VideoPlayer::awaitTeardowns(double seconds) {
+  return PlaybinPipeline::awaitTeardowns(seconds);
+}
+
 bool VideoPlayer::canPlayType(const std::string& type) {
   return PlaybinPipeline::canPlayType(type);
 }

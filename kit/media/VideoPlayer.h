@@ -86,8 +86,12 @@ class VideoPlayer : public std::enable_shared_from_this<VideoPlayer> {
   static bool canPlayType(const std::string& type);
   // Audio to the desktop's audio output (true) or into a fake sink (false, the default).
   static void setAudioOutput(bool desktop);
-  // Pipelines made and not yet finalised, in this process.
+  // Pipelines made and not yet finalised, in this process. A player's pipeline stops on a thread
+  // of its own after the player lets go of it.
   static int livePipelines();
+  // Waits until the pipelines let go of so far have stopped, at most `seconds` (negative: as long
+  // as they take); whether they all did.
+  static bool awaitTeardowns(double seconds);
   // Starts GStreamer once; false when it cannot start.
   static bool initialise();
 

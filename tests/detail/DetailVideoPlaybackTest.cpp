@@ -49,6 +49,7 @@ TEST_F(DetailVideoPlaybackTest, TheHeaderPlaysTheVideoOnATapAndStopsWhenPopped) 
   home.advance(0.5);
   window->layoutPass();
   EXPECT_TRUE(player.expired());
+  EXPECT_TRUE(kit::VideoPlayer::awaitTeardowns(60));
   EXPECT_EQ(kit::VideoPlayer::livePipelines(), 0);
 }
 

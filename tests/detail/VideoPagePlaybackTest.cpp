@@ -100,6 +100,7 @@ TEST_F(VideoPagePlaybackTest, ATapPlaysTheClipWhichPausesOnTheNextAndGoesWithThe
   home.advance(0);
   EXPECT_TRUE(weakPage.expired());
   EXPECT_TRUE(player.expired());
+  EXPECT_TRUE(kit::VideoPlayer::awaitTeardowns(60));
   EXPECT_EQ(kit::VideoPlayer::livePipelines(), 0);
 }
 

@@ -94,6 +94,7 @@ TEST_F(VideoFrameBoundTest, AClipDeclaringMoreThanAPicturesPixelsFailsBeforeItsF
     // One frame of 16,000 x 16,000 would take 384 MB (I420); a refused clip adds next to nothing.
     EXPECT_LT(statusField("VmHWM:") - before, 64 * 1024) << "kB at the peak";
   }
+  EXPECT_TRUE(VideoPlayer::awaitTeardowns(60));
   EXPECT_EQ(VideoPlayer::livePipelines(), 0);
 }
 

@@ -142,6 +142,7 @@ TEST_F(VideoPlayerTest, EndsOrLoopsAndStartsAgainAfterTheEnd) {
   EXPECT_EQ(looping->state(), State::Playing);
   looping.reset();
   player.reset();
+  EXPECT_TRUE(VideoPlayer::awaitTeardowns(60));
   EXPECT_EQ(VideoPlayer::livePipelines(), 0);
 }
 
@@ -166,6 +167,7 @@ TEST_F(VideoPlayerTest, WhatCannotBePlayedFailsAndHoldsNothing) {
     player->play();
     ASSERT_TRUE(waitFor([&] { return player->state() == State::Failed; }));
     EXPECT_EQ(player->currentFrame(), nullptr);
+    EXPECT_TRUE(VideoPlayer::awaitTeardowns(60));
     EXPECT_EQ(VideoPlayer::livePipelines(), 0);
     // A failed clip may be tried again; it fails again.
     player->play();

@@ -266,6 +266,7 @@ TEST_F(WebVideoTest, AClipThatCannotBePlayedShowsTheSign) {
     tapVideo();
     ASSERT_TRUE(waitForState("cannot play"));
     EXPECT_FALSE(web->pageVideo(0).isPlaying());
+    EXPECT_TRUE(VideoPlayer::awaitTeardowns(60));
     EXPECT_EQ(VideoPlayer::livePipelines(), 0);
     // The poster stays, with the sign over its middle.
     const Rect b = box();
@@ -288,6 +289,7 @@ TEST_F(WebVideoTest, ThePlayerGoesWithThePageAndPausesOutOfTheWindow) {
 
   show("<p>another page</p>");
   EXPECT_TRUE(player.expired());
+  EXPECT_TRUE(VideoPlayer::awaitTeardowns(60));
   EXPECT_EQ(VideoPlayer::livePipelines(), 0);
 
   show("<video src=\"clip.webm\"></video>");
@@ -297,6 +299,7 @@ TEST_F(WebVideoTest, ThePlayerGoesWithThePageAndPausesOutOfTheWindow) {
   web->removeFromSuperview();
   web.reset();
   EXPECT_TRUE(player.expired());
+  EXPECT_TRUE(VideoPlayer::awaitTeardowns(60));
   EXPECT_EQ(VideoPlayer::livePipelines(), 0);
 }
 
