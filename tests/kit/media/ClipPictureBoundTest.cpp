@@ -51,6 +51,8 @@ TEST(ClipPictureReaders, ReadTheSizeAStreamDeclaresAndNothingPastTheirBytes) {
   } cases[] = {
       {"baseline SPS, cropped to 1080 rows",
        kit::codec::h264SpsPicture(TestClips::h264Sps(1920, 1080)), 1920, 1080, 1920, 1088},
+      {"baseline SPS, cropped on the right and at the bottom",
+       kit::codec::h264SpsPicture(TestClips::h264Sps(1916, 1078)), 1916, 1078, 1920, 1088},
       {"high profile SPS past its scaling lists", kit::codec::h264SpsPicture(highProfile), 1920,
        1080, 1920, 1088},
       {"SPS among a stream's NAL units, after start codes",
