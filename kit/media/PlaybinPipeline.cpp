@@ -125,7 +125,7 @@ void forgetDecoder(gpointer data) { delete static_cast<WatchedDecoder*>(data); }
 // Whether a picture the stream declares may reach the decoder: within a picture's bound, and
 // its decoder's pictures within what a decoder may keep.
 bool allowed(const codec::VideoPicture& picture, VideoCodec codec) {
-  return picture.codedWidth * picture.codedHeight <= kMaxDecodedPixels &&
+  return picture.width * picture.height <= kMaxDecodedPixels &&
          (codec == VideoCodec::Other || DecoderBudget::allows(picture, codec));
 }
 
