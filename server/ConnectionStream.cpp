@@ -57,15 +57,16 @@ ConnectionStream* ConnectionStream::current() { return currentStream; }
 
 bool ConnectionStream::waitForRequest() {
   if (expired_ || finished_) return false;
-  phase_ = Phase::Waiting;
   heldSince_ = Clock::now().time_since_epoch().count();
-  // Bytes of the next request may have come with the last one.
-  if (begin_ == end_ && !pollUntil(fd_, POLLIN, Clock::now() + limits_.keepAliveTimeout)) {
-    return false;
+  // Bytes of the next request may have come with the last one; until they do, the connection is
+  // idle, its last request answered and the next not begun.
+  if (begin_ == end_) {
+    phase_ = Phase::Waiting;
+    whole_ = false;
+    if (!pollUntil(fd_, POLLIN, Clock::now() + limits_.keepAliveTimeout)) return false;
   }
   headEnd_ = Clock::now() + limits_.headTime;
   headEndMatched_ = 0;
-  whole_ = false;
   phase_ = Phase::Head;
   look(begin_);
   return true;
@@ -75,12 +76,13 @@ void ConnectionStream::beginBody(std::optional<size_t> length) {
   bodyStart_ = Clock::now();
   bodyBytes_ = 0;
   bodyLength_ = length;
-  whole_ = false;
   phase_ = Phase::Body;
   look(begin_);
 }
 
 void ConnectionStream::look(size_t from) {
+  // whole_ is set, never cleared on the way, so that a request already whole never looks
+  // otherwise to the server seeking room.
   if (phase_ == Phase::Head) {
     static constexpr char kHeadEnd[] = "\r\n\r\n";
     for (size_t i = from; i < end_ && headEndMatched_ < 4; ++i) {
@@ -90,13 +92,15 @@ void ConnectionStream::look(size_t from) {
         headEndMatched_ = buffer_[i] == '\r' ? 1 : 0;
       }
     }
-    if (headEndMatched_ == 4) whole_ = true;
-  } else if (phase_ == Phase::Body && bodyLength_) {
-    if (bodyBytes_ + (end_ - begin_) >= *bodyLength_) whole_ = true;
+    whole_ = headEndMatched_ == 4;
+  } else if (phase_ == Phase::Body) {
+    whole_ = bodyLength_ && bodyBytes_ + (end_ - begin_) >= *bodyLength_;
   }
 }
 
 bool ConnectionStream::mayBeClosedForRoom() const {
+  // An answer the client takes nothing of: the client holds the thread, whatever it has sent.
+  if (answerWaits_) return true;
   // Bytes the server has not read yet: it is behind, not the client (and a connection just
   // taken from the queue is among these until its first read).
   int unread = 0;
@@ -141,7 +145,11 @@ bool ConnectionStream::is_readable() const {
 }
 
 bool ConnectionStream::is_writable() const {
-  return pollUntil(fd_, POLLOUT, Clock::now() + limits_.writeTimeout);
+  if (pollUntil(fd_, POLLOUT, Clock::now())) return true;
+  answerWaits_ = true;
+  const bool writable = pollUntil(fd_, POLLOUT, Clock::now() + limits_.writeTimeout);
+  answerWaits_ = false;
+  return writable;
 }
 
 ssize_t ConnectionStream::read(char* ptr, size_t size) {
@@ -170,9 +178,14 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
 ssize_t ConnectionStream::write(const char* ptr, size_t size) {
   const auto end = Clock::now() + limits_.writeTimeout;
   for (;;) {
-    if (!pollUntil(fd_, POLLOUT, end)) return -1;
     const ssize_t n = send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return n;
+    if (errno == EINTR) continue;
+    // The socket's buffers are full: the answer waits for the client to take some of it.
+    answerWaits_ = true;
+    const bool writable = pollUntil(fd_, POLLOUT, end);
+    answerWaits_ = false;
+    if (!writable) return -1;
   }
 }
 

@@ -5,9 +5,11 @@
 // done (`expired()`): it carries no further request.
 //
 // The connection also tells, for the server that must free a thread, whether it may be closed
-// to make room (not while its request is being answered, nor once the request has arrived
-// whole, nor while bytes wait in the socket that the server has not read yet) and since when it
-// has held its thread without an answer to show for it.
+// to make room, and since when it has held its thread without an answer to show for it. It may
+// be closed while the server waits on the client: for the next request on a kept connection,
+// for more of a request that has not arrived whole, or for the client to take some of an answer
+// whose bytes fill the socket's buffers. It may not while the server is behind: a request
+// arrived whole (being read or answered), or bytes in the socket the server has not read yet.
 
 #include <array>
 #include <atomic>
@@ -56,6 +58,10 @@ class ConnectionStream final : public httplib::Stream {
   // True when closing the connection would cut off no request the server could answer now.
   // Called from other threads.
   bool mayBeClosedForRoom() const;
+  // True while the connection waits for its next request, the last one answered.
+  bool idle() const { return phase_ == Phase::Waiting; }
+  // True once the connection carries no further request.
+  bool finished() const { return finished_; }
   // When the connection's thread took it, or when its last answer was sent.
   Clock::time_point heldSince() const { return Clock::time_point(Clock::duration(heldSince_)); }
   int fd() const { return fd_; }
@@ -90,6 +96,8 @@ class ConnectionStream final : public httplib::Stream {
   std::optional<size_t> bodyLength_;
   int headEndMatched_ = 0;  // bytes of "\r\n\r\n" seen at the end of what arrived
   std::atomic<bool> whole_{false};
+  // An answer waits for the client to take some of what was sent before.
+  mutable std::atomic<bool> answerWaits_{false};
   bool expired_ = false;
   bool finished_ = false;
   ConnectionStream* outer_ = nullptr;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "server/ConnectionStream.h"
@@ -12,18 +13,27 @@ namespace mirthly::server {
 
 size_t DemoHttpServer::closeLongestHeld(size_t count) {
   std::lock_guard lock(mutex_);
-  std::vector<ConnectionStream*> candidates;
+  // What each connection tells is read once: it changes meanwhile on the connection's thread.
+  struct Candidate {
+    bool busy;  // not idle: a request begun, or an answer the client does not take
+    ConnectionStream::Clock::time_point since;
+    int fd;
+  };
+  std::vector<Candidate> candidates;
   for (ConnectionStream* stream : held_) {
-    if (stream->mayBeClosedForRoom()) candidates.push_back(stream);
+    const bool idle = stream->idle();
+    if (stream->mayBeClosedForRoom())
+      candidates.push_back({!idle, stream->heldSince(), stream->fd()});
   }
   count = std::min(count, candidates.size());
+  // Idle kept connections first, as closing one loses no request; then the longest held.
   std::partial_sort(candidates.begin(), candidates.begin() + static_cast<long>(count),
-                    candidates.end(), [](const ConnectionStream* a, const ConnectionStream* b) {
-                      return a->heldSince() < b->heldSince();
+                    candidates.end(), [](const Candidate& a, const Candidate& b) {
+                      return std::tie(a.busy, a.since) < std::tie(b.busy, b.since);
                     });
   // The descriptor stays open (its thread closes it, after leaving the set under this lock), so
   // what is shut here is that connection and no other.
-  for (size_t i = 0; i < count; ++i) shutdown(candidates[i]->fd(), SHUT_RDWR);
+  for (size_t i = 0; i < count; ++i) shutdown(candidates[i].fd, SHUT_RDWR);
   return count;
 }
 

@@ -19,10 +19,11 @@ class DemoHttpServer : public httplib::Server {
  public:
   explicit DemoHttpServer(const ConnectionLimits& limits) : limits_(limits) {}
 
-  // Closes up to `count` of the connections holding a thread, those that have held theirs
-  // longest without an answer first (a slow client sending its request, a kept connection
-  // waiting for its next one), never one whose request has arrived whole or is being answered
-  // (`ConnectionStream::mayBeClosedForRoom`). Returns how many it closed.
+  // Closes up to `count` of the connections holding a thread while the server waits on their
+  // client (`ConnectionStream::mayBeClosedForRoom`): kept connections idle since their last
+  // answer first, then those that have held their thread longest without an answer (a slow
+  // client sending its request, one that takes none of its answer); never one whose request has
+  // arrived whole or is being answered as fast as the client takes it. Returns how many it closed.
   size_t closeLongestHeld(size_t count);
 
  private:

@@ -1,8 +1,10 @@
 #include "TricklingClients.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "ServerTestSupport.h"
@@ -20,6 +22,32 @@ TricklingClients::Pace TricklingClients::body(size_t length) {
       "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
           std::to_string(length) + "\r\n\r\npid=1",
       "&" + std::string(149, 'a'), std::chrono::milliseconds(100)};
+}
+
+namespace {
+
+const char* const kParagraphRequest =
+    "POST /paragraph HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+    "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 5\r\n\r\npid=1";
+
+std::string repeated(const std::string& text, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+}  // namespace
+
+TricklingClients::Pace TricklingClients::keptAlive() {
+  return {kParagraphRequest, kParagraphRequest, std::chrono::seconds(4)};
+}
+
+TricklingClients::Pace TricklingClients::pipeliningNonReader() {
+  // A clip of the sample content (some 40 KB): the answers to the first requests fill the
+  // socket's buffers long before the last is answered.
+  const std::string clip = "GET /video/clip/3001.webm HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  return {repeated(clip, 64), clip, std::chrono::seconds(1), /*reads=*/false,
+          /*receiveBuffer=*/1};
 }
 
 TricklingClients::TricklingClients(int port, size_t count, Pace pace, bool connectAgain)
@@ -44,7 +72,7 @@ TricklingClients::~TricklingClients() {
 }
 
 bool TricklingClients::connect(Client& client) {
-  client.fd = connectTo(port_);
+  client.fd = connectTo(port_, pace_.receiveBuffer);
   client.started = Clock::now();
   client.answer.clear();
   if (client.fd >= 0 && !sendAll(client.fd, pace_.start)) {
@@ -78,14 +106,19 @@ void TricklingClients::beat() {
       // What the server sent, and whether it has closed the connection.
       bool closed = false;
       char buffer[4096];
-      for (;;) {
+      while (pace_.reads) {
         const ssize_t n = recv(client.fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
-          client.answer.append(buffer, static_cast<size_t>(n));
+          const size_t room = kAnswerKept - std::min(kAnswerKept, client.answer.size());
+          client.answer.append(buffer, std::min(room, static_cast<size_t>(n)));
           continue;
         }
         closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
         break;
+      }
+      if (!pace_.reads) {
+        pollfd state{client.fd, POLLRDHUP, 0};
+        closed = poll(&state, 1, 0) > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR));
       }
       if (!closed && send(client.fd, pace_.piece.data(), pace_.piece.size(),
                           MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {

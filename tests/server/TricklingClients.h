@@ -21,16 +21,26 @@ class TricklingClients {
     std::string start;  // sent at once
     std::string piece;  // then sent every `every`
     std::chrono::milliseconds every;
+    // A client that reads nothing learns that the server closed its connection from the socket
+    // alone; its receive buffer (when not 0) is as small as the system allows.
+    bool reads = true;
+    int receiveBuffer = 0;
   };
   struct Ended {
     Clock::duration after;  // from the connection's first byte to its end being seen
-    std::string answer;     // what the server sent before it closed
+    std::string answer;     // what the server sent before it closed (its first kAnswerKept bytes)
   };
+  static constexpr size_t kAnswerKept = size_t{64} * 1024;
 
   // A head that never ends: one more header byte every 150 ms.
   static Pace head();
   // A whole head declaring `length` bytes, then 150 bytes every 100 ms (1.5 KB/s).
   static Pace body(size_t length);
+  // A client that keeps its connection and asks "/paragraph" on it every 4 s.
+  static Pace keptAlive();
+  // A client that sends requests one after another without ever reading an answer: 64 for a
+  // video clip at once, one more a second.
+  static Pace pipeliningNonReader();
 
   // Connects `count` clients to the loopback `port` (fewer when connecting fails: see open()).
   TricklingClients(int port, size_t count, Pace pace, bool connectAgain);

@@ -1,6 +1,8 @@
 // Six hundred clients that send their request just fast enough never to fall silent, a header
 // byte every 150 ms or a body at 1.5 KB/s, cannot keep a normal request waiting, and each is
-// cut off once its request has taken longer than its bound.
+// cut off once its request has taken longer than its bound. Nor can hundreds that keep their
+// connections and ask again before the server would close them, or that send request after
+// request and read none of the answers.
 
 #include <chrono>
 #include <string>
@@ -19,10 +21,10 @@ constexpr size_t kCrowd = 600;
 constexpr size_t kLeastCrowd = 180;
 
 // As many clients as this process may hold connections for (both ends of each, and reconnects),
-// up to six hundred: a machine whose hard limit on open files is the common 1,024 and cannot be
+// up to `most`: a machine whose hard limit on open files is the common 1,024 and cannot be
 // raised still runs the tests, with fewer clients; 0 when even the fewest do not fit.
-size_t crowdThatFits() {
-  for (size_t crowd = kCrowd; crowd >= kLeastCrowd; crowd -= 60) {
+size_t crowdThatFits(size_t most = kCrowd) {
+  for (size_t crowd = most; crowd >= kLeastCrowd; crowd -= 60) {
     if (allowDescriptors(4 * crowd + 64)) return crowd;
   }
   return 0;
@@ -70,6 +72,32 @@ TEST(TricklingClientsTest, ANormalRequestIsAnsweredWhileTheyHoldEveryThread) {
     EXPECT_TRUE(waitUntil([&] { return !crowd.ended().empty(); }));
     const auto ended = crowd.ended();
     for (const auto& end : ended) EXPECT_EQ(end.answer, "") << end.answer.substr(0, 300);
+  }
+}
+
+TEST(TricklingClientsTest, ANormalRequestIsAnsweredBesideKeptAndPipeliningConnections) {
+  // 520 kept connections that ask every 4 s (each asks again before a 5 s keep-alive would end
+  // it), or as many clients that send request after request and read no answer.
+  const size_t crowdSize = crowdThatFits(520);
+  ASSERT_GT(crowdSize, 0u) << "the system allows too few open files";
+  const Kind crowds[] = {{"kept alive", TricklingClients::keptAlive()},
+                         {"pipelining non-readers", TricklingClients::pipeliningNonReader()}};
+  for (const Kind& kind : crowds) {
+    SCOPED_TRACE(kind.name);
+    // Neither an idle connection nor an answer nobody takes ends within the test's time: only
+    // closing the connections that wait on their clients makes room.
+    ConnectionLimits patient;
+    patient.keepAliveTimeout = std::chrono::hours(1);
+    patient.writeTimeout = std::chrono::hours(1);
+    DemoServer server(quietServer(64, patient));
+    ASSERT_TRUE(server.start());
+    TricklingClients crowd(server.port(), crowdSize, kind.pace, /*connectAgain=*/true);
+    ASSERT_EQ(crowd.open(), crowdSize);
+
+    ApiClient normal(server.port());
+    normal.setReadTimeout(std::chrono::minutes(1));
+    EXPECT_EQ(normal.post("/paragraph")["Status"], "y");
+    EXPECT_TRUE(waitUntil([&] { return !crowd.ended().empty(); }));
   }
 }
 
