@@ -93,9 +93,17 @@ void DemoServer::installHooks() {
   // Requests no route takes are logged too, so a test sees a wrong path.
   // (Routed answers always carry a body; the library's own refusals come without one.)
   // A request whose head or body took too long never arrived: it is refused as late, unlogged.
+  // A head refused before routing (a line too long, no request line) was not read to its end:
+  // what follows it on the connection is no request, so the refusal is the connection's last
+  // answer, and nothing after it can be answered out of turn.
   http.set_error_handler(httplib::Server::HandlerWithResponse(
       [&state](const httplib::Request& req, httplib::Response& res) {
-        const ConnectionStream* connection = ConnectionStream::current();
+        ConnectionStream* connection = ConnectionStream::current();
+        if (connection && connection->phase() == ConnectionStream::Phase::Head &&
+            !connection->finished()) {
+          connection->finish();
+          res.set_header("Connection", "close");
+        }
         if (connection && connection->expired()) {
           res.status = 408;
         } else if (res.body.empty() && !isControlPath(req.path)) {

@@ -1,6 +1,11 @@
 // Malformed requests and concurrent ones.
 
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ServerTestSupport.h"
 
@@ -47,6 +52,50 @@ TEST_F(RobustnessTest, MalformedFieldsGetAnAnswerNotACrash) {
                      {{"openid", badUtf8}, {"unionid", badUtf8}, {"nickname", badUtf8}})["Status"],
             "y");
   EXPECT_FALSE(api.post("/Info/GetCurrMemberInfo")["Member"]["Name"].get<std::string>().empty());
+}
+
+TEST_F(RobustnessTest, AHeadThatCannotBeReadIsAnsweredOnceAndEndsTheConnection) {
+  // Each head is sent with a second request behind it on the same connection. What follows a
+  // head the server cannot read is no request of its own: answering the rest of it would shift
+  // every later answer onto the wrong request.
+  const std::string next =
+      "GET /update/ios/versioninfo.json HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  const auto post = [](const std::string& line) {
+    return "POST /paragraph HTTP/1.1\r\nHost: 127.0.0.1\r\n" + line +
+           "\r\nContent-Length: 0\r\n\r\n";
+  };
+  struct Case {
+    const char* head;
+    std::string bytes;
+    std::vector<std::string> statuses;  // of the answers on the connection, in order
+  };
+  const Case cases[] = {
+      {"a Cookie header of 8,200 bytes", post("Cookie: a=" + std::string(8190, 'x')), {"400"}},
+      {"a request line of 9,000 bytes",
+       "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+       {"414"}},
+      {"no request line", "HELLO\r\nHost: 127.0.0.1\r\n\r\n", {"400"}},
+      {"a Cookie header of 8,000 bytes (read, and the next request too)",
+       post("Cookie: a=" + std::string(7990, 'x')),
+       {"200", "200"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    const int fd = connectTo(server.port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(sendAll(fd, c.bytes + next));
+    bool closed = false;
+    const std::string answers = receiveUntilClosed(fd, std::chrono::seconds(30), closed);
+    close(fd);
+    std::vector<std::string> statuses;
+    for (size_t at = answers.find("HTTP/1.1 "); at != std::string::npos;
+         at = answers.find("HTTP/1.1 ", at + 1)) {
+      statuses.push_back(answers.substr(at + 9, 3));
+    }
+    EXPECT_EQ(statuses, c.statuses) << answers.substr(0, 600);
+    EXPECT_NE(answers.find("Connection: close\r\n"), std::string::npos) << answers.substr(0, 600);
+    EXPECT_TRUE(closed);
+  }
 }
 
 TEST_F(RobustnessTest, ConcurrentLikesAreAllCounted) {
