@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <string>
 #include <thread>
@@ -168,18 +169,31 @@ TEST_F(LimitsTest, UrlEncodedFormsAsLargeAsAnyBodyAreRead) {
 }
 
 TEST_F(LimitsTest, TheLogCapsFieldsAndItsWholeSize) {
-  // One field beyond the cap keeps its first bytes, cut where a character starts.
-  std::string utf8 = "a";
-  while (utf8.size() < RequestLog::kMaxFieldBytes + 10) utf8 += "字";
-  api.postMultipart("/Info/Like", {{"id", utf8, "", ""}, {"type", "2", "", ""}});
-  Json log = api.log();
-  ASSERT_EQ(log.size(), 1u);
-  const std::string kept = log[0]["form"]["id"];
-  EXPECT_LE(kept.size(), RequestLog::kMaxFieldBytes);
-  EXPECT_GT(kept.size(), RequestLog::kMaxFieldBytes - 3);
-  EXPECT_EQ(kept, utf8.substr(0, kept.size()));
-  EXPECT_EQ(log[0]["cut"], Json::array({"id"}));
-  EXPECT_EQ(log[0]["form"]["type"], "2");
+  // One field beyond the cap keeps its first bytes, cut where a character starts: the cap falls
+  // on a character's first byte, or inside it after one, two or three of its bytes.
+  struct Case {
+    const char* prefix;
+    const char* character;
+  };
+  const Case cases[] = {{"a", "字"}, {"ab", "字"}, {"abc", "字"}, {"a", "😀"},
+                        {"ab", "😀"}, {"abc", "😀"}, {"abcd", "😀"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.prefix) + " then " + c.character);
+    std::string utf8 = c.prefix;
+    while (utf8.size() < RequestLog::kMaxFieldBytes + 10) utf8 += c.character;
+    api.control({{"action", "clearLog"}});
+    api.postMultipart("/Info/Like", {{"id", utf8, "", ""}, {"type", "2", "", ""}});
+    const Json log = api.log();
+    ASSERT_EQ(log.size(), 1u);
+    const std::string kept = log[0]["form"]["id"];
+    EXPECT_LE(kept.size(), RequestLog::kMaxFieldBytes);
+    EXPECT_GT(kept.size(), RequestLog::kMaxFieldBytes - std::strlen(c.character));
+    EXPECT_EQ(kept, utf8.substr(0, kept.size()));
+    EXPECT_NE(static_cast<unsigned char>(utf8[kept.size()]) & 0xC0, 0x80)
+        << "cut inside a character";
+    EXPECT_EQ(log[0]["cut"], Json::array({"id"}));
+    EXPECT_EQ(log[0]["form"]["type"], "2");
+  }
 
   // Requests of sixteen full fields each: the log keeps the newest within its byte budget.
   httplib::MultipartFormDataItems fat;
@@ -195,7 +209,7 @@ TEST_F(LimitsTest, TheLogCapsFieldsAndItsWholeSize) {
   auto raw = api.get("/__log");
   ASSERT_TRUE(raw);
   EXPECT_LT(raw->body.size(), RequestLog::kMaxLogBytes + entryBytes * 2);
-  log = Json::parse(raw->body);
+  const Json log = Json::parse(raw->body);
   EXPECT_LT(log.size(), requests);
   EXPECT_EQ(log.back()["form"]["f15"].get<std::string>()[0],
             static_cast<char>('A' + (requests - 1) % 26));
