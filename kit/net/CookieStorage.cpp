@@ -1,6 +1,7 @@
 #include "kit/net/CookieStorage.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -39,10 +40,14 @@ std::vector<HTTPCookie> CookieStorage::cookies() const {
 }
 
 bool CookieStorage::setCookie(const HTTPCookie& cookie) {
+  std::lock_guard lock(mutex_);
+  return storeLocked(cookie, ++answers_);
+}
+
+bool CookieStorage::storeLocked(const HTTPCookie& cookie, std::uint64_t answer) {
   if (!cookie.isValid() || cookie.name.size() + cookie.value.size() > kMaximumCookieBytes) {
     return false;
   }
-  std::lock_guard lock(mutex_);
   auto slot = std::find_if(cookies_.begin(), cookies_.end(),
                            [&](const Entry& e) { return e.cookie.sameIdentity(cookie); });
   if (cookie.isExpired(currentTime())) {
@@ -51,9 +56,10 @@ bool CookieStorage::setCookie(const HTTPCookie& cookie) {
     // A replaced cookie keeps its place and time of creation, and what requests made of it.
     slot->cookie = cookie;
     slot->lastUsed = ++useClock_;
+    slot->answer = answer;
   } else {
     const std::uint64_t tick = ++useClock_;
-    cookies_.push_back(Entry{cookie, tick, tick, false});
+    cookies_.push_back(Entry{cookie, tick, tick, false, answer});
     boundHostLocked(cookies_.back());
   }
   return true;
@@ -74,22 +80,35 @@ std::string hostOf(const HTTPCookie& cookie) {
 void CookieStorage::boundHostLocked(const Entry& stored) {
   const std::string host = hostOf(stored.cookie);
   std::vector<size_t> ofHost;
+  bool firstOfAnswer = true;
   for (size_t i = 0; i < cookies_.size(); ++i) {
-    if (hostOf(cookies_[i].cookie) == host) ofHost.push_back(i);
+    const Entry& e = cookies_[i];
+    if (hostOf(e.cookie) != host) continue;
+    ofHost.push_back(i);
+    if (&e != &stored && e.answer == stored.answer) firstOfAnswer = false;
   }
   if (ofHost.size() <= kMaximumCookiesPerHost) return;
   const double now = currentTime();
-  // Only the one just stored can have crossed the bound, so one cookie goes: an expired one,
-  // else one no request has carried (least recently stored first), else the least recently
-  // sent (of those sent together, the later stored).
+  // Only the one just stored can have crossed the bound, so one cookie goes. Of the cookies of
+  // earlier answers: an expired one, else one no request has carried (least recently stored
+  // first), else, for the first cookie of an answer only, the least recently sent (of those
+  // sent together, the later stored). A later cookie of an answer that finds none of those goes
+  // itself: a flood of one answer never takes the place of cookies requests carry, nor of the
+  // cookies the same answer set before it.
+  std::optional<size_t> victim;
   auto rank = [&](size_t i) {
     const Entry& e = cookies_[i];
-    const int tier = e.cookie.isExpired(now) ? 0 : (!e.sent && &e != &stored) ? 1 : 2;
+    const int tier = e.cookie.isExpired(now) ? 0 : !e.sent ? 1 : 2;
     return std::tuple(tier, e.lastUsed, ~e.created);
   };
-  const size_t victim = *std::min_element(ofHost.begin(), ofHost.end(),
-                                          [&](size_t a, size_t b) { return rank(a) < rank(b); });
-  cookies_.erase(cookies_.begin() + static_cast<std::ptrdiff_t>(victim));
+  for (size_t i : ofHost) {
+    const Entry& e = cookies_[i];
+    if (e.answer == stored.answer) continue;
+    if (e.sent && !e.cookie.isExpired(now) && !firstOfAnswer) continue;
+    if (!victim || rank(i) < rank(*victim)) victim = i;
+  }
+  const size_t gone = victim ? *victim : static_cast<size_t>(&stored - cookies_.data());
+  cookies_.erase(cookies_.begin() + static_cast<std::ptrdiff_t>(gone));
 }
 
 void CookieStorage::deleteCookie(const HTTPCookie& cookie) {
@@ -167,9 +186,13 @@ std::string CookieStorage::cookieHeaderForURL(std::string_view url) const {
 void CookieStorage::setCookiesFromResponseHeaders(const HttpHeaders& headers,
                                                   std::string_view url) {
   const double now = currentTime();
+  std::lock_guard lock(mutex_);
+  const std::uint64_t answer = ++answers_;
   for (const auto& [field, value] : headers) {
     if (!ascii::equalsIgnoringCase(field, "Set-Cookie")) continue;
-    if (auto cookie = HTTPCookie::fromSetCookieHeader(value, url, now)) setCookie(*cookie);
+    if (auto cookie = HTTPCookie::fromSetCookieHeader(value, url, now)) {
+      storeLocked(*cookie, answer);
+    }
   }
 }
 

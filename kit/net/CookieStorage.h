@@ -6,13 +6,17 @@
 // Bounded as RFC 6265 lets a client be, so that a host that floods cookies cannot lock its own
 // member out (servers refuse header lines of more than 8 KiB): a cookie of more than
 // kMaximumCookieBytes (name and value) is not stored, a host keeps at most kMaximumCookiesPerHost,
-// and one request carries at most kMaximumCookieHeaderBytes of them. A flood of cookies from one
-// answer never crowds out a cookie requests already carry (the session cookie of a sign-in):
+// and one request carries at most kMaximumCookieHeaderBytes of them. A flood of cookies, in a
+// later answer or in the sign-in answer itself, never crowds out the session cookie:
 // - a request takes the cookies it has carried before first, then the others, each in the order
 //   it is sent in (longer paths first, then the earlier stored); one that does not fit is skipped
 //   and the next ones still go;
-// - past a host's bound, the cookie that goes is one no request has carried yet (never the one
-//   being stored), the least recently stored; only when there is none, the least recently sent.
+// - past a host's bound, the cookie that goes is one of an earlier answer: one no request has
+//   carried yet, the least recently stored; only when there is none, and only for the first
+//   cookie its answer stores on the host, the least recently sent;
+// - no cookie of an answer pushes out another of the same answer: when an answer sets more
+//   cookies than that leaves room for, those it set first are kept and the later ones dropped
+//   (a sign-in answer sets its session cookie before anything else it sets).
 //
 // The archive is the whole set as bytes (name, value, domain, path, expiry, secure, HTTP-only)
 // for keeping across launches. It holds session secrets: never log it.
@@ -46,8 +50,9 @@ class CookieStorage {
   // Every unexpired cookie, oldest first.
   std::vector<HTTPCookie> cookies() const;
   // Stores `cookie` in its slot (name, domain, path), replacing what was there; an expired
-  // cookie empties the slot. A new cookie beyond the host's bound pushes out the host's least
-  // recently used one. False, and nothing changed, for an invalid or oversized cookie.
+  // cookie empties the slot. The cookie counts as an answer of its own: beyond the host's bound
+  // it pushes out one of the host's others (see above). False, and nothing changed, for an
+  // invalid or oversized cookie.
   bool setCookie(const HTTPCookie& cookie);
   // Removes the cookie in the same slot, if any.
   void deleteCookie(const HTTPCookie& cookie);
@@ -59,7 +64,7 @@ class CookieStorage {
   std::vector<HTTPCookie> cookiesForURL(std::string_view url) const;
   // "name=value; name2=value2" of cookiesForURL(url); "" when none.
   std::string cookieHeaderForURL(std::string_view url) const;
-  // Stores every Set-Cookie header of an answer from `url`.
+  // Stores every Set-Cookie header of an answer from `url`, in order, as one answer.
   void setCookiesFromResponseHeaders(const HttpHeaders& headers, std::string_view url);
 
   // The archive of `cookies` as bytes.
@@ -73,14 +78,19 @@ class CookieStorage {
     std::uint64_t created = 0;   // a tick of useClock_; a replaced cookie keeps its own
     std::uint64_t lastUsed = 0;  // a tick of useClock_: stored or sent
     bool sent = false;           // some request has carried it
+    std::uint64_t answer = 0;    // the answer that stored it last
   };
   void dropExpiredLocked(double now) const;
-  // Drops one cookie of `stored`'s host when the host holds more than its bound (see above).
+  // setCookie for a cookie of `answer`.
+  bool storeLocked(const HTTPCookie& cookie, std::uint64_t answer);
+  // Drops one cookie of `stored`'s host when the host holds more than its bound (see above):
+  // another's, or `stored` itself when its answer may push out none.
   void boundHostLocked(const Entry& stored);
 
   mutable std::mutex mutex_;
   mutable std::vector<Entry> cookies_;  // oldest first
   mutable std::uint64_t useClock_ = 0;
+  std::uint64_t answers_ = 0;
 };
 
 }  // namespace kit

@@ -125,25 +125,68 @@ TEST_F(CookieStorageTest, AFloodOfCookiesLeavesFiftyPerHostAndEightKilobytesPerR
   const auto kept = storage.cookies();
   ASSERT_EQ(kept.size(), CookieStorage::kMaximumCookiesPerHost + 1);
   EXPECT_EQ(kept[0].name, "other") << "another host keeps its own";
-  EXPECT_EQ(kept[1].name, "c150") << "the least recently stored went first";
-  EXPECT_EQ(kept.back().name, "c199");
+  EXPECT_EQ(kept[1].name, "c0") << "the answer's first cookies stay";
+  EXPECT_EQ(kept.back().name, "c49") << "and its later ones were dropped";
 
   // One request carries the earliest stored that fit.
   const std::string header = storage.cookieHeaderForURL(url);
   EXPECT_LE(header.size(), CookieStorage::kMaximumCookieHeaderBytes);
-  EXPECT_EQ(namesIn(header),
-            (std::vector<std::string>{"c150", "c151", "c152", "c153", "c154", "c155", "c156"}));
+  EXPECT_EQ(namesIn(header), (std::vector<std::string>{"c0", "c1", "c2", "c3", "c4", "c5", "c6"}));
 
-  // A session cookie stored now makes room with one no request has carried (c157), and goes
+  // A session cookie stored now makes room with one no request has carried (c7), and goes
   // with the next request beside the ones carried before, while the rest are skipped.
   storage.setCookiesFromResponseHeaders({{"Set-Cookie", "sid=member; Path=/"}}, url);
   EXPECT_EQ(storage.cookies().size(), CookieStorage::kMaximumCookiesPerHost + 1);
-  EXPECT_EQ(storage.cookies()[1].name, "c150");
-  EXPECT_EQ(storage.cookies()[8].name, "c158");
+  EXPECT_EQ(storage.cookies()[1].name, "c0");
+  EXPECT_EQ(storage.cookies()[8].name, "c8");
   const auto names = namesIn(storage.cookieHeaderForURL(url));
   ASSERT_EQ(names.size(), 8u);
-  EXPECT_EQ(names.front(), "c150");
+  EXPECT_EQ(names.front(), "c0");
   EXPECT_EQ(names.back(), "sid");
+}
+
+// The sign-in answer itself sets its session cookie and then more cookies than the host's bound
+// leaves room for: the answer's first cookies stay, its later ones go, and the next requests
+// carry the session cookie.
+TEST_F(CookieStorageTest, ASignInAnswerThatFloodsKeepsItsSessionCookieAndDropsItsLastOnes) {
+  struct Flood {
+    const char* what;
+    int count;
+    size_t valueBytes;
+    int older;  // cookies the host held before, none sent
+  };
+  const Flood floods[] = {
+      {"sixty small ones", 60, 10, 0},
+      {"two hundred of 1,000 bytes", 200, 1000, 0},
+      {"sixty small ones, on a host with forty older unsent ones", 60, 10, 40},
+      {"fifty small ones, on a host full of older unsent ones", 50, 10, 50},
+  };
+  const std::string signIn = "http://127.0.0.1:8080/Login/MobileLogin";
+  for (const Flood& f : floods) {
+    SCOPED_TRACE(f.what);
+    CookieStorage fresh;
+    for (int i = 0; i < f.older; ++i) {
+      fresh.setCookiesFromResponseHeaders({{"Set-Cookie", "o" + std::to_string(i) + "=1; Path=/o"}},
+                                          signIn);
+    }
+    HttpHeaders answer{{"Set-Cookie", "MirthlySession=s3cr3t; Path=/; HttpOnly"}};
+    for (int i = 0; i < f.count; ++i) {
+      answer.emplace_back("Set-Cookie", "f" + std::to_string(i) + "=" +
+                                            std::string(f.valueBytes, 'v') + "; Path=/");
+    }
+    fresh.setCookiesFromResponseHeaders(answer, signIn);
+
+    const auto kept = fresh.cookies();
+    ASSERT_EQ(kept.size(), CookieStorage::kMaximumCookiesPerHost);
+    EXPECT_EQ(kept.front().name, "MirthlySession") << "the older cookies made room first";
+    EXPECT_EQ(kept.back().name, "f" + std::to_string(CookieStorage::kMaximumCookiesPerHost - 2))
+        << "the answer's later cookies were dropped";
+    for (const char* later : {"http://127.0.0.1:8080/Mine/Index", "http://127.0.0.1:8080/"}) {
+      const auto names = namesIn(fresh.cookieHeaderForURL(later));
+      ASSERT_FALSE(names.empty()) << later;
+      EXPECT_EQ(names.front(), "MirthlySession") << later;
+    }
+  }
 }
 
 // After a sign-in, no answer's cookies, however many or large, take the session cookie out of a
@@ -190,6 +233,23 @@ TEST_F(CookieStorageTest, ACookieFloodAfterSignInKeepsTheSessionCookieOnEveryReq
     }
     EXPECT_LE(fresh.cookies().size(), CookieStorage::kMaximumCookiesPerHost);
   }
+}
+
+// A host whose cookies have all gone with requests: a new cookie still gets in, pushing out
+// the least recently sent one rather than itself.
+TEST_F(CookieStorageTest, ANewCookieOnAHostOfSentOnesTakesTheLeastRecentlySentOnesPlace) {
+  const std::string host = "http://h.example/";
+  for (size_t i = 0; i < CookieStorage::kMaximumCookiesPerHost; ++i) {
+    const std::string path = "/p" + std::to_string(i);
+    storage.setCookiesFromResponseHeaders(
+        {{"Set-Cookie", "s" + std::to_string(i) + "=1; Path=" + path}}, host);
+    EXPECT_EQ(storage.cookieHeaderForURL(host + path.substr(1) + "/x"),
+              "s" + std::to_string(i) + "=1");
+  }
+  storage.setCookiesFromResponseHeaders({{"Set-Cookie", "late=1; Path=/"}}, host);
+  EXPECT_EQ(storage.cookieHeaderForURL(host), "late=1");
+  EXPECT_EQ(storage.cookieHeaderForURL("http://h.example/p0/x"), "late=1") << "s0 made room";
+  EXPECT_EQ(storage.cookieHeaderForURL("http://h.example/p1/x"), "s1=1; late=1");
 }
 
 TEST_F(CookieStorageTest, ARecentlySentCookieOutlastsOlderUnusedOnesAndBigOnesAreRefused) {

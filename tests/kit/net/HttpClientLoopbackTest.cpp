@@ -431,5 +431,48 @@ TEST_F(HttpClientLoopbackTest, CookiesOfAnAnswerGoWithLaterRequestsAndEveryRedir
   EXPECT_EQ(cookieAtEcho, "sid=abc123");
 }
 
+// A sign-in answer that sets its session cookie and then sixty more (or two hundred of 1 KB),
+// over the wire: the next request still carries the session cookie.
+TEST_F(HttpClientLoopbackTest, ASignInAnswerFloodingCookiesAfterItsSessionCookieStaysSignedIn) {
+  struct Flood {
+    const char* what;
+    int count;
+    size_t valueBytes;
+  };
+  for (const Flood& f :
+       {Flood{"sixty small ones", 60, 8}, Flood{"two hundred of 1 KB", 200, 1000}}) {
+    SCOPED_TRACE(f.what);
+    CookieStorage::shared().deleteAllCookies();
+    LoopbackServer server;
+    std::string cookieAtMine;
+    server.routes().Post(
+        "/Login/MobileLogin", [&](const httplib::Request&, httplib::Response& res) {
+          res.set_header("Set-Cookie", "MirthlySession=s3cr3t; Path=/; HttpOnly");
+          for (int i = 0; i < f.count; ++i) {
+            res.set_header("Set-Cookie", "f" + std::to_string(i) + "=" +
+                                             std::string(f.valueBytes, 'v') + "; Path=/");
+          }
+          res.set_content("{\"Status\":\"y\"}", "application/json");
+        });
+    server.routes().Post("/Mine/Index", [&](const httplib::Request& req, httplib::Response& res) {
+      cookieAtMine = req.get_header_value("Cookie");
+      res.set_content("{}", "application/json");
+    });
+    server.start();
+
+    HttpClient client;
+    JsonOutcome login;
+    postJson(client, server.url("/Login/MobileLogin"), {{"phone", "13800000000"}}, login);
+    ASSERT_TRUE(waitFor([&] { return login.done; }));
+    ASSERT_FALSE(login.error) << login.error->message;
+
+    JsonOutcome mine;
+    postJson(client, server.url("/Mine/Index"), {}, mine);
+    ASSERT_TRUE(waitFor([&] { return mine.done; }));
+    EXPECT_EQ(cookieAtMine.rfind("MirthlySession=s3cr3t", 0), 0u) << cookieAtMine;
+    EXPECT_LE(cookieAtMine.size(), CookieStorage::kMaximumCookieHeaderBytes);
+  }
+}
+
 }  // namespace
 }  // namespace kit
