@@ -16,7 +16,8 @@ class Png {
   // size beyond decodableSize().
   static Surface decode(std::string_view bytes);
   // The same at most `fitWidth` pixels wide: a wider PNG is averaged down a row at a time as it
-  // decodes (kit/codec/PngRows.h), an interlaced one decoded whole first.
+  // decodes (kit/codec/PngRows.h), an interlaced one too when it is shown at most half as wide
+  // (else it is decoded whole first, which then costs less).
   static Surface decode(std::string_view bytes, int fitWidth);
   // 8-bit RGBA PNG of an ARGB32 or RGB24 surface; nullopt when encoding fails.
   static std::optional<std::string> encode(cairo_surface_t* surface);

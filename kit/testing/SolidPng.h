@@ -9,8 +9,10 @@ namespace kit::testing {
 
 class SolidPng {
  public:
-  // An 8-bit RGBA PNG (colour type 6) of `width` x `height`, every byte of every pixel `value`.
-  static std::string rgba(int width, int height, unsigned char value = 0x80);
+  // An 8-bit RGBA PNG (colour type 6) of `width` x `height`, every byte of every pixel `value`;
+  // `interlaced`: its rows in the seven passes of Adam7.
+  static std::string rgba(int width, int height, unsigned char value = 0x80,
+                          bool interlaced = false);
 };
 
 }  // namespace kit::testing
