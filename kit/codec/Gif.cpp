@@ -1,6 +1,8 @@
 #include "kit/codec/Gif.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -43,7 +45,8 @@ double frameDelaySeconds(int hundredths) { return hundredths <= 1 ? 0.1 : hundre
 
 class Decoder {
  public:
-  Decoder(std::string_view bytes, size_t maxFrames) : maxFrames_(maxFrames) {
+  Decoder(std::string_view bytes, size_t maxFrames, int fitWidth)
+      : maxFrames_(maxFrames), fitWidth_(fitWidth) {
     source_ = {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
   }
 
@@ -68,7 +71,7 @@ class Decoder {
     return !frames_.empty();
   }
 
-  GifFrames take() { return GifFrames{std::move(frames_), std::move(delays_)}; }
+  GifFrames take() { return GifFrames{std::move(frames_), std::move(delays_), width_}; }
 
  private:
   bool readExtension() {
@@ -99,7 +102,8 @@ class Decoder {
       height_ = static_cast<int>(desc.Top + fh);
     }
     if (!decodableSize(width_, height_)) return false;
-    const long long frameBytes = static_cast<long long>(width_) * height_ * 4;
+    if (frames_.empty()) keepSize();
+    const long long frameBytes = static_cast<long long>(keptWidth_) * keptHeight_ * 4;
     if (frameBytes * static_cast<long long>(frames_.size() + 1) > kMaxAnimationBytes &&
         !frames_.empty()) {
       return false;
@@ -112,28 +116,49 @@ class Decoder {
         hasControl_ ? control_
                     : GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     hasControl_ = false;
+    const int left = desc.Left, top = desc.Top;
+    // The part of the screen the frame covers: all that its disposal clears or restores.
+    const int fromX = std::min(width_, left), toX = std::min(width_, left + static_cast<int>(fw));
+    const int fromY = std::min(height_, top), toY = std::min(height_, top + static_cast<int>(fh));
     std::vector<std::uint32_t> before;
-    // The canvas to restore is only kept when a later frame may be read onto it.
+    // What the frame covers is only kept to restore when a later frame may be read onto it.
     if (control.DisposalMode == DISPOSE_PREVIOUS && frames_.size() + 1 < maxFrames_) {
-      before = canvas_;
+      before.reserve(static_cast<size_t>(toX - fromX) * static_cast<size_t>(toY - fromY));
+      for (int y = fromY; y < toY; ++y) {
+        const auto row = canvas_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
+        before.insert(before.end(), row + fromX, row + toX);
+      }
     }
     if (!drawFrame(desc, *colors, control.TransparentColor)) return false;
-    const int left = desc.Left, top = desc.Top;
     Surface frame = snapshot();
     if (!frame) return false;
     frames_.push_back(std::move(frame));
     delays_.push_back(frameDelaySeconds(control.DelayTime));
 
     if (control.DisposalMode == DISPOSE_BACKGROUND) {
-      for (int y = std::max(0, top); y < std::min(height_, top + static_cast<int>(fh)); ++y) {
-        for (int x = std::max(0, left); x < std::min(width_, left + static_cast<int>(fw)); ++x) {
-          canvas_[static_cast<size_t>(y) * width_ + x] = 0;
-        }
+      for (int y = fromY; y < toY; ++y) {
+        for (int x = fromX; x < toX; ++x) canvas_[static_cast<size_t>(y) * width_ + x] = 0;
       }
     } else if (control.DisposalMode == DISPOSE_PREVIOUS && !before.empty()) {
-      canvas_ = std::move(before);
+      auto kept = before.begin();
+      for (int y = fromY; y < toY; ++y) {
+        std::copy(kept, kept + (toX - fromX),
+                  canvas_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + fromX);
+        kept += toX - fromX;
+      }
     }
     return true;
+  }
+
+  // The size frames are kept at: the screen's, or at most fitWidth_ wide, the height in
+  // proportion.
+  void keepSize() {
+    keptWidth_ = width_;
+    keptHeight_ = height_;
+    if (fitWidth_ <= 0 || width_ <= fitWidth_) return;
+    keptWidth_ = fitWidth_;
+    keptHeight_ = static_cast<int>(
+        std::max<long long>(1, std::llround(double(height_) * fitWidth_ / width_)));
   }
 
   // Reads the frame's rows one at a time into a single row and draws on the canvas only what
@@ -190,11 +215,16 @@ class Decoder {
   }
 
   Surface snapshot() const {
-    Surface surface(pixels::newSurface(width_, height_));
+    Surface surface(pixels::newSurface(keptWidth_, keptHeight_));
     if (!surface) return nullptr;
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
+    if (keptWidth_ != width_) {
+      averageInto(data, stride);
+      cairo_surface_mark_dirty(surface.get());
+      return surface;
+    }
     for (int y = 0; y < height_; ++y) {
       std::memcpy(data + static_cast<size_t>(y) * stride, &canvas_[static_cast<size_t>(y) * width_],
                   static_cast<size_t>(width_) * 4);
@@ -204,11 +234,49 @@ class Decoder {
     return surface;
   }
 
+  // Writes the canvas averaged down to the kept size: each kept pixel the average of the canvas
+  // pixels it covers (a box filter), which are already premultiplied.
+  void averageInto(unsigned char* data, int stride) const {
+    std::vector<std::uint64_t> sums(static_cast<size_t>(keptWidth_) * 4);
+    for (int oy = 0; oy < keptHeight_; ++oy) {
+      const int fromY = static_cast<int>(static_cast<long long>(oy) * height_ / keptHeight_);
+      const int toY = static_cast<int>(static_cast<long long>(oy + 1) * height_ / keptHeight_);
+      std::fill(sums.begin(), sums.end(), 0);
+      for (int y = fromY; y < toY; ++y) {
+        const std::uint32_t* row = &canvas_[static_cast<size_t>(y) * width_];
+        int x = 0;
+        for (int ox = 0; ox < keptWidth_; ++ox) {
+          const int toX = static_cast<int>(static_cast<long long>(ox + 1) * width_ / keptWidth_);
+          std::uint64_t* sum = &sums[static_cast<size_t>(ox) * 4];
+          for (; x < toX; ++x) {
+            for (int c = 0; c < 4; ++c) sum[c] += (row[x] >> (8 * c)) & 0xFF;
+          }
+        }
+      }
+      auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(oy) * stride);
+      for (int ox = 0; ox < keptWidth_; ++ox) {
+        const long long fromX = static_cast<long long>(ox) * width_ / keptWidth_;
+        const long long toX = static_cast<long long>(ox + 1) * width_ / keptWidth_;
+        const auto count = static_cast<std::uint64_t>((toX - fromX) * (toY - fromY));
+        std::uint32_t pixel = 0;
+        for (int c = 0; c < 4; ++c) {
+          pixel |= static_cast<std::uint32_t>((sums[static_cast<size_t>(ox) * 4 + c] + count / 2) /
+                                              count)
+                   << (8 * c);
+        }
+        out[ox] = pixel;
+      }
+    }
+  }
+
   MemorySource source_{};
   std::unique_ptr<GifFileType, GifCloser> gif_;
   size_t maxFrames_;
+  int fitWidth_;
   int width_ = 0;
   int height_ = 0;
+  int keptWidth_ = 0;
+  int keptHeight_ = 0;
   std::vector<std::uint32_t> canvas_;
   GraphicsControlBlock control_{};
   bool hasControl_ = false;
@@ -237,9 +305,9 @@ inline int paletteIndex(unsigned r, unsigned g, unsigned b) {
 
 }  // namespace
 
-GifFrames Gif::decode(std::string_view bytes, size_t maxFrames) {
+GifFrames Gif::decode(std::string_view bytes, size_t maxFrames, int fitWidth) {
   if (sniffImageFormat(bytes) != ImageFormat::GIF || maxFrames == 0) return {};
-  Decoder decoder(bytes, std::min(maxFrames, kMaxAnimationFrames));
+  Decoder decoder(bytes, std::min(maxFrames, kMaxAnimationFrames), fitWidth);
   if (!decoder.run()) return {};
   return decoder.take();
 }

@@ -39,8 +39,9 @@ inline constexpr long long kMaxJpegWorkingBytes = 64LL * 1024 * 1024;
 // small file of thousands of scans costs seconds; encoders write about ten, and a file beyond
 // this is refused.
 inline constexpr int kMaxJpegScans = 256;
-// Bytes of decoded frames an animated GIF may hold; later frames are dropped.
-inline constexpr long long kMaxAnimationBytes = 256LL * 1024 * 1024;
+// Bytes of decoded frames an animated GIF may hold (at the size they are kept); later frames are
+// dropped. Ordinary animations, a few hundred pixels a side, keep hundreds of frames within it.
+inline constexpr long long kMaxAnimationBytes = 64LL * 1024 * 1024;
 inline constexpr size_t kMaxAnimationFrames = 4096;
 
 // Whether a picture of `width` x `height` pixels may be decoded.

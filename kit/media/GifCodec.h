@@ -15,8 +15,9 @@ class GifCodec {
   static ImagePtr decodeFirstFrame(std::string_view bytes, double scale = 1);
   // An animated image of every frame with its delay when the GIF has more than one frame, the
   // still first frame when it has one. Frames after a broken one are dropped; nullptr when not
-  // even the first frame decodes.
-  static ImagePtr decodeAnimated(std::string_view bytes, double scale = 1);
+  // even the first frame decodes. With `fitWidth`, the frames are kept at most that many pixels
+  // wide as they decode, the size in points the GIF's own at `scale` (kit/media/ImageFit.h).
+  static ImagePtr decodeAnimated(std::string_view bytes, double scale = 1, int fitWidth = 0);
 };
 
 }  // namespace kit

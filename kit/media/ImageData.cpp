@@ -74,6 +74,9 @@ ImagePtr animatedGIFWithData(std::string_view bytes, int fitWidth) {
   } else if (format == ImageFormat::PNG) {
     observe(bytes);
     image = PngCodec::decodeToFit(bytes, 1, fitWidth);
+  } else if (format == ImageFormat::GIF) {
+    observe(bytes);
+    image = GifCodec::decodeAnimated(bytes, 1, fitWidth);
   } else {
     image = animatedGIFWithData(bytes);
   }

@@ -18,8 +18,8 @@ ImagePtr imageWithData(std::string_view bytes, double scale = 1);
 // still image for a one-frame GIF and for PNG or JPEG data.
 ImagePtr animatedGIFWithData(std::string_view bytes);
 // The same for a picture never shown more than `fitWidth` pixels wide: at most that wide, its
-// size in points its own (kit/media/ImageFit.h). A JPEG or PNG is scaled down while it decodes;
-// a GIF (or an interlaced PNG) decodes whole first.
+// size in points its own (kit/media/ImageFit.h). A JPEG, a PNG or each frame of a GIF is scaled
+// down while it decodes (an interlaced PNG shown more than half its width decodes whole first).
 ImagePtr animatedGIFWithData(std::string_view bytes, int fitWidth);
 // Tests see every decode of imageWithData and animatedGIFWithData through this: it is called
 // with the bytes before each of them, on the thread that decodes. Empty: nothing is called.

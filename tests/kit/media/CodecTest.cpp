@@ -151,6 +151,103 @@ TEST(GifDecoding, FramesLargerThanTheScreenAreClippedBeforeAllocating) {
   }
 }
 
+// A GIF shown narrower than its screen keeps each frame at the width shown, each pixel the
+// average of those it covers, transparency and disposal as at full size.
+TEST(GifDecoding, FramesAreKeptAtTheWidthShownAveragedFromTheWholeScreen) {
+  // An 8 x 4 screen: a checkerboard of red and green that leaves itself, then a blue 4 x 2
+  // frame at (4, 2) restored after it is shown, then a one-pixel blue frame at (7, 0).
+  GifFrame checks{0, 0, 8, 4, {}, 10, 1 /* leave */, -1};
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) checks.indexes.push_back(static_cast<std::uint8_t>((x + y) % 2));
+  }
+  const GifFrame blue{4, 2, 4, 2, std::vector<std::uint8_t>(8, 2), 10, 3 /* restore */, -1};
+  const GifFrame dot{7, 0, 1, 1, {2}, 10, 0, -1};
+  const std::string gif =
+      mediatest::makeGif(8, 4, {0xFF0000, 0x00FF00, 0x0000FF}, {checks, blue, dot});
+
+  const kit::ImagePtr image = kit::animatedGIFWithData(gif, 4);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->images().size(), 3u);
+  EXPECT_EQ(image->size(), (kit::Size{8, 4})) << "its size in points stays the screen's";
+  for (const kit::ImagePtr& frame : image->images()) {
+    EXPECT_EQ(frame->pixelWidth(), 4);
+    EXPECT_EQ(frame->pixelHeight(), 2);
+  }
+  const std::uint32_t kHalves = 0xFF808000;  // one red and one green pixel averaged
+  const std::uint32_t expected[3][2][4] = {
+      {{kHalves, kHalves, kHalves, kHalves}, {kHalves, kHalves, kHalves, kHalves}},
+      {{kHalves, kHalves, kHalves, kHalves}, {kHalves, kHalves, kBlue, kBlue}},
+      // Blue restored to the checks; the dot is one of the four pixels it is averaged with.
+      {{kHalves, kHalves, kHalves, 0xFF804040}, {kHalves, kHalves, kHalves, kHalves}},
+  };
+  for (size_t f = 0; f < 3; ++f) {
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        const std::uint32_t got = image->images()[f]->pixelAt(x, y);
+        for (int shift : {0, 8, 16, 24}) {
+          EXPECT_NEAR(double(got >> shift & 0xFF), double(expected[f][y][x] >> shift & 0xFF), 1)
+              << "frame " << f << " at " << x << "," << y << ", bits from " << shift;
+        }
+      }
+    }
+  }
+  // At full size, what the blue frame covered is put back pixel for pixel.
+  const kit::ImagePtr whole = kit::animatedGIFWithData(gif);
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->images().size(), 3u);
+  for (int y = 2; y < 4; ++y) {
+    for (int x = 4; x < 8; ++x) {
+      EXPECT_EQ(whole->images()[2]->pixelAt(x, y), (x + y) % 2 == 0 ? kRed : kGreen)
+          << x << "," << y;
+    }
+  }
+}
+
+// The hostile GIF of the picture tab: 5 small frames over a 4096 x 4096 screen, some 60 bytes a
+// frame. Shown the width of the screen, every frame is kept at that width, a few MiB in all.
+TEST(GifDecoding, AGiantScreensFramesAreKeptAtTheWidthShown) {
+  std::vector<GifFrame> frames;
+  for (int i = 0; i < 5; ++i) {
+    frames.push_back(GifFrame{i * 64, i * 64, 64, 64,
+                              std::vector<std::uint8_t>(std::size_t{64} * 64, 1), 10,
+                              i % 2 == 0 ? 1 : 3, -1});
+  }
+  const std::string gif = mediatest::makeGif(4096, 4096, {0xFF0000, 0x00FF00}, frames);
+  const bool watching = startWatchingAllocations();
+  const kit::ImagePtr image = kit::animatedGIFWithData(gif, 750);
+  watchingAllocations = false;
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->images().size(), 5u) << "every frame kept";
+  for (const kit::ImagePtr& frame : image->images()) {
+    EXPECT_EQ(frame->pixelWidth(), 750);
+    EXPECT_EQ(frame->pixelHeight(), 750);
+  }
+  EXPECT_EQ(image->size(), (kit::Size{4096, 4096}));
+  if (watching) {
+    // The composed screen (64 MiB) is the one thing held whole; the part a frame covers is kept
+    // to restore, never a copy of the screen.
+    EXPECT_LE(largestAllocation.load(), std::size_t{4096} * 4096 * 4);
+  }
+}
+
+// Interlaced PNGs far larger than shown decode into the width shown as plain ones do, never
+// holding their whole picture.
+TEST(ImageData, AnInterlacedPngShownSmallNeverHoldsItsWholePicture) {
+  const std::string png = kit::testing::SolidPng::rgba(4096, 4096, 0xFF, true);
+  const bool watching = startWatchingAllocations();
+  const kit::ImagePtr image = kit::animatedGIFWithData(png, 750);
+  watchingAllocations = false;
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelWidth(), 750);
+  EXPECT_EQ(image->pixelHeight(), 750);
+  EXPECT_EQ(image->size(), (kit::Size{4096, 4096}));
+  EXPECT_EQ(image->pixelAt(400, 700), 0xFFFFFFFFu);
+  if (watching) {
+    // The sums of 750 x 750 pixels (9 MB), not the 64 MiB of the picture.
+    EXPECT_LE(largestAllocation.load(), std::size_t{750} * 750 * 16);
+  }
+}
+
 TEST(ImageData, NonImageBodyGivesNoImage) {
   const std::string body = mediatest::nonImageBody();
   ASSERT_GE(body.size(), 40u * 1024 - 40);
@@ -304,7 +401,8 @@ TEST(ImageData, AChunkLongerThanThePngIsRefusedBeforeAllocating) {
   const std::string cut = png.substr(0, afterHeader) + bigEndian32(0x7FFFFFFF) + "tEXtTitle" +
                           std::string(1, '\0') + "seed" + png.substr(afterHeader);
   ASSERT_TRUE(kit::imageWithData(png));
-  if (!startWatchingAllocations()) GTEST_SKIP() << "allocations are visible in the sanitizer build";
+  if (!startWatchingAllocations())
+    GTEST_SKIP() << "allocations are visible only in the sanitizer build";
   EXPECT_FALSE(kit::imageWithData(cut));
   watchingAllocations = false;
   EXPECT_LT(largestAllocation.load(), size_t{64} << 20);
