@@ -103,7 +103,9 @@ void GifPlayback::download(const std::string& address) {
       [weak, generation](const kit::ImagePtr& image, const std::string&,
                          const kit::HttpError* error) {
         if (auto self = weak.lock()) self->finished(generation, image, error);
-      });
+      },
+      // The frames are kept at the pixels the row shows them with.
+      kit::ImageLoader::screenPixelWidth());
 }
 
 void GifPlayback::progressed(std::uint64_t generation, std::int64_t received,

@@ -55,6 +55,7 @@ std::shared_ptr<ImageDownloadTask> ImageDownloader::downloadImage(const std::str
           task->deliver(nullptr, {}, error);
           return;
         }
+        task->arrived_ = true;
         // Decoding a large GIF takes a while: on the loader's threads, then back to the main one.
         ImageDecodeQueue::shared().async(
             [task, url, status = response.statusCode, data = response.body, fitWidth] {

@@ -21,10 +21,13 @@ class ImageDownloadTask {
   // Stops the download; call on the main thread.
   void cancel();
   bool isCancelled() const { return cancelled_; }
+  // Whether every byte has come (the picture may still be decoding).
+  bool hasArrived() const { return arrived_; }
 
  private:
   friend class ImageDownloader;
   std::atomic<bool> cancelled_{false};
+  std::atomic<bool> arrived_{false};
   std::shared_ptr<HttpTask> http_;
   // Touched on the main thread only, and emptied there once used or cancelled, so that what the
   // caller's callback holds is released on the main thread wherever the task itself ends.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kit/codec/ImageFormat.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/SharedState.h"
 #include "kit/media/ImageData.h"
@@ -52,12 +53,9 @@ struct ProgressRelays {
   }
 };
 
-// One download of an address, shared by every load that asks for it while it runs (main thread
-// only).
-struct ImageLoader::Download {
+// The loads that wait for one piece of work on an address (main thread only).
+struct ImageLoader::Waiting {
   std::string url;
-  std::shared_ptr<ImageDownloadTask> task;
-  std::shared_ptr<ProgressRelays> progress = std::make_shared<ProgressRelays>();
   std::vector<std::weak_ptr<Operation>> waiting;
 
   // The loads still waiting, cancelled ones left out.
@@ -76,6 +74,16 @@ struct ImageLoader::Download {
     });
   }
 };
+
+// One download of an address, shared by every load that asks for it while it runs.
+struct ImageLoader::Download : Waiting {
+  std::shared_ptr<ImageDownloadTask> task;
+  std::shared_ptr<ProgressRelays> progress = std::make_shared<ProgressRelays>();
+};
+
+// One look-up of an address in the disk cache with the decode of what it finds, shared by every
+// load that asks for the address while it runs.
+struct ImageLoader::DiskLook : Waiting {};
 
 namespace {
 
@@ -98,6 +106,7 @@ ImageLoader& ImageLoader::shared() {
     }
     for (const auto& [url, download] : loader.downloads_) download->task->cancel();
     loader.downloads_.clear();
+    loader.diskLooks_.clear();
     loader.clearFailedURLs();
   });
   return loader;
@@ -131,8 +140,7 @@ void ImageLoader::loadImage(const std::shared_ptr<void>& target, const std::stri
   op->setImage = std::move(setImage);
   op->relay->progress = std::move(progress);
   op->completion = std::move(completion);
-  op->fitWidth =
-      static_cast<int>(std::ceil(Screen::main().bounds().width() * Screen::main().scale()));
+  op->fitWidth = screenPixelWidth();
 
   if (url.empty() || (hasFailedBefore(url) && !(options & ImageLoadRetryFailed))) {
     const HttpError error{
@@ -154,7 +162,16 @@ void ImageLoader::loadImage(const std::shared_ptr<void>& target, const std::stri
     download(op);
     return;
   }
+  // So is one whose bytes are being read and decoded: one decode serves every load of it.
+  if (auto look = diskLooks_.find(url); look != diskLooks_.end()) {
+    look->second->waiting.push_back(op);
+    return;
+  }
   lookOnDisk(op);
+}
+
+int ImageLoader::screenPixelWidth() {
+  return static_cast<int>(std::ceil(Screen::main().bounds().width() * Screen::main().scale()));
 }
 
 namespace {
@@ -179,33 +196,43 @@ void decodeInTurn(ImageDecodeQueue::Size size, std::function<void()> decode) {
 }  // namespace
 
 void ImageLoader::lookOnDisk(const std::shared_ptr<Operation>& op) {
-  // The operation is moved on to the main thread so that its last reference (and the caller's
-  // callbacks with what they hold) is never dropped on a background thread.
-  // (`op = op` copies into a non-const member: a plain capture of the const reference would
-  // stay const, and the move below would copy.)
+  auto look = std::make_shared<DiskLook>();
+  look->url = op->url;
+  look->waiting.push_back(op);
+  diskLooks_[op->url] = look;
+  // The look holds its loads weakly: their last references (and the caller's callbacks with
+  // what they hold) are never dropped on a background thread.
   ImageDecodeQueue::shared().async(
-      [this, op = op]() mutable {
-        std::optional<std::string> data = cache_.diskImageData(op->url);
+      [this, look, fitWidth = op->fitWidth]() mutable {
+        std::optional<std::string> data = cache_.diskImageData(look->url);
         const auto size = decodeSizeOf(data);
-        decodeInTurn(size, [this, op = std::move(op), data = std::move(data)]() mutable {
-          ImagePtr image = data ? animatedGIFWithData(*data, op->fitWidth) : nullptr;
-          dispatch::main().async([this, op = std::move(op), image] {
-            if (op->cancelled()) return;
-            if (image) {
-              cache_.storeImageInMemory(image, op->url);
-              finish(op, image, nullptr, ImageCacheType::Disk);
-            } else {
-              download(op);
-            }
-          });
-        });
+        decodeInTurn(size,
+                     [this, look = std::move(look), fitWidth, data = std::move(data)]() mutable {
+                       ImagePtr image = data ? animatedGIFWithData(*data, fitWidth) : nullptr;
+                       dispatch::main().async([this, look = std::move(look), image] {
+                         auto listed = diskLooks_.find(look->url);
+                         if (listed != diskLooks_.end() && listed->second == look)
+                           diskLooks_.erase(listed);
+                         const std::vector<std::shared_ptr<Operation>> ops = look->takeWaiting();
+                         if (image && !ops.empty()) cache_.storeImageInMemory(image, look->url);
+                         for (const auto& op : ops) {
+                           if (op->cancelled()) continue;
+                           if (image) {
+                             finish(op, image, nullptr, ImageCacheType::Disk);
+                           } else {
+                             download(op);
+                           }
+                         }
+                       });
+                     });
       },
       ImageDecodeQueue::Size::Small);
 }
 
 namespace {
 
-ImagePtr decodeAs(ImageDecoding decoding, const std::optional<std::string>& data) {
+// `fitWidth`: the pixels wide an animation's frames are kept at (a still picture stays whole).
+ImagePtr decodeAs(ImageDecoding decoding, const std::optional<std::string>& data, int fitWidth) {
   if (!data) return nullptr;
   switch (decoding) {
     case ImageDecoding::None:
@@ -213,6 +240,7 @@ ImagePtr decodeAs(ImageDecoding decoding, const std::optional<std::string>& data
     case ImageDecoding::Still:
       return imageWithData(*data);
     case ImageDecoding::Animated:
+      if (sniffImageFormat(*data) == ImageFormat::GIF) return animatedGIFWithData(*data, fitWidth);
       return animatedGIFWithData(*data);
   }
   return nullptr;
@@ -223,15 +251,17 @@ ImagePtr decodeAs(ImageDecoding decoding, const std::optional<std::string>& data
 void ImageLoader::queryDiskCache(const std::string& url, ImageDecoding decoding, Found found) {
   // The caller's callback goes back to the main thread with the result, and is released there.
   ImageDecodeQueue::shared().async(
-      [this, url, decoding, found = std::move(found)]() mutable {
+      [this, url, decoding, fitWidth = screenPixelWidth(), found = std::move(found)]() mutable {
         std::optional<std::string> data = cache_.diskImageData(url);
         const auto size =
             decoding == ImageDecoding::None ? ImageDecodeQueue::Size::Small : decodeSizeOf(data);
-        decodeInTurn(size, [decoding, found = std::move(found), data = std::move(data)]() mutable {
-          ImagePtr image = decodeAs(decoding, data);
-          dispatch::main().async(
-              [found = std::move(found), image, data = std::move(data)] { found(image, data); });
-        });
+        decodeInTurn(
+            size, [decoding, fitWidth, found = std::move(found), data = std::move(data)]() mutable {
+              ImagePtr image = decodeAs(decoding, data, fitWidth);
+              dispatch::main().async([found = std::move(found), image, data = std::move(data)] {
+                found(image, data);
+              });
+            });
       },
       ImageDecodeQueue::Size::Small);
 }
@@ -239,9 +269,10 @@ void ImageLoader::queryDiskCache(const std::string& url, ImageDecoding decoding,
 void ImageLoader::decodeImageData(std::string bytes, ImageDecoding decoding, Found found) {
   const auto size = decodeSizeOf(bytes);
   ImageDecodeQueue::shared().async(
-      [bytes = std::move(bytes), decoding, found = std::move(found)]() mutable {
+      [bytes = std::move(bytes), decoding, fitWidth = screenPixelWidth(),
+       found = std::move(found)]() mutable {
         std::optional<std::string> data = std::move(bytes);
-        ImagePtr image = decodeAs(decoding, data);
+        ImagePtr image = decodeAs(decoding, data, fitWidth);
         dispatch::main().async(
             [found = std::move(found), image, data = std::move(data)] { found(image, data); });
       },
@@ -310,10 +341,12 @@ void ImageLoader::leaveDownload(const std::shared_ptr<Download>& download) {
   if (download->anyWaiting()) return;
   // Nobody waits any more. A list that reloads cancels its rows' pictures and asks for them
   // again in the same turn of the loop: the download stops only if nobody came back by the
-  // next turn.
+  // next turn. One whose bytes have all come is decoding: it goes on, stores what it decoded,
+  // and a load that comes later waits for it rather than asking and decoding again.
   dispatch::main().async([this, weak = std::weak_ptr<Download>(download)] {
     auto left = weak.lock();
     if (!left || left->anyWaiting()) return;
+    if (left->task && left->task->hasArrived()) return;
     endDownload(left);
     left->waiting.clear();
     if (left->task) left->task->cancel();

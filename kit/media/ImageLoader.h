@@ -6,7 +6,10 @@
 //
 // Loads of one address share one download: a load that asks while the address is on its way
 // waits for that download, and a download that every load left stops at the next turn of the
-// loop unless a load came back for it (a list that reloads asks for its rows' pictures again).
+// loop unless a load came back for it (a list that reloads asks for its rows' pictures again) or
+// its bytes have all come (then it is decoding: it ends as if waited for, and a later load waits
+// for it). Likewise they share one look-up and decode of the disk cache's bytes: a picture is
+// decoded once however many loads ask for it at a time.
 //
 // Completions run on the main thread: at once, inside the call, for a memory hit; later for the
 // rest. Progress reports come only from downloads and may run on the network thread. Every
@@ -14,7 +17,8 @@
 //
 // No view shows a picture wider than the screen, so a picture is kept (and handed to the view)
 // at most the screen's width in pixels, its size in points its own (kit/media/ImageFit.h): a
-// JPEG from the disk cache decodes at that size, anything else is scaled down once decoded.
+// JPEG, a PNG and every frame of a GIF decode at that size, anything else is scaled down once
+// decoded. So do the frames of a GIF that queryDiskCache or decodeImageData decode Animated.
 //
 // A loader must outlive its loads (the shared one lives as long as the program).
 
@@ -82,6 +86,9 @@ class ImageLoader {
   ImageCache& cache() { return cache_; }
   ImageDownloader& downloader() { return downloader_; }
 
+  // The screen's width in pixels: the widest any view shows a picture. Call on the main thread.
+  static int screenPixelWidth();
+
   // Cancels the load running for (target, slot), shows `placeholder` (nullptr empties the view)
   // with `setImage` at once, then loads `url` and shows the image with `setImage` before calling
   // `completion`. A failed load leaves the placeholder. Call on the main thread.
@@ -104,7 +111,9 @@ class ImageLoader {
 
  private:
   struct Operation;
+  struct Waiting;
   struct Download;
+  struct DiskLook;
   using Key = std::pair<const void*, std::string>;
 
   void lookOnDisk(const std::shared_ptr<Operation>& op);
@@ -122,6 +131,8 @@ class ImageLoader {
   std::map<Key, std::shared_ptr<Operation>> running_;
   // The downloads under way, by address.
   std::map<std::string, std::shared_ptr<Download>> downloads_;
+  // The disk look-ups (and their decodes) under way, by address.
+  std::map<std::string, std::shared_ptr<DiskLook>> diskLooks_;
   mutable std::mutex failedMutex_;
   std::set<std::string> failed_;
 };

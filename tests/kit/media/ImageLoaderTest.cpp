@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ImageServer.h"
@@ -269,6 +270,81 @@ TEST_F(ImageLoaderTest, LoadsOfOneAddressShareOneDownload) {
   EXPECT_EQ(broken.errorCode, alsoBroken.errorCode);
   EXPECT_TRUE(broken.errorCode);
   EXPECT_EQ(server_.requestCount("/text"), 1);
+}
+
+// Counts the decodes of one picture's bytes and holds each on its decoding thread until opened.
+class DecodeGate {
+ public:
+  explicit DecodeGate(std::string bytes) : opened_(open_.get_future().share()) {
+    kit::setImageDecodeObserverForTesting(
+        [bytes = std::move(bytes), opened = opened_, decodes = decodes_](std::string_view seen) {
+          if (seen != bytes) return;
+          ++*decodes;
+          kit::RunLoop::main().wake();
+          opened.wait();
+        });
+  }
+  // Never leaves a decode held, whatever the test asserted.
+  ~DecodeGate() {
+    open();
+    kit::setImageDecodeObserverForTesting({});
+  }
+  DecodeGate(const DecodeGate&) = delete;
+  DecodeGate& operator=(const DecodeGate&) = delete;
+
+  void open() {
+    if (!isOpen_.exchange(true)) open_.set_value();
+  }
+  int decodes() const { return *decodes_; }
+
+ private:
+  std::promise<void> open_;
+  std::shared_future<void> opened_;
+  std::atomic<bool> isOpen_{false};
+  std::shared_ptr<std::atomic<int>> decodes_ = std::make_shared<std::atomic<int>>(0);
+};
+
+// Rows that show one picture ask for it together: its bytes on disk are read and decoded once,
+// and every row gets that one image.
+TEST_F(ImageLoaderTest, LoadsOfOneAddressOnDiskShareOneDecode) {
+  ASSERT_TRUE(cache_.storeImageDataToDisk(png_, server_.url("/pic.png")));
+  DecodeGate gate(png_);
+  Load first, second, third;
+  start(first, "/pic.png");
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return gate.decodes() > 0; }, 10));
+  start(second, "/pic.png");
+  start(third, "/pic.png");
+  settle();
+  gate.open();
+  wait(first);
+  wait(second);
+  wait(third);
+  EXPECT_EQ(gate.decodes(), 1);
+  ASSERT_TRUE(first.image);
+  EXPECT_EQ(second.image, first.image);
+  EXPECT_EQ(third.image, first.image);
+  EXPECT_EQ(third.cacheType, ImageCacheType::Disk);
+  EXPECT_EQ(server_.requestCount("/pic.png"), 0);
+}
+
+// Every row left the picture while its downloaded bytes decode (its list reloads slowly): the
+// decode goes on, and the row that comes back waits for it instead of asking and decoding again.
+TEST_F(ImageLoaderTest, ALoadThatComesBackWhileTheDownloadDecodesWaitsForThatDecode) {
+  DecodeGate gate(png_);
+  Load first;
+  start(first, "/pic.png");
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return gate.decodes() > 0; }, 10));
+  loader_.cancelLoad(first.target.get());
+  settle();
+  Load again;
+  start(again, "/pic.png");
+  settle();
+  gate.open();
+  wait(again);
+  ASSERT_TRUE(again.image);
+  EXPECT_FALSE(first.done) << "the load that was left never completes";
+  EXPECT_EQ(server_.requestCount("/pic.png"), 1);
+  EXPECT_EQ(gate.decodes(), 1);
 }
 
 TEST_F(ImageLoaderTest, ALoadWhileTheDownloadedBytesGoToDiskWaitsForThemInsteadOfAskingAgain) {
