@@ -1,7 +1,10 @@
 // Pictures from a hostile image host in the picture rows and the photo viewer, release build:
 // progressive JPEGs of 4096×4096 with 3,000 and 10,000 scans (a long picture: opened in the
 // viewer, then saved) and GIFs of a 64×64 screen with 60 and 600 frames of 4096×4096 (tapped to
-// play), all from the disk cache. Counters: the main thread's own CPU time from the touch until
+// play), and the GIF of a 4096×4096 screen with 5 frames of its size (58 KB) tapped to play, all
+// from the disk cache. BM_HostileGifRows: that GIF loaded by three picture rows at once, as the
+// picture tab shows them, until every row shows it (decodes: how many times it was decoded).
+// Counters: the main thread's own CPU time from the touch until
 // the viewer's page or the GIF shows (main_open_ms) and until the save has answered
 // (main_save_ms), wall times beside them, and the process's peak memory (peak_MiB; run one case a
 // process for it). BM_QuitWithQueuedDecodes: six 10,000-scan JPEGs loaded into views, the app
@@ -11,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,6 +40,7 @@
 #include "cells/RowPart.h"
 #include "kit/foundation/Values.h"
 #include "kit/media/ImageCache.h"
+#include "kit/media/ImageData.h"
 #include "kit/media/ImageLoader.h"
 #include "kit/services/Configuration.h"
 #include "kit/testing/TestHome.h"
@@ -161,6 +168,7 @@ const Case kCases[] = {
     {"jpeg-10000-scans", false, [] { return hostileJpeg(4096, 10000); }},
     {"gif-60-frames", true, [] { return hostileGif(64, 4096, 60); }},
     {"gif-600-frames", true, [] { return hostileGif(64, 4096, 600); }},
+    {"gif-4096-screen-5-frames", true, [] { return hostileGif(4096, 4096, 5); }},
 };
 
 void BM_HostilePictureOnTheMainThread(benchmark::State& state) {
@@ -236,7 +244,54 @@ void BM_HostilePictureOnTheMainThread(benchmark::State& state) {
   state.counters["peak_MiB"] = peakMiB();
   state.counters["peak_added_MiB"] = peakMiB() - baseline;
 }
-BENCHMARK(BM_HostilePictureOnTheMainThread)->DenseRange(0, 3)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_HostilePictureOnTheMainThread)->DenseRange(0, 4)->Iterations(1)->UseRealTime();
+
+void BM_HostileGifRows(benchmark::State& state) {
+  kit::testing::TestHome home;
+  kit::Screen::main().setSize({375, 667});
+  kit::Configuration::shared().set("image_host", kHost);
+  const std::string gif = hostileGif(4096, 4096, 5);
+  kit::ImageLoader::shared().cache().storeImageDataToDisk(gif, kHost + "/rows.gif");
+  auto decodes = std::make_shared<std::atomic<int>>(0);
+  kit::setImageDecodeObserverForTesting([gif, decodes](std::string_view bytes) {
+    if (bytes == gif) ++*decodes;
+  });
+  const double baseline = peakMiB();
+  for (auto _ : state) {
+    auto window = kit::Window::create({0, 0, 375, 667});
+    window->makeKeyAndVisible();
+    std::vector<std::shared_ptr<kit::ImageView>> boxes;
+    for (int i = 0; i < 3; ++i) {
+      auto cell = mirthly::ImageTableViewCell::create(kit::TableViewCellStyle::Default, "cell");
+      cell->setFrame({0, 200.0 * i, 375, 200});
+      window->addSubview(cell);
+      cell->setItem(kit::makeRecord(kit::Json{{"Img_Url", "/rows.gif"},
+                                              {"Img_Width", 100},
+                                              {"Img_Height", 100},
+                                              {"Img_ID", i + 1},
+                                              {"Img_Content", "x"},
+                                              {"Img_ShareCount", "1"}}));
+      boxes.push_back(std::dynamic_pointer_cast<kit::ImageView>(
+          cell->contentView()->viewWithTag(mirthly::kRowMedia)));
+    }
+    window->layoutPass();
+    kit::TouchDriver finger(*window);
+    const double cpu = threadCpuMs();
+    const auto wall = Clock::now();
+    const bool shown = runUntil(finger, [&] {
+      return std::all_of(boxes.begin(), boxes.end(), [](const auto& box) { return box->image(); });
+    });
+    state.counters["main_ms"] = threadCpuMs() - cpu;
+    state.counters["wall_ms"] =
+        std::chrono::duration<double, std::milli>(Clock::now() - wall).count();
+    state.counters["shown"] = shown;
+  }
+  kit::setImageDecodeObserverForTesting({});
+  state.counters["decodes"] = decodes->load();
+  state.counters["peak_MiB"] = peakMiB();
+  state.counters["peak_added_MiB"] = peakMiB() - baseline;
+}
+BENCHMARK(BM_HostileGifRows)->Iterations(1)->UseRealTime();
 
 // The flag that makes this program the quitting app of BM_QuitWithQueuedDecodes, followed by the
 // pipe's writing end.

@@ -1,10 +1,12 @@
 // Pages that would take the app over by what they ask for, not by their markup, in a web view on
-// the real clock: a page of 3,000 pictures of the image host, and a page that reloads itself.
+// the real clock: a page of 3,000 pictures of the image host, a page of 60 interlaced PNGs of
+// 4096×4096 drawn at 10×10 points, and a page that reloads itself.
 // Each reports its wall time, the main thread's own CPU time (main_thread_s), the peak memory it
 // added (peak_added_MB), and for the reloading page the requests it made (requests).
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <png.h>
 #include <time.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/testing/TestHome.h"
@@ -142,6 +145,75 @@ void BM_LoadPicturePage(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadPicturePage)
     ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+void appendPng(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
+}
+void flushPng(png_structp) {}
+
+// An interlaced RGBA PNG of `side`², one grey, written by libpng (some 200 KB at 4096).
+std::string interlacedPng(int side) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, appendPng, flushPng);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(side), static_cast<png_uint_32>(side), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 9);
+  std::vector<png_byte> row(static_cast<size_t>(side) * 4, 0x80);
+  std::vector<png_bytep> rows(static_cast<size_t>(side), row.data());
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// `range(0)` <img> of an interlaced PNG of 4096×4096 (64 MiB decoded), each under its own
+// address, drawn at 10×10 points, until the page has finished.
+void BM_LoadInterlacedPicturePage(benchmark::State& state) {
+  const std::string picture = interlacedPng(4096);
+  httplib::Server server;
+  server.Get("/i.png", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(picture, "image/png");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::string html = "<html><body>";
+  for (int i = 0; i < state.range(0); ++i) {
+    html += "<img width=\"10\" height=\"10\" src=\"http://127.0.0.1:" + std::to_string(port) +
+            "/i.png?n=" + std::to_string(i) + "\">";
+  }
+  html += "</body></html>";
+  Figures figures;
+  bool finished = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto stage = std::make_unique<Stage>();
+    Memory::resetPeak();
+    const long long before = Memory::now();
+    const double cpu = threadSeconds();
+    state.ResumeTiming();
+    stage->web->loadHTMLString(html, "http://127.0.0.1:" + std::to_string(port) + "/");
+    stage->run([&] { return stage->recorder->finishes > 0; }, 120, kMemoryCap);
+    state.PauseTiming();
+    figures.mainThread = threadSeconds() - cpu;
+    figures.added = static_cast<double>(Memory::peak() - before) / 1e6;
+    finished = stage->recorder->finishes > 0;
+    stage.reset();
+    state.ResumeTiming();
+  }
+  figures.report(state);
+  state.counters["finished"] = finished ? 1 : 0;
+  server.stop();
+  thread.join();
+}
+BENCHMARK(BM_LoadInterlacedPicturePage)
+    ->Arg(60)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
