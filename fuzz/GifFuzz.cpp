@@ -1,5 +1,5 @@
-// GIF pictures from the network: the first frame and the animation, each decoded or refused,
-// never a crash or a read outside a frame.
+// GIF pictures from the network: the first frame and the animation (whole, and kept 3 pixels
+// wide), each decoded or refused, never a crash or a read outside a frame.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)frame->pixelAt(frame->pixelWidth() - 1, frame->pixelHeight() - 1);
     }
     (void)animated->frameAt(animated->duration() / 2);
+  }
+  if (const kit::ImagePtr fitted = kit::animatedGIFWithData(bytes, 3)) {
+    for (const kit::ImagePtr& frame : fitted->images()) {
+      (void)frame->pixelAt(frame->pixelWidth() - 1, frame->pixelHeight() - 1);
+    }
   }
   return 0;
 }

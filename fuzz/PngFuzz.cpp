@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)image->pixelAt(0, 0);
     (void)image->pixelAt(image->pixelWidth() - 1, image->pixelHeight() - 1);
   }
-  // Decoded a row at a time into 3 pixels wide (when the PNG is wider and not interlaced).
+  // Decoded a row at a time into 3 pixels wide when the PNG is wider (an interlaced one pass by
+  // pass, when that costs less than decoding it whole).
   if (const kit::ImagePtr fitted = kit::PngCodec::decodeToFit(bytes, 1, 3)) {
     (void)fitted->pixelAt(fitted->pixelWidth() - 1, fitted->pixelHeight() - 1);
   }
