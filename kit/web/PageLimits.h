@@ -1,7 +1,8 @@
 #pragma once
 // The budgets every page is held to, read where each is spent (PageSource, TableBudget,
-// StyledTables, StyleMatching, PagePictures). They are the figures those classes name; a test or a
-// fuzz target may make them small for the process, so that a small page reaches each of them.
+// StyledTables, StyleMatching, PagePictures, StyleSheetBudget). They are the figures those classes
+// name; a test or a fuzz target may make them small for the process, so that a small page reaches
+// each of them.
 
 #include <cstddef>
 
@@ -18,6 +19,13 @@ struct PageLimits {
   std::size_t styleWork;
   // Decoded pixels of the page's pictures (PagePictures).
   std::size_t pictureBytes;
+  // The text of the page's style sheets (StyleSheetBudget): a selector's bytes and steps, how
+  // deep `:not(` and blocks nest, and the bytes of the page's sheets in all.
+  std::size_t selectorBytes;
+  std::size_t selectorSteps;
+  std::size_t notNesting;
+  std::size_t blockNesting;
+  std::size_t sheetBytes;
 
   // What pages are held to now.
   static PageLimits& current();

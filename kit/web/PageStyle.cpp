@@ -22,6 +22,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/web/HtmlTagAccess.h"
 #include "kit/web/StyleLengths.h"
+#include "kit/web/StyleSheetElement.h"
 #include "kit/web/StyledElement.h"
 
 namespace kit {
@@ -50,15 +51,18 @@ std::shared_ptr<litehtml::element> PageStyle::create(
                                                const std::shared_ptr<litehtml::document>&);
   };
   static const Kind kinds[] = {
-      {"br", make<litehtml::el_break>},      {"p", make<litehtml::el_para>},
-      {"img", make<litehtml::el_image>},     {"table", make<litehtml::el_table>},
-      {"td", make<litehtml::el_td>},         {"th", make<litehtml::el_td>},
-      {"link", make<litehtml::el_link>},     {"title", make<litehtml::el_title>},
-      {"a", make<litehtml::el_anchor>},      {"tr", make<litehtml::el_tr>},
-      {"style", make<litehtml::el_style>},   {"base", make<litehtml::el_base>},
-      {"body", make<litehtml::el_body>},     {"div", make<litehtml::el_div>},
-      {"script", make<litehtml::el_script>}, {"font", make<litehtml::el_font>},
+      {"br", make<litehtml::el_break>},  {"p", make<litehtml::el_para>},
+      {"img", make<litehtml::el_image>}, {"table", make<litehtml::el_table>},
+      {"td", make<litehtml::el_td>},     {"th", make<litehtml::el_td>},
+      {"link", make<litehtml::el_link>}, {"title", make<litehtml::el_title>},
+      {"a", make<litehtml::el_anchor>},  {"tr", make<litehtml::el_tr>},
+      {"base", make<litehtml::el_base>}, {"body", make<litehtml::el_body>},
+      {"div", make<litehtml::el_div>},   {"script", make<litehtml::el_script>},
+      {"font", make<litehtml::el_font>},
   };
+  if (tag != nullptr && std::strcmp(tag, "style") == 0) {
+    return std::make_shared<StyledElement<StyleSheetElement>>(*this, doc, sheets_);
+  }
   if (tag != nullptr) {
     for (const Kind& kind : kinds) {
       if (std::strcmp(tag, kind.tag) == 0) return kind.make(*this, doc);

@@ -1,6 +1,7 @@
 #pragma once
 // What a page's styles may ask of the layout engine, for one page: its elements are made here
-// (StyledElement around the engine's own kinds), their selectors are matched within a budget
+// (StyledElement around the engine's own kinds), its style sheets' text is held to its bounds
+// before the engine reads it (StyleSheetBudget), their selectors are matched within a budget
 // (StyleMatching), and once the engine has read an element's styles its lengths are held to
 // their limits (StyleLengths) and, for the whole page, its tables made with CSS are held to the
 // page's table budget (StyledTables).
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "kit/web/StyleMatching.h"
+#include "kit/web/StyleSheetBudget.h"
 #include "kit/web/StyledTables.h"
 
 namespace kit {
@@ -20,6 +22,7 @@ class PageStyle {
   std::shared_ptr<litehtml::element> create(const char* tag,
                                             const std::shared_ptr<litehtml::document>& doc);
 
+  const StyleSheetBudget& sheets() const { return sheets_; }
   StyleMatching& matching() { return matching_; }
   const StyleMatching& matching() const { return matching_; }
   // The engine has read the styles of `tag` (of the whole page when `root`).
@@ -28,6 +31,7 @@ class PageStyle {
   std::size_t tablesAsBlocks() const { return tablesAsBlocks_; }
 
  private:
+  StyleSheetBudget sheets_;
   StyleMatching matching_;
   StyledTables tables_;
   std::size_t tablesAsBlocks_ = 0;

@@ -262,6 +262,10 @@ WebDocument::WebDocument(std::string_view html, const std::string& url, PageImag
       document_.reset();
     }
   }
+  if (const size_t dropped = container_.style().sheets().dropped(); dropped > 0) {
+    log::warning("Web page: past the bounds of its style sheets; " + std::to_string(dropped) +
+                 " rules and blocks dropped");
+  }
 }
 
 WebDocument::~WebDocument() {

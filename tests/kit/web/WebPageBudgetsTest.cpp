@@ -15,18 +15,22 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../net/LoopbackPeers.h"
 #include "WebTestSupport.h"
 #include "kit/testing/SolidPng.h"
+#include "kit/testing/TestHome.h"
 #include "kit/web/PageLimits.h"
 #include "kit/web/PagePictures.h"
 #include "kit/web/PageRewriter.h"
 #include "kit/web/StyleMatching.h"
+#include "kit/web/StyleSheetBudget.h"
 #include "kit/web/WebDocument.h"
 
 namespace kit::testing {
@@ -114,6 +118,45 @@ size_t allocatedBytes() {
 #else
   return mallinfo2().uordblks;
 #endif
+}
+
+// Peak resident memory of the process since resetPeak(), in bytes.
+struct PeakMemory {
+  static void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+  static long long read(const char* key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind(key, 0) == 0) return std::stoll(line.substr(std::strlen(key))) * 1024;
+    }
+    return -1;
+  }
+};
+
+// How many times the log holds `text`.
+size_t logged(const TestHome& home, const std::string& text) {
+  std::ifstream in(home.path() / "Library/Caches/Logs/mirthly.log");
+  size_t count = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(text) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+std::string repeated(const std::string& piece, size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// A selector of `step` over and over to `bytes`, then `last`.
+std::string chain(const std::string& step, const std::string& last, size_t bytes) {
+  return repeated(step, (bytes - last.size()) / step.size()) + last;
+}
+
+// A selector of one step and `bytes` bytes.
+std::string longSelector(size_t bytes) {
+  return "p[title=\"" + std::string(bytes - 11, 'x') + "\"]";
 }
 
 class WebPageBudgetsTest : public WebViewFixture {
@@ -328,6 +371,98 @@ TEST_F(WebPageBudgetsTest, APageWhoseStyleSheetTheEngineCannotReadIsShownWithout
     for (const auto& run : doc->texts()) kept = kept || run.text == "kept";
     EXPECT_TRUE(kept) << sheet;
     EXPECT_GE(doc->height(), 300) << sheet;
+  }
+}
+
+constexpr const char* kSheetWarning = "past the bounds of its style sheets";
+
+TEST_F(WebPageBudgetsTest, StyleSheetTextPastItsBoundsIsDroppedBeforeTheEngineReadsIt) {
+  // The pages whose style sheets the engine read in the square of their length (the 8 KB
+  // selector took 748 MB, the 100 rules 52 s, `@media` 8,000 deep 1.2 GB, `:not(` 10,000 deep
+  // 654 MB), and pieces just past each bound. Each is dropped with its rule or block, with one
+  // warning; the rule before it still applies.
+  struct Case {
+    std::string name;
+    std::string sheet;
+    size_t dropped;
+  };
+  const size_t bytes = StyleSheetBudget::kMaxSelectorBytes;
+  const size_t steps = StyleSheetBudget::kMaxSelectorSteps;
+  const size_t nots = StyleSheetBudget::kMaxNotNesting;
+  const size_t blocks = StyleSheetBudget::kMaxBlockNesting;
+  const std::vector<Case> cases = {
+      {"a~a~…~p of 8 KB", chain("a~", "p", size_t{8} * 1024) + "{color:blue}", 1},
+      {"100 rules of 4 KB", repeated(chain("div ", "p", size_t{4} * 1024) + "{color:blue}", 100),
+       100},
+      {"@media 8,000 deep",
+       repeated("@media all{", 8000) + "p{color:blue}" + std::string(8000, '}'), 1},
+      {":not( 10,000 deep",
+       "p" + repeated(":not(", 10000) + "a" + std::string(10000, ')') + "{color:blue}", 1},
+      {"a selector a byte past", longSelector(bytes + 1) + "{color:blue}", 1},
+      {"a step past", chain("p>", "p", 2 * steps + 1) + "{color:blue}", 1},
+      {":not( a level past",
+       "p" + repeated(":not(", nots + 1) + "a" + std::string(nots + 1, ')') + "{color:blue}", 1},
+      {"blocks a level past (a rule's own block is one)",
+       repeated("@media all{", blocks) + "p{color:blue}" + std::string(blocks, '}'), 1},
+      {"another at-rule a level past",
+       repeated("@media all{", blocks - 1) + "@font-face{x{" + std::string(blocks + 1, '}'), 1},
+      {"a list with one selector past", "b," + longSelector(bytes + 1) + "{color:blue}", 1},
+      // Within every bound: the rule stays (and, later in the sheet, would win).
+      {"a selector of the bound", longSelector(bytes) + "{}", 0},
+      {"steps to the bound", chain("p>", "p", 2 * steps - 1) + "{}", 0},
+      {"blocks to the bound",
+       repeated("@media all{", blocks - 1) + "b{}" + std::string(blocks - 1, '}'), 0},
+      {"ordinary", "@media screen{div > p:not(.a):first-child, b ~ i{}} a[title~=x]{}", 0},
+  };
+  for (const Case& c : cases) {
+    TestHome home;
+    const std::string html = "<style>p{color:red}" + c.sheet + "</style><p>x</p>";
+    PeakMemory::resetPeak();
+    const long long before = PeakMemory::read("VmRSS:");
+    auto doc = laidOut(html);
+    const long long added = PeakMemory::read("VmHWM:") - before;
+    EXPECT_EQ(doc->style().sheets().dropped(), c.dropped) << c.name;
+    EXPECT_GT(redPixels(*doc, "x"), 0) << c.name;
+    EXPECT_EQ(logged(home, kSheetWarning), c.dropped > 0 ? 1u : 0u) << c.name;
+    // Within the memory goal: 300 MB above the app at rest (the sanitizer's own copies and
+    // quarantine included).
+    EXPECT_LT(added, 300LL << 20) << c.name;
+  }
+}
+
+TEST_F(WebPageBudgetsTest, PastItsBytesThePageKeepsTheStyleSheetsBeforeAndNeverTheMasterOne) {
+  // The page's sheets in all: what comes after the bound is dropped, later sheets too, with one
+  // warning; the rules before it apply.
+  PageLimits limits = PageLimits::current();
+  limits.sheetBytes = 30;
+  {
+    ScopedPageLimits small(limits);
+    TestHome home;
+    auto doc = laidOut("<style>p{color:red}</style><p>x</p><style>i{color:blue}" +
+                       std::string(64, ' ') + "p{color:blue}</style><style>p{color:blue}</style>");
+    EXPECT_EQ(doc->style().sheets().dropped(), 2u);
+    EXPECT_GT(redPixels(*doc, "x"), 0);
+    EXPECT_EQ(logged(home, kSheetWarning), 1u);
+  }
+  // Nothing of the page's sheets at all: the master style sheet still makes the paragraphs
+  // blocks of their own.
+  limits.sheetBytes = 0;
+  limits.selectorBytes = 0;
+  ScopedPageLimits none(limits);
+  auto doc = laidOut("<style>p{display:inline}</style><p>one</p><p>two</p>");
+  ASSERT_EQ(doc->texts().size(), 2u);
+  EXPECT_GT(doc->texts()[1].frame.minY(), doc->texts()[0].frame.maxY() - 1);
+}
+
+TEST_F(WebPageBudgetsTest, AStyleSheetEndingInAnOpenCommentIsReadWithoutIt) {
+  // The engine never ended on a blank, then "/*" with no end; comments elsewhere are taken out
+  // as the engine takes them out.
+  for (const char* sheet : {"p{color:red} /*", " /*", "p{color:red}/* a */ /*/ p{color:blue} */",
+                            "/**/p{color:red}/*"}) {
+    auto doc = laidOut(std::string("<style>") + sheet + "</style><p>x</p>");
+    ASSERT_EQ(doc->texts().size(), 1u) << sheet;
+    EXPECT_EQ(redPixels(*doc, "x") > 0, std::string(sheet) != " /*") << sheet;
+    EXPECT_EQ(doc->style().sheets().dropped(), 0u) << sheet;
   }
 }
 
