@@ -69,13 +69,29 @@ void StyleMatching::changed() { forget(); }
 
 void StyleMatching::count(const litehtml::css_element_selector& selector) {
   std::size_t units = 1 + selector.m_attrs.size();
-  // The engine reads a pseudo-class's text (and the selector inside :not) on every try.
+  // The engine reads a pseudo-class's text on every try; the selector inside a :not is counted
+  // as it is read, below.
   for (const auto& attribute : selector.m_attrs) {
-    if (attribute.condition == litehtml::select_pseudo_class) units += attribute.val.size() / 16;
+    if (attribute.condition == litehtml::select_pseudo_class &&
+        attribute.val.compare(0, 4, "not(") != 0) {
+      units += attribute.val.size() / 16;
+    }
   }
+  if (trying_ > 0) {
+    // Read just now from the text of a :not around it: a unit for each simple selector made, and
+    // for every 16 bytes of their text.
+    std::size_t bytes = selector.m_tag.size();
+    for (const auto& attribute : selector.m_attrs) {
+      bytes += attribute.attribute.size() + attribute.val.size();
+    }
+    units += selector.m_attrs.size() + bytes / 16;
+  }
+  ++trying_;
   work_ += units;
   passWork_ += units;
 }
+
+void StyleMatching::counted() { trying_ = std::max(0, trying_ - 1); }
 
 int StyleMatching::select(element& el, const css_selector& selector, bool pseudo) {
   if (depth_ == 0) {

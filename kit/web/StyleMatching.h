@@ -38,8 +38,11 @@ class StyleMatching {
   // What `el` makes of `selector` (the engine's select_* flags), `pseudo` as the engine's
   // apply_pseudo.
   int select(litehtml::element& el, const litehtml::css_selector& selector, bool pseudo);
-  // Counts the work of trying the compound `selector` on `el`.
+  // Counts the work of trying the compound `selector` on `el`; counted() when the try has ended.
+  // A try begun inside another is of the selector the engine has just read from the text of a
+  // `:not(` (which it reads again on every try): its reading is counted with it.
   void count(const litehtml::css_element_selector& selector);
+  void counted();
 
   // The element-position questions a parent answers for a child, as the engine answers them:
   // the children the engine counts are all but its text pieces.
@@ -119,6 +122,7 @@ class StyleMatching {
   std::size_t mostKept_ = 0;
   std::size_t passDropped_ = 0;
   int depth_ = 0;
+  int trying_ = 0;
   bool inPass_ = false;
   bool budgeted_ = false;
 };

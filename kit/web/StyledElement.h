@@ -28,7 +28,9 @@ class StyledElement : public Base {
   }
   int select(const litehtml::css_element_selector& selector, bool pseudo) override {
     style_.matching().count(selector);
-    return Base::select(selector, pseudo);
+    const int result = Base::select(selector, pseudo);
+    style_.matching().counted();
+    return result;
   }
   bool is_nth_child(const litehtml::element::ptr& el, int num, int off,
                     bool ofType) const override {

@@ -466,5 +466,28 @@ TEST_F(WebPageBudgetsTest, AStyleSheetEndingInAnOpenCommentIsReadWithoutIt) {
   }
 }
 
+TEST_F(WebPageBudgetsTest, NotsArgumentIsCountedEachTimeTheEngineReadsItAgain) {
+  // `p:not(.a.a…)`: the engine reads the argument's 10,000 classes again for every paragraph
+  // it tries, then tries them: two units of work a class. (The sheet's bound on a selector's
+  // bytes is lifted here, and the matching budget made small, to reach the matching.)
+  constexpr size_t kClasses = 10000;
+  PageLimits limits = PageLimits::current();
+  limits.selectorBytes = 4 * kClasses;
+  limits.styleWork = 1 << 20;
+  ScopedPageLimits small(limits);
+  std::string html = "<style>p:not(" + repeated(".a", kClasses) + "){color:red}</style>";
+  constexpr size_t kParagraphs = 200;
+  html += repeated("<p>x</p>", kParagraphs);
+  auto doc = laidOut(html);
+  const StyleMatching& matching = doc->style().matching();
+  ASSERT_GT(matching.dropped(), 0u);
+  // The paragraphs tried before the budget ran out (the page's one rule each) ...
+  const size_t tried = kParagraphs + 4 - matching.dropped();
+  EXPECT_GT(redPixels(*doc, "x", 0), 0);
+  EXPECT_EQ(redPixels(*doc, "x", kParagraphs - 1), 0);
+  // ... are those whose reading of the argument the budget paid for.
+  EXPECT_LE(tried, limits.styleWork / (2 * kClasses) + 1);
+}
+
 }  // namespace
 }  // namespace kit::testing
