@@ -10,9 +10,11 @@
 // The page budgets are made small for the run (kSmallLimits), so that pages of a few hundred
 // bytes reach each of them and every run stays short: the seeds are such pages, one a budget
 // (elements, words and blanks, table work, grid cells, tables made with CSS and their spans,
-// selector matching, lengths from style sheets, nesting depth). The pages that spend the full
-// budgets are tests and benchmarks. The input is capped at 4 KB; the dictionary holds markup,
-// CSS and selector pieces (combinators, :nth-child, attribute selectors).
+// selector matching, lengths from style sheets, nesting depth, and the style-sheet text's bounds:
+// a selector's bytes and steps, `:not(` and block nesting, the page's sheet bytes, a comment with
+// no end). The pages that spend the full budgets are tests and benchmarks. The input is capped at
+// 4 KB; the dictionary holds markup, CSS and selector pieces (combinators, :nth-child, attribute
+// selectors, `:not(`, at-rules, braces and comments).
 
 #include <cairo.h>
 
@@ -38,7 +40,12 @@ const kit::PageLimits kSmallLimits{.elements = 600,
                                    .tableWork = 3000,
                                    .gridCells = 4000,
                                    .styleWork = 8000,
-                                   .pictureBytes = kit::PagePictures::kBudgetBytes};
+                                   .pictureBytes = kit::PagePictures::kBudgetBytes,
+                                   .selectorBytes = 64,
+                                   .selectorSteps = 16,
+                                   .notNesting = 2,
+                                   .blockNesting = 3,
+                                   .sheetBytes = 1024};
 
 }  // namespace
 
