@@ -455,14 +455,19 @@ TEST_F(WebPageBudgetsTest, PastItsBytesThePageKeepsTheStyleSheetsBeforeAndNeverT
 }
 
 TEST_F(WebPageBudgetsTest, AStyleSheetEndingInAnOpenCommentIsReadWithoutIt) {
-  // The engine never ended on a blank, then "/*" with no end; comments elsewhere are taken out
-  // as the engine takes them out.
-  for (const char* sheet : {"p{color:red} /*", " /*", "p{color:red}/* a */ /*/ p{color:blue} */",
-                            "/**/p{color:red}/*"}) {
-    auto doc = laidOut(std::string("<style>") + sheet + "</style><p>x</p>");
-    ASSERT_EQ(doc->texts().size(), 1u) << sheet;
-    EXPECT_EQ(redPixels(*doc, "x") > 0, std::string(sheet) != " /*") << sheet;
-    EXPECT_EQ(doc->style().sheets().dropped(), 0u) << sheet;
+  // The engine never ended on a sheet of one character and then "/*" with no end. Comments are
+  // taken out as the engine takes them out: from "/*" to "*/" or to the end, braces and all.
+  struct Case {
+    const char* sheet;
+    bool red;
+  };
+  for (const Case& c : {Case{"p/*{color:red}", false}, Case{" /*", false},
+                        Case{"p{color:red} /*", true}, Case{"p{color:red/* } */}", true},
+                        Case{"/**/p{color:red}/* a */ /*/ p{color:blue} */", true}}) {
+    auto doc = laidOut(std::string("<style>") + c.sheet + "</style><p>x</p>");
+    ASSERT_EQ(doc->texts().size(), 1u) << c.sheet;
+    EXPECT_EQ(redPixels(*doc, "x") > 0, c.red) << c.sheet;
+    EXPECT_EQ(doc->style().sheets().dropped(), 0u) << c.sheet;
   }
 }
 
