@@ -241,7 +241,7 @@ BENCHMARK(BM_LoadLongPage)
 // and per space; (1) one-letter paragraphs; (2) line breaks.
 void BM_LoadDensePage(benchmark::State& state) {
   static const char* const pieces[] = {"a ", "<p>a</p>", "<br>"};
-  loadLongPage(state, 1000 * 1000, pieces[state.range(0)]);
+  loadLongPage(state, std::size_t{1000} * 1000, pieces[state.range(0)]);
 }
 BENCHMARK(BM_LoadDensePage)
     ->DenseRange(0, 2)
@@ -286,8 +286,53 @@ BENCHMARK(BM_LoadMarkupPage)
 // repeated 50 times (40 KB); (1) `display:table`, `table-row` and `table-cell` divs nested 15
 // deep, 100 rows each, the first cell of each holding the next (93 KB); (2) 20,000
 // `display:table-cell` elements with `colspan="1000"`; (3) page 0 with a child step at the far
-// left of the rule (`section > div …`), which no single walk up can match.
+// left of the rule (`section > div …`), which no single walk up can match. Style-sheet text whose
+// reading costs the square of its length: (4) one selector `a~a~…~p` of 8 KB; (5) 100 rules, each
+// a chain `div div … p` of 4 KB; (6) one such chain of 100 KB; (7) `@media all{` nested 8,000
+// deep; (8) `:not(` nested 10,000 deep; (9) `p:not(.a.a…)` with 10,000 classes over 2,000
+// `<p>`; (10) with 50,000 classes over 10,000 `<p>`; (11) with 500 classes (a selector within
+// its bound) over 20,000 `<p>`. Each ends with a rule the page keeps, `p{color:red}`.
+std::string chain(const std::string& step, const std::string& last, size_t bytes) {
+  std::string selector;
+  while (selector.size() + step.size() + last.size() <= bytes) selector += step;
+  return selector + last;
+}
+
+std::string paragraphs(int count) {
+  std::string html;
+  for (int i = 0; i < count; ++i) html += "<p>x</p>";
+  return html;
+}
+
+std::string sheetPage(int64_t which) {
+  std::string sheet;
+  int count = 20;
+  if (which == 4) sheet = chain("a~", "p", std::size_t{8} * 1024) + "{color:blue}";
+  if (which == 5) {
+    for (int i = 0; i < 100; ++i)
+      sheet += chain("div ", "p", std::size_t{4} * 1024) + "{color:blue}";
+  }
+  if (which == 6) sheet = chain("div ", "p", std::size_t{100} * 1024) + "{color:blue}";
+  if (which == 7) {
+    for (int i = 0; i < 8000; ++i) sheet += "@media all{";
+    sheet += "p{color:blue}" + std::string(8000, '}');
+  }
+  if (which == 8) {
+    sheet = "p";
+    for (int i = 0; i < 10000; ++i) sheet += ":not(";
+    sheet += "a" + std::string(10000, ')') + "{color:blue}";
+  }
+  if (which >= 9) {
+    static const size_t classBytes[] = {20000, 100000, 1000};
+    static const int counts[] = {2000, 10000, 20000};
+    sheet = "p:not(" + chain(".a", "", classBytes[which - 9]) + "){color:blue}";
+    count = counts[which - 9];
+  }
+  return "<style>" + sheet + "p{color:red}</style>" + paragraphs(count);
+}
+
 std::string stylePage(int64_t which) {
+  if (which >= 4) return sheetPage(which);
   if (which == 0 || which == 3) {
     std::string piece = std::string("<style>section ") + (which == 3 ? "> " : "") +
                         "div div div div div div div div div div div div p {color:red}</style>";
@@ -317,7 +362,7 @@ std::string stylePage(int64_t which) {
 
 void BM_LoadStylePage(benchmark::State& state) { loadServedPage(state, stylePage(state.range(0))); }
 BENCHMARK(BM_LoadStylePage)
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 11)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
