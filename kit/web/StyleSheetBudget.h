@@ -13,8 +13,8 @@
 //  - once the page's sheets have given PageLimits::sheetBytes of text, the rest of the sheet and
 //    every later sheet of the page are dropped.
 // Everything else goes to the engine as it came, rule by rule; text the engine would make no rule
-// of (a stray `}`, a rule with no end) is left out. The first drop of a page is logged. The master
-// style sheet is the app's own and is not held here.
+// of (a stray `}`, a rule with no end) is left out. What a page lost is logged once, when it has
+// been read (WebDocument). The master style sheet is the app's own and is not held here.
 
 #include <cstddef>
 #include <string>
@@ -26,7 +26,7 @@ class StyleSheetBudget {
  public:
   // Selectors of real pages have up to five or six steps and a hundred-odd bytes. The engine's
   // time for a sheet of selectors at these bounds grows with its bytes times the steps: 256 KB of
-  // them at 16 steps takes it about 0.15 s.
+  // them at 16 steps, spaced with blanks, takes it under 0.1 s.
   static constexpr std::size_t kMaxSelectorBytes = 1024;
   static constexpr std::size_t kMaxSelectorSteps = 16;
   // `:not(:not(a))` is as deep as a real page goes.
