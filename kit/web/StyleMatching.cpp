@@ -119,6 +119,12 @@ int StyleMatching::select(element& el, const css_selector& selector, bool pseudo
     results_.emplace(key, result);
     work_ += kKeptWork;
     passWork_ += kKeptWork;
+  } else if (result != litehtml::select_no_match &&
+             (pseudo || (result & litehtml::select_match_pseudo_class) == 0)) {
+    // The rule applies: the engine reads its declarations again for this element.
+    const std::size_t units = selector.m_style.size() / kDeclarationBytes;
+    work_ += units;
+    passWork_ += units;
   }
   return result;
 }

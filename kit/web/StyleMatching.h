@@ -11,7 +11,8 @@
 // the layout engine's own matching, step for step.
 //
 // The work of a style pass is counted (one unit for each compound selector tried on an
-// element, and its attribute conditions); past its budget (PageLimits::styleWork, kMaxWork
+// element, and its attribute conditions, and the reading of a rule's declarations for each
+// element it applies to); past its budget (PageLimits::styleWork, kMaxWork
 // unless a test sets it), the rest of the pass matches nothing:
 // the page keeps the rules applied so far, and the drop is logged once.
 
@@ -34,6 +35,9 @@ class StyleMatching {
   // The work of keeping a result: a kept result costs about as much as trying 16 compound
   // selectors.
   static constexpr std::size_t kKeptWork = 16;
+  // The bytes of a rule's declarations the engine reads, for each element the rule applies to, in
+  // the time of a unit of work.
+  static constexpr std::size_t kDeclarationBytes = 2;
 
   // What `el` makes of `selector` (the engine's select_* flags), `pseudo` as the engine's
   // apply_pseudo.

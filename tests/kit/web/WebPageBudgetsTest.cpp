@@ -494,5 +494,24 @@ TEST_F(WebPageBudgetsTest, NotsArgumentIsCountedEachTimeTheEngineReadsItAgain) {
   EXPECT_LE(tried, limits.styleWork / (2 * kClasses) + 1);
 }
 
+TEST_F(WebPageBudgetsTest, ARulesDeclarationsAreCountedForEveryElementTheyApplyTo) {
+  // The engine reads a rule's declarations again for every element the rule applies to: 250 KB of
+  // them over 2,000 paragraphs held the main thread 11.7 s. Here 20 KB over 200 paragraphs, with a
+  // small matching budget: the paragraphs styled are those whose reading the budget paid for.
+  PageLimits limits = PageLimits::current();
+  limits.styleWork = 1 << 20;
+  ScopedPageLimits small(limits);
+  const std::string declarations = repeated("color:red;", 2000);
+  constexpr size_t kParagraphs = 200;
+  auto doc = laidOut("<style>p{" + declarations + "}</style>" + repeated("<p>x</p>", kParagraphs));
+  const size_t dropped = doc->style().matching().dropped();
+  ASSERT_GT(dropped, 0u);
+  EXPECT_GT(redPixels(*doc, "x", 0), 0);
+  EXPECT_EQ(redPixels(*doc, "x", kParagraphs - 1), 0);
+  const size_t styled = kParagraphs - dropped;
+  EXPECT_LE(styled,
+            limits.styleWork / (declarations.size() / StyleMatching::kDeclarationBytes) + 1);
+}
+
 }  // namespace
 }  // namespace kit::testing
