@@ -291,11 +291,18 @@ BENCHMARK(BM_LoadMarkupPage)
 // a chain `div div … p` of 4 KB; (6) one such chain of 100 KB; (7) `@media all{` nested 8,000
 // deep; (8) `:not(` nested 10,000 deep; (9) `p:not(.a.a…)` with 10,000 classes over 2,000
 // `<p>`; (10) with 50,000 classes over 10,000 `<p>`; (11) with 500 classes (a selector within
-// its bound) over 20,000 `<p>`. Each ends with a rule the page keeps, `p{color:red}`.
+// its bound) over 20,000 `<p>`. Each ends with a rule the page keeps, `p{color:red}`. And (12)
+// one rule of 250 KB of declarations over 2,000 `<p>`, which the engine reads again for each.
 std::string chain(const std::string& step, const std::string& last, size_t bytes) {
   std::string selector;
   while (selector.size() + step.size() + last.size() <= bytes) selector += step;
   return selector + last;
+}
+
+std::string repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
 }
 
 std::string paragraphs(int count) {
@@ -321,6 +328,9 @@ std::string sheetPage(int64_t which) {
     sheet = "p";
     for (int i = 0; i < 10000; ++i) sheet += ":not(";
     sheet += "a" + std::string(10000, ')') + "{color:blue}";
+  }
+  if (which == 12) {
+    return "<style>p{" + repeated("color:red;", 25000) + "}</style>" + paragraphs(2000);
   }
   if (which >= 9) {
     static const size_t classBytes[] = {20000, 100000, 1000};
@@ -362,7 +372,7 @@ std::string stylePage(int64_t which) {
 
 void BM_LoadStylePage(benchmark::State& state) { loadServedPage(state, stylePage(state.range(0))); }
 BENCHMARK(BM_LoadStylePage)
-    ->DenseRange(0, 11)
+    ->DenseRange(0, 12)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
