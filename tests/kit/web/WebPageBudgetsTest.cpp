@@ -492,6 +492,16 @@ TEST_F(WebPageBudgetsTest, NotsArgumentIsCountedEachTimeTheEngineReadsItAgain) {
   EXPECT_EQ(redPixels(*doc, "x", kParagraphs - 1), 0);
   // ... are those whose reading of the argument the budget paid for.
   EXPECT_LE(tried, limits.styleWork / (2 * kClasses) + 1);
+
+  // The same classes outside a :not are read once, with the sheet: a unit a class on each of the
+  // page's elements (the paragraphs and html, head, style and body), and what the master style
+  // sheet's rules cost, not a reading of them on each.
+  limits.styleWork = PageLimits::defaults().styleWork;
+  ScopedPageLimits whole(limits);
+  auto plain = laidOut("<style>p" + repeated(".a", kClasses) + "{color:red}</style>" +
+                       repeated("<p>x</p>", kParagraphs));
+  EXPECT_EQ(plain->style().matching().dropped(), 0u);
+  EXPECT_LT(plain->style().matching().work(), (kParagraphs + 4) * kClasses * 3 / 2);
 }
 
 TEST_F(WebPageBudgetsTest, ARulesDeclarationsAreCountedForEveryElementTheyApplyTo) {
