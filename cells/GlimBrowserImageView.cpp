@@ -20,6 +20,9 @@ class GlimBrowserImageView::Zoom : public kit::ScrollViewDelegate {
   std::shared_ptr<kit::View> viewForZoomingInScrollView(kit::ScrollView&) override {
     return page_->imageView_;
   }
+  void scrollViewDidScroll(kit::ScrollView&) override {
+    if (!page_->isScaled()) page_->offsetUnderZoom_ = page_->contentOffset();
+  }
   void scrollViewDidZoom(kit::ScrollView&) override {
     page_->placeZoomedPicture();
     page_->setNeedsLayout();
@@ -149,9 +152,14 @@ void GlimBrowserImageView::doubleTapToZoomWithScale(double scale) {
   // Zoomed in, the picture shows from its top (where a tall one is read from), centred across,
   // however far the page was scrolled: the offset the page had would land the doubled picture
   // on neither its top nor the part the member was looking at.
+  // Zoomed out, the member is back where they were reading, as the zoom never moved the page.
+  const kit::Point underZoom = offsetUnderZoom_;
   kit::View::animate(kDoubleTapZoomSeconds, [&] {
     setZoomScale(scale, false);
-    if (zoomScale() <= 1) return;
+    if (zoomScale() <= 1) {
+      returnToOffsetUnderZoom(underZoom);
+      return;
+    }
     const kit::Point low = minimumContentOffset();
     const kit::Point high = maximumContentOffset();
     setContentOffset(
@@ -185,7 +193,19 @@ void GlimBrowserImageView::placeZoomedPicture() {
                     std::clamp(contentOffset().y, low.y, std::max(low.y, high.y))});
 }
 
-void GlimBrowserImageView::eliminateScale() { setZoomScale(1, false); }
+void GlimBrowserImageView::returnToOffsetUnderZoom(kit::Point offset) {
+  if (isScaled()) return;
+  const kit::Point low = minimumContentOffset();
+  const kit::Point high = maximumContentOffset();
+  setContentOffset({std::clamp(offset.x, low.x, std::max(low.x, high.x)),
+                    std::clamp(offset.y, low.y, std::max(low.y, high.y))});
+}
+
+void GlimBrowserImageView::eliminateScale() {
+  const kit::Point underZoom = offsetUnderZoom_;
+  setZoomScale(1, false);
+  returnToOffsetUnderZoom(underZoom);
+}
 
 void GlimBrowserImageView::layoutSubviews() {
   kit::ScrollView::layoutSubviews();

@@ -37,9 +37,10 @@ class GlimBrowserImageView : public kit::ScrollView {
 
   // Whether the page is zoomed away from 1 (within a hair, as animations land on 1 exactly).
   bool isScaled() const;
-  // Zooms to `scale` over 0.5 s. Zoomed in, the picture shows from its top, centred across.
+  // Zooms to `scale` over 0.5 s. Zoomed in, the picture shows from its top, centred across;
+  // back at 1, the page is where it was scrolled to before the zoom.
   void doubleTapToZoomWithScale(double scale);
-  // Back to scale 1 at once.
+  // Back to scale 1 at once, where the page was scrolled to before the zoom.
   void eliminateScale();
 
   // The bytes of the full-size picture this page downloaded itself (nullopt: none).
@@ -57,6 +58,8 @@ class GlimBrowserImageView : public kit::ScrollView {
   // Where a zoomed picture rests: a picture smaller than the page in the middle of it (a tall
   // one at the top), a larger one from the content's top left.
   void placeZoomedPicture();
+  // Puts the page back where it was scrolled to before the zoom, once it is at 1.
+  void returnToOffsetUnderZoom(kit::Point offset);
   void download(const std::string& url);
   void finishDownload(const kit::ImagePtr& image, const std::string& data, bool failed);
 
@@ -65,6 +68,8 @@ class GlimBrowserImageView : public kit::ScrollView {
   std::shared_ptr<GlimWaitingView> waitingView_;
   std::shared_ptr<kit::ImageDownloadTask> task_;
   std::optional<std::string> downloadedData_;
+  // Where the page was last scrolled to at scale 1: the zoom covers the page without moving it.
+  kit::Point offsetUnderZoom_;
   // Counts the disk look-ups, so that only the last one's answer is taken.
   std::uint64_t lookup_ = 0;
   bool lookingOnDisk_ = false;

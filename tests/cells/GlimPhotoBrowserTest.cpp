@@ -335,7 +335,7 @@ TEST_F(GlimPhotoBrowserTest, DoubleTapAndPinchZoomThePageAndATapClosesIntoTheRow
 
 // A double tap zooms a tall picture in to show its top, centred across, wherever the member had
 // scrolled the page.
-TEST_F(GlimPhotoBrowserTest, DoubleTapOnAScrolledTallPictureShowsItsTopCentredAcross) {
+TEST_F(GlimPhotoBrowserTest, DoubleTapOnAScrolledTallPictureShowsItsTopAndZoomsBackToWhereItWas) {
   auto rows = longRow();
   TouchDriver finger(*rows->window);
   const Opened opened = openFromRow(*rows, finger);
@@ -364,7 +364,8 @@ TEST_F(GlimPhotoBrowserTest, DoubleTapOnAScrolledTallPictureShowsItsTopCentredAc
     if (scrolled > 0) finger.drag({160, 450}, {0, -scrolled}, 0.5);
     finger.wait(0.5);
     ASSERT_NEAR(page->contentOffset().y, scrolled, 12);
-    ASSERT_NEAR(drawnPicture().minY(), -page->contentOffset().y, 1e-6);
+    const kit::Rect before = drawnPicture();
+    ASSERT_NEAR(before.minY(), -page->contentOffset().y, 1e-6);
     finger.doubleTap({160, 300});
     finger.wait(GlimBrowserImageView::kDoubleTapZoomSeconds + 0.05);
     ASSERT_DOUBLE_EQ(page->zoomScale(), 2);
@@ -372,9 +373,14 @@ TEST_F(GlimPhotoBrowserTest, DoubleTapOnAScrolledTallPictureShowsItsTopCentredAc
     EXPECT_NEAR(picture.size.width, 640, 1e-6);
     EXPECT_NEAR(picture.minY(), 0, 1e-6);
     EXPECT_NEAR(picture.midX(), 160, 1e-6);
+    // Zoomed out, the member is back where they were reading, not at the picture's top.
     finger.doubleTap({160, 300});
     finger.wait(GlimBrowserImageView::kDoubleTapZoomSeconds + 0.05);
     ASSERT_FALSE(page->isScaled());
+    const kit::Rect after = drawnPicture();
+    EXPECT_NEAR(after.minY(), before.minY(), 1e-6);
+    EXPECT_NEAR(after.minX(), before.minX(), 1e-6);
+    EXPECT_NEAR(after.size.width, before.size.width, 1e-6);
   }
 }
 
