@@ -223,9 +223,11 @@ void SettingViewController::clearCacheSuccess(const CacheCleaner::Result& result
 // --- Sign-out and back ---
 
 void SettingViewController::logoff() {
-  // Cookies, then "login?" NO, then "refresh"; the defaults are on disk when it returns.
-  MemberSession::signOut();
+  // Cookies, then "login?" NO, then "refresh"; the defaults are on disk when it returns, unless
+  // the disk took no change at all.
+  const bool saved = MemberSession::signOut();
   if (auto navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
+  if (!saved) kit::AlertView::create(kAlertTitle, kSignOutNotSaved, {}, "好")->show();
 }
 
 void SettingViewController::back() {

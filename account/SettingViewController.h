@@ -4,7 +4,9 @@
 // and "退出当前登录" signs the member out and returns to the root screen.
 //
 // A clean-up that could not remove everything says so ("清理失败") and shows the size that is
-// left, measured again, instead of claiming an empty cache.
+// left, measured again, instead of claiming an empty cache. A sign-out that could not reach the
+// disk says so too: the member is signed out until the app closes, and would find themselves
+// signed in at the next launch.
 
 #include <memory>
 #include <string>
@@ -25,6 +27,8 @@ class SettingViewController : public kit::ViewController,
                               public kit::TableViewDelegate,
                               public kit::AlertViewDelegate {
  public:
+  static constexpr const char* kSignOutNotSaved = "退出登录未能保存，下次打开时仍为登录状态";
+
   SettingViewController();
   static std::shared_ptr<SettingViewController> create();
 

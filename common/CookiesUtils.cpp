@@ -1,7 +1,6 @@
 #include "common/CookiesUtils.h"
 
 #include "common/MemberSession.h"
-#include "kit/foundation/UserDefaults.h"
 #include "kit/net/CookieStorage.h"
 
 namespace mirthly {
@@ -16,11 +15,11 @@ std::string CookiesUtils::getNowCookies() {
 }
 
 void CookiesUtils::saveCookies() {
-  kit::UserDefaults::standard().setString(MemberSession::kCookie, getNowCookies());
+  MemberSession::defaults().setString(MemberSession::kCookie, getNowCookies());
 }
 
 void CookiesUtils::setCookies() {
-  const std::string data = kit::UserDefaults::standard().stringForKey(MemberSession::kCookie);
+  const std::string data = MemberSession::defaults().stringForKey(MemberSession::kCookie);
   if (data.empty()) return;
   auto cookies = kit::CookieStorage::unarchive(data);
   if (!cookies) return;
@@ -30,7 +29,7 @@ void CookiesUtils::setCookies() {
 void CookiesUtils::removeCookies() {
   auto& storage = kit::CookieStorage::shared();
   for (const kit::HTTPCookie& cookie : storage.cookies()) storage.deleteCookie(cookie);
-  kit::UserDefaults::standard().removeObjectForKey(MemberSession::kCookie);
+  MemberSession::defaults().removeObjectForKey(MemberSession::kCookie);
 }
 
 }  // namespace mirthly

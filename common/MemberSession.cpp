@@ -4,20 +4,28 @@
 
 #include "common/CookiesUtils.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/foundation/UserDefaults.h"
 
 namespace mirthly {
 
-namespace {
+kit::UserDefaults& MemberSession::defaults() {
+  kit::UserDefaults& standard = kit::UserDefaults::standard();
+  // Once a process: the standard defaults keep it when they switch homes.
+  static const bool keptApart = [&standard] {
+    standard.keepApart({kLogin, kCookie});
+    return true;
+  }();
+  (void)keptApart;
+  return standard;
+}
 
-kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
+namespace {
 
 void storeAsServed(const kit::Json& source, const char* key) {
   const kit::Json* value = kit::lookup(source, key);
   if (value && (value->is_string() || value->is_number() || value->is_boolean())) {
-    defaults().setObject(key, *value);
+    MemberSession::defaults().setObject(key, *value);
   } else {
-    defaults().setString(key, "");
+    MemberSession::defaults().setString(key, "");
   }
 }
 
@@ -78,15 +86,17 @@ void MemberSession::recordMemberRefresh(const ApiReply& reply) {
   defaults().synchronize();
 }
 
-void MemberSession::signOut() {
-  {
-    // The archive's removal and the flag land in one save, even on a full disk: a member who
-    // signed out never starts signed in again, nor with the session cookie kept.
-    const kit::UserDefaults::Batch oneSave(defaults(), kit::UserDefaults::Batch::EvenOnAFullDisk);
-    CookiesUtils::sharedCookiesUtils().removeCookies();
-    setLoggedIn(false);
-  }
+bool MemberSession::signOut() {
+  // The archive's removal and the flag land in one save, even on a full disk: a member who
+  // signed out never starts signed in again, nor with the session cookie kept. Both are kept
+  // apart, so the save removes their file; a settings file an earlier version left holding them
+  // is written as well, into the room the settings keep when the disk has none.
+  kit::UserDefaults::Batch oneSave(defaults(), kit::UserDefaults::Batch::EvenOnAFullDisk);
+  CookiesUtils::sharedCookiesUtils().removeCookies();
+  defaults().removeObjectForKey(kLogin);
+  const bool saved = oneSave.end();
   kit::NotificationCenter::defaultCenter().post(kRefreshNotification);
+  return saved;
 }
 
 }  // namespace mirthly

@@ -3,8 +3,13 @@
 // sign-in, registration, member refresh and sign-out make to it. A member is signed in exactly
 // while "login?" is YES. The defaults write through to disk on every change, so nothing here
 // depends on a later synchronize.
+//
+// What a sign-out clears ("login?" and the cookie archive) is kept apart from the other settings,
+// so that a sign-out is the removal of a file: it needs no room and lands on any disk, full or
+// not, whether or not the settings kept room for a save.
 
 #include "common/ApiReply.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Values.h"
 
 namespace mirthly {
@@ -33,6 +38,9 @@ class MemberSession {
   // "mark" YES, then synchronize. Returns whether it wrote; later launches write nothing.
   static bool writeFirstLaunchDefaultsIfNeeded();
 
+  // The standard user defaults, with what a sign-out clears kept apart.
+  static kit::UserDefaults& defaults();
+
   static bool isLoggedIn();
   static void setLoggedIn(bool loggedIn);
   // "ID" as "%@" ("" before any sign-in).
@@ -53,10 +61,12 @@ class MemberSession {
   static void recordRegistration(const ApiReply& reply);
   // Member refresh: the figures of the answer's "Member" object with "Name", synchronize.
   static void recordMemberRefresh(const ApiReply& reply);
-  // Sign-out: remove every cookie, "login?" NO, post "refresh". The other keys keep their
-  // values; the caller returns to the root screen. The cookie archive's removal and the flag are
-  // written in one save that lands on a full disk too, into the room the settings keep.
-  static void signOut();
+  // Sign-out: remove every cookie, "login?" NO (removed: it reads as NO), post "refresh". The
+  // other keys keep their values; the caller returns to the root screen. The cookie archive and
+  // the flag go in one removal. False when even that could not reach the disk (a disk that can be
+  // neither written nor changed): the member is then signed out for this run only, and the next
+  // save that reaches the disk keeps it.
+  static bool signOut();
 };
 
 }  // namespace mirthly

@@ -249,7 +249,7 @@ bool writeAtomically(const fs::path& path, std::string_view bytes, fs::perms mod
     ::unlink(temp.c_str());
     return false;
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (checkedRename(temp, path) != 0) {
     report(error, describeErrno("cannot replace", path));
     ::unlink(temp.c_str());
     return false;

@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
+
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/Log.h"
 #include "kit/foundation/WriteCheck.h"
 
 namespace kit::files {
@@ -43,21 +46,76 @@ bool writeAllAt(int fd, std::string_view bytes) {
   return true;
 }
 
+bool readAll(int fd, std::string& bytes) {
+  size_t read = 0;
+  while (read < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + read, bytes.size() - read);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    read += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 SpaceReserve::SpaceReserve(fs::path file, size_t bytes) : file_(std::move(file)), bytes_(bytes) {}
+
+void SpaceReserve::setAside() {
+  // Under a name of its own, so that nothing the member or another program put there is lost.
+  for (int attempt = 1; attempt <= 9; ++attempt) {
+    fs::path aside = fs::path(file_) += ".aside" + std::to_string(attempt);
+    struct stat status {};
+    if (::lstat(aside.c_str(), &status) == 0) continue;
+    if (::rename(file_.c_str(), aside.c_str()) == 0) {
+      log::warning("Not a file in the place of the reserve " + file_.string() + ": set aside as " +
+                   aside.filename().string());
+      return;
+    }
+    break;
+  }
+  log::error(
+      describeErrno("Not a file in the place of the reserve, and it cannot be set aside:", file_));
+}
+
+int SpaceReserve::openRegular(int flags) {
+  struct stat status {};
+  if (::lstat(file_.c_str(), &status) != 0) return -1;
+  if (!S_ISREG(status.st_mode)) {
+    setAside();
+    errno = ENOENT;
+    return -1;
+  }
+  // Non-blocking and not through a link: what is there may have changed since the look.
+  const int fd = ::open(file_.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    const int openErrno = errno;
+    if (openErrno == ELOOP || openErrno == ENXIO || openErrno == EISDIR) setAside();
+    errno = openErrno;
+    return -1;
+  }
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    setAside();
+    errno = ENOENT;
+    return -1;
+  }
+  return fd;
+}
 
 bool SpaceReserve::ensure() {
   if (whole_) return true;
   struct stat status {};
   if (::lstat(file_.c_str(), &status) == 0) {
-    if (S_ISREG(status.st_mode) && static_cast<size_t>(status.st_size) == bytes_ &&
-        held(status) >= bytes_) {
+    if (!S_ISREG(status.st_mode)) {
+      setAside();
+    } else if (static_cast<size_t>(status.st_size) == bytes_ && held(status) >= bytes_) {
       whole_ = true;
       return true;
+    } else {
+      // Short (a kill in the middle of a replace): made anew.
+      ::unlink(file_.c_str());
     }
-    // Short (a kill in the middle of a replace) or not a reserve: made anew.
-    ::unlink(file_.c_str());
   }
   // Written out, not merely sized: a file system hands out space for a sparse file only when it
   // is written, and that may be when the disk is full.
@@ -69,7 +127,7 @@ bool SpaceReserve::ensure() {
 bool SpaceReserve::replace(const fs::path& target, std::string_view bytes, fs::perms mode,
                            std::string* error) {
   whole_ = false;  // used up from here on, whatever happens
-  const int fd = ::open(file_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = openRegular(O_WRONLY);
   if (fd < 0) return fail(error, describeErrno("no reserve in", file_));
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
@@ -88,10 +146,48 @@ bool SpaceReserve::replace(const fs::path& target, std::string_view bytes, fs::p
     errno = savedErrno;
     return fail(error, describeErrno("cannot write the reserve", file_));
   }
-  if (::rename(file_.c_str(), target.c_str()) != 0) {
+  if (checkedRename(file_, target) != 0) {
     return fail(error, describeErrno("cannot put the reserve in place of", target));
   }
   return true;
+}
+
+bool SpaceReserve::giveBack() {
+  whole_ = false;
+  struct stat status {};
+  if (::lstat(file_.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  return checkedUnlink(file_) == 0;
+}
+
+bool SpaceReserve::finishInterruptedReplace(const fs::path& target,
+                                            const std::function<bool(std::string_view)>& complete) {
+  const int fd = openRegular(O_RDONLY);
+  if (fd < 0) return false;
+  struct stat status {};
+  std::string bytes;
+  bool read = ::fstat(fd, &status) == 0;
+  if (read) {
+    // More than the reserve's size was never written into it.
+    bytes.resize(std::min(static_cast<size_t>(status.st_size), bytes_));
+    read = readAll(fd, bytes);
+  }
+  ::close(fd);
+  // Zeros only: a reserve, whole or cut short, which ensure() sees to.
+  if (!read || std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; })) {
+    return false;
+  }
+  if (static_cast<size_t>(status.st_size) <= bytes_ && complete(bytes)) {
+    if (checkedRename(file_, target) == 0) {
+      log::warning("The write into the reserve " + file_.string() +
+                   " was cut off before its rename: put in place now");
+      return true;
+    }
+    log::error(describeErrno("cannot put the reserve in place of", target));
+    return false;
+  }
+  log::warning("The reserve " + file_.string() + " holds an unfinished write: made anew");
+  ::unlink(file_.c_str());
+  return false;
 }
 
 }  // namespace kit::files

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +15,7 @@
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/PropertyList.h"
 #include "kit/foundation/SharedState.h"
+#include "kit/foundation/WriteCheck.h"
 
 namespace kit {
 
@@ -73,14 +77,48 @@ void UserDefaults::resetStandardForTesting() {
   std::lock_guard<std::mutex> lock(defaults.mutex_);
   defaults.file_ = file;
   defaults.reserve_ = reserveBeside(file);
-  defaults.persistent_ = makeRecord(load(file));
+  defaults.read();
   defaults.registered_ = makeRecord();
 }
 
-UserDefaults::UserDefaults(fs::path file)
-    : file_(std::move(file)),
-      reserve_(reserveBeside(file_)),
-      persistent_(makeRecord(load(file_))) {}
+UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)), reserve_(reserveBeside(file_)) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  read();
+}
+
+fs::path UserDefaults::apartFile() const { return fs::path(file_) += ".apart"; }
+
+void UserDefaults::read() {
+  reserve_.finishInterruptedReplace(file_, [](std::string_view bytes) {
+    const std::optional<Json> settings = plist::fromXml(bytes);
+    return settings && settings->is_object();
+  });
+  Json settings = load(file_);
+  inMainFile_.clear();
+  for (const auto& [key, value] : settings.items()) inMainFile_.insert(key);
+  Json apart = load(apartFile());
+  for (auto& [key, value] : apart.items()) {
+    apart_.insert(key);
+    settings[key] = std::move(value);
+  }
+  persistent_ = makeRecord(std::move(settings));
+  // A key kept apart that the settings file still holds moves at the next save.
+  mainChanged_ = std::any_of(apart_.begin(), apart_.end(),
+                             [this](const std::string& key) { return inMainFile_.count(key) > 0; });
+  apartChanged_ = mainChanged_;
+}
+
+void UserDefaults::keepApart(std::initializer_list<std::string_view> keys) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const std::string_view key : keys) {
+    if (!apart_.emplace(key).second) continue;
+    if (inMainFile_.count(key) > 0) mainChanged_ = apartChanged_ = true;
+  }
+}
+
+void UserDefaults::noteChange(std::string_view key) {
+  (apart_.count(key) > 0 ? apartChanged_ : mainChanged_) = true;
+}
 
 UserDefaults::Batch::Batch(UserDefaults& defaults, Durability durability) : defaults_(defaults) {
   std::lock_guard<std::mutex> lock(defaults_.mutex_);
@@ -88,14 +126,26 @@ UserDefaults::Batch::Batch(UserDefaults& defaults, Durability durability) : defa
   if (durability == EvenOnAFullDisk) defaults_.evenOnAFullDisk_ = true;
 }
 
-UserDefaults::Batch::~Batch() {
+UserDefaults::Batch::~Batch() { end(); }
+
+bool UserDefaults::Batch::end() {
+  if (saved_) return *saved_;
   std::lock_guard<std::mutex> lock(defaults_.mutex_);
-  if (--defaults_.batches_ > 0) return;
-  const bool changed = defaults_.changedInBatch_;
+  if (--defaults_.batches_ > 0) {
+    saved_ = true;  // the outermost batch saves
+    return true;
+  }
   const bool evenOnAFullDisk = defaults_.evenOnAFullDisk_;
-  defaults_.changedInBatch_ = false;
   defaults_.evenOnAFullDisk_ = false;
-  if (changed) defaults_.write(evenOnAFullDisk);
+  saved_ = defaults_.write(evenOnAFullDisk);
+  return *saved_;
+}
+
+Json UserDefaults::dictionaryRepresentation() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Json all = *registered_;
+  for (const auto& [key, value] : persistent_->items()) all[key] = value;
+  return all;
 }
 
 std::optional<Json> UserDefaults::objectForKey(std::string_view key) const {
@@ -144,6 +194,7 @@ void UserDefaults::setObject(std::string_view key, const Json& value) {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   (*persistent_)[std::string(key)] = value;
+  noteChange(key);
   save();
 }
 
@@ -166,6 +217,7 @@ void UserDefaults::removeObjectForKey(std::string_view key) {
     return;
   }
   persistent_->erase(it);
+  noteChange(key);
   save();
 }
 
@@ -181,18 +233,15 @@ void UserDefaults::registerDefaults(const Json& dictionary) {
 
 bool UserDefaults::synchronize() {
   std::lock_guard<std::mutex> lock(mutex_);
+  mainChanged_ = apartChanged_ = true;
   return save();
 }
 
 bool UserDefaults::save() {
-  if (batches_ > 0) {
-    changedInBatch_ = true;
-    return true;
-  }
+  if (batches_ > 0) return true;  // the batch's end saves
   return write(false);
 }
 
-// Called with mutex_ held.
 bool UserDefaults::write(bool evenOnAFullDisk) {
   const fs::path folder = file_.parent_path();
   if (!folder.empty() && !files::isDirectory(folder)) {
@@ -200,24 +249,67 @@ bool UserDefaults::write(bool evenOnAFullDisk) {
     fs::create_directories(folder, ec);
     ::chmod(folder.c_str(), 0700);
   }
-  const std::optional<std::string> xml = plist::toXml(*persistent_);
+  if (apartChanged_ && writeApart()) apartChanged_ = false;
+  if (mainChanged_ && writeMain(evenOnAFullDisk)) mainChanged_ = false;
+  return !apartChanged_ && !mainChanged_;
+}
+
+bool UserDefaults::writeApart() {
+  Json kept = Json::object();
+  for (const std::string& key : apart_) {
+    if (const Json* value = lookup(persistent_, key)) kept[key] = *value;
+  }
+  const fs::path file = apartFile();
+  if (kept.empty()) {
+    // Removed, not written: this needs no room, whatever the disk.
+    if (!files::exists(file) || files::checkedUnlink(file) == 0 || errno == ENOENT) return true;
+    log::error("User defaults not saved: cannot remove " + file.string() + ": " +
+               std::strerror(errno));
+    return false;
+  }
+  const std::optional<std::string> xml = plist::toXml(kept);
+  std::string error;
+  if (xml && files::writeAtomically(file, *xml, kFileMode, &error)) return true;
+  log::error("User defaults not saved: " + (xml ? error : std::string("no property list")));
+  return false;
+}
+
+bool UserDefaults::writeMain(bool evenOnAFullDisk) {
+  Json settings = *persistent_;
+  for (const std::string& key : apart_) settings.erase(key);
+  const std::optional<std::string> xml = plist::toXml(settings);
   if (!xml) {
     log::error("User defaults not saved: no property list");
     return false;
   }
+  const auto saved = [&] {
+    inMainFile_.clear();
+    for (const auto& [key, value] : settings.items()) inMainFile_.insert(key);
+    return true;
+  };
   std::string error;
   if (files::writeAtomically(file_, *xml, kFileMode, &error)) {
     // There was room: keep some for a save that must land when there is none.
     reserve_.ensure();
-    return true;
+    return saved();
+  }
+  if (!evenOnAFullDisk) {
+    log::error("User defaults not saved: " + error);
+    return false;
   }
   std::string reserveError;
-  if (evenOnAFullDisk && reserve_.replace(file_, *xml, kFileMode, &reserveError)) {
+  if (reserve_.replace(file_, *xml, kFileMode, &reserveError)) {
     log::warning("User defaults saved into the room kept for them (" + error + ")");
-    return true;
+    return saved();
   }
-  log::error("User defaults not saved: " + error +
-             (reserveError.empty() ? std::string() : "; " + reserveError));
+  // A disk that copies on write needs new blocks even for the write into the room kept: its
+  // space, given back, takes the usual write.
+  if (reserve_.giveBack() && files::writeAtomically(file_, *xml, kFileMode, &error)) {
+    log::warning("User defaults saved into the space the room kept gave back (" + reserveError +
+                 ")");
+    return saved();
+  }
+  log::error("User defaults not saved: " + error + "; " + reserveError);
   return false;
 }
 

@@ -5,14 +5,23 @@
 // (registerDefaults) are read after the persistent domain and never written.
 //
 // Beside the file the settings keep 64 KiB of room (FILE.reserve, made after the first save that
-// finds room for it) for the saves that must land on a full disk: see Batch.
+// finds room for it) for the saves that must land on a full disk: see Batch. A launch puts in
+// place a save that a kill cut off between its write into that room and its rename.
+//
+// Keys kept apart (keepApart) are stored in a file of their own, FILE.apart, written before the
+// settings file and removed instead of written once none of them is left: a removal needs no
+// room on any disk, so a change that removes every key kept apart lands whatever the disk, with
+// or without the room kept (a sign-out). A key found in that file stays apart, so that what one
+// run kept there is never moved back.
 //
 // Setting a JSON null removes the key. Nothing is ever read from the bundle's Info values. A file
 // that cannot be read or parsed is treated as empty.
 
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -35,12 +44,18 @@ class UserDefaults {
    public:
     enum Durability { Usual, EvenOnAFullDisk };
     explicit Batch(UserDefaults& defaults, Durability durability = Usual);
+    // Ends the batch if end() has not.
     ~Batch();
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 
+    // Ends the batch now: the outermost one saves what changed. False when that save did not
+    // reach the disk (the changes stay in memory, and the next save tries them again).
+    bool end();
+
    private:
     UserDefaults& defaults_;
+    std::optional<bool> saved_;
   };
 
   static UserDefaults& standard();
@@ -50,6 +65,8 @@ class UserDefaults {
 
   explicit UserDefaults(std::filesystem::path file);
 
+  // Every key of both domains, the persistent one's values first.
+  Json dictionaryRepresentation() const;
   // nullopt when the key is in neither domain.
   std::optional<Json> objectForKey(std::string_view key) const;
   // Text value, numbers described ("%@"); "" when missing or not text/number.
@@ -65,22 +82,38 @@ class UserDefaults {
   void setDouble(std::string_view key, double value);
   void removeObjectForKey(std::string_view key);
   void registerDefaults(const Json& dictionary);
+  // Stores `keys` in the file of the keys kept apart from now on (moved there at the next save).
+  void keepApart(std::initializer_list<std::string_view> keys);
   // Writes the persistent domain now; false when the write failed.
   bool synchronize();
 
   const std::filesystem::path& file() const { return file_; }
 
  private:
-  // Writes the persistent domain unless a batch holds saves back. Called with mutex_ held.
+  // The rest called with mutex_ held.
+  // Reads both files (and the save a kill cut off) into the persistent domain.
+  void read();
+  void noteChange(std::string_view key);
+  // Writes what changed unless a batch holds saves back.
   bool save();
+  // Writes the files whose keys changed: the keys kept apart first, so that a kill between the
+  // two never leaves a key in neither.
   bool write(bool evenOnAFullDisk);
+  bool writeApart();
+  bool writeMain(bool evenOnAFullDisk);
+  std::filesystem::path apartFile() const;
+
   std::filesystem::path file_;
   files::SpaceReserve reserve_;
   mutable std::mutex mutex_;
-  // Batches alive, whether a change waits for their end, and whether one must land on a full disk.
+  // Batches alive, and whether one must land on a full disk.
   int batches_ = 0;
-  bool changedInBatch_ = false;
   bool evenOnAFullDisk_ = false;
+  std::set<std::string, std::less<>> apart_;
+  // The keys the settings file holds on disk, and which file has changes not saved yet.
+  std::set<std::string, std::less<>> inMainFile_;
+  bool mainChanged_ = false;
+  bool apartChanged_ = false;
   // Held by pointer so that this header needs only the JSON forward declarations.
   Record persistent_;
   Record registered_ = makeRecord();

@@ -17,16 +17,33 @@ namespace {
 
 std::mutex checkMutex;
 std::shared_ptr<const WriteCheck> installedCheck;
+std::shared_ptr<const NameCheck> installedNameCheck;
 // Read without the lock on every write, so a process without a check pays nothing more.
 std::atomic<bool> checking{false};
+std::atomic<bool> checkingNames{false};
 
-const bool registered =
-    SharedState::registerReset("files::WriteCheck", [] { setWriteCheckForTesting({}); });
+const bool registered = SharedState::registerReset("files::WriteCheck", [] {
+  setWriteCheckForTesting({});
+  setNameCheckForTesting({});
+});
 
 std::shared_ptr<const WriteCheck> currentCheck() {
   if (!checking.load(std::memory_order_acquire)) return nullptr;
   std::lock_guard lock(checkMutex);
   return installedCheck;
+}
+
+// 0 to go on; otherwise errno is set and the call must answer -1.
+int askNames(const std::filesystem::path& path, NameChange change) {
+  if (!checkingNames.load(std::memory_order_acquire)) return 0;
+  std::shared_ptr<const NameCheck> check;
+  {
+    std::lock_guard lock(checkMutex);
+    check = installedNameCheck;
+  }
+  const int refused = check ? (*check)(path, change) : 0;
+  if (refused != 0) errno = refused;
+  return refused;
 }
 
 // 0 to go on; otherwise errno is set and the write must answer -1.
@@ -64,6 +81,23 @@ ssize_t checkedWrite(int fd, const void* data, size_t size) {
 ssize_t checkedPwrite(int fd, const void* data, size_t size, off_t offset) {
   if (const auto check = currentCheck(); check && ask(*check, fd, offset, size) != 0) return -1;
   return ::pwrite(fd, data, size, offset);
+}
+
+void setNameCheckForTesting(NameCheck check) {
+  (void)registered;
+  std::lock_guard lock(checkMutex);
+  installedNameCheck = check ? std::make_shared<const NameCheck>(std::move(check)) : nullptr;
+  checkingNames.store(installedNameCheck != nullptr, std::memory_order_release);
+}
+
+int checkedRename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (askNames(to, NameChange::Replace) != 0) return -1;
+  return ::rename(from.c_str(), to.c_str());
+}
+
+int checkedUnlink(const std::filesystem::path& path) {
+  if (askNames(path, NameChange::Remove) != 0) return -1;
+  return ::unlink(path.c_str());
 }
 
 }  // namespace kit::files

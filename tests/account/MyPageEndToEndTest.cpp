@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,16 +16,22 @@
 #include "account/SettingViewController.h"
 #include "common/CookiesUtils.h"
 #include "common/PullRefreshView.h"
+#include "common/ShareDomain.h"
 #include "kit/controls/ProgressOverlay.h"
+#include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/PropertyList.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WriteCheck.h"
 #include "kit/services/PopupPresenter.h"
 #include "kit/testing/FullDisk.h"
+#include "kit/ui/AlertView.h"
 #include "tests/account/WebPageTestSupport.h"
 
 namespace mirthly {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::buttonTitled;
 using testing::fieldWithPlaceholder;
 
@@ -80,12 +89,59 @@ TEST_F(MyPageEndToEndTest, SignedOutThePageClearsTheFlagAndItsLoginCardSignsInAn
   EXPECT_TRUE(shows(*page, "ID 101"));
 }
 
+// The disks a sign-out may meet full, and what was on them before.
+struct FullDiskCase {
+  const char* name;
+  kit::testing::FullDisk::Kind disk;
+  // What is in the place of the room the settings keep when the disk fills: "reserve" (made at
+  // the sign-in's save), "none" (never made, or used up), "fifo" or "directory".
+  std::string inReservePlace = "reserve";
+  // The settings file holds the session itself, as earlier versions kept it, and no save has
+  // moved it apart since the update.
+  bool earlierVersionsHome = false;
+  // The server offered a share domain of a megabyte before the disk filled.
+  bool hugeShareDomain = false;
+  // The process dies between the write into the room kept and its rename.
+  bool killedBeforeTheRename = false;
+  // The sign-out reaches the disk (otherwise the member is told it did not).
+  bool saved = true;
+};
+
+// The settings of an earlier version: one file, the session in it, nothing kept apart.
+void turnIntoAnEarlierVersionsHome() {
+  const fs::path file = kit::UserDefaults::standard().file();
+  const fs::path apart = fs::path(file) += ".apart";
+  kit::Json settings = *kit::plist::readFromFile(file);
+  const kit::Json session = *kit::plist::readFromFile(apart);
+  for (const auto& [key, value] : session.items()) settings[key] = value;
+  ASSERT_TRUE(kit::plist::writeToFile(settings, file));
+  ASSERT_TRUE(kit::files::remove(apart));
+  kit::UserDefaults::resetStandardForTesting();
+}
+
 TEST_F(MyPageEndToEndTest, ASignOutOnAFullDiskStaysAfterARestart) {
+  using Kind = kit::testing::FullDisk::Kind;
+  const FullDiskCase cases[] = {
+      {"every overwrite refused, as on btrfs", Kind::CopiesOnWrite},
+      {"no room kept", Kind::WritesInPlace, "none"},
+      {"no room kept, every overwrite refused", Kind::CopiesOnWrite, "none"},
+      {"a FIFO where the room is kept", Kind::WritesInPlace, "fifo"},
+      {"a directory where the room is kept", Kind::CopiesOnWrite, "directory"},
+      {"a 1 MB share domain offered", Kind::WritesInPlace, "reserve", false, true},
+      {"an earlier version's home", Kind::WritesInPlace, "reserve", true},
+      {"an earlier version's home, every overwrite refused", Kind::CopiesOnWrite, "reserve", true},
+      {"an earlier version's home, killed before the rename", Kind::WritesInPlace, "reserve", true,
+       false, true},
+      // Nothing on the disk can be written: the settings file cannot lose the session.
+      {"an earlier version's home, no room kept", Kind::WritesInPlace, "none", true, false, false,
+       false},
+      {"a disk that takes no change", Kind::ReadOnly, "reserve", false, false, false, false},
+  };
   const char* figures[] = {MemberSession::kID, MemberSession::kBalance, MemberSession::kInviteCount,
                            MemberSession::kName};
-  // After the sign-out the disk stays full, or is freed before the restart.
-  for (const bool freedBeforeRestart : {false, true}) {
-    SCOPED_TRACE(freedBeforeRestart ? "freed before the restart" : "still full at the restart");
+  ASSERT_TRUE(server.control({{"action", "set"}, {"shareDomain", "share.test"}}));
+  for (const FullDiskCase& c : cases) {
+    SCOPED_TRACE(c.name);
     // Signed in as the sign-in screens leave a member: the flag, the figures, the cookies.
     bool signedIn = false;
     auto request = MirthlyRequest("/Login/MobileLogin")
@@ -98,34 +154,86 @@ TEST_F(MyPageEndToEndTest, ASignOutOnAFullDiskStaysAfterARestart) {
     ASSERT_TRUE(runUntil([&] { return signedIn; }));
     // The new-member packet taken long ago: a settings file made anew would offer it again.
     kit::UserDefaults::standard().setBool(MemberSession::kIsGet, true);
+    kit::UserDefaults::standard().setString(ShareDomain::kKey, "share.test");
     kit::Json stored;
     for (const char* key : figures) stored[key] = *kit::UserDefaults::standard().objectForKey(key);
     EXPECT_EQ(stored[MemberSession::kID], 101);
 
+    if (c.hugeShareDomain) {
+      ASSERT_TRUE(server.control({{"action", "set"}, {"shareDomain", std::string(1 << 20, 'a')}}));
+      bool fetched = false;
+      auto domain = ShareDomain::fetch([&] { fetched = true; });
+      ASSERT_TRUE(runUntil([&] { return fetched; }));
+      EXPECT_EQ(ShareDomain::stored(), "share.test") << "refused, the one stored kept";
+      ASSERT_TRUE(server.control({{"action", "set"}, {"shareDomain", "share.test"}}));
+    }
     openMy(my(), "邀请好友赚红包");
+    // After the page's own save of the flag: the update's first launch meets a full disk.
+    if (c.earlierVersionsHome) turnIntoAnEarlierVersionsHome();
+    const fs::path file = kit::UserDefaults::standard().file();
+    const fs::path reserve = fs::path(file) += ".reserve";
+    if (c.inReservePlace != "reserve") {
+      ASSERT_TRUE(kit::files::remove(reserve));
+    }
+    if (c.inReservePlace == "fifo") {
+      ASSERT_EQ(::mkfifo(reserve.c_str(), 0600), 0);
+    } else if (c.inReservePlace == "directory") {
+      ASSERT_TRUE(kit::files::createDirectories(reserve / "d"));
+    }
+
     std::optional<kit::testing::FullDisk> full;
-    full.emplace();
+    full.emplace(c.disk);
+    // What a kill just before the rename of the room kept over the settings leaves on disk.
+    const fs::path leftByTheKill = home.path() / "killed";
+    bool killed = false;
+    if (c.killedBeforeTheRename) {
+      kit::files::setNameCheckForTesting([&](const fs::path& path, kit::files::NameChange) {
+        if (path == file && !killed) {
+          killed = true;
+          fs::create_directory(leftByTheKill);
+          for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+            if (entry.is_regular_file()) fs::copy(entry.path(), leftByTheKill);
+          }
+        }
+        return 0;
+      });
+    }
     tapPage("设置");
     tap(buttonTitled(window, "退出当前登录"));
     settle();
     EXPECT_EQ(navigation->topViewController(), root);
-    EXPECT_GT(full->refused(), 0) << "the sign-out met the full disk";
-    if (freedBeforeRestart) full.reset();
+    EXPECT_FALSE(MemberSession::isLoggedIn()) << "signed out for this run in any case";
+    const auto alerts = kit::AlertView::visibleAlerts();
+    EXPECT_EQ(alerts.size(), c.saved ? 0u : 1u);
+    if (!alerts.empty()) {
+      EXPECT_EQ(alerts.back()->message(), SettingViewController::kSignOutNotSaved);
+      tap(buttonTitled(window, "好"));
+      settle();
+    }
+    if (c.killedBeforeTheRename) {
+      ASSERT_TRUE(killed) << "the sign-out went through the room kept";
+      ASSERT_TRUE(kit::files::remove(file.parent_path()));
+      fs::rename(leftByTheKill, file.parent_path());
+    }
 
-    // A new launch reads the settings and the cookies from disk.
+    // A new launch, on the disk still full, reads the settings and the cookies from disk.
     kit::CookieStorage::shared().deleteAllCookies();
     kit::UserDefaults::resetStandardForTesting();
     EXPECT_FALSE(MemberSession::writeFirstLaunchDefaultsIfNeeded());
     CookiesUtils::sharedCookiesUtils().setCookies();
+    full.reset();
     kit::UserDefaults& defaults = kit::UserDefaults::standard();
-    EXPECT_FALSE(MemberSession::isLoggedIn());
-    EXPECT_FALSE(defaults.objectForKey(MemberSession::kCookie));
-    EXPECT_TRUE(kit::CookieStorage::shared().cookies().empty());
+    EXPECT_EQ(MemberSession::isLoggedIn(), !c.saved);
+    EXPECT_EQ(defaults.objectForKey(MemberSession::kCookie).has_value(), !c.saved);
+    EXPECT_EQ(kit::CookieStorage::shared().cookies().empty(), c.saved);
     for (const char* key : figures) EXPECT_EQ(defaults.objectForKey(key), stored[key]) << key;
     EXPECT_EQ(defaults.objectForKey(MemberSession::kIsGet), kit::Json(true));
-    // The server sees nobody: the page offers the sign-in.
-    openMy(my(), "登录");
-    EXPECT_FALSE(MemberSession::isLoggedIn());
+    EXPECT_EQ(ShareDomain::stored(), "share.test");
+    if (c.saved) {
+      // The server sees nobody: the page offers the sign-in.
+      openMy(my(), "登录");
+      EXPECT_FALSE(MemberSession::isLoggedIn());
+    }
     navigation->popToRootViewControllerAnimated(false);
     settle();
   }

@@ -46,8 +46,8 @@ TEST_F(CookiesUtilsTest, SavedCookiesComeBackWholeAfterARestartAndGoWithTheFirst
   for (const auto& c : session) ASSERT_TRUE(storage.setCookie(c));
 
   CookiesUtils::sharedCookiesUtils().saveCookies();
-  // Written through, owner-only, without a synchronize.
-  EXPECT_EQ(permissions(defaults().file()), 0600u);
+  // Written through, owner-only, without a synchronize, apart from the other settings.
+  EXPECT_EQ(permissions(std::filesystem::path(defaults().file()) += ".apart"), 0600u);
   EXPECT_EQ(permissions(defaults().file().parent_path()), 0700u);
 
   // Restart: an empty store and defaults read back from disk.

@@ -8,7 +8,6 @@
 #include "common/MemberSession.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/foundation/PropertyList.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/CookieStorage.h"
 #include "kit/testing/TestHome.h"
@@ -18,10 +17,8 @@ namespace {
 
 kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
 
-// What a new process would read: the defaults file itself.
-kit::Json storedOnDisk() {
-  return kit::plist::readFromFile(defaults().file()).value_or(kit::Json::object());
-}
+// What a new process would read from disk.
+kit::Json storedOnDisk() { return kit::UserDefaults(defaults().file()).dictionaryRepresentation(); }
 
 class MemberSessionTest : public ::testing::Test {
  protected:
@@ -41,10 +38,13 @@ TEST_F(MemberSessionTest, FirstLaunchWritesExactlyTenKeysAndASecondLaunchNothing
   // The member signs in; the next launch must not reset anything.
   defaults().setBool("login?", true);
   defaults().setString("ID", "42");
+  const std::filesystem::path apart = std::filesystem::path(defaults().file()) += ".apart";
   const auto before = kit::files::readBytes(defaults().file());
+  const auto apartBefore = kit::files::readBytes(apart);
   kit::UserDefaults::resetStandardForTesting();
   EXPECT_FALSE(MemberSession::writeFirstLaunchDefaultsIfNeeded());
   EXPECT_EQ(kit::files::readBytes(defaults().file()), before);
+  EXPECT_EQ(kit::files::readBytes(apart), apartBefore);
   EXPECT_TRUE(MemberSession::isLoggedIn());
   EXPECT_EQ(MemberSession::memberID(), "42");
 }
@@ -90,11 +90,12 @@ TEST_F(MemberSessionTest, SignInSavesTheSessionAndCookiesAndSignOutDropsOnlyTheS
   int refreshes = 0;
   auto token = kit::NotificationCenter::defaultCenter().addObserver(
       MemberSession::kRefreshNotification, [&](const kit::Notification&) { ++refreshes; });
-  MemberSession::signOut();
+  EXPECT_TRUE(MemberSession::signOut());
   EXPECT_EQ(refreshes, 1);
   EXPECT_TRUE(cookies.cookies().empty()) << "cookies of every host are gone";
   disk = storedOnDisk();
-  EXPECT_EQ(disk["login?"], false);
+  EXPECT_FALSE(disk.contains("login?")) << "removed: it reads as NO";
+  EXPECT_FALSE(MemberSession::isLoggedIn());
   EXPECT_FALSE(disk.contains("kCookie"));
   EXPECT_EQ(disk["ID"], 9);
   EXPECT_EQ(disk["Name"], "小明");

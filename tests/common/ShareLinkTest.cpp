@@ -1,5 +1,8 @@
 // Share links and the stored share domain.
 
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -74,6 +77,18 @@ TEST(ShareDomainTest, StoresOnlyAGoodAnswerAndFetchAlwaysGoesOn) {
   kit::UserDefaults& defaults = kit::UserDefaults::standard();
   EXPECT_FALSE(ShareDomain::stored());
 
+  const auto domain = [&](const std::string& text) {
+    net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", text}});
+  };
+  // A host name of `length` characters: labels of 63 and the rest.
+  const auto labels = [](size_t length) {
+    std::string host;
+    while (host.size() < length) {
+      if (!host.empty()) host += '.';
+      host += std::string(std::min<size_t>(63, length - host.size()), 'b');
+    }
+    return host;
+  };
   struct Case {
     const char* name;
     std::function<void()> script;
@@ -112,6 +127,22 @@ TEST(ShareDomainTest, StoresOnlyAGoodAnswerAndFetchAlwaysGoesOn) {
        },
        "a.test"},
       {"failure", [&] { net.fail("POST", "/Info/ShareDomain", -1009); }, "a.test"},
+      {"host and port", [&] { domain("127.0.0.1:8080"); }, "127.0.0.1:8080"},
+      // Anything but a host name would change where every link leads, or swell the settings.
+      {"a path", [&] { domain("evil.test/x"); }, "127.0.0.1:8080"},
+      {"a member part", [&] { domain("a.test@evil.test"); }, "127.0.0.1:8080"},
+      {"a query", [&] { domain("a.test?x=1"); }, "127.0.0.1:8080"},
+      {"a blank", [&] { domain("a .test"); }, "127.0.0.1:8080"},
+      {"an empty label", [&] { domain("a..test"); }, "127.0.0.1:8080"},
+      {"a label from a hyphen", [&] { domain("-a.test"); }, "127.0.0.1:8080"},
+      {"a label of 64", [&] { domain(std::string(64, 'a') + ".test"); }, "127.0.0.1:8080"},
+      {"port 0", [&] { domain("a.test:0"); }, "127.0.0.1:8080"},
+      {"port 65536", [&] { domain("a.test:65536"); }, "127.0.0.1:8080"},
+      {"an empty port", [&] { domain("a.test:"); }, "127.0.0.1:8080"},
+      {"254 characters", [&] { domain(labels(254)); }, "127.0.0.1:8080"},
+      {"a megabyte", [&] { domain(std::string(1 << 20, 'a')); }, "127.0.0.1:8080"},
+      {"253 characters, port 65535", [&] { domain(labels(253) + ":65535"); },
+       labels(253) + ":65535"},
       {"second good answer",
        [&] {
          net.respondJson("POST", "/Info/ShareDomain", {{"Status", "y"}, {"Domain", "c.test"}});
