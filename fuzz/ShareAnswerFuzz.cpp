@@ -1,5 +1,5 @@
 // Share-domain and share-count answers through the request layer: whatever the server sends,
-// the waiting share goes on exactly once, the stored domain changes only to the non-empty text
+// the waiting share goes on exactly once, the stored domain changes only to the host name
 // of a successful answer (an error never wipes an earlier one), links are made from whatever is
 // stored, and a share counts only on "Status" "y".
 
@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::optional<mirthly::ApiReply> reply = fuzzing::answerFrom(data, size);
   const kit::Json* served = reply && reply->isSuccess() ? reply->value("Domain") : nullptr;
-  const bool good = served && served->is_string() && !served->get<std::string>().empty();
+  const bool good =
+      served && served->is_string() && mirthly::ShareDomain::isHost(served->get<std::string>());
   const std::optional<std::string> stored = mirthly::ShareDomain::stored();
   if (!stored || (*stored != "earlier.test" && !(good && *stored == served->get<std::string>()))) {
     __builtin_trap();

@@ -316,6 +316,10 @@ TEST(UserDefaultsTest, KeysKeptApartGoWithARemovalThatNeedsNoRoom) {
       defaults.setString("ID", "42");
       EXPECT_EQ(plist::readFromFile(file), (Json{{"ID", "42"}}));
       EXPECT_EQ(plist::readFromFile(apart), (Json{{"login?", true}, {"kCookie", "sid=secret"}}));
+      // A run that does not name the keys it keeps apart still keeps there what it finds there.
+      EXPECT_TRUE(UserDefaults(file).synchronize());
+      EXPECT_EQ(plist::readFromFile(file), (Json{{"ID", "42"}}));
+      EXPECT_EQ(plist::readFromFile(apart), (Json{{"login?", true}, {"kCookie", "sid=secret"}}));
       if (!roomKept) {
         ASSERT_TRUE(files::remove(fs::path(file) += ".reserve"));
       }
