@@ -16,6 +16,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/testing/SolidPng.h"
 #include "kit/testing/TestHome.h"
+#include "kit/web/PageLimits.h"
 
 namespace kit::testing {
 namespace {
@@ -108,6 +109,24 @@ TEST_F(PagePicturesTest, AFewAreFetchedAtATimeAndTheFarthestFromTheScreenAreLetG
   EXPECT_FALSE(pictures->pageImage(url(0)));
   EXPECT_LE(pictures->decodedBytes(), PagePictures::kBudgetBytes);
   EXPECT_EQ(served.load(), kPictures);
+}
+
+// Past the budget, only pictures off the screen are let go: four drawn on the screen against a
+// budget of two stay held, the budget overdrawn while they are seen.
+TEST_F(PagePicturesTest, PicturesOnTheScreenStayHeldPastTheBudget) {
+  const std::size_t each = std::size_t{kWidth} * kHeight * 4;
+  PageLimits limits = PageLimits::current();
+  limits.pictureBytes = 2 * each;
+  ScopedPageLimits small(limits);
+  // Each as wide as the screen, so none is kept smaller than it came.
+  for (int i = 0; i < 4; ++i) {
+    pictures->requestPageImage(url(i));
+    pictures->pageImageToDraw(url(i), Rect(0, i * 100, 375, 100));
+  }
+  open = true;
+  ASSERT_TRUE(waitFor([&] { return !pictures->hasPending() && arrivals == 4; }));
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(pictures->pageImage(url(i))) << i;
+  EXPECT_EQ(pictures->decodedBytes(), 4 * each);
 }
 
 // Twenty pictures of 4096 x 4096 (64 MiB each decoded) shown at 10 x 10 points, all on screen:

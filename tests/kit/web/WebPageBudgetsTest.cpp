@@ -103,13 +103,18 @@ std::string nestedStyledTables(int depth, int rows) {
 const char* const kStyledTableSheet =
     "<style>.t{display:table}.r{display:table-row}.c{display:table-cell}</style>";
 
-// One table made with CSS: a row of `cells` cells, each spanning `colspan` columns.
-std::string styledTableRow(int cells, int colspan) {
-  std::string html = std::string(kStyledTableSheet) + "<div class=t><div class=r>";
+// A row made with CSS: `cells` cells, each spanning `colspan` columns.
+std::string styledRow(int cells, int colspan) {
+  std::string html = "<div class=r>";
   for (int i = 0; i < cells; ++i) {
     html += "<div class=c colspan=" + std::to_string(colspan) + ">c</div>";
   }
-  return html + "</div></div>";
+  return html + "</div>";
+}
+
+// One table made with CSS: a row of `cells` cells, each spanning `colspan` columns.
+std::string styledTableRow(int cells, int colspan) {
+  return std::string(kStyledTableSheet) + "<div class=t>" + styledRow(cells, colspan) + "</div>";
 }
 
 size_t allocatedBytes() {
@@ -304,6 +309,11 @@ TEST_F(WebPageBudgetsTest, TablesMadeWithCssAreLaidOutAsBlocksPastTheTableBudget
   auto past = laidOut(styledTableRow(201, 1000));
   EXPECT_EQ(past->style().tablesAsBlocks(), 1u);
   EXPECT_GT(past->height(), 201 * 10);  // a block a cell
+  // The grid is the rows times the widest row, wherever that row is: the wide row first and a
+  // narrow one after it is two rows of 201,000 columns.
+  auto wideFirst = laidOut(std::string(kStyledTableSheet) + "<div class=t>" + styledRow(201, 1000) +
+                           styledRow(1, 1) + "</div>");
+  EXPECT_EQ(wideFirst->style().tablesAsBlocks(), 1u);
 
   // The layout work: tables nested in tables, each multiplying the work inside it. With a small
   // budget, the outer tables are kept and the inner ones laid out as blocks.
@@ -357,6 +367,18 @@ TEST_F(WebPageBudgetsTest, LengthsFromStyleSheetsAreHeldToTheAttributesRanges) {
         }
       }
     }
+  }
+  // A length in a unit larger than a pixel is held by its pixels, not by its number: 9,000 of
+  // each (12,000 px and more) stops at the bound, the text after it right below.
+  for (const char* unit : {"pt", "in", "cm", "mm", "em"}) {
+    auto doc = laidOut(std::string("<div style=\"height:9000") + unit +
+                       "\">x</div><p style=\"margin:0\">after</p>");
+    double after = -1;
+    for (const auto& run : doc->texts()) {
+      if (run.text == "after") after = run.frame.minY();
+    }
+    EXPECT_GE(after, PageRewriter::kMaxLength) << unit;
+    EXPECT_LT(after, PageRewriter::kMaxLength + 100) << unit;
   }
 }
 
