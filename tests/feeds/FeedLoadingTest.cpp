@@ -57,6 +57,25 @@ TEST(FeedListTest, DuplicatesSurviveAFirstLoadButNotAMergeOrAPage) {
   EXPECT_EQ(plain.notinids(), "");
 }
 
+TEST(FeedListTest, PastTheBoundTheOldestRecordedIdsGoFirst) {
+  // A full list of ids 1 to the bound, then ten newer ones at the top: the ids a page sends back
+  // drop the ten recorded first and keep the ten just recorded.
+  FeedList list("id", true);
+  const auto most = static_cast<int>(FeedList::kMaxRecords);
+  auto records = [](int first, int count) {
+    kit::Json out = kit::Json::array();
+    for (int id = first; id < first + count; ++id) out.push_back({{"id", id}, {"type", 1}});
+    return out;
+  };
+  ASSERT_EQ(list.firstLoad(records(1, most)), most);
+  ASSERT_EQ(list.merge(records(most + 1, 10), true), 10);
+  ASSERT_EQ(list.idArray().size(), FeedList::kMaxRecords);
+  ASSERT_EQ(list.typeArray().size(), FeedList::kMaxRecords);
+  EXPECT_EQ(list.idArray().front(), "11");
+  EXPECT_EQ(list.idArray().back(), std::to_string(most + 10));
+  EXPECT_EQ(list.notinids().substr(0, 9), "11:1,12:1");
+}
+
 TEST_F(FeedScreenTest, ARefreshPutsUnknownRecordsAtTheTopInReverseOrTheTagPageAtTheEnd) {
   struct Case {
     FeedKind kind;
