@@ -211,6 +211,54 @@ TEST_F(TableViewTest, ALongListMeasuresItsRowsAsTheyComeIntoViewAndNoShownRowMov
   EXPECT_EQ(table->indexPathsForVisibleRows().back(), (IndexPath{0, 199999}));
 }
 
+// A delegate whose records change while a height is asked reloads the table there: the layout
+// pass that asked ends, and no cell or height is asked of a row the table no longer has.
+TEST_F(TableViewTest, AReloadWhileAHeightIsAskedEndsTheLayoutThatAsked) {
+  class ReloadingRows : public Rows {
+   public:
+    IndexPath reloadAt{0, TableView::kRowsMeasuredAtReload};
+    bool reloaded = false;
+    std::vector<IndexPath> strayAsks;
+    bool has(const IndexPath& path) const {
+      return path.section < static_cast<long>(heights.size()) &&
+             path.row < static_cast<long>(heights[path.section].size());
+    }
+    bool heightForRowAtIndexPath(TableView& table, const IndexPath& path, double& height) override {
+      if (!has(path)) {
+        strayAsks.push_back(path);
+        return false;
+      }
+      if (!reloaded && path == reloadAt) {
+        reloaded = true;
+        heights = {{50, 50, 50}};
+        table.reloadData();
+        height = 50;
+        return true;
+      }
+      return Rows::heightForRowAtIndexPath(table, path, height);
+    }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table,
+                                                         const IndexPath& path) override {
+      if (!has(path)) strayAsks.push_back(path);
+      return Rows::cellForRowAtIndexPath(table, path);
+    }
+  };
+  auto reloading = std::make_shared<ReloadingRows>();
+  rows = reloading;
+  // The rows measured at the reload, then more: scrolled to where the first unmeasured one comes
+  // into view, its height ask reloads the table with three rows.
+  show({std::vector<double>(TableView::kRowsMeasuredAtReload + 100, 40.0)});
+  table->setContentOffset({0, 40.0 * (TableView::kRowsMeasuredAtReload - 10)});
+  window->layoutPass();
+  ASSERT_TRUE(reloading->reloaded);
+  EXPECT_TRUE(reloading->strayAsks.empty()) << reloading->strayAsks.size() << " stray asks";
+  table->setContentOffset({0, 0});
+  window->layoutPass();
+  EXPECT_EQ(table->indexPathsForVisibleRows().size(), 3u);
+  expectVisibleRowsFillTheViewport();
+  EXPECT_TRUE(reloading->strayAsks.empty());
+}
+
 TEST_F(TableViewTest, DequeueGivesAFreeCellThenARegisteredNewOneElseNothing) {
   EXPECT_EQ(table->dequeueReusableCellWithIdentifier("row"), nullptr);
   table->registerClass<CountingCell>("row");
