@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace kit {
 namespace {
 
@@ -133,6 +136,19 @@ TEST(StringsTest, SplitJoinReplaceAndTrim) {
   EXPECT_FALSE(hasPrefix("ht", "http"));
   EXPECT_TRUE(hasSuffix("a.gif", ".gif"));
   EXPECT_FALSE(hasSuffix("gif", ".gif"));
+}
+
+// Text put into a page reads as the same text, never as markup: in an element and in an
+// attribute value quoted either way.
+TEST(StringsTest, EscapedHtmlIsTheSameTextInAnElementOrAQuotedAttribute) {
+  EXPECT_EQ(escapeHtml("<b>\"Tom\" & 'Jerry'</b>"),
+            "&lt;b&gt;&quot;Tom&quot; &amp; &#39;Jerry&#39;&lt;/b&gt;");
+  // Each character alone, references already written are written again, the rest unchanged.
+  const std::pair<const char*, const char*> cases[] = {
+      {"&", "&amp;"}, {"<", "&lt;"},          {">", "&gt;"}, {"\"", "&quot;"},
+      {"'", "&#39;"}, {"&amp;", "&amp;amp;"}, {"", ""},      {"笑话 😀 a=b", "笑话 😀 a=b"}};
+  for (const auto& [text, escaped] : cases) EXPECT_EQ(escapeHtml(text), escaped) << text;
+  EXPECT_EQ(escapeHtml(std::string_view("a\0<", 3)), std::string("a\0&lt;", 6));
 }
 
 TEST(StringsTest, RegexReplaceAll) {

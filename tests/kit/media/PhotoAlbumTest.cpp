@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -115,6 +119,50 @@ TEST_F(PhotoAlbumTest, SavesAtTheSameTimeNeverOverwriteEachOther) {
     EXPECT_EQ(kit::files::readBytes(results[i].path), sources[i]);
   }
   EXPECT_EQ(paths.size(), results.size());
+}
+
+// The sweep at launch: the hidden copies of saves whose process has ended (or is this one, in
+// an earlier run of the same id) go; those of a process still running, the album's pictures,
+// names that only look alike, folders and links stay.
+TEST_F(PhotoAlbumTest, TheSweepRemovesOnlyTheCopiesOfSavesNoLongerUnderWay) {
+  namespace fs = std::filesystem;
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string gone = std::to_string(ended);
+  const std::string running = std::to_string(::getppid());
+  const std::string self = std::to_string(::getpid());
+  const std::vector<std::string> leftovers = {
+      ".saving-" + gone + "-3", "..saving-" + gone + "-4.x9Y8z7", ".saving-" + self + "-1",
+      "..saving-" + self + "-2.AbCdEf"};
+  const std::vector<std::string> kept = {"IMG_0001.JPG",
+                                         ".saving-" + running + "-1",
+                                         "..saving-" + running + "-2.q1W2e3",
+                                         ".saving-1",
+                                         ".saving-x-1",
+                                         ".saving-0-1",
+                                         ".saving-" + gone + "-",
+                                         "..saving-" + gone + "-5.abc",
+                                         "..saving-" + gone + "-5.abc-ef",
+                                         "saving-" + gone + "-6",
+                                         ".DS_Store"};
+  fs::create_directories(album_);
+  for (const auto& list : {leftovers, kept}) {
+    for (const std::string& name : list) std::ofstream(album_ / name) << "x";
+  }
+  fs::create_directories(album_ / (".saving-" + gone + "-7"));
+  const fs::path target = home_.path() / "elsewhere";
+  std::ofstream(target) << "not the album's";
+  fs::create_symlink(target, album_ / (".saving-" + gone + "-8"));
+
+  EXPECT_EQ(kit::PhotoAlbum::shared().removeLeftovers(album_), leftovers.size());
+  for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(album_ / name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(album_ / name)) << name;
+  EXPECT_TRUE(fs::is_directory(album_ / (".saving-" + gone + "-7")));
+  EXPECT_TRUE(fs::is_symlink(album_ / (".saving-" + gone + "-8")));
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_EQ(kit::PhotoAlbum::shared().removeLeftovers(album_), 0u);
 }
 
 TEST_F(PhotoAlbumTest, AssetsListTheAlbumsPicturesWithLibraryAddresses) {
