@@ -301,6 +301,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // Kept by the window's damage: where the view and its subviews were last shown (window
   // coordinates), and the window each mark is queued in.
   friend class WindowDamage;
+  friend class ScrollBlit;
   Rect shownExtent_;
   std::uint64_t damagePass_ = 0;
   const Window* dirtyIn_ = nullptr;

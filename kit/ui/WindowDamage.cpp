@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/ui/ViewPlacement.h"
 #include "kit/ui/Window.h"
 
 namespace kit {
@@ -17,26 +18,11 @@ std::uint64_t nextPass() {
   return ++pass;
 }
 
-// The presented bounds space of `layer` to its superlayer's space at `t`.
-AffineTransform toSuperlayer(const Layer& layer, const Layer::Presentation& p) {
-  const Point a = layer.anchorPoint();
-  AffineTransform m = AffineTransform::makeTranslation(-p.bounds.x() - a.x * p.bounds.width(),
-                                                       -p.bounds.y() - a.y * p.bounds.height());
-  if (!p.transform.isIdentity()) m = m.concat(p.transform);
-  return m.concat(AffineTransform::makeTranslation(p.position.x, p.position.y));
-}
-
-bool invertible(const AffineTransform& t) { return std::fabs(t.a * t.d - t.b * t.c) > 1e-12; }
-
-bool drawn(const View& view, const Layer::Presentation& p) {
-  return !view.isHidden() && p.opacity > 0 && invertible(p.transform);
-}
-
 // Where a free-standing layer and its sublayers draw, in the space `toWindow` maps from.
 Rect layerExtent(const Layer& layer, const AffineTransform& toParent, double t) {
   if (layer.isHidden()) return {};
   const Layer::Presentation p = layer.presentation(t);
-  if (p.opacity <= 0 || !invertible(p.transform)) return {};
+  if (p.opacity <= 0 || !isInvertible(p.transform)) return {};
   const AffineTransform m = toSuperlayer(layer, p).concat(toParent);
   Rect extent = m.apply(layer.contentExtent().unionWith(p.bounds));
   if (layer.shadowOpacity() > 0) {
@@ -172,30 +158,12 @@ void WindowDamage::compact() {
 // The window's own bounds are the screen: nothing outside them is seen.
 Rect WindowDamage::screen() const { return Rect({0, 0}, window_.bounds().size); }
 
-WindowDamage::Placement WindowDamage::placementOf(const View& view, double t) const {
-  std::vector<std::shared_ptr<const View>> path;
-  for (std::shared_ptr<const View> v = view.shared_from_this(); v; v = v->superview()) {
-    path.push_back(v);
-  }
-  Placement placement;
-  if (path.back().get() != &window_) return placement;
-  placement.clip = screen();
-  for (auto it = path.rbegin(); it != path.rend(); ++it) {
-    const View& v = **it;
-    const Layer::Presentation p = v.layer()->presentation(t);
-    if (!drawn(v, p)) return placement;
-    placement.toWindow = toSuperlayer(*v.layer(), p).concat(placement.toWindow);
-    if (&v != &view && v.clipsToBounds()) {
-      placement.clip = placement.clip.intersection(placement.toWindow.apply(p.bounds));
-      if (placement.clip.isEmpty()) return placement;
-    }
-  }
-  placement.shown = true;
-  return placement;
+ViewPlacement WindowDamage::placementOf(const View& view, double t) const {
+  return ViewPlacement::of(window_, view, t);
 }
 
 bool WindowDamage::isShowing(const View& view, double t) const {
-  const Placement placement = placementOf(view, t);
+  const ViewPlacement placement = placementOf(view, t);
   if (!placement.shown) return false;
   const Layer::Presentation p = view.layer()->presentation(t);
   return ownExtent(view, p, placement.toWindow, t).intersects(placement.clip);
@@ -209,7 +177,7 @@ Rect WindowDamage::walk(View& view, const AffineTransform& toParentWindow, const
   view.damagePass_ = pass_;
   before = before.unionWith(view.shownExtent_);
   const Layer::Presentation p = view.layer()->presentation(t);
-  if (!drawn(view, p)) {
+  if (!isDrawn(view, p)) {
     // Its subviews' extents stay as they were: a superset of nothing, which only over-damages.
     view.shownExtent_ = {};
     return {};
@@ -285,209 +253,13 @@ double WindowDamage::nextFrameDue(double now) {
   return due;
 }
 
-void WindowDamage::viewScrolled(View& view) {
-  for (Scroller& entry : scrollers_) {
-    if (entry.view.lock().get() != &view) continue;
-    // The bounds change that called this is one change of the view's look; any other since
-    // the last frame means more than a scroll.
-    if (view.displayGeneration_ == entry.generation + 1) {
-      entry.generation = view.displayGeneration_;
-    } else {
-      entry.onlyScrolled = false;
-    }
-    return;
-  }
-  // Its first scroll: where the last frame painted it is not known, so this one repaints it.
-  Scroller entry;
-  entry.view = view.weak_from_this();
-  scrollers_.push_back(std::move(entry));
-}
-
-struct WindowDamage::Scroll {
-  std::shared_ptr<View> view;
-  // Where it shows, in window coordinates (whole pixels), and how far its content moved.
-  Rect visible;
-  Point delta;
-  // Where what lies over it showed at the last frame, inside `visible`.
-  std::vector<Rect> over;
-  // Strips at its edges under views across its width, left out of the move; those the list
-  // shows through are painted again.
-  std::vector<Rect> repaint;
-};
-
-namespace {
-
-bool wholePixels(double v, double scale) {
-  const double pixels = v * scale;
-  return std::fabs(pixels - std::round(pixels)) < 1e-6;
-}
-
-bool aligned(const Rect& r, double scale) {
-  return wholePixels(r.minX(), scale) && wholePixels(r.minY(), scale) &&
-         wholePixels(r.maxX(), scale) && wholePixels(r.maxY(), scale);
-}
-
-bool sameRect(const Rect& a, const Rect& b) {
-  constexpr double kClose = 1e-9;
-  return std::fabs(a.minX() - b.minX()) < kClose && std::fabs(a.minY() - b.minY()) < kClose &&
-         std::fabs(a.maxX() - b.maxX()) < kClose && std::fabs(a.maxY() - b.maxY()) < kClose;
-}
-
-// Whether the pixels of `view`'s box are its own drawing alone, each moved one to one: nothing
-// behind shows through it, no ancestor fades or masks it.
-bool paintsItsBoxAlone(const View& view, const Layer::Presentation& p, double t) {
-  const Layer& layer = *view.layer();
-  if (!view.clipsToBounds() || p.opacity < 1 || p.backgroundColor.alpha < 1) return false;
-  if (layer.cornerRadius() > 0 || layer.mask() || layer.shadowOpacity() > 0 ||
-      layer.borderWidth() > 0 || !layer.sublayers().empty()) {
-    return false;
-  }
-  for (auto parent = view.superview(); parent; parent = parent->superview()) {
-    if (parent->layer()->mask() || parent->layer()->presentation(t).opacity < 1) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-// Where `view` shows in the window at `t` (empty when not drawn, transformed or rotated), and
-// whether it paints all of it opaque by its own background.
-Rect WindowDamage::boxOf(const View& view, double t, bool& opaque) const {
-  const Layer& layer = *view.layer();
-  const Layer::Presentation p = layer.presentation(t);
-  opaque = false;
-  if (view.isHidden() || p.opacity <= 0) return {};
-  const Placement placement = placementOf(view, t);
-  const AffineTransform& m = placement.toWindow;
-  if (!placement.shown || m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1) return {};
-  opaque =
-      p.opacity >= 1 && p.backgroundColor.alpha >= 1 && layer.cornerRadius() <= 0 && !layer.mask();
-  return m.apply(p.bounds).intersection(placement.clip);
-}
-
-namespace {
-
-// The parts of `visible` that the pixels moved by `delta` leave uncovered.
-std::vector<Rect> uncovered(const Rect& visible, Point delta) {
-  std::vector<Rect> bands;
-  if (delta.y < 0)
-    bands.push_back({visible.minX(), visible.maxY() + delta.y, visible.width(), -delta.y});
-  if (delta.y > 0) bands.push_back({visible.minX(), visible.minY(), visible.width(), delta.y});
-  if (delta.x < 0)
-    bands.push_back({visible.maxX() + delta.x, visible.minY(), -delta.x, visible.height()});
-  if (delta.x > 0) bands.push_back({visible.minX(), visible.minY(), delta.x, visible.height()});
-  return bands;
-}
-
-}  // namespace
-
-std::vector<WindowDamage::Scroll> WindowDamage::movableScrolls(double t, double scale) {
-  std::vector<Scroll> scrolls;
-  for (const Scroller& entry : scrollers_) {
-    auto view = entry.view.lock();
-    if (!view || !entry.placed || !entry.onlyScrolled ||
-        view->displayGeneration_ != entry.generation || view->dirtyIn_ != &window_ ||
-        view->window() != &window_) {
-      continue;
-    }
-    const Placement placement = placementOf(*view, t);
-    if (!placement.shown) continue;
-    const AffineTransform& m = placement.toWindow;
-    if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1) continue;
-    const Layer::Presentation p = view->layer()->presentation(t);
-    if (!paintsItsBoxAlone(*view, p, t)) continue;
-    const Rect visible = m.apply(p.bounds).intersection(placement.clip);
-    if (visible.isEmpty() || !sameRect(visible, entry.visible) || !aligned(visible, scale)) {
-      continue;
-    }
-    const Point delta{m.tx - entry.toWindow.tx, m.ty - entry.toWindow.ty};
-    if (!wholePixels(delta.x, scale) || !wholePixels(delta.y, scale)) continue;
-    const Point step{std::round(delta.x * scale) / scale, std::round(delta.y * scale) / scale};
-    if ((step.x == 0 && step.y == 0) || std::fabs(step.x) >= visible.width() ||
-        std::fabs(step.y) >= visible.height()) {
-      continue;
-    }
-    bool overlaps = false;
-    for (const Scroll& other : scrolls) overlaps = overlaps || other.visible.intersects(visible);
-    if (overlaps) continue;
-    // What is painted after it: the later siblings of it and of each ancestor, then the status
-    // bar and the keyboard the window draws over everything. Views across its whole width at
-    // its top or bottom edge take their strip out of the move: under opaque ones its pixels
-    // neither move nor are painted again; where it shows through, the strip is painted again.
-    std::vector<std::shared_ptr<const View>> later;
-    std::shared_ptr<const View> child = view;
-    for (auto parent = view->superview(); parent; child = parent, parent = parent->superview()) {
-      const auto& subs = parent->subviews();
-      auto it = std::find(subs.begin(), subs.end(), child);
-      if (it == subs.end()) continue;
-      for (++it; it != subs.end(); ++it) later.push_back(*it);
-    }
-    Rect moved = visible;
-    std::vector<Rect> seeThrough;
-    for (bool cut = true; cut;) {
-      cut = false;
-      for (const auto& over : later) {
-        bool opaque = false;
-        const Rect box = boxOf(*over, t, opaque).intersection(moved);
-        if (box.isEmpty() || box.minX() > moved.minX() || box.maxX() < moved.maxX() ||
-            !aligned(box, scale)) {
-          continue;
-        }
-        Rect strip;
-        if (box.maxY() >= moved.maxY() && box.minY() > moved.minY()) {
-          strip = {moved.minX(), box.minY(), moved.width(), moved.maxY() - box.minY()};
-          moved = {moved.minX(), moved.minY(), moved.width(), box.minY() - moved.minY()};
-        } else if (box.minY() <= moved.minY() && box.maxY() < moved.maxY()) {
-          strip = {moved.minX(), moved.minY(), moved.width(), box.maxY() - moved.minY()};
-          moved = {moved.minX(), box.maxY(), moved.width(), moved.maxY() - box.maxY()};
-        } else {
-          continue;
-        }
-        // The content under a strip that shows through moved: the strip is painted again.
-        if (!opaque) seeThrough.push_back(strip);
-        cut = true;
-      }
-    }
-    if (std::fabs(step.y) >= moved.height()) continue;
-    Scroll scroll{view, moved, step, {}, std::move(seeThrough)};
-    for (const auto& over : later) {
-      const Rect shown = over->shownExtent_.intersection(moved);
-      if (!shown.isEmpty()) scroll.over.push_back(shown);
-    }
-    for (const Rect& drawnOver : {Rect(0, 0, screen().width(), kStatusBarHeight),
-                                  window_.isKeyboardVisible() ? window_.keyboardFrame() : Rect()}) {
-      const Rect over = drawnOver.intersection(moved);
-      if (!over.isEmpty()) scroll.over.push_back(over);
-    }
-    scrolls.push_back(std::move(scroll));
-  }
-  return scrolls;
-}
-
-void WindowDamage::recordScrollPlacements(double t) {
-  for (auto it = scrollers_.begin(); it != scrollers_.end();) {
-    auto view = it->view.lock();
-    if (!view || view->window() != &window_) {
-      it = scrollers_.erase(it);
-      continue;
-    }
-    const Placement placement = placementOf(*view, t);
-    it->placed = placement.shown;
-    it->toWindow = placement.toWindow;
-    it->visible = placement.shown ? placement.toWindow.apply(view->layer()->presentation(t).bounds)
-                                        .intersection(placement.clip)
-                                  : Rect();
-    it->generation = view->displayGeneration_;
-    it->onlyScrolled = true;
-    ++it;
-  }
-}
+void WindowDamage::viewScrolled(View& view) { blit_.viewScrolled(view); }
 
 void WindowDamage::measure(View& view, double t, std::vector<Damaged>& found) {
   Rect before;
   Rect after;
   auto parent = view.superview();
-  Placement placement = parent ? placementOf(*parent, t) : Placement{};
+  ViewPlacement placement = parent ? placementOf(*parent, t) : ViewPlacement{};
   if (!parent) {
     placement.shown = true;
     placement.clip = screen();
@@ -514,7 +286,8 @@ std::vector<Rect> WindowDamage::collect(double t, double scale, std::vector<Wind
   markClockAndAnimations(t);
   pass_ = nextPass();
   const double pixels = scale > 0 ? scale : 1;
-  const std::vector<Scroll> scrolls = moves ? movableScrolls(t, pixels) : std::vector<Scroll>{};
+  const std::vector<ScrollBlit::Move> scrolls =
+      moves ? blit_.movable(t, pixels) : std::vector<ScrollBlit::Move>{};
   std::vector<Damaged> found;
   for (const Rect& r : rects_) found.push_back({r, true});
   rects_.clear();
@@ -530,7 +303,7 @@ std::vector<Rect> WindowDamage::collect(double t, double scale, std::vector<Wind
     view->dirtyIn_ = nullptr;
     if (view->window() != &window_) continue;
     const bool movesItself = std::any_of(scrolls.begin(), scrolls.end(),
-                                         [&](const Scroll& s) { return s.view == view; });
+                                         [&](const ScrollBlit::Move& s) { return s.view == view; });
     if (movesItself) {
       moving.push_back(view);
     } else {
@@ -544,33 +317,24 @@ std::vector<Rect> WindowDamage::collect(double t, double scale, std::vector<Wind
   for (const auto& [weak, rect] : dirtyRects_) {
     auto view = weak.lock();
     if (!view) continue;
-    const Placement placement = placementOf(*view, t);
+    const ViewPlacement placement = placementOf(*view, t);
     if (placement.shown)
       found.push_back({placement.toWindow.apply(rect).intersection(placement.clip), false});
   }
   dirtyRects_.clear();
 
-  for (const Scroll& scroll : scrolls) {
-    // What showed before inside it moved with its pixels: repainted where it went too. What
-    // lies over it moved with them and is painted again, where it went and where it is.
-    std::vector<Damaged> added;
-    const auto moved = [&](const Rect& r) {
-      return r.offsetBy(scroll.delta.x, scroll.delta.y).intersection(scroll.visible);
-    };
+  if (!scrolls.empty()) {
+    std::vector<Rect> shownBefore;
     for (const Damaged& d : found) {
-      if (d.old && d.rect.intersects(scroll.visible)) added.push_back({moved(d.rect), false});
+      if (d.old) shownBefore.push_back(d.rect);
     }
-    for (const Rect& over : scroll.over) {
-      added.push_back({over, false});
-      added.push_back({moved(over), false});
+    for (const ScrollBlit::Move& scroll : scrolls) {
+      for (const Rect& r : ScrollBlit::repaint(scroll, shownBefore)) found.push_back({r, false});
+      moves->push_back({scroll.visible, scroll.delta});
     }
-    for (const Rect& band : uncovered(scroll.visible, scroll.delta)) added.push_back({band, false});
-    for (const Rect& strip : scroll.repaint) added.push_back({strip, false});
-    found.insert(found.end(), added.begin(), added.end());
-    moves->push_back({scroll.visible, scroll.delta});
   }
   lastFrame_ = t;
-  recordScrollPlacements(t);
+  blit_.framePainted(t);
 
   std::vector<Rect> rounded;
   for (const Damaged& d : found) {

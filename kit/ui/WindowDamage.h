@@ -7,11 +7,8 @@
 // away or on a hidden tab costs no frames; when it shows again it shows the frame its clock has
 // reached.
 //
-// A frame may also move pixels already painted: when a scroll view that clips, paints an opaque
-// background and stays in place on screen only moved its content by whole pixels, its painted
-// pixels move by the same amount (a scroll blit) and only the band that came into view, the
-// views inside it that changed, and whatever lies over it are repainted. A step that cannot be
-// moved so (fractional, the view itself moved, changed or faded) repaints the view's region.
+// A frame may also move pixels already painted, when a scroll view only moved its content: the
+// scroll blit (ScrollBlit) says which may move and what must be painted again then.
 
 #include <cstdint>
 #include <limits>
@@ -19,6 +16,8 @@
 #include <vector>
 
 #include "kit/ui/Geometry.h"
+#include "kit/ui/ScrollBlit.h"
+#include "kit/ui/ViewPlacement.h"
 
 namespace kit {
 
@@ -70,14 +69,7 @@ class WindowDamage {
   bool isShowing(const View& view, double t) const;
 
  private:
-  struct Placement {
-    bool shown = false;
-    // The view's bounds space to window coordinates.
-    AffineTransform toWindow;
-    // What its ancestors leave visible, in window coordinates.
-    Rect clip;
-  };
-  Placement placementOf(const View& view, double t) const;
+  ViewPlacement placementOf(const View& view, double t) const;
   Rect screen() const;
   // Where a view showed before (old) or shows now, in window coordinates.
   struct Damaged {
@@ -86,20 +78,10 @@ class WindowDamage {
   };
   Rect walk(View& view, const AffineTransform& toParentWindow, const Rect& clip, double t,
             Rect& before, Rect& after);
-  // The scroll views that may move their pixels at this frame, each with its move; moves whose
-  // rectangles overlap keep the first.
-  struct Scroll;
-  std::vector<Scroll> movableScrolls(double t, double scale);
   // Measures a marked view's subtree and adds where it showed and shows now to `found`.
   void measure(View& view, double t, std::vector<Damaged>& found);
-  Rect boxOf(const View& view, double t, bool& opaque) const;
-  // Records where each tracked scroll view is painted at this frame.
-  void recordScrollPlacements(double t);
   void markClockAndAnimations(double t);
   void compact();
-
-  // The status bar's height: the window draws it over every view.
-  static constexpr double kStatusBarHeight = 20;
 
   Window& window_;
   std::vector<std::weak_ptr<View>> dirty_;
@@ -116,19 +98,7 @@ class WindowDamage {
     double due;
   };
   std::vector<Clocked> clocked_;
-  // Scroll views that scrolled, with where the last frame painted them.
-  struct Scroller {
-    std::weak_ptr<View> view;
-    // Known once a frame was painted with the view tracked.
-    bool placed = false;
-    AffineTransform toWindow;
-    Rect visible;
-    // The view's display generation as the last frame left it, moved on by each scroll; any other
-    // change of the view's own look makes the two differ.
-    std::uint64_t generation = 0;
-    bool onlyScrolled = true;
-  };
-  std::vector<Scroller> scrollers_;
+  ScrollBlit blit_{window_};
   double lastFrame_ = -std::numeric_limits<double>::infinity();
   std::uint64_t pass_ = 0;
 };
