@@ -76,13 +76,13 @@ bool covers(const std::vector<Rect>& region, const Rect& rect) {
 TEST(ScrollBlitTest, OnlyAWholePixelScrollOfAListThatPaintsItsBoxAloneMovesItsPixels) {
   struct Case {
     const char* name;
-    // Done after the frame that painted the list at offset 4, before the step.
+    // Done before the list's first frame (its look from the start), and after the frame that
+    // painted it at offset 4, before the step.
+    std::function<void(Scene&)> setUp;
     std::function<void(Scene&)> change;
     Point offset;
     // The move expected, none when the list is painted again.
     std::optional<ScrollBlit::Move> move;
-    // Whether the list stands at the window's top from the start.
-    bool atTop = false;
   };
   const Rect list{0, 40, 200, 120};
   const auto moves = [&](Point delta, Rect visible, std::vector<Rect> over = {},
@@ -92,71 +92,91 @@ TEST(ScrollBlitTest, OnlyAWholePixelScrollOfAListThatPaintsItsBoxAloneMovesItsPi
   };
   const auto nothing = [](Scene&) {};
   const std::vector<Case> cases = {
-      {"down by whole pixels", nothing, {0, 24}, moves({0, -20}, list)},
-      {"up by half a point, a whole pixel", nothing, {0, 3.5}, moves({0, 0.5}, list)},
-      {"sideways and down", nothing, {3, 12}, moves({-3, -8}, list)},
-      {"by a quarter point", nothing, {0, 4.25}, std::nullopt},
-      {"as far as the list is tall", nothing, {0, 124}, std::nullopt},
-      {"the list faded", [](Scene& s) { s.list->setAlpha(0.5); }, {0, 24}, std::nullopt},
-      {"an ancestor faded", [](Scene& s) { s.container->setAlpha(0.5); }, {0, 24}, std::nullopt},
+      {"down by whole pixels", nothing, nothing, {0, 24}, moves({0, -20}, list)},
+      {"up by half a point, a whole pixel", nothing, nothing, {0, 3.5}, moves({0, 0.5}, list)},
+      {"sideways and down", nothing, nothing, {3, 12}, moves({-3, -8}, list)},
+      {"by a quarter point", nothing, nothing, {0, 4.25}, std::nullopt},
+      {"as far as the list is tall", nothing, nothing, {0, 124}, std::nullopt},
+      {"a faded list", [](Scene& s) { s.list->setAlpha(0.5); }, nothing, {0, 24}, std::nullopt},
+      {"in a faded ancestor",
+       [](Scene& s) { s.container->setAlpha(0.5); },
+       nothing,
+       {0, 24},
+       std::nullopt},
       {"a translucent background",
        [](Scene& s) { s.list->setBackgroundColor(Color::lightGray().withAlpha(0.5)); },
+       nothing,
        {0, 24},
        std::nullopt},
       {"rounded corners",
        [](Scene& s) { s.list->layer()->setCornerRadius(4); },
+       nothing,
        {0, 24},
        std::nullopt},
-      {"the list moved",
+      {"a border",
+       [](Scene& s) { s.list->layer()->setBorderWidth(1); },
+       nothing,
+       {0, 24},
+       std::nullopt},
+      {"scaled",
+       [](Scene& s) { s.list->setTransform(AffineTransform::makeScale(2, 2)); },
+       nothing,
+       {0, 24},
+       std::nullopt},
+      {"its background changed since",
+       nothing,
+       [](Scene& s) { s.list->setBackgroundColor(Color::gray()); },
+       {0, 24},
+       std::nullopt},
+      {"moved since with its ancestor",
+       nothing,
        [](Scene& s) {
-         s.list->setFrame({0, 42, 200, 118});
+         s.container->setFrame({0, 2, 200, 300});
        },
        {0, 24},
        std::nullopt},
-      {"the list scaled",
-       [](Scene& s) { s.list->setTransform(AffineTransform::makeScale(2, 2)); },
-       {0, 24},
-       std::nullopt},
       {"under a small view",
+       nothing,
        [](Scene& s) {
          s.over({150, 60, 40, 40});
        },
        {0, 24},
        moves({0, -20}, list, {{150, 60, 40, 40}})},
       {"under an opaque bar across its bottom",
+       nothing,
        [](Scene& s) {
          s.over({0, 130, 200, 50});
        },
        {0, 24},
        moves({0, -20}, {0, 40, 200, 90})},
       {"under a translucent bar across its top",
+       nothing,
        [](Scene& s) {
          s.over({0, 30, 200, 40}, 0.5);
        },
        {0, 24},
        moves({0, -20}, {0, 70, 200, 90}, {}, {{0, 40, 200, 30}})},
       {"a bar leaving less than the step",
+       nothing,
        [](Scene& s) {
          s.over({0, 50, 200, 120});
        },
        {0, 24},
        std::nullopt},
-      {"its background changed",
-       [](Scene& s) { s.list->setBackgroundColor(Color::gray()); },
-       {0, 24},
-       std::nullopt},
       // The status bar the window draws over it is painted again where it is and where its
       // pixels went.
       {"under the status bar",
+       [](Scene& s) {
+         s.list->setFrame({0, 0, 200, 120});
+       },
        nothing,
        {0, 24},
-       moves({0, -20}, {0, 0, 200, 120}, {{0, 0, 200, 20}}),
-       true},
+       moves({0, -20}, {0, 0, 200, 120}, {{0, 0, 200, 20}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Scene scene;
-    if (c.atTop) scene.list->setFrame({0, 0, 200, 120});
+    c.setUp(scene);
     scene.window->layoutPass();
     ScrollBlit blit(*scene.window);
     const double t = currentMediaTime();
@@ -206,6 +226,32 @@ TEST(ScrollBlitTest, AfterAStepPaintedAgainTheNextStepMovesFromWhereThatFrameLef
   const auto found = step(34.25);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].delta, (Point{0, -10}));
+}
+
+TEST(ScrollBlitTest, OfListsThatOverlapOnlyTheFirstToScrollMovesItsPixels) {
+  Scene scene;
+  auto inner = ScrollView::create({10, 100, 180, 40});
+  inner->setContentSize({180, 400});
+  inner->setBackgroundColor(Color::white());
+  scene.window->addSubview(inner);
+  scene.window->layoutPass();
+  ScrollBlit blit(*scene.window);
+  const double t = currentMediaTime();
+  for (double offset : {4.0, 14.0}) {
+    scene.list->setContentOffset({0, offset});
+    blit.viewScrolled(*scene.list);
+    inner->setContentOffset({0, offset});
+    blit.viewScrolled(*inner);
+    if (offset == 4) {
+      scene.window->damage().collect(t, kScale);
+      blit.framePainted(t);
+    }
+  }
+  const auto found = blit.movable(t, kScale);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].view, scene.list);
+  EXPECT_EQ(found[0].over, (std::vector<Rect>{{10, 100, 180, 40}}))
+      << "the inner list lies over it";
 }
 
 TEST(ScrollBlitTest, WhatAMoveLeavesWrongIsPaintedAgain) {
@@ -269,10 +315,15 @@ TEST(ScrollBlitTest, AChangeInsideAListDuringAScrollIsPaintedWhereItsPixelsWentA
       scene.row->setBackgroundColor(Color::black());
     }
     scene.row->setFrame(step.rowFrame);
+    const double dy = scene.list->contentOffset().y - step.offset.y;
     scene.list->setContentOffset(step.offset);
     const std::vector<Rect> region = frame();
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].rect, list);
+    EXPECT_EQ(moves[0].delta, (Point{0, dy}));
+    const Rect cameIntoView = dy > 0 ? Rect{list.minX(), list.minY(), list.width(), dy}
+                                     : Rect{list.minX(), list.maxY() + dy, list.width(), -dy};
+    EXPECT_TRUE(covers(region, cameIntoView)) << "the band that came into view";
     EXPECT_TRUE(covers(region, step.wentTo)) << "where its pixels went";
     EXPECT_TRUE(covers(region, step.now)) << "where it is now";
     double painted = 0;
