@@ -202,6 +202,10 @@ TEST_F(FeedsEndToEndTest,
   launch();
   tapTab(2);
   auto pictures = feed(2);
+  // The refresh shows the count that had come when it was sent (0.6 s of the clock after the
+  // tap): the count's answer is let in before the clock goes on, as a phone's network answers
+  // well within that time.
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return pictures->homeUpdateCount() != 0; }, 30));
   ASSERT_TRUE(runUntil([&] { return !pictures->dataArray().empty(); }));
   EXPECT_EQ(requestsTo("/Info/GetUpdateCount").size(), 1u);
   // Every picture of the server is newer than that.
