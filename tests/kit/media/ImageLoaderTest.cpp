@@ -260,11 +260,16 @@ TEST_F(ImageLoaderTest, LoadsOfOneAddressShareOneDownload) {
   EXPECT_FALSE(first.done) << "the load that was left never completes";
   EXPECT_EQ(server_.requestCount("/slow.png"), 1);
 
-  // Every load of an address that fails fails with it, from one request.
+  // Every load of an address that fails fails with it, from one request: one that comes while
+  // the download runs waits for it. (Loads started in the same turn each look on disk first,
+  // and one whose look ends after the download failed would ask again.)
+  server_.hold("/text");
   Load broken;
-  Load alsoBroken;
   start(broken, "/text");
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return broken.progressReports > 0; }, 10));
+  Load alsoBroken;
   start(alsoBroken, "/text");
+  server_.release();
   wait(broken);
   wait(alsoBroken);
   EXPECT_EQ(broken.errorCode, alsoBroken.errorCode);
