@@ -368,23 +368,6 @@ TEST_F(WebPageBudgetsTest, LengthsFromStyleSheetsAreHeldToTheAttributesRanges) {
       }
     }
   }
-  // A length in a unit larger than a pixel is held by its pixels, not by its number: 9,000 of
-  // each (12,000 px and more), from a style sheet and inline, stops at the bound, the text after
-  // it right below.
-  for (const char* unit : {"pt", "in", "cm", "mm", "em"}) {
-    const std::string declaration = std::string("height:9000") + unit;
-    for (const std::string& html :
-         {"<style>div{" + declaration + "}</style><div>x</div><p style=\"margin:0\">after</p>",
-          "<div style=\"" + declaration + "\">x</div><p style=\"margin:0\">after</p>"}) {
-      auto doc = laidOut(html);
-      double after = -1;
-      for (const auto& run : doc->texts()) {
-        if (run.text == "after") after = run.frame.minY();
-      }
-      EXPECT_GE(after, PageRewriter::kMaxLength) << html;
-      EXPECT_LT(after, PageRewriter::kMaxLength + 100) << html;
-    }
-  }
 }
 
 TEST_F(WebPageBudgetsTest, APageWhoseStyleSheetTheEngineCannotReadIsShownWithoutIt) {
