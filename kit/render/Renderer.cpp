@@ -222,6 +222,7 @@ void Renderer::paint(cairo_t* cr, Window& window, const RenderOptions& options) 
     const auto responder = window.firstResponder();
     const TextInput* input = TextInput::of(responder.get());
     overlays::drawKeyboard(cr, window.keyboardFrame(),
+                           input ? input->keyboardType() : KeyboardType::Default,
                            input ? input->returnKeyType() : ReturnKeyType::Default);
   }
   window.framePainted();

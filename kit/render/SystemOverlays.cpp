@@ -81,12 +81,12 @@ void drawStatusBar(cairo_t* cr, double width) {
   cairo_restore(cr);
 }
 
-void drawKeyboard(cairo_t* cr, const Rect& f, ReturnKeyType returnKey) {
+void drawKeyboard(cairo_t* cr, const Rect& f, KeyboardType type, ReturnKeyType returnKey) {
   cairo_save(cr);
   cairo_set_source_rgb(cr, 0.82, 0.84, 0.86);
   cairo_rectangle(cr, f.x(), f.y(), f.width(), f.height());
   cairo_fill(cr);
-  for (const KeyboardKey& key : OnScreenKeyboard::keys(f)) {
+  for (const KeyboardKey& key : OnScreenKeyboard::keys(f, type)) {
     // Letters and the space bar are white, the function keys grey as on the phone.
     const bool function =
         key.kind == KeyboardKey::Kind::Delete || key.kind == KeyboardKey::Kind::Return;

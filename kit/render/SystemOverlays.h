@@ -10,7 +10,8 @@
 namespace kit::overlays {
 
 void drawStatusBar(cairo_t* cr, double width);
-// The return key shows the title for `returnKey`, the first responder's return key type.
-void drawKeyboard(cairo_t* cr, const Rect& frame, ReturnKeyType returnKey);
+// The keys of the first responder's keyboard type; the return key shows the title for
+// `returnKey`, its return key type.
+void drawKeyboard(cairo_t* cr, const Rect& frame, KeyboardType type, ReturnKeyType returnKey);
 
 }  // namespace kit::overlays

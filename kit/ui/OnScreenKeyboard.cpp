@@ -4,7 +4,31 @@
 
 namespace kit {
 
-std::vector<KeyboardKey> OnScreenKeyboard::keys(const Rect& f) {
+namespace {
+
+// Four rows of three keys filling the keyboard: 1 to 9, then a gap, 0 and delete.
+std::vector<KeyboardKey> numberPad(const Rect& f) {
+  constexpr double gap = OnScreenKeyboard::kKeyGap;
+  const double width = (f.width() - 4 * gap) / 3;
+  const double height = (f.height() - 5 * gap) / 4;
+  auto at = [&](int row, int column) {
+    return Rect{f.x() + gap + column * (width + gap), f.y() + gap + row * (height + gap), width,
+                height};
+  };
+  std::vector<KeyboardKey> keys;
+  for (int digit = 1; digit <= 9; ++digit) {
+    keys.push_back(
+        {KeyboardKey::Kind::Letter, std::to_string(digit), at((digit - 1) / 3, (digit - 1) % 3)});
+  }
+  keys.push_back({KeyboardKey::Kind::Letter, "0", at(3, 1)});
+  keys.push_back({KeyboardKey::Kind::Delete, {}, at(3, 2)});
+  return keys;
+}
+
+}  // namespace
+
+std::vector<KeyboardKey> OnScreenKeyboard::keys(const Rect& f, KeyboardType type) {
+  if (type == KeyboardType::NumberPad) return numberPad(f);
   std::vector<KeyboardKey> keys;
   const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   const double keyWidth = (f.width() - 6) / 10;
@@ -37,8 +61,9 @@ std::vector<KeyboardKey> OnScreenKeyboard::keys(const Rect& f) {
   return keys;
 }
 
-std::optional<KeyboardKey> OnScreenKeyboard::keyAt(const Rect& frame, Point point) {
-  for (const KeyboardKey& key : keys(frame)) {
+std::optional<KeyboardKey> OnScreenKeyboard::keyAt(const Rect& frame, KeyboardType type,
+                                                   Point point) {
+  for (const KeyboardKey& key : keys(frame, type)) {
     if (key.frame.contains(point)) return key;
   }
   return std::nullopt;

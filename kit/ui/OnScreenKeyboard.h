@@ -1,7 +1,9 @@
 #pragma once
-// The keyboard the phone shows under a focused text input, inside Window::keyboardFrame(): three
-// rows of letters, a delete key at the end of the third, a space bar and a return key beside it,
-// all within the keyboard's fixed height. The renderer draws these keys; the window gives the
+// The keyboard the phone shows under a focused text input, inside Window::keyboardFrame(). The
+// input's keyboard type chooses its keys: a number pad (the digits 1 to 9 in three rows, then 0
+// and a delete key) for KeyboardType::NumberPad; for every other type three rows of letters, a
+// delete key at the end of the third, a space bar and a return key beside it. All lie within the
+// keyboard's fixed height. The renderer draws these keys; the window gives the
 // keyboard every touch that starts on it (none reaches the app below), and a finger lifted on a
 // key does what the key shows to the first responder.
 
@@ -19,7 +21,7 @@ class TextInput;
 struct KeyboardKey {
   enum class Kind { Letter, Space, Delete, Return };
   Kind kind = Kind::Letter;
-  // The letter a letter key types; empty for the others.
+  // What a letter (or digit) key types; empty for the others.
   std::string text;
   // Window coordinates.
   Rect frame;
@@ -32,10 +34,11 @@ class OnScreenKeyboard {
   static constexpr double kKeyHeight = 38;
   static constexpr double kKeyGap = 6;
 
-  // Every key of a keyboard lying at `frame`.
-  static std::vector<KeyboardKey> keys(const Rect& frame);
+  // Every key of a keyboard of that type lying at `frame`.
+  static std::vector<KeyboardKey> keys(const Rect& frame,
+                                       KeyboardType type = KeyboardType::Default);
   // The key under `point`; none between keys.
-  static std::optional<KeyboardKey> keyAt(const Rect& frame, Point point);
+  static std::optional<KeyboardKey> keyAt(const Rect& frame, KeyboardType type, Point point);
   // What the return key shows for an input with that return key type.
   static std::string returnKeyTitle(ReturnKeyType type);
   // A letter or the space bar types into `input`, delete deletes before its caret, return is

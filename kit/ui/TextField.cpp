@@ -18,13 +18,12 @@ std::shared_ptr<TextField> TextField::create(const Rect& frame) {
 }
 
 void TextField::setText(std::string text) {
-  text_ = std::move(text);
-  caret_ = utf16Length(text_);
+  model_.setText(std::move(text));
   setNeedsDisplay();
 }
 
 void TextField::setSelectedRange(Range range) {
-  caret_ = TextEditing::boundaryAtOrBefore(text_, range.location);
+  model_.setCaret(range.location);
   setNeedsDisplay();
 }
 
@@ -87,75 +86,55 @@ void TextField::touchesEnded(const TouchSet& touches) {
   if (touches.empty()) return;
   const Point at = touches.front()->locationInView(this);
   const bool inside = bounds().contains(at);
-  const bool wasEditing = editing_;
   Control::touchesEnded(touches);
   if (!inside || !isEnabled()) return;
-  // The first tap starts editing; a tap while editing puts the caret where it landed.
-  if (!wasEditing) {
-    becomeFirstResponder();
-    return;
-  }
+  // The tap that starts editing also puts the caret where it landed, as every later one does.
+  if (!editing_ && !becomeFirstResponder()) return;
   const ShownText shown = shownText();
   if (shown.placeholder) return;
-  caret_ = textIndex(shown.layout->indexAt({at.x - shown.origin.x, at.y - shown.origin.y}));
+  model_.setCaret(textIndex(shown.layout->indexAt({at.x - shown.origin.x, at.y - shown.origin.y})));
   setNeedsDisplay();
 }
 
-void TextField::replace(Range range, const std::string& replacement) {
-  auto keep = shared_from_this();
-  if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, replacement))
-    return;
-  size_t from = utf8OffsetOfUtf16Index(text_, range.location);
-  size_t to = utf8OffsetOfUtf16Index(text_, range.end());
-  text_ = text_.substr(0, from) + replacement + text_.substr(to);
-  caret_ = std::min(range.location + utf16Length(replacement), utf16Length(text_));
+TextModel::ShouldChange TextField::ask() {
+  return [this](Range range, const std::string& replacement) {
+    auto d = delegate();
+    return !d || d->shouldChangeCharactersInRange(*this, range, replacement);
+  };
+}
+
+void TextField::didChange() {
   setNeedsDisplay();
   sendActionsForControlEvents(ControlEventEditingChanged);
   NotificationCenter::defaultCenter().post(TextFieldTextDidChangeNotification, shared_from_this());
 }
 
 void TextField::insertText(const std::string& text) {
-  if (!editing_ || text.empty()) return;
-  replace({caret_, 0}, text);
+  if (!editing_) return;
+  auto keep = shared_from_this();
+  if (model_.insertText(text, ask())) didChange();
 }
 
 void TextField::deleteBackward() {
-  if (!editing_ || caret_ == 0) return;
-  const size_t from = TextEditing::previousBoundary(text_, caret_);
-  replace({from, caret_ - from}, "");
+  if (!editing_) return;
+  auto keep = shared_from_this();
+  if (model_.deleteBackward(ask())) didChange();
 }
 
 void TextField::deleteForward() {
   if (!editing_) return;
-  const size_t to = TextEditing::nextBoundary(text_, caret_);
-  if (to != caret_) replace({caret_, to - caret_}, "");
+  auto keep = shared_from_this();
+  if (model_.deleteForward(ask())) didChange();
 }
 
 void TextField::paste() {
   if (!editing_) return;
-  if (auto text = TextEditing::pastedText()) insertText(*text);
+  if (auto text = TextEditing::pastedText()) insertText(TextModel::oneLinePaste(*text));
 }
 
 void TextField::moveCaret(CaretMove move) {
   if (!editing_) return;
-  switch (move) {
-    case CaretMove::Left:
-      caret_ = TextEditing::previousBoundary(text_, caret_);
-      break;
-    case CaretMove::Right:
-      caret_ = TextEditing::nextBoundary(text_, caret_);
-      break;
-    case CaretMove::LineStart:
-      caret_ = 0;
-      break;
-    case CaretMove::LineEnd:
-      caret_ = utf16Length(text_);
-      break;
-    case CaretMove::Up:
-    case CaretMove::Down:
-      return;
-  }
-  setNeedsDisplay();
+  if (model_.moveCaret(move)) setNeedsDisplay();
 }
 
 void TextField::pressReturn() {
@@ -167,21 +146,21 @@ void TextField::pressReturn() {
 
 size_t TextField::shownIndex(size_t index) const {
   if (!secure_) return index;
-  return graphemeClusters(utf16Prefix(text_, index)).size();
+  return graphemeClusters(utf16Prefix(model_.text(), index)).size();
 }
 
 size_t TextField::textIndex(size_t shownIndex) const {
-  if (!secure_) return TextEditing::boundaryAtOrBefore(text_, shownIndex);
+  if (!secure_) return TextEditing::boundaryAtOrBefore(model_.text(), shownIndex);
   size_t index = 0;
-  const std::vector<std::string> clusters = graphemeClusters(text_);
+  const std::vector<std::string> clusters = graphemeClusters(model_.text());
   for (size_t i = 0; i < shownIndex && i < clusters.size(); ++i) index += utf16Length(clusters[i]);
   return index;
 }
 
 std::string TextField::displayedText() const {
-  if (!secure_) return text_;
+  if (!secure_) return model_.text();
   std::string dots;
-  for (size_t i = 0, n = graphemeClusters(text_).size(); i < n; ++i) dots += "\u25CF";
+  for (size_t i = 0, n = graphemeClusters(model_.text()).size(); i < n; ++i) dots += "\u25CF";
   return dots;
 }
 
@@ -211,31 +190,49 @@ void TextField::draw(GraphicsContext& context, const Rect&) {
   shown.layout->draw(context.cairo(), shown.origin, shown.layout->size().width,
                      shown.placeholder ? Color::fromWhite(0.7) : textColor_);
   if (editing_) {
-    // Centred on the boundary the caret stands at; before the placeholder while it shows.
-    const double x =
-        shown.origin.x + (shown.placeholder ? 0 : shown.layout->caretRect(shownIndex(caret_)).x());
-    const double h = font_.lineHeight();
     context.setFillColor(Color{0, 122 / 255.0, 1, 1});
-    context.fillRect({std::max(area.x(), x - 1), area.midY() - h / 2, 2, h});
+    context.fillRect(caretRect());
   }
   context.restoreState();
 }
 
 TextField::ShownText TextField::shownText() const {
   const Rect area = textRectForBounds(bounds());
-  const bool placeholder = text_.empty();
+  const bool placeholder = model_.text().empty();
   TextLayoutParams params;
   params.defaultFont = font_;
   params.numberOfLines = 1;
-  params.maxWidth = area.width();
   params.lineBreakMode = LineBreakMode::Clipping;
   auto layout = TextMeasurer::current().layout(
       AttributedString(placeholder ? placeholder_ : displayedText()), params);
   const Size s = layout->size();
-  double x = area.x();
-  if (alignment_ == TextAlignment::Center) x += (area.width() - s.width) / 2;
-  if (alignment_ == TextAlignment::Right) x += area.width() - s.width;
-  return {layout, {x, area.y() + (area.height() - s.height) / 2}, placeholder};
+  const double y = area.y() + (area.height() - s.height) / 2;
+  // Room for the caret after the last character.
+  const double room = std::max(0.0, area.width() - 2);
+  if (!editing_ || placeholder || s.width <= room) {
+    scrollX_ = 0;
+    double x = area.x();
+    if (alignment_ == TextAlignment::Center) x += (area.width() - s.width) / 2;
+    if (alignment_ == TextAlignment::Right) x += area.width() - s.width;
+    return {layout, {x, y}, placeholder};
+  }
+  // Wider than the field: scrolled just enough to show the caret, never past the text's end.
+  const double caretX = layout->caretRect(shownIndex(model_.caret())).x();
+  scrollX_ = std::clamp(scrollX_, caretX - room, caretX);
+  scrollX_ = std::clamp(scrollX_, 0.0, s.width - room);
+  return {layout, {area.x() + 1 - scrollX_, y}, placeholder};
+}
+
+Rect TextField::caretRect() const {
+  const Rect area = textRectForBounds(bounds());
+  const ShownText shown = shownText();
+  // Before the placeholder while it shows.
+  const double x =
+      shown.origin.x +
+      (shown.placeholder ? 0 : shown.layout->caretRect(shownIndex(model_.caret())).x());
+  const double h = font_.lineHeight();
+  return {std::clamp(x - 1, area.x(), std::max(area.x(), area.maxX() - 2)), area.midY() - h / 2, 2,
+          h};
 }
 
 void TextField::dumpProperties(Json& entry) const {

@@ -1,9 +1,11 @@
 #pragma once
-// A one-line text input. A tap makes it first responder (the keyboard shows); a tap while it
-// edits puts the caret at the nearest character boundary. Typed and pasted text, deletions,
-// caret moves and the return key come through its TextInput operations (from the desktop
-// shell's keyboard, the drawn keyboard or a test's touch driver) and act at the caret. Each edit
-// is offered to the delegate first with its range in UTF-16 units.
+// A one-line text input. A tap makes it first responder (the keyboard shows) and puts the caret
+// at the character boundary nearest to it. Typed and pasted text, deletions, caret moves and the
+// return key come through its TextInput operations (from the desktop shell's keyboard, the drawn
+// keyboard or a test's touch driver) and act at the caret on its TextModel. Each edit is offered
+// to the delegate first with its range in UTF-16 units. It holds one line: a paste loses the line
+// breaks at its ends and has those inside it turned into spaces. Text wider than the field
+// scrolls sideways while it edits so that the caret stays in sight.
 
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "kit/ui/TextInput.h"
 #include "kit/ui/TextInputTraits.h"
 #include "kit/ui/TextMeasurer.h"
+#include "kit/ui/TextModel.h"
 
 namespace kit {
 
@@ -44,7 +47,7 @@ class TextField : public Control, public TextInput {
   explicit TextField(const Rect& frame = {});
   static std::shared_ptr<TextField> create(const Rect& frame = {});
 
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return model_.text(); }
   // A programmatic change: the delegate is not asked. The caret goes to the end.
   void setText(std::string text);
   const std::string& placeholder() const { return placeholder_; }
@@ -57,7 +60,7 @@ class TextField : public Control, public TextInput {
   void setTextAlignment(TextAlignment alignment);
   bool isSecureTextEntry() const { return secure_; }
   void setSecureTextEntry(bool secure);
-  KeyboardType keyboardType() const { return keyboardType_; }
+  KeyboardType keyboardType() const override { return keyboardType_; }
   void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
   ReturnKeyType returnKeyType() const override { return returnKeyType_; }
   void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
@@ -70,7 +73,7 @@ class TextField : public Control, public TextInput {
   bool isEditing() const { return editing_; }
   // The caret: a range of length 0 at a UTF-16 index between characters (selections are not
   // made). Setting it clamps the location to the text and moves it back to a boundary.
-  Range selectedRange() const { return {caret_, 0}; }
+  Range selectedRange() const { return {model_.caret(), 0}; }
   void setSelectedRange(Range range);
 
   // --- Typing (while first responder; ignored otherwise) ---
@@ -81,6 +84,8 @@ class TextField : public Control, public TextInput {
   void pressReturn() override;
   // Left and Right by a character, LineStart and LineEnd to the ends; Up and Down do nothing.
   void moveCaret(CaretMove move) override;
+  // The pasteboard's text as one line (see above), then as typed; a paste that was only line
+  // breaks puts in nothing.
   void paste() override;
 
   bool canBecomeFirstResponder() const override { return isEnabled(); }
@@ -91,6 +96,9 @@ class TextField : public Control, public TextInput {
 
   // The rectangle text and placeholder are drawn in.
   virtual Rect textRectForBounds(const Rect& bounds) const;
+  // The caret as drawn, in the field's bounds: 2 points wide, centred on its boundary, a line
+  // high. While it edits it lies within textRectForBounds.
+  Rect caretRect() const;
   void draw(GraphicsContext& context, const Rect& rect) override;
   void dumpProperties(Json& entry) const override;
 
@@ -98,8 +106,11 @@ class TextField : public Control, public TextInput {
   std::string displayedText() const;
 
  private:
-  void replace(Range range, const std::string& replacement);
-  // The shown text laid out on its line, and where its top-left lies in the bounds.
+  // Offers the edit to the delegate; after a change, tells the targets and observers.
+  TextModel::ShouldChange ask();
+  void didChange();
+  // The shown text laid out on its line, and where its top-left lies in the bounds (scrolled so
+  // that the caret is in sight while it edits).
   struct ShownText {
     std::shared_ptr<TextLayout> layout;
     Point origin;
@@ -109,7 +120,7 @@ class TextField : public Control, public TextInput {
   // The caret's index in the shown text (one bullet per character when secure) and back.
   size_t shownIndex(size_t index) const;
   size_t textIndex(size_t shownIndex) const;
-  std::string text_;
+  TextModel model_;
   std::string placeholder_;
   Font font_ = Font::systemFont(17);
   Color textColor_ = Color::black();
@@ -120,7 +131,9 @@ class TextField : public Control, public TextInput {
   TextBorderStyle borderStyle_ = TextBorderStyle::None;
   std::weak_ptr<TextFieldDelegate> delegate_;
   bool editing_ = false;
-  size_t caret_ = 0;
+  // How far the text is scrolled left (points); kept while it edits so that the caret neither
+  // jumps nor leaves the field.
+  mutable double scrollX_ = 0;
 };
 
 using TextFieldPtr = std::shared_ptr<TextField>;

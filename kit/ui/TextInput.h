@@ -32,6 +32,8 @@ class TextInput {
   // is: a line break in it is text, never the return key.
   virtual void paste() = 0;
   virtual ReturnKeyType returnKeyType() const = 0;
+  // Which keys the drawn keyboard shows for it.
+  virtual KeyboardType keyboardType() const = 0;
 
   // `view` as a text input; null when it is none.
   static TextInput* of(View* view);

@@ -29,11 +29,8 @@ std::shared_ptr<TextView> TextView::create(const Rect& frame) {
 }
 
 void TextView::setText(std::string text) {
-  text_ = std::move(text);
-  marked_.reset();
-  caret_ = utf16Length(text_);
-  updateContentSize();
-  setNeedsDisplay();
+  model_.setText(std::move(text));
+  textChanged();
   // A delegate that puts in part of a refused edit does it here: the caret stays in view as
   // after any other change.
   if (editing_) scrollToCaret();
@@ -67,7 +64,7 @@ bool TextView::resignFirstResponder() {
   if (!isFirstResponder()) return true;
   auto keep = shared_from_this();
   if (auto d = delegate(); d && !d->textViewShouldEndEditing(*this)) return false;
-  if (marked_) marked_.reset();
+  model_.unmarkText();
   View::resignFirstResponder();
   editing_ = false;
   setNeedsDisplay();
@@ -76,7 +73,7 @@ bool TextView::resignFirstResponder() {
 }
 
 void TextView::setSelectedRange(Range range) {
-  caret_ = TextEditing::boundaryAtOrBefore(text_, range.location);
+  model_.setCaret(range.location);
   setNeedsDisplay();
   if (editing_) scrollToCaret();
 }
@@ -85,29 +82,26 @@ void TextView::touchesEnded(const TouchSet& touches) {
   if (touches.empty()) return;
   const Point at = touches.front()->locationInView(this);
   if (!bounds().contains(at)) return;
-  // The first tap starts editing; a tap while editing puts the caret where it landed. While an
-  // input method composes, the caret stays with the composition.
-  if (!editing_) {
-    becomeFirstResponder();
-  } else if (!marked_) {
-    caretMoved(textLayout()->indexAt({at.x - kInsetX, at.y - kInsetY}));
-  }
+  // The tap that starts editing also puts the caret where it landed, as every later one does.
+  // While an input method composes, the caret stays with the composition.
+  if (!editing_ && !becomeFirstResponder()) return;
+  if (!model_.markedRange()) caretMoved(textLayout()->indexAt({at.x - kInsetX, at.y - kInsetY}));
 }
 
-bool TextView::replace(Range range, const std::string& replacement) {
-  auto keep = shared_from_this();
-  if (auto d = delegate(); d && !d->shouldChangeTextInRange(*this, range, replacement))
-    return false;
-  size_t from = utf8OffsetOfUtf16Index(text_, range.location);
-  size_t to = utf8OffsetOfUtf16Index(text_, range.end());
-  text_ = text_.substr(0, from) + replacement + text_.substr(to);
-  caret_ = std::min(range.location + utf16Length(replacement), utf16Length(text_));
+TextModel::ShouldChange TextView::ask() {
+  return [this](Range range, const std::string& replacement) {
+    auto d = delegate();
+    return !d || d->shouldChangeTextInRange(*this, range, replacement);
+  };
+}
+
+void TextView::textChanged() {
   updateContentSize();
   setNeedsDisplay();
-  return true;
 }
 
 void TextView::didChange() {
+  textChanged();
   scrollToCaret();
   if (auto d = delegate()) d->textViewDidChange(*this);
   NotificationCenter::defaultCenter().post(TextViewTextDidChangeNotification, shared_from_this());
@@ -115,26 +109,25 @@ void TextView::didChange() {
 
 void TextView::insertText(const std::string& text) {
   if (!editing_ || text.empty()) return;
-  if (marked_) unmarkText();
-  if (replace({caret_, 0}, text)) didChange();
+  auto keep = shared_from_this();
+  unmarkText();
+  if (model_.insertText(text, ask())) didChange();
 }
 
 void TextView::deleteBackward() {
   if (!editing_) return;
-  if (marked_) {
+  auto keep = shared_from_this();
+  if (model_.markedRange()) {
     setMarkedText("");
     return;
   }
-  if (caret_ == 0) return;
-  const size_t from = TextEditing::previousBoundary(text_, caret_);
-  if (replace({from, caret_ - from}, "")) didChange();
+  if (model_.deleteBackward(ask())) didChange();
 }
 
 void TextView::deleteForward() {
-  if (!editing_ || marked_) return;
-  const size_t to = TextEditing::nextBoundary(text_, caret_);
-  if (to == caret_) return;
-  if (replace({caret_, to - caret_}, "")) didChange();
+  if (!editing_ || model_.markedRange()) return;
+  auto keep = shared_from_this();
+  if (model_.deleteForward(ask())) didChange();
 }
 
 void TextView::pressReturn() {
@@ -144,65 +137,44 @@ void TextView::pressReturn() {
 }
 
 void TextView::paste() {
-  if (!editing_ || marked_) return;
+  if (!editing_ || model_.markedRange()) return;
   if (auto text = TextEditing::pastedText()) insertText(*text);
 }
 
 void TextView::moveCaret(CaretMove move) {
-  if (!editing_ || marked_) return;
-  switch (move) {
-    case CaretMove::Left:
-      caretMoved(TextEditing::previousBoundary(text_, caret_));
-      break;
-    case CaretMove::Right:
-      caretMoved(TextEditing::nextBoundary(text_, caret_));
-      break;
-    case CaretMove::LineStart:
-      caretMoved(TextEditing::lineStart(text_, caret_));
-      break;
-    case CaretMove::LineEnd:
-      caretMoved(TextEditing::lineEnd(text_, caret_));
-      break;
-    case CaretMove::Up:
-    case CaretMove::Down: {
-      // To the boundary nearest the same x on the line above or below; from the first line up
-      // goes to the start, from the last line down to the end.
-      const auto layout = textLayout();
-      const Rect at = layout->caretRect(caret_);
-      const bool up = move == CaretMove::Up;
-      const Rect end = layout->caretRect(up ? 0 : utf16Length(text_));
-      if (at.y() == end.y()) {
-        caretMoved(up ? 0 : utf16Length(text_));
-      } else {
-        caretMoved(layout->indexAt({at.x(), up ? at.y() - 1 : at.maxY() + 1}));
-      }
-      break;
-    }
+  if (!editing_ || model_.markedRange()) return;
+  if (move != CaretMove::Up && move != CaretMove::Down) {
+    model_.moveCaret(move);
+    caretMoved(model_.caret());
+    return;
+  }
+  // To the boundary nearest the same x on the line above or below; from the first line up goes
+  // to the start, from the last line down to the end.
+  const auto layout = textLayout();
+  const Rect at = layout->caretRect(model_.caret());
+  const bool up = move == CaretMove::Up;
+  const Rect end = layout->caretRect(up ? 0 : model_.length());
+  if (at.y() == end.y()) {
+    caretMoved(up ? 0 : model_.length());
+  } else {
+    caretMoved(layout->indexAt({at.x(), up ? at.y() - 1 : at.maxY() + 1}));
   }
 }
 
 void TextView::caretMoved(size_t index) {
-  caret_ = TextEditing::boundaryAtOrBefore(text_, index);
+  model_.setCaret(index);
   setNeedsDisplay();
   scrollToCaret();
 }
 
 void TextView::setMarkedText(const std::string& text) {
   if (!editing_) return;
-  Range range = marked_ ? *marked_ : Range{caret_, 0};
-  if (!replace(range, text)) return;
-  if (text.empty()) {
-    marked_.reset();
-  } else {
-    marked_ = Range{range.location, utf16Length(text)};
-  }
-  didChange();
+  auto keep = shared_from_this();
+  if (model_.setMarkedText(text, ask())) didChange();
 }
 
 void TextView::unmarkText() {
-  if (!marked_) return;
-  marked_.reset();
-  didChange();
+  if (model_.unmarkText()) didChange();
 }
 
 TextLayoutParams TextView::layoutParams() const {
@@ -215,8 +187,7 @@ TextLayoutParams TextView::layoutParams() const {
 void TextView::updateContentSize() {
   const double width = bounds().width();
   double height = 0;
-  if (!text_.empty())
-    height = TextMeasurer::current().measure(AttributedString(text_), layoutParams()).height;
+  if (!model_.text().empty()) height = textLayout()->size().height;
   height = std::max(height, font_.lineHeight()) + 2 * kInsetY;
   // Never less than the view: a short text rests at the top, and deleting lines brings the
   // offset back into the range.
@@ -229,12 +200,12 @@ void TextView::boundsSizeDidChange(Size oldSize) {
 }
 
 std::shared_ptr<TextLayout> TextView::textLayout() const {
-  return TextMeasurer::current().layout(AttributedString(text_), layoutParams());
+  return TextMeasurer::current().layout(AttributedString(model_.text()), layoutParams());
 }
 
 Rect TextView::caretRect() const {
   const TextLayoutParams params = layoutParams();
-  const Rect at = textLayout()->caretRect(caret_);
+  const Rect at = textLayout()->caretRect(model_.caret());
   // Blanks at the end of a line that wrapped hang past its width; the caret stays inside.
   const double x = std::min(at.x(), params.maxWidth);
   const double height = at.height() > 0 ? at.height() : font_.lineHeight();
@@ -252,7 +223,7 @@ void TextView::draw(GraphicsContext& context, const Rect&) {
   const TextLayoutParams params = layoutParams();
   context.saveState();
   context.clipToRect(bounds());
-  auto layout = TextMeasurer::current().layout(AttributedString(text_), params);
+  auto layout = textLayout();
   layout->draw(context.cairo(), {kInsetX, kInsetY}, params.maxWidth, textColor_);
   if (editing_) {
     context.setFillColor(Color{0, 122 / 255.0, 1, 1});
@@ -263,7 +234,7 @@ void TextView::draw(GraphicsContext& context, const Rect&) {
 
 void TextView::dumpProperties(Json& entry) const {
   ScrollView::dumpProperties(entry);
-  entry["text"] = text_;
+  entry["text"] = model_.text();
   entry["editing"] = editing_;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// A multi-line text input. Like TextField it takes typed text while first responder and offers
+// A multi-line text input. Like TextField it edits a TextModel while first responder and offers
 // each edit to its delegate first (UTF-16 ranges); textViewDidChange follows member edits only,
 // never programmatic setText. Typing, deleting, compositions and paste act at the caret, which a
-// tap on the view while it edits puts at the nearest character boundary and the caret keys move;
-// setting the text puts it at the end. An input method's composition shows as marked text until
-// it is committed or cancelled. It is a scroll view: its content is the text, a finger drags it,
-// and while the member types or moves the caret the caret is scrolled into view.
+// tap on the view (the first one too) puts at the nearest character boundary and the caret keys
+// move; setting the text puts it at the end. An input method's composition shows as marked text
+// until it is committed or cancelled. It is a scroll view: its content is the text, a finger drags
+// it, and while the member types or moves the caret the caret is scrolled into view.
 
 #include <memory>
 #include <optional>
@@ -16,6 +16,7 @@
 #include "kit/ui/TextInput.h"
 #include "kit/ui/TextInputTraits.h"
 #include "kit/ui/TextMeasurer.h"
+#include "kit/ui/TextModel.h"
 
 namespace kit {
 
@@ -45,7 +46,7 @@ class TextView : public ScrollView, public TextInput {
   explicit TextView(const Rect& frame = {});
   static std::shared_ptr<TextView> create(const Rect& frame = {});
 
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return model_.text(); }
   void setText(std::string text);
   // System 12 by default.
   const Font& font() const { return font_; }
@@ -54,7 +55,7 @@ class TextView : public ScrollView, public TextInput {
   void setTextColor(Color color);
   ReturnKeyType returnKeyType() const override { return returnKeyType_; }
   void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
-  KeyboardType keyboardType() const { return keyboardType_; }
+  KeyboardType keyboardType() const override { return keyboardType_; }
   void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
   bool isEditable() const { return editable_; }
   void setEditable(bool editable) { editable_ = editable; }
@@ -64,7 +65,7 @@ class TextView : public ScrollView, public TextInput {
 
   // The caret (selections are not made): a range of length 0 at a UTF-16 index between
   // characters. Setting it clamps the location to the text and moves it back to a boundary.
-  Range selectedRange() const { return {caret_, 0}; }
+  Range selectedRange() const { return {model_.caret(), 0}; }
   void setSelectedRange(Range range);
   // The caret as drawn, in content coordinates: 2 points wide, centred on the boundary, as high
   // as its line.
@@ -81,12 +82,12 @@ class TextView : public ScrollView, public TextInput {
   bool isReturnKeyChange() const { return returnKeyChange_; }
   void moveCaret(CaretMove move) override;
   void paste() override;
-  // An input method's composition: replaces the current marked text (or inserts at the end).
+  // An input method's composition: replaces the current marked text, or starts one at the caret.
   void setMarkedText(const std::string& text);
   // Commits the marked text as typed.
   void unmarkText();
   // The composition in progress, in UTF-16 units; nullopt when none.
-  std::optional<Range> markedTextRange() const { return marked_; }
+  std::optional<Range> markedTextRange() const { return model_.markedRange(); }
 
   bool canBecomeFirstResponder() const override { return editable_; }
   bool usesKeyboard() const override { return true; }
@@ -104,20 +105,20 @@ class TextView : public ScrollView, public TextInput {
   TextLayoutParams layoutParams() const;
   std::shared_ptr<TextLayout> textLayout() const;
   void caretMoved(size_t index);
-  bool replace(Range range, const std::string& replacement);
+  TextModel::ShouldChange ask();
+  // After every change of the text: its size and drawing follow.
+  void textChanged();
   void didChange();
   // The content is as tall as the text and its margins, never less than the view.
   void updateContentSize();
   void scrollToCaret();
-  std::string text_;
+  TextModel model_;
   Font font_ = Font::systemFont(12);
   Color textColor_ = Color::black();
   ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
   KeyboardType keyboardType_ = KeyboardType::Default;
   bool editable_ = true;
   bool editing_ = false;
-  std::optional<Range> marked_;
-  size_t caret_ = 0;
   bool returnKeyChange_ = false;
   std::weak_ptr<TextViewDelegate> delegate_;
 };

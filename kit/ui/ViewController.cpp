@@ -157,6 +157,9 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
   if (!controller || presented_ || controller->presentingViewController()) return;
   auto self = shared_from_this();
   Window* window = windowFor(*this);
+  // The screen below is covered: its text input resigns, so the keyboard goes and no key reaches
+  // text the member cannot see.
+  if (isViewLoaded()) view_->endEditing(true);
   presented_ = controller;
   controller->presenting_ = self;
 

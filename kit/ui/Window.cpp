@@ -138,7 +138,8 @@ bool Window::keyboardTakes(TouchPhase phase, const TouchInput& touch) {
     const auto responder = firstResponder();
     TextInput* input = TextInput::of(responder.get());
     if (phase == TouchPhase::Ended && keyboardVisible_ && input) {
-      if (auto key = OnScreenKeyboard::keyAt(keyboardFrame(), touch.location)) {
+      if (auto key =
+              OnScreenKeyboard::keyAt(keyboardFrame(), input->keyboardType(), touch.location)) {
         OnScreenKeyboard::press(*key, *input);
       }
     }

@@ -26,8 +26,9 @@ std::shared_ptr<Window> shownWindow() {
 
 class OnScreenKeyboardTest : public ::testing::Test {
  protected:
-  Point keyCenter(KeyboardKey::Kind kind, const std::string& text = {}) const {
-    for (const KeyboardKey& key : OnScreenKeyboard::keys(window->keyboardFrame())) {
+  Point keyCenter(KeyboardKey::Kind kind, const std::string& text = {},
+                  KeyboardType type = KeyboardType::Default) const {
+    for (const KeyboardKey& key : OnScreenKeyboard::keys(window->keyboardFrame(), type)) {
       if (key.kind == kind && key.text == text) return key.frame.center();
     }
     ADD_FAILURE() << "no such key";
@@ -87,20 +88,48 @@ TEST_F(OnScreenKeyboardTest, ItsReturnKeyInATextViewIsTheReturnKey) {
   EXPECT_EQ(OnScreenKeyboard::returnKeyTitle(view->returnKeyType()), "Send");
 }
 
+// A field asking for a number pad gets digits and delete, no letters; the same window's letter
+// field gets letters again.
+TEST_F(OnScreenKeyboardTest, ANumberPadFieldGetsDigitsAndDelete) {
+  auto phone = TextField::create({10, 100, 300, 40});
+  phone->setKeyboardType(KeyboardType::NumberPad);
+  window->addSubview(phone);
+  auto name = TextField::create({10, 150, 300, 40});
+  window->addSubview(name);
+  finger.tap(*phone);
+  const auto keys = OnScreenKeyboard::keys(window->keyboardFrame(), phone->keyboardType());
+  std::string digits;
+  for (const KeyboardKey& key : keys) digits += key.text;
+  EXPECT_EQ(digits, "1234567890");
+  for (const char* digit : {"1", "3", "8", "0", "9"}) {
+    finger.tap(keyCenter(KeyboardKey::Kind::Letter, digit, KeyboardType::NumberPad));
+  }
+  finger.tap(keyCenter(KeyboardKey::Kind::Delete, {}, KeyboardType::NumberPad));
+  EXPECT_EQ(phone->text(), "1380");
+  // Where "q" is on letters, the pad has its "1": the field's type decides what a touch types.
+  finger.tap(*name);
+  finger.tap(keyCenter(KeyboardKey::Kind::Letter, "q"));
+  EXPECT_EQ(name->text(), "q");
+  EXPECT_EQ(phone->text(), "1380");
+}
+
 // The delete and return keys came without moving anything: every key lies inside the keyboard's
 // fixed frame, and no two keys overlap.
 TEST_F(OnScreenKeyboardTest, EveryKeyLiesInsideTheKeyboardApart) {
-  for (const double width : {320.0, 375.0, 414.0}) {
-    SCOPED_TRACE(width);
-    const Rect frame{0, 667 - Window::keyboardHeight, width, Window::keyboardHeight};
-    const auto keys = OnScreenKeyboard::keys(frame);
-    ASSERT_EQ(keys.size(), 26u + 3u);
-    for (size_t i = 0; i < keys.size(); ++i) {
-      EXPECT_TRUE(frame.contains(keys[i].frame.origin) && keys[i].frame.maxX() <= frame.maxX() &&
-                  keys[i].frame.maxY() <= frame.maxY())
-          << i;
-      for (size_t j = i + 1; j < keys.size(); ++j) {
-        EXPECT_FALSE(keys[i].frame.intersects(keys[j].frame)) << i << " and " << j;
+  for (const auto& [type, count] :
+       {std::pair{KeyboardType::Default, 26u + 3u}, std::pair{KeyboardType::NumberPad, 10u + 1u}}) {
+    for (const double width : {320.0, 375.0, 414.0}) {
+      SCOPED_TRACE(width);
+      const Rect frame{0, 667 - Window::keyboardHeight, width, Window::keyboardHeight};
+      const auto keys = OnScreenKeyboard::keys(frame, type);
+      ASSERT_EQ(keys.size(), count);
+      for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_TRUE(frame.contains(keys[i].frame.origin) && keys[i].frame.maxX() <= frame.maxX() &&
+                    keys[i].frame.maxY() <= frame.maxY())
+            << i;
+        for (size_t j = i + 1; j < keys.size(); ++j) {
+          EXPECT_FALSE(keys[i].frame.intersects(keys[j].frame)) << i << " and " << j;
+        }
       }
     }
   }

@@ -115,6 +115,24 @@ TEST_F(TextCaretTest, ATapAndTheCaretKeysPlaceTheCaretAndTypingGoesThere) {
   }
 }
 
+// The tap that makes an input active puts the caret where it landed, not at the end.
+TEST_F(TextCaretTest, TheTapThatStartsEditingPutsTheCaretWhereItLanded) {
+  for (const bool textView : {false, true}) {
+    SCOPED_TRACE(textView ? "text view" : "text field");
+    view.reset();
+    field.reset();
+    makeInput(textView);
+    window->endEditing(true);
+    setText("typed");
+    const Point between = boundaryAfter("ty");
+    finger.tap({between.x + 1, between.y});
+    ASSERT_TRUE(window->firstResponder());
+    EXPECT_EQ(caret(), 2u);
+    window->endEditing(true);
+    (textView ? static_cast<View&>(*view) : static_cast<View&>(*field)).removeFromSuperview();
+  }
+}
+
 TEST_F(TextCaretTest, TheCaretKeysStepOverWholeCharactersAndLines) {
   struct Case {
     const char* name;

@@ -7,6 +7,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 
@@ -155,6 +156,23 @@ TEST_F(ViewControllerTest, TheCoveredScreenLeavesTheScreenOnlyWhileAPresentation
   root->presentViewController(modal, false);
   nav->dismissViewControllerAnimated(false);
   EXPECT_TRUE(nav->view()->isHidden());
+}
+
+// A text field of a covered screen resigns: the keyboard goes and its text takes no more typing.
+TEST_F(ViewControllerTest, AScreenPresentedOverAnActiveFieldTakesItsKeyboardAway) {
+  window->makeKeyAndVisible();
+  auto field = TextField::create({10, 100, 200, 40});
+  root->view()->addSubview(field);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  ASSERT_TRUE(window->isKeyboardVisible());
+  auto modal = std::make_shared<Screen_>("modal", &log);
+  root->presentViewController(modal, true);
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_FALSE(field->isEditing());
+  EXPECT_FALSE(window->isKeyboardVisible());
+  EXPECT_EQ(window->firstResponder(), nullptr);
+  field->insertText("Z");
+  EXPECT_EQ(field->text(), "");
 }
 
 TEST_F(ViewControllerTest, ContentUnderAnOpaqueBarStartsBelowItAndKeepsMaskedSubviewsFitting) {
