@@ -129,7 +129,9 @@ bool CommentInputBar::shouldChangeTextInRange(kit::TextView& view, kit::Range ra
     view.setText(*decision.replacementText);
     view.setSelectedRange(
         {range.location + (kit::utf16Length(*decision.replacementText) - kept), 0});
-    textViewDidChange(view);
+    // Set, not typed: only the placeholder follows (the head may pass the limit by part of a
+    // character, and stays).
+    placeHolder_->setText(view.text().empty() ? kPlaceholder : "");
   }
   return decision.allow;
 }

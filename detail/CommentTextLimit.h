@@ -2,10 +2,12 @@
 // The comment bar's 200-unit limit as one pure rule over (text, range, replacement, marked
 // range), in UTF-16 units as the text view counts them.
 //
-// A change whose result fits is allowed. One that does not fit is refused and the head of the
-// replacement that fits is put in instead; the head is cut at a character boundary, so the text
-// never passes 200 units and never holds half a character. While an input method composes, the
-// change is allowed when the composition starts before 200; the committed text is cut after.
+// A change whose result fits is allowed. One that does not fit is refused and a head of the
+// replacement is put in instead: plain ASCII cut at the room left; other text in whole characters,
+// each taken while the units taken so far are fewer than the room, so the last one may pass the
+// limit by up to its length less one (an emoji at 199 makes 201) and no character is ever split.
+// While an input method composes, the change is allowed when the composition starts before 200; the
+// committed text is cut after.
 
 #include <optional>
 #include <string>

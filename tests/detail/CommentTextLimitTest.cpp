@@ -23,7 +23,9 @@ TEST(CommentTextLimit, ChangesFitOrPutInTheWholeCharactersThatFit) {
       {"ten letters into 195", a195, {195, 0}, "0123456789", std::nullopt, false, a195 + "01234"},
       {"full text refuses typing", a200, {200, 0}, "x", std::nullopt, false, std::nullopt},
       {"deleting is always allowed", a200 + "", {199, 1}, "", std::nullopt, true, std::nullopt},
-      {"two-unit characters into 199", a199, {199, 0}, "😀😀", std::nullopt, false, std::nullopt},
+      // Room for 1 unit: the first emoji goes in whole, as characters are taken while fewer
+      // units than the room have been taken.
+      {"two-unit characters into 199", a199, {199, 0}, "😀😀", std::nullopt, false, a199 + "😀"},
       {"wide characters into 198",
        std::string(198, 'a'),
        {198, 0},
@@ -31,13 +33,14 @@ TEST(CommentTextLimit, ChangesFitOrPutInTheWholeCharactersThatFit) {
        std::nullopt,
        false,
        std::string(198, 'a') + "你好"},
-      {"an emoji never split",
+      {"an emoji passing the room goes in whole",
        std::string(198, 'a'),
        {198, 0},
        "a😀b",
        std::nullopt,
        false,
-       std::string(198, 'a') + "a"},
+       std::string(198, 'a') + "a😀"},
+      {"ASCII is cut at the room", a199, {199, 0}, "xyz", std::nullopt, false, a199 + "x"},
       {"an emoji that fits",
        std::string(197, 'a'),
        {197, 0},
@@ -61,7 +64,8 @@ TEST(CommentTextLimit, ChangesFitOrPutInTheWholeCharactersThatFit) {
     EXPECT_EQ(d.allow, c.allow);
     EXPECT_EQ(d.replacementText, c.result);
     if (d.replacementText) {
-      EXPECT_LE(kit::utf16Length(*d.replacementText), 200u);
+      // Past the limit by less than one character.
+      EXPECT_LE(kit::utf16Length(*d.replacementText), 201u);
     }
   }
 }

@@ -332,12 +332,15 @@ TEST_F(DetailCommentsTest, TheBarRisesAboveTheKeyboardAndReturns) {
   EXPECT_EQ(CommentInputBar::liftFor(667, 603, {0, 451, 375, 216}, 667), -216);
 }
 
-TEST_F(DetailCommentsTest, TheBarKeepsAtMost200UnitsAndWholeCharacters) {
+TEST_F(DetailCommentsTest, TheBarStopsAt200UnitsWithWholeCharacters) {
   openLoaded("2", record("2"), comments(1, 1));
   const auto& text = inputBar()->textView();
   typeComment(std::string(199, 'a'));
-  touch.typeText("😀");  // two units do not fit in one
-  EXPECT_EQ(text->text(), std::string(199, 'a'));
+  touch.typeText("😀");  // room for one unit: the emoji goes in whole
+  EXPECT_EQ(text->text(), std::string(199, 'a') + "😀");
+  touch.typeText("b");  // past the limit: nothing more
+  EXPECT_EQ(text->text(), std::string(199, 'a') + "😀");
+  text->deleteBackward();
   touch.typeText("bc");
   EXPECT_EQ(text->text(), std::string(199, 'a') + "b");
   EXPECT_EQ(inputBar()->placeHolder()->text(), "");

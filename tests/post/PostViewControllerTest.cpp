@@ -5,6 +5,7 @@
 #include "kit/controls/ProgressOverlay.h"
 #include "kit/foundation/Strings.h"
 #include "kit/media/JpegCodec.h"
+#include "kit/ui/Pasteboard.h"
 #include "post/PostPicture.h"
 #include "tests/post/PostTestSupport.h"
 
@@ -186,6 +187,16 @@ TEST_F(PostViewControllerTest, TheSendKeyPostsTheTextBeforeTheLineBreak) {
   EXPECT_EQ(kit::Toast::lastMessage(), "请输入至少7个字");
   EXPECT_EQ(kit::utf16Length(screen->textView()->text()), 6u);
   EXPECT_TRUE(net.requestsTo("/Pub/PubInfo").empty());
+
+  // A line break pasted is text: nothing is posted and the keyboard stays.
+  screen->textView()->setText("七个字的笑话呀");
+  tap(screen->textView());
+  kit::Pasteboard::general().setString("\n");
+  screen->textView()->paste();
+  touch.wait(0.1);
+  EXPECT_EQ(kit::utf16Length(screen->textView()->text()), 8u);
+  EXPECT_TRUE(net.requestsTo("/Pub/PubInfo").empty());
+  EXPECT_TRUE(screen->textView()->isFirstResponder());
 }
 
 TEST_F(PostViewControllerTest, ASecondTapWhileThePostIsOnItsWaySendsNothing) {
