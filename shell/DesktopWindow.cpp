@@ -13,6 +13,7 @@
 #include "kit/ui/Pasteboard.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
+#include "shell/FocusKeys.h"
 #include "shell/KeyboardInput.h"
 
 namespace mirthly::shell {
@@ -324,6 +325,12 @@ void DesktopWindow::key(const SDL_KeyboardEvent& event) {
   const bool ctrl = (event.keysym.mod & KMOD_CTRL) != 0;
   const bool shift = (event.keysym.mod & KMOD_SHIFT) != 0;
   switch (event.keysym.sym) {
+    case SDLK_ESCAPE:
+      FocusKeys::escape(*window);
+      break;
+    case SDLK_TAB:
+      FocusKeys::tab(*window, shift);
+      break;
     case SDLK_BACKSPACE:
       KeyboardInput::deleteBackward(*window);
       break;

@@ -3,7 +3,8 @@
 // button press, moves and release reach the app as touches through the window's touch pipeline;
 // the wheel drags what is under the pointer, and Ctrl + wheel pinches around it. Typed text,
 // input-method compositions, Backspace, Delete, Return and the caret keys (arrows, Home, End) go
-// to the first responder; Ctrl + V and Shift + Insert paste there. The desktop clipboard and the
+// to the first responder; Ctrl + V and Shift + Insert paste there; Escape, Tab and Shift + Tab
+// move the focus between text inputs (FocusKeys). The desktop clipboard and the
 // app's pasteboard follow each other. The window opens inside the desktop's usable area with the
 // frame the window manager puts around it, placed once that frame is known. Between events the
 // window sleeps until the app's run loop has a timer due, a task posted (a network answer) or a
