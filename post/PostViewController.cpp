@@ -129,12 +129,10 @@ void PostViewController::closeKeyBoard() { textView_->resignFirstResponder(); }
 // --- Text ---
 
 void PostViewController::textViewDidChange(kit::TextView& view) {
-  // The text's content height as the text view lays it out (8 points above and below).
-  const double contentHeight = kit::TextMeasurer::current()
-                                   .measure(view.text().empty() ? std::string(" ") : view.text(),
-                                            view.font(), {view.frame().width() - 10, 1e6})
-                                   .height +
-                               16;
+  // The text's content height as the text view lays it out (8 points above and below, one line
+  // at least): its own layout, kept paragraph by paragraph, so a keystroke in a long text does
+  // not lay all of it out again.
+  const double contentHeight = view.contentSize().height;
   bottom_->setTextHeight(contentHeight);
   const double textTop = view.frame().y();
   if (textTop + contentHeight > bottom_->frame().y()) {

@@ -85,7 +85,7 @@ void TextView::touchesEnded(const TouchSet& touches) {
   // The tap that starts editing also puts the caret where it landed, as every later one does.
   // While an input method composes, the caret stays with the composition.
   if (!editing_ && !becomeFirstResponder()) return;
-  if (!model_.markedRange()) caretMoved(textLayout()->indexAt({at.x - kInsetX, at.y - kInsetY}));
+  if (!model_.markedRange()) caretMoved(textLayout().indexAt({at.x - kInsetX, at.y - kInsetY}));
 }
 
 TextModel::ShouldChange TextView::ask() {
@@ -96,6 +96,7 @@ TextModel::ShouldChange TextView::ask() {
 }
 
 void TextView::textChanged() {
+  textLaidOut_ = false;
   updateContentSize();
   setNeedsDisplay();
 }
@@ -150,14 +151,14 @@ void TextView::moveCaret(CaretMove move) {
   }
   // To the boundary nearest the same x on the line above or below; from the first line up goes
   // to the start, from the last line down to the end.
-  const auto layout = textLayout();
-  const Rect at = layout->caretRect(model_.caret());
+  const ParagraphLayouts& layout = textLayout();
+  const Rect at = layout.caretRect(model_.caret());
   const bool up = move == CaretMove::Up;
-  const Rect end = layout->caretRect(up ? 0 : model_.length());
+  const Rect end = layout.caretRect(up ? 0 : model_.length());
   if (at.y() == end.y()) {
     caretMoved(up ? 0 : model_.length());
   } else {
-    caretMoved(layout->indexAt({at.x(), up ? at.y() - 1 : at.maxY() + 1}));
+    caretMoved(layout.indexAt({at.x(), up ? at.y() - 1 : at.maxY() + 1}));
   }
 }
 
@@ -187,7 +188,7 @@ TextLayoutParams TextView::layoutParams() const {
 void TextView::updateContentSize() {
   const double width = bounds().width();
   double height = 0;
-  if (!model_.text().empty()) height = textLayout()->size().height;
+  if (!model_.text().empty()) height = textLayout().size().height;
   height = std::max(height, font_.lineHeight()) + 2 * kInsetY;
   // Never less than the view: a short text rests at the top, and deleting lines brings the
   // offset back into the range.
@@ -199,13 +200,16 @@ void TextView::boundsSizeDidChange(Size oldSize) {
   updateContentSize();
 }
 
-std::shared_ptr<TextLayout> TextView::textLayout() const {
-  return TextMeasurer::current().layout(AttributedString(model_.text()), layoutParams());
+const ParagraphLayouts& TextView::textLayout() const {
+  const TextLayoutParams params = layoutParams();
+  if (!textLaidOut_ || !layouts_.isCurrent(params)) layouts_.update(model_.text(), params);
+  textLaidOut_ = true;
+  return layouts_;
 }
 
 Rect TextView::caretRect() const {
   const TextLayoutParams params = layoutParams();
-  const Rect at = textLayout()->caretRect(model_.caret());
+  const Rect at = textLayout().caretRect(model_.caret());
   // Blanks at the end of a line that wrapped hang past its width; the caret stays inside.
   const double x = std::min(at.x(), params.maxWidth);
   const double height = at.height() > 0 ? at.height() : font_.lineHeight();
@@ -223,8 +227,9 @@ void TextView::draw(GraphicsContext& context, const Rect&) {
   const TextLayoutParams params = layoutParams();
   context.saveState();
   context.clipToRect(bounds());
-  auto layout = textLayout();
-  layout->draw(context.cairo(), {kInsetX, kInsetY}, params.maxWidth, textColor_);
+  // Only the paragraphs in sight: a long text costs no more to draw than a short one.
+  const Rect visible = bounds().offsetBy(-kInsetX, -kInsetY);
+  textLayout().draw(context.cairo(), {kInsetX, kInsetY}, params.maxWidth, textColor_, visible);
   if (editing_) {
     context.setFillColor(Color{0, 122 / 255.0, 1, 1});
     context.fillRect(caretRect());

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kit/ui/AttributedString.h"
+#include "kit/ui/ParagraphLayouts.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TextInput.h"
 #include "kit/ui/TextInputTraits.h"
@@ -103,7 +104,9 @@ class TextView : public ScrollView, public TextInput {
 
  private:
   TextLayoutParams layoutParams() const;
-  std::shared_ptr<TextLayout> textLayout() const;
+  // The text laid out at the view's width, brought up to date when the text, font or width
+  // changed.
+  const ParagraphLayouts& textLayout() const;
   void caretMoved(size_t index);
   TextModel::ShouldChange ask();
   // After every change of the text: its size and drawing follow.
@@ -121,6 +124,9 @@ class TextView : public ScrollView, public TextInput {
   bool editing_ = false;
   bool returnKeyChange_ = false;
   std::weak_ptr<TextViewDelegate> delegate_;
+  mutable ParagraphLayouts layouts_;
+  // False once the text changed after the layouts were made.
+  mutable bool textLaidOut_ = false;
 };
 
 using TextViewPtr = std::shared_ptr<TextView>;

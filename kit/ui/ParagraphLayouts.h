@@ -1,0 +1,53 @@
+#pragma once
+// A long text laid out one paragraph (the text between line breaks) at a time, for a text view:
+// a keystroke lays out again only the paragraph it changed, and drawing draws only the
+// paragraphs in sight. Paragraphs stack without space between them, as the measurer stacks the
+// lines of one layout. Positions are as in TextLayout: UTF-16 units of the whole text, points
+// from its top-left.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cairo.h>
+
+#include "kit/ui/TextMeasurer.h"
+
+namespace kit {
+
+class ParagraphLayouts {
+ public:
+  // Lays out `text`, keeping the layouts of paragraphs that are unchanged since the last call
+  // with the same params and measurer.
+  void update(const std::string& text, const TextLayoutParams& params);
+  // Whether the last update was made with these params by the current measurer.
+  bool isCurrent(const TextLayoutParams& params) const;
+
+  // The widest paragraph's width and the paragraphs' height.
+  Size size() const { return size_; }
+  // As TextLayout::caretRect and TextLayout::indexAt over the whole text.
+  Rect caretRect(size_t index) const;
+  size_t indexAt(Point point) const;
+  // Draws the paragraphs that meet `visible` (in the text's coordinates) with the text's
+  // top-left at `origin`.
+  void draw(cairo_t* cr, Point origin, double width, Color color, const Rect& visible) const;
+
+ private:
+  struct Paragraph {
+    std::string text;
+    std::shared_ptr<TextLayout> layout;
+    // Its first unit in the whole text, its top and its height.
+    size_t start = 0;
+    double y = 0;
+    double height = 0;
+  };
+  // The paragraph that holds unit `index` (the one after a line break starts at it).
+  const Paragraph& paragraphAt(size_t index) const;
+
+  std::vector<Paragraph> paragraphs_;
+  TextLayoutParams params_;
+  unsigned generation_ = 0;
+  Size size_;
+};
+
+}  // namespace kit
