@@ -207,6 +207,10 @@ TEST_F(TextFieldKeysTest, ThePhotoPickerOverThePostingScreenTakesNoKeyAndShowsNo
   ASSERT_TRUE(post->textView()->isFirstResponder());
   text("abc");
   ASSERT_TRUE(window->isKeyboardVisible());
+  // A text view takes no Tab character, and with no other input on the screen Tab stays.
+  key(SDLK_TAB);
+  EXPECT_EQ(post->textView()->text(), "abc");
+  EXPECT_TRUE(post->textView()->isFirstResponder());
   auto add = post->view()->findDescendant<kit::Button>([](const kit::Button& b) {
     return b.currentBackgroundImage() && b.currentBackgroundImage()->name() == "append";
   });
