@@ -214,13 +214,13 @@ TextField::ShownText TextField::shownText() const {
     double x = area.x();
     if (alignment_ == TextAlignment::Center) x += (area.width() - s.width) / 2;
     if (alignment_ == TextAlignment::Right) x += area.width() - s.width;
-    return {layout, {x, y}, placeholder};
+    return {layout, {x, y}, placeholder, false};
   }
   // Wider than the field: scrolled just enough to show the caret, never past the text's end.
   const double caretX = layout->caretRect(shownIndex(model_.caret())).x();
   scrollX_ = std::clamp(scrollX_, caretX - room, caretX);
   scrollX_ = std::clamp(scrollX_, 0.0, s.width - room);
-  return {layout, {area.x() + 1 - scrollX_, y}, placeholder};
+  return {layout, {area.x() + 1 - scrollX_, y}, placeholder, true};
 }
 
 Rect TextField::caretRect() const {
@@ -231,8 +231,11 @@ Rect TextField::caretRect() const {
       shown.origin.x +
       (shown.placeholder ? 0 : shown.layout->caretRect(shownIndex(model_.caret())).x());
   const double h = font_.lineHeight();
-  return {std::clamp(x - 1, area.x(), std::max(area.x(), area.maxX() - 2)), area.midY() - h / 2, 2,
-          h};
+  // Text that fits may put its caret a point past an edge of the rectangle: it stays inside.
+  // Wider text keeps it inside by scrolling.
+  const double left =
+      shown.scrolled ? x - 1 : std::clamp(x - 1, area.x(), std::max(area.x(), area.maxX() - 2));
+  return {left, area.midY() - h / 2, 2, h};
 }
 
 void TextField::dumpProperties(Json& entry) const {

@@ -115,6 +115,8 @@ class TextField : public Control, public TextInput {
     std::shared_ptr<TextLayout> layout;
     Point origin;
     bool placeholder = false;
+    // Wider than the field, and scrolled to show the caret.
+    bool scrolled = false;
   };
   ShownText shownText() const;
   // The caret's index in the shown text (one bullet per character when secure) and back.
