@@ -3,12 +3,15 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/render/Renderer.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/FrameClock.h"
 #include "kit/ui/LayerAnimation.h"
 #include "kit/ui/Pasteboard.h"
 #include "kit/ui/Screen.h"
@@ -21,6 +24,7 @@ namespace mirthly::shell {
 DesktopWindow::DesktopWindow() = default;
 
 DesktopWindow::~DesktopWindow() {
+  if (window_) kit::FrameClock::main().setDriven(false);
   kit::Pasteboard::general().setChangeHandler({});
   if (wakeEvent_ != 0) kit::RunLoop::main().setWakeHandler({});
   if (windowFrame_) cairo_surface_destroy(windowFrame_);
@@ -54,6 +58,8 @@ bool DesktopWindow::open(std::string* error) {
   const int y = area.width > 0 ? first.y : int(SDL_WINDOWPOS_CENTERED);
   window_ = SDL_CreateWindow("Mirthly", x, y, first.width, first.height, SDL_WINDOW_RESIZABLE);
   if (!window_) return fail("cannot open a window");
+  // The window's frames are the beat its motions step to.
+  kit::FrameClock::main().setDriven(true);
   if (area.width > 0) {
     usable_ = area;
     made_ = first;
@@ -140,25 +146,35 @@ int DesktopWindow::run() {
   return 0;
 }
 
-int DesktopWindow::millisecondsToWait(int most) {
+bool DesktopWindow::waitForEvent(SDL_Event& event, int most) {
   if (!placed_) most = most < 0 ? kFramePollMilliseconds : std::min(most, kFramePollMilliseconds);
-  if (most == 0) return 0;
+  if (most == 0) return SDL_PollEvent(&event) != 0;
   kit::RunLoop& loop = kit::RunLoop::main();
   const double now = loop.now();
   double due = loop.nextTimerDue();
   if (loop.pendingTaskCount() > 0) due = now;
   if (wheelFinger_ || wheelPinch_) due = std::min(due, lastWheel_ + kWheelIdleSeconds);
   if (auto window = appWindow()) due = std::min(due, frameWatch_.nextFrameDue(*window, now));
-  if (!std::isfinite(due)) return most;
-  // Whole milliseconds, rounded up so the turn does not come a little early and wait again.
-  const double wait = std::ceil(std::max(0.0, due - now) * 1000);
-  if (most < 0) return static_cast<int>(std::min(wait, 3600e3));
-  return static_cast<int>(std::min(wait, double(most)));
+  if (most > 0) due = std::min(due, now + most / 1000.0);
+  if (!std::isfinite(due)) return SDL_WaitEventTimeout(&event, -1) != 0;
+  // SDL waits whole milliseconds (its offscreen driver in steps of one): it waits those before
+  // the due time less one, and the rest is slept on the clock itself, so a frame comes on its
+  // beat rather than up to a millisecond late, or early only to wait again.
+  const double wholeMilliseconds = std::floor((due - now) * 1000) - 1;
+  if (wholeMilliseconds >= 1 &&
+      SDL_WaitEventTimeout(&event, static_cast<int>(std::min(wholeMilliseconds, 3600e3))) != 0) {
+    return true;
+  }
+  if (!loop.hasManualClock()) {
+    const double left = due - loop.now();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+  }
+  return SDL_PollEvent(&event) != 0;
 }
 
 bool DesktopWindow::turn(int waitMilliseconds) {
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, millisecondsToWait(waitMilliseconds)) != 0) {
+  if (waitForEvent(event, waitMilliseconds)) {
     handleEvent(event);
     while (SDL_PollEvent(&event) != 0) handleEvent(event);
   }
@@ -169,12 +185,12 @@ bool DesktopWindow::turn(int waitMilliseconds) {
   auto window = appWindow();
   const double now = kit::currentMediaTime();
   if (window && !closed_ && frameWatch_.nextFrameDue(*window, now) <= now) {
+    // The motions on the beat step for this frame, then it shows what changed.
+    kit::FrameClock::main().step();
     std::vector<kit::WindowMove> moves;
     const std::vector<kit::Rect> region = frameWatch_.damage(*window, now, scale_, &moves);
-    if (!region.empty() || !moves.empty()) {
-      draw(region, moves, now);
-      frameWatch_.presented(now);
-    }
+    if (!region.empty() || !moves.empty()) draw(region, moves, now);
+    frameWatch_.presented(now);
   }
   return !closed_;
 }

@@ -8,10 +8,11 @@
 // app's pasteboard follow each other. The window opens inside the desktop's usable area with the
 // frame the window manager puts around it, placed once that frame is known. Between events the
 // window sleeps until the app's run loop has a timer due, a task posted (a network answer) or a
-// frame to show; a frame repaints only the regions that changed, at most once a display refresh,
-// after moving the pixels of scrolled content that can move. A window resized to another shape
-// shows the phone scaled by one factor and centred, the rest filled; a frame scales only the parts
-// that changed.
+// frame to show, waking on the frame's due time to well under a millisecond; a frame steps the
+// motions on the display's beat (kit::FrameClock), then repaints only the regions that changed,
+// at most once a display refresh, after moving the pixels of scrolled content that can move. A
+// window resized to another shape shows the phone scaled by one factor and centred, the rest
+// filled; a frame scales only the parts that changed.
 
 #include <atomic>
 #include <memory>
@@ -101,7 +102,9 @@ class DesktopWindow {
   void paste(kit::Window& window);
   void syncTextInput();
   void clipboardChanged();
-  int millisecondsToWait(int most);
+  // Waits for the next event until the run loop, the wheel or a frame needs a turn, at most
+  // `most` milliseconds (none: no limit); whether `event` came.
+  bool waitForEvent(SDL_Event& event, int most);
   void draw(const std::vector<kit::Rect>& region, const std::vector<kit::WindowMove>& moves,
             double now);
   // The window surface's pixels as a cairo surface, when they can be the frame (the phone's

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/ui/Application.h"
+#include "kit/ui/FrameClock.h"
 #include "kit/ui/Window.h"
 
 namespace mirthly::shell {
@@ -31,9 +32,17 @@ std::vector<kit::Rect> FrameWatch::damage(kit::Window& window, double now, doubl
 }
 
 double FrameWatch::nextFrameDue(kit::Window& window, double now) {
-  double due = (whole_ || overlaysChanged(window)) ? now : window.damage().nextFrameDue(now);
-  if (std::isfinite(due)) due = std::max(due, lastFrame_ + kFrameInterval);
+  const bool wanted = whole_ || overlaysChanged(window) || kit::FrameClock::main().wantsFrame();
+  double due = wanted ? now : window.damage().nextFrameDue(now);
+  if (std::isfinite(due)) due = std::max(due, beat_ + kFrameInterval);
   return due;
+}
+
+void FrameWatch::presented(double now) {
+  // Within a refresh of its place on the beat the frame takes that place; later than that, a
+  // frame (or more) was not wanted or could not come, and the beat starts again here.
+  const double next = beat_ + kFrameInterval;
+  beat_ = now >= next && now < next + kFrameInterval ? next : now;
 }
 
 }  // namespace mirthly::shell

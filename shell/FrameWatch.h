@@ -2,8 +2,11 @@
 // Decides when the desktop window draws and what: the regions the window's views marked as
 // needing display since the last frame (kit::WindowDamage), the whole screen when the status bar
 // or the keyboard came or went or the window was exposed, and at most one frame per display
-// refresh. An idle app draws nothing, and between frames the window sleeps until the next one is
-// due.
+// refresh. While frames keep coming they keep the display's beat: each is due one refresh after
+// the one before was due, however late that one was drawn, so a late wake-up costs no later frame
+// its time; after a pause the beat starts again with the next frame. The motions on the beat
+// (kit::FrameClock) ask for frames while they run. An idle app draws nothing, and between frames
+// the window sleeps until the next one is due.
 
 #include <vector>
 
@@ -28,10 +31,10 @@ class FrameWatch {
   std::vector<kit::Rect> damage(kit::Window& window, double now, double scale,
                                 std::vector<kit::WindowMove>* moves = nullptr);
   // The media time at which the next frame is due (never sooner than a display refresh after
-  // the last frame); infinity when nothing would change.
+  // the time the last frame was due); infinity when nothing would change.
   double nextFrameDue(kit::Window& window, double now);
-  // Tells that a frame was presented at `now`.
-  void presented(double now) { lastFrame_ = now; }
+  // Tells that the frame due (nextFrameDue) came at `now`, drawn or found unchanged.
+  void presented(double now);
   // Forgets the last frame, so the next one repaints the whole window (exposed again).
   void invalidate() { whole_ = true; }
 
@@ -42,7 +45,8 @@ class FrameWatch {
   const kit::Window* window_ = nullptr;
   bool statusBarHidden_ = false;
   bool keyboardVisible_ = false;
-  double lastFrame_ = -1;
+  // When the last frame was due: its place on the beat.
+  double beat_ = -1;
 };
 
 }  // namespace mirthly::shell

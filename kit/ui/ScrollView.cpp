@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/Timer.h"
 #include "kit/foundation/Weakly.h"
 #include "kit/ui/PanGestureRecognizer.h"
 #include "kit/ui/PinchGestureRecognizer.h"
@@ -17,7 +16,6 @@ namespace kit {
 namespace sp = scrollphysics;
 
 namespace {
-constexpr double kFrameInterval = 1.0 / 60.0;
 // A release faster than this (points per second) turns the page in its direction.
 constexpr double kPagingFlickVelocity = 300.0;
 
@@ -449,7 +447,7 @@ void ScrollView::adoptProgrammaticOffset(Point offset) {
 void ScrollView::startMotion(Motion motion) {
   motion_ = motion;
   ++motionGeneration_;
-  if (!ticker_) ticker_ = Timer::scheduledTimer(kFrameInterval, true, [this] { tick(); });
+  if (!ticker_) ticker_ = FrameClock::main().start([this] { tick(); });
 }
 
 void ScrollView::stopMotion() {

@@ -3,7 +3,8 @@
 // bounds origin. A drag moves the offset one to one inside the scrollable range and at half rate
 // beyond it (rubber band); on release the content decelerates (velocity × 0.998 per millisecond),
 // snaps to a page when paging is on, and springs back into range. All motion runs on the main
-// run loop's clock, so a test on the manual clock sees exactly the same frames every time.
+// run loop's clock, so a test on the manual clock sees exactly the same frames every time, and
+// steps on the display's beat (kit::FrameClock): at each frame of a window that draws them.
 //
 // Delegate calls come in this order: will begin dragging, did scroll (on every change of the
 // offset, whoever made it), will end dragging, did end dragging (will decelerate), will begin
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 
+#include "kit/ui/FrameClock.h"
 #include "kit/ui/ScrollViewObservation.h"
 #include "kit/ui/View.h"
 
@@ -21,7 +23,6 @@ namespace kit {
 class ScrollView;
 class PanGestureRecognizer;
 class PinchGestureRecognizer;
-class Timer;
 
 // Every operation is optional.
 class ScrollViewDelegate {
@@ -213,7 +214,8 @@ class ScrollView : public View {
   Motion motion_ = Motion::None;
   Axis axisX_;
   Axis axisY_;
-  std::unique_ptr<Timer> ticker_;
+  // Steps the motion on the display's beat (kit::FrameClock).
+  std::unique_ptr<FrameClock::Motion> ticker_;
   unsigned motionGeneration_ = 0;
 
   std::weak_ptr<ScrollViewDelegate> delegate_;

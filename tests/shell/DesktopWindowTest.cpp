@@ -88,6 +88,28 @@ TEST_F(DesktopWindowTest, AStillScreenWithAGifScrolledAwayDrawsNoFrames) {
   EXPECT_EQ(desktop.lastRegion(), (std::vector<kit::Rect>{{0, 400, 100, 100}}));
 }
 
+TEST_F(DesktopWindowTest, AFlingStepsWithTheFramesThatShowIt) {
+  auto scroll = std::make_shared<kit::ScrollView>(kit::Rect{0, 300, 375, 300});
+  scroll->setContentSize({375, 3000});
+  first->view()->addSubview(scroll);
+  desktop.turn(0);
+  kit::testing::TouchDriver(*window).drag({187, 500}, {0, -100}, 0.1, {0, -800});
+  ASSERT_TRUE(scroll->isDecelerating());
+  // Time goes by without a frame: the list waits for it.
+  const kit::Point released = scroll->contentOffset();
+  home.advance(0.1);
+  EXPECT_EQ(scroll->contentOffset(), released);
+  // Each frame moves it a step and shows that step.
+  for (int i = 0; i < 10; ++i) {
+    const kit::Point before = scroll->contentOffset();
+    const long drawn = desktop.framesDrawn();
+    home.advance(FrameWatch::kFrameInterval);
+    desktop.turn(0);
+    EXPECT_GT(scroll->contentOffset().y, before.y) << "frame " << i;
+    EXPECT_EQ(desktop.framesDrawn(), drawn + 1) << "frame " << i;
+  }
+}
+
 TEST_F(DesktopWindowTest, FramesOfDamagedRegionsShowWhatAWholeFrameWould) {
   auto scroll = std::make_shared<kit::ScrollView>(kit::Rect{0, 300, 375, 300});
   scroll->setContentSize({375, 3000});

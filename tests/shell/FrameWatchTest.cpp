@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "ShellWindowFixture.h"
+#include "kit/ui/FrameClock.h"
 #include "kit/ui/LayerAnimation.h"
 
 namespace mirthly::shell {
@@ -82,6 +83,64 @@ TEST_F(FrameWatchTest, FramesComeAtMostOnceADisplayRefreshWhileSomethingAnimates
   watch.damage(*window, now(), 2);
   home.advance(0.3);
   watch.damage(*window, now(), 2);
+  EXPECT_EQ(watch.nextFrameDue(*window, now()), kNever);
+}
+
+TEST_F(FrameWatchTest, LateWakeUpsKeepTheFramesAfterThemOnTheBeat) {
+  constexpr double kRefresh = FrameWatch::kFrameInterval;
+  FrameWatch watch;
+  kit::View::animate(10.0, [&] { title->setAlpha(0.2); });
+  watch.damage(*window, now(), 2);
+  watch.presented(now());
+  double due = now() + kRefresh;
+  // How late each frame's wake-up comes after its due time, in refreshes.
+  for (double late : {0.0, 0.3, 0.9, 0.05, 0.99, 0.0, 0.5}) {
+    ASSERT_NEAR(watch.nextFrameDue(*window, now()), due, 1e-9) << "late " << late;
+    home.advance(due + late * kRefresh - now());
+    EXPECT_FALSE(watch.damage(*window, now(), 2).empty());
+    watch.presented(now());
+    due += kRefresh;
+  }
+  EXPECT_NEAR(watch.nextFrameDue(*window, now()), due, 1e-9);
+  // A whole refresh late (a frame could not come): the beat starts again from that frame.
+  home.advance(due + 1.5 * kRefresh - now());
+  watch.damage(*window, now(), 2);
+  watch.presented(now());
+  EXPECT_NEAR(watch.nextFrameDue(*window, now()), now() + kRefresh, 1e-9);
+}
+
+TEST_F(FrameWatchTest, NoFrameIsDueWhileNothingChangesAndMotionsOnTheBeatAskForTheirs) {
+  constexpr double kRefresh = FrameWatch::kFrameInterval;
+  FrameWatch watch;
+  watch.damage(*window, now(), 2);
+  watch.presented(now());
+  home.advance(5);
+  EXPECT_EQ(watch.nextFrameDue(*window, now()), kNever);
+  // After the pause a change shows at once, and the beat starts with it.
+  title->setText("另一个");
+  EXPECT_EQ(watch.nextFrameDue(*window, now()), now());
+  watch.damage(*window, now(), 2);
+  watch.presented(now());
+  EXPECT_EQ(watch.nextFrameDue(*window, now()), kNever);
+
+  // A motion on the driven beat steps only with the frames, and asks for one while it runs.
+  kit::FrameClock& clock = kit::FrameClock::main();
+  struct Driven {
+    explicit Driven(kit::FrameClock& c) : clock(c) { clock.setDriven(true); }
+    ~Driven() { clock.setDriven(false); }
+    kit::FrameClock& clock;
+  } driven(clock);
+  int steps = 0;
+  auto motion = clock.start([&] { ++steps; });
+  EXPECT_NEAR(watch.nextFrameDue(*window, now()), now() + kRefresh, 1e-9);
+  home.advance(3 * kRefresh);
+  EXPECT_EQ(steps, 0);
+  clock.step();
+  EXPECT_EQ(steps, 1);
+  EXPECT_LE(watch.nextFrameDue(*window, now()), now());
+  motion.reset();
+  clock.step();
+  EXPECT_EQ(steps, 1);
   EXPECT_EQ(watch.nextFrameDue(*window, now()), kNever);
 }
 
