@@ -1,6 +1,7 @@
 #include "kit/ui/ScaledImageCache.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "kit/foundation/SharedState.h"
 #include "kit/ui/Image.h"
@@ -34,16 +35,20 @@ cairo_surface_t* ScaledImageCache::scaled(const Image& image, double width, doub
   cairo_surface_t* surface = drawScaled(image, width, height);
   if (surface == nullptr) return nullptr;
   const int pixelsHigh = cairo_image_surface_get_height(surface);
+  const bool enlarged = cairo_image_surface_get_width(surface) > image.pixelWidth() ||
+                        pixelsHigh > image.pixelHeight();
 
   const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
                             static_cast<std::size_t>(pixelsHigh);
   std::lock_guard lock(mutex_);
-  if (bytes > limit_) return surface;  // larger than the whole cache: used once, not kept
+  // Larger than the whole cache (or its share of enlarged copies): used once, not kept.
+  if (bytes > (enlarged ? limit_ / 4 : limit_)) return surface;
   auto found = index_.find(key);
   if (found != index_.end()) return surface;  // made twice at once: keep the first
-  entries_.push_front(Entry{key, cairo_surface_reference(surface), bytes});
+  entries_.push_front(Entry{key, cairo_surface_reference(surface), bytes, enlarged});
   index_.emplace(key, entries_.begin());
   bytes_ += bytes;
+  if (enlarged) enlargedBytes_ += bytes;
   evict();
   return surface;
 }
@@ -70,13 +75,23 @@ cairo_surface_t* ScaledImageCache::drawScaled(const Image& image, double width, 
   return surface;
 }
 
+void ScaledImageCache::drop(std::list<Entry>::iterator entry) {
+  bytes_ -= entry->bytes;
+  if (entry->enlarged) enlargedBytes_ -= entry->bytes;
+  cairo_surface_destroy(entry->surface);
+  index_.erase(entry->key);
+  entries_.erase(entry);
+}
+
 void ScaledImageCache::evict() {
-  while (bytes_ > limit_ && !entries_.empty()) {
-    Entry& last = entries_.back();
-    bytes_ -= last.bytes;
-    cairo_surface_destroy(last.surface);
-    index_.erase(last.key);
-    entries_.pop_back();
+  while (bytes_ > limit_ && !entries_.empty()) drop(std::prev(entries_.end()));
+  // The enlarged copies used least recently, from the back.
+  auto it = entries_.end();
+  while (enlargedBytes_ > limit_ / 4 && it != entries_.begin()) {
+    --it;
+    if (!it->enlarged) continue;
+    const auto gone = it++;
+    drop(gone);
   }
 }
 
@@ -84,16 +99,20 @@ void ScaledImageCache::forget(std::uint64_t serial) {
   std::lock_guard lock(mutex_);
   auto it = index_.lower_bound(Key{serial, 0LL, 0LL});
   while (it != index_.end() && std::get<0>(it->first) == serial) {
-    bytes_ -= it->second->bytes;
-    cairo_surface_destroy(it->second->surface);
-    entries_.erase(it->second);
-    it = index_.erase(it);
+    const auto entry = it->second;
+    ++it;
+    drop(entry);
   }
 }
 
 std::size_t ScaledImageCache::byteCount() const {
   std::lock_guard lock(mutex_);
   return bytes_;
+}
+
+std::size_t ScaledImageCache::enlargedByteCount() const {
+  std::lock_guard lock(mutex_);
+  return enlargedBytes_;
 }
 
 std::size_t ScaledImageCache::entryCount() const {
@@ -113,6 +132,7 @@ void ScaledImageCache::removeAll() {
   entries_.clear();
   index_.clear();
   bytes_ = 0;
+  enlargedBytes_ = 0;
 }
 
 }  // namespace kit

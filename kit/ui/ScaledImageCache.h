@@ -2,7 +2,10 @@
 // Pictures drawn at another size than their pixels (an image host's picture in a smaller or a
 // larger box), scaled once per picture and drawn size with a good filter and kept, so a frame
 // copies the scaled pixels one to one instead of filtering the whole picture again. Bounded in
-// bytes; the copies used least recently go first, and a picture's copies go with it.
+// bytes; the copies used least recently go first, and a picture's copies go with it. A copy
+// larger than its picture holds more memory than the picture itself: those copies together keep
+// within a quarter of the bound (about a screen of scale-2 pictures), the least recently used of
+// them going first.
 
 #include <cairo.h>
 
@@ -31,6 +34,8 @@ class ScaledImageCache {
   void forget(std::uint64_t serial);
 
   std::size_t byteCount() const;
+  // The bytes of the copies larger than their pictures.
+  std::size_t enlargedByteCount() const;
   std::size_t entryCount() const;
   // 24 MiB by default: about eight screens of scale-2 pictures.
   void setByteLimit(std::size_t bytes);
@@ -44,13 +49,16 @@ class ScaledImageCache {
     Key key;
     cairo_surface_t* surface;
     std::size_t bytes;
+    bool enlarged;
   };
   void evict();
+  void drop(std::list<Entry>::iterator entry);
 
   mutable std::mutex mutex_;
   std::list<Entry> entries_;  // most recently used first
   std::map<Key, std::list<Entry>::iterator> index_;
   std::size_t bytes_ = 0;
+  std::size_t enlargedBytes_ = 0;
   std::size_t limit_ = std::size_t{24} << 20;
 };
 

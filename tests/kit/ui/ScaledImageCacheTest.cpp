@@ -1,5 +1,6 @@
 // Pictures drawn at another size than their pixels are scaled once per drawn size and kept,
-// within a byte limit, drawn from whole device pixels, and a picture's copies go with it.
+// within a byte limit (copies larger than their pictures within a quarter of it), drawn from
+// whole device pixels, and a picture's copies go with it.
 
 #include "kit/ui/ScaledImageCache.h"
 
@@ -88,6 +89,29 @@ TEST_F(ScaledImageCacheTest, KeepsWithinItsByteLimitDroppingTheLeastRecentlyUsed
   EXPECT_EQ(cache.entryCount(), 2u);
   a.reset();
   EXPECT_EQ(cache.entryCount(), 1u);
+}
+
+TEST_F(ScaledImageCacheTest, CopiesLargerThanTheirPicturesKeepWithinAQuarterOfTheLimit) {
+  constexpr std::size_t kEnlarged = std::size_t{220} * 220 * 4;  // a 40-pixel picture in 110 points at scale 2
+  cache.setByteLimit(4 * kEnlarged);
+  auto big = picture({400, 400});
+  auto a = picture({40, 40});
+  auto b = picture({40, 40});
+  auto c = picture({40, 40});
+  drawn(*big, {0, 0, 100, 100});
+  drawn(*a, {0, 0, 110, 110});
+  EXPECT_EQ(cache.entryCount(), 2u);
+  // A second enlarged copy would pass the quarter: the older one goes, the smaller copy stays.
+  drawn(*b, {0, 0, 110, 110});
+  EXPECT_EQ(cache.entryCount(), 2u);
+  EXPECT_EQ(cache.enlargedByteCount(), kEnlarged);
+  EXPECT_EQ(cache.byteCount(), std::size_t{200} * 200 * 4 + kEnlarged);
+  a.reset();  // a's copy was the one dropped
+  EXPECT_EQ(cache.entryCount(), 2u);
+  // One larger than the quarter by itself is drawn, not kept.
+  drawn(*c, {0, 0, 115, 115});
+  EXPECT_EQ(cache.entryCount(), 2u);
+  EXPECT_EQ(cache.enlargedByteCount(), kEnlarged);
 }
 
 }  // namespace
