@@ -2,6 +2,7 @@
 
 #include <litehtml/litehtml.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -126,7 +127,8 @@ std::size_t StyledTables::fit(element& root) {
   if (fitted_) {
     // Only the tables kept the first time have what the engine builds for a table.
     preorder(root, [this](element& el) {
-      if (isTablePart(el.get_display()) && kept_.count(&el) == 0 && seen_.count(&el) > 0) {
+      if (isTablePart(el.get_display()) && kept_.count(&el) == 0 &&
+          std::binary_search(seen_.begin(), seen_.end(), &el)) {
         showAsBlock(el);
       }
     });
@@ -143,7 +145,7 @@ std::size_t StyledTables::fit(element& root) {
   double work = 0;
   preorder(root, [&](element& el) {
     ++work;
-    seen_.insert(&el);
+    seen_.push_back(&el);
     const element::ptr parent = el.parent();
     const element* previous = nullptr;
     if (parent && !el.is_white_space()) {
@@ -173,6 +175,8 @@ std::size_t StyledTables::fit(element& root) {
     tables[t].roots.push_back(&el);
     tables[t].members.push_back(&el);
   });
+  std::sort(seen_.begin(), seen_.end());
+  seen_.shrink_to_fit();
   if (tables.empty()) return 0;
 
   // In document order, each table kept while what it adds fits: its content again

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <unordered_set>
+#include <vector>
 
 namespace kit {
 
@@ -24,8 +25,10 @@ class StyledTables {
 
  private:
   bool fitted_ = false;
-  // The elements there were the first time, and the parts of the tables kept then.
-  std::unordered_set<const litehtml::element*> seen_;
+  // The elements there were the first time (in address order: a dense page has hundreds of
+  // thousands, and a set would hold four times their bytes), and the parts of the tables kept
+  // then.
+  std::vector<const litehtml::element*> seen_;
   std::unordered_set<const litehtml::element*> kept_;
 };
 

@@ -268,15 +268,18 @@ WebDocument::WebDocument(std::string_view html, const std::string& url, PageImag
   }
 }
 
+WebDocument::MemoryGiver::~MemoryGiver() {
+  if (wanted) malloc_trim(0);
+}
+
 WebDocument::~WebDocument() {
   // The document's fonts go back to the container before it goes.
   document_.reset();
   // A long page leaves hundreds of thousands of small blocks behind (litehtml makes an element
-  // of every word and space); malloc keeps them as free memory of the process unless asked.
-  if (sourceBytes_ >= kTrimAfterBytes || sourceElements_ >= kTrimAfterElements ||
-      container_.style().matching().mostKept() >= kTrimAfterKept) {
-    malloc_trim(0);
-  }
+  // of every word and space); malloc keeps them as free memory of the process unless asked,
+  // once the container and the rest of the page have freed theirs too.
+  giveBack_.wanted = sourceBytes_ >= kTrimAfterBytes || sourceElements_ >= kTrimAfterElements ||
+                     container_.style().matching().mostKept() >= kTrimAfterKept;
 }
 
 void WebDocument::layout(int width, int viewportHeight) {

@@ -78,6 +78,16 @@ class WebDocument {
  private:
   void collect();
 
+  // Gives the memory the page freed back to the system when asked to (a large page), once every
+  // other member has gone: declared first, it goes last.
+  struct MemoryGiver {
+    bool wanted = false;
+    MemoryGiver() = default;
+    MemoryGiver(const MemoryGiver&) = delete;
+    MemoryGiver& operator=(const MemoryGiver&) = delete;
+    ~MemoryGiver();
+  };
+  MemoryGiver giveBack_;
   WebPageContainer container_;
   std::shared_ptr<litehtml::document> document_;
   std::vector<std::string> scripts_;
