@@ -49,7 +49,7 @@ fuzz: setup
 bench: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRTHLY_BENCH=ON -DMIRTHLY_WERROR=OFF >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
-	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
+	@scripts/run-benchmarks $(BENCH_DIR) --benchmark_min_time=0.2
 
 demo: build
 	@scripts/demo $(REL_DIR)

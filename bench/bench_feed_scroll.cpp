@@ -1,15 +1,19 @@
 // Flinging the recommend feed of the demo content in the desktop window, on SDL's offscreen
 // video driver, at the window sizes 575×1024 (the phone at 0.767×) and 750×1334 (one to one).
-// The app runs against the demo server started in this process, on the manual clock: each fling
-// is a mouse drag of six frames through the window's own events, then the frames of its
-// deceleration, one display refresh apart. Counters per drawn frame: painted_share (phone-screen
-// pixels painted ÷ the phone screen's pixels, the same measure at both sizes) and cpu_ms (the
-// process's CPU time, every thread). BM_RepaintRecommendFeed repaints the whole screen of the
-// same feed, for the ratio of the two.
+// The app runs against the demo server started in this process, on the real clock, turned by the
+// window's own loop (which wakes for its events, the run loop and the frames on the display's
+// beat): each fling is a mouse drag of six display refreshes through the window's own events,
+// then the frames of its deceleration as the window paces them. Counters per drawn frame:
+// painted_share (phone-screen pixels painted ÷ the phone screen's pixels, the same measure at both
+// sizes) and cpu_ms (the process's CPU time, every thread); frame_interval_ms, the median
+// wall-clock gap between the frames the window presented while the flings decelerated.
+// BM_RepaintRecommendFeed repaints the whole screen of the same feed, for the ratio of the two.
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -67,13 +71,15 @@ class FeedWindow {
     frames(3);
   }
 
-  // Lets `count` display refreshes go by, a turn of the window at each; answers from the
-  // network (other threads) are taken in between.
-  void frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      kit::RunLoop::main().runUntil([] { return false; }, 0.0005);
-      home_.advance(kFrame);
-      desktop_.turn(0);
+  // Lets `count` display refreshes of real time go by in the window's own loop (answers from
+  // the network come in as they arrive); `eachTurn` runs after each of its turns.
+  void frames(
+      int count, const std::function<void()>& eachTurn = [] {}) {
+    kit::RunLoop& loop = kit::RunLoop::main();
+    const double end = loop.now() + count * kFrame;
+    for (double left = end - loop.now(); left > 0; left = end - loop.now()) {
+      desktop_.turn(std::max(1, static_cast<int>(std::ceil(left * 1000))));
+      eachTurn();
     }
   }
 
@@ -94,29 +100,32 @@ class FeedWindow {
     SDL_PushEvent(&e);
   }
 
-  // One fling of the list by `by` points with the mouse over six frames, and its frames until
-  // the list rests; `eachFrame` runs after each.
+  // One fling of the list by `by` points with the mouse over six display refreshes, and the
+  // window's turns until the list rests (at most 4 s); `eachTurn` runs after each turn, told
+  // whether the list was already let go.
   void fling(
-      double by, const std::function<void()>& eachFrame = [] {}) {
+      double by, const std::function<void(bool released)>& eachTurn = [](bool) {}) {
     const kit::Rect frame = table_->convertRectTo(table_->bounds(), nullptr);
     kit::Point at{frame.midX(), frame.midY() - by / 2};
-    const auto frame1 = [&] {
-      frames(1);
-      eachFrame();
-    };
+    const auto dragging = [&] { eachTurn(false); };
     mouse(SDL_MOUSEBUTTONDOWN, at);
-    frame1();
+    frames(1, dragging);
     for (int i = 0; i < 6; ++i) {
       at.y += by / 6;
       mouse(SDL_MOUSEMOTION, at);
-      frame1();
+      frames(1, dragging);
     }
     mouse(SDL_MOUSEBUTTONUP, at);
-    for (int i = 0; i < 240 && (table_->isDecelerating() || table_->isDragging()); ++i) frame1();
+    const auto released = [&] { eachTurn(true); };
+    for (int i = 0; i < 240 && (table_->isDecelerating() || table_->isDragging()); ++i) {
+      frames(1, released);
+    }
   }
 
  private:
   FeedWindow() {
+    // The test home's own folders, on the real clock.
+    kit::RunLoop::main().useSystemClock();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     mirthly::server::DemoServerOptions options;
     options.console = nullptr;
@@ -142,17 +151,27 @@ class FeedWindow {
     kit::Application::shared().setDelegate(delegate_);
     kit::Application::shared().launch();
     kit::Application::shared().becomeActive();
-    home_.advance(10);
-    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(
-        delegate_->window()->rootViewController());
-    auto root = std::dynamic_pointer_cast<mirthly::ViewController>(nav->viewControllers().front());
-    auto recommend = std::dynamic_pointer_cast<mirthly::ChannelFeedScreen>(
-        root->containerVC()->childControllers().front());
-    auto rows = [&] { return !recommend->tableView()->visibleCells().empty(); };
-    for (int i = 0; i < 4000 && !rows(); ++i) {
-      kit::RunLoop::main().runUntil([] { return false; }, 0.002);
+    // The splash screen goes after its seconds; then the recommend list is the first screen's.
+    std::shared_ptr<mirthly::ChannelFeedScreen> recommend;
+    for (int i = 0; i < 1200 && !recommend; ++i) {
       frames(1);
+      auto nav = std::dynamic_pointer_cast<kit::NavigationController>(
+          delegate_->window()->rootViewController());
+      if (!nav || nav->viewControllers().empty()) continue;
+      auto root =
+          std::dynamic_pointer_cast<mirthly::ViewController>(nav->viewControllers().front());
+      if (!root || !root->containerVC() || root->containerVC()->childControllers().empty()) {
+        continue;
+      }
+      recommend = std::dynamic_pointer_cast<mirthly::ChannelFeedScreen>(
+          root->containerVC()->childControllers().front());
     }
+    if (!recommend) {
+      problem_ = "the recommend list did not come";
+      return;
+    }
+    auto rows = [&] { return !recommend->tableView()->visibleCells().empty(); };
+    for (int i = 0; i < 4000 && !rows(); ++i) frames(1);
     if (!rows()) {
       problem_ = "no recommend rows: " + std::to_string(recommend->dataArray().size()) +
                  " records, " + std::to_string(recommend->tableView()->visibleCells().size()) +
@@ -201,10 +220,7 @@ class FeedWindow {
   void settle(double by) {
     uncover();
     fling(by);
-    for (int i = 0; i < 200; ++i) {
-      kit::RunLoop::main().runUntil([] { return false; }, 0.001);
-      frames(1);
-    }
+    frames(120);
   }
 
   kit::testing::TestHome home_;
@@ -254,6 +270,19 @@ FeedWindow* feedAtWindowSize(benchmark::State& state) {
   return &feed;
 }
 
+// The middle value of `values` (none: 0).
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+double wallMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
 // Flings down and up the list at the window size (width, height); counters per drawn frame.
 void BM_FlingRecommendFeed(benchmark::State& state) {
   FeedWindow* shown = feedAtWindowSize(state);
@@ -264,17 +293,24 @@ void BM_FlingRecommendFeed(benchmark::State& state) {
   long frames = 0;
   long moved = 0;
   int flings = 0;
+  std::vector<double> gaps;
   for (auto _ : state) {
     const long before = feed.desktop().framesDrawn();
     const double start = processCpuMs();
     // Down and back up by turns: the list stays among the rows already loaded.
     const double by = flings++ % 2 == 0 ? -200 : 200;
     long seen = before;
-    feed.fling(by, [&] {
+    double lastReleased = -1;
+    feed.fling(by, [&](bool released) {
       if (feed.desktop().framesDrawn() == seen) return;
+      // A turn draws one frame at most.
       seen = feed.desktop().framesDrawn();
       painted += unionArea(feed.desktop().lastRegion());
       moved += static_cast<long>(feed.desktop().lastMoves().size());
+      if (!released) return;
+      const double at = wallMs();
+      if (lastReleased >= 0) gaps.push_back(at - lastReleased);
+      lastReleased = at;
     });
     cpu += processCpuMs() - start;
     frames += feed.desktop().framesDrawn() - before;
@@ -287,6 +323,7 @@ void BM_FlingRecommendFeed(benchmark::State& state) {
   state.counters["cpu_ms"] = cpu / static_cast<double>(frames);
   state.counters["frames"] = static_cast<double>(frames);
   state.counters["moved_frames"] = static_cast<double>(moved);
+  state.counters["frame_interval_ms"] = median(gaps);
 }
 BENCHMARK(BM_FlingRecommendFeed)
     ->Args({575, 1024})

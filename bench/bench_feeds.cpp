@@ -67,7 +67,9 @@ kit::testing::FakeTransport::Answer listAnswer(const kit::Json& list) {
 }
 
 // One page of 10 new records into a video list of N, through the screen's own page request on a
-// fake network: the answer's merge by id, the table's reload and every row's height query.
+// fake network: the answer's merge by id, the table's reload and every row's height query. A
+// list holds at most mirthly::FeedList::kMaxRecords (5,000) records: the 50 pages of the
+// longest row bring its list from 4,500 to exactly that bound.
 void BM_PageIntoLongList(benchmark::State& state) {
   const long held = state.range(0);
   kit::testing::TestHome home;
@@ -97,8 +99,7 @@ void BM_PageIntoLongList(benchmark::State& state) {
 BENCHMARK(BM_PageIntoLongList)
     ->Arg(1000)
     ->Arg(2500)
-    ->Arg(5000)
-    ->Arg(10000)
+    ->Arg(4500)
     ->Complexity(benchmark::oN)
     ->Iterations(50)
     ->Unit(benchmark::kMillisecond);

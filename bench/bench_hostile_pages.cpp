@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -166,11 +167,13 @@ struct PeakMemory {
     }
     return -1;
   }
+  // The bytes the allocator has handed out and not had back (its own figure, not resident pages).
+  static long long inUse() { return static_cast<long long>(mallinfo2().uordblks); }
 };
 
 // `html` from a server on loopback: the time until the web view gave up on it or finished, the
 // peak memory it added (counter peak_added_MB) and what the process still holds once the web
-// view has gone (held_after_MB).
+// view has gone (held_after_MB: resident; in_use_after_MB: handed out by the allocator).
 void loadServedPage(benchmark::State& state, const std::string& html) {
   httplib::Server server;
   // Streamed from the one copy, so the server side adds nothing to the figure.
@@ -188,12 +191,14 @@ void loadServedPage(benchmark::State& state, const std::string& html) {
 
   double added = 0;
   double held = 0;
+  double inUse = 0;
   bool refused = false;
   for (auto _ : state) {
     state.PauseTiming();
     auto stage = std::make_unique<Stage>();
     PeakMemory::reset();
     const long long before = PeakMemory::now();
+    const long long inUseBefore = PeakMemory::inUse();
     state.ResumeTiming();
     stage->web->loadRequest(kit::URLRequest{url});
     if (!stage->waitFor(
@@ -205,10 +210,12 @@ void loadServedPage(benchmark::State& state, const std::string& html) {
     refused = stage->recorder->lastCode == kit::WebView::kPageTooLargeErrorCode;
     stage.reset();
     held = static_cast<double>(PeakMemory::now() - before) / 1e6;
+    inUse = static_cast<double>(PeakMemory::inUse() - inUseBefore) / 1e6;
     state.ResumeTiming();
   }
   state.counters["peak_added_MB"] = added;
   state.counters["held_after_MB"] = held;
+  state.counters["in_use_after_MB"] = inUse;
   state.counters["refused"] = refused ? 1 : 0;
   server.stop();
   thread.join();
