@@ -34,15 +34,22 @@ std::vector<kit::Rect> FrameWatch::damage(kit::Window& window, double now, doubl
 double FrameWatch::nextFrameDue(kit::Window& window, double now) {
   const bool wanted = whole_ || overlaysChanged(window) || kit::FrameClock::main().wantsFrame();
   double due = wanted ? now : window.damage().nextFrameDue(now);
+  wantedSince_ = std::min(wantedSince_, due);
   if (std::isfinite(due)) due = std::max(due, beat_ + kFrameInterval);
   return due;
 }
 
 void FrameWatch::presented(double now) {
-  // Within a refresh of its place on the beat the frame takes that place; later than that, a
-  // frame (or more) was not wanted or could not come, and the beat starts again here.
+  // A frame wanted by its place on the beat takes the last place the clock has reached, however
+  // late it came: frames that keep coming stay on the beat, a late one costs at most the frames
+  // it missed. One wanted only after its place had passed (the app was idle) starts the beat.
   const double next = beat_ + kFrameInterval;
-  beat_ = now >= next && now < next + kFrameInterval ? next : now;
+  if (wantedSince_ <= next + kSlack && now >= next) {
+    beat_ += std::max(1.0, std::floor((now - beat_) / kFrameInterval)) * kFrameInterval;
+  } else {
+    beat_ = now;
+  }
+  wantedSince_ = kNever;
 }
 
 }  // namespace mirthly::shell

@@ -3,11 +3,13 @@
 // needing display since the last frame (kit::WindowDamage), the whole screen when the status bar
 // or the keyboard came or went or the window was exposed, and at most one frame per display
 // refresh. While frames keep coming they keep the display's beat: each is due one refresh after
-// the one before was due, however late that one was drawn, so a late wake-up costs no later frame
-// its time; after a pause the beat starts again with the next frame. The motions on the beat
-// (kit::FrameClock) ask for frames while they run. An idle app draws nothing, and between frames
-// the window sleeps until the next one is due.
+// the place of the one before, however late that one was drawn, so a late wake-up costs no later
+// frame its time (one later than a whole refresh takes the place the clock has reached, missing
+// the frames it slept through); after a pause the beat starts again with the next frame. The
+// motions on the beat (kit::FrameClock) ask for frames while they run. An idle app draws nothing,
+// and between frames the window sleeps until the next one is due.
 
+#include <limits>
 #include <vector>
 
 #include "kit/ui/Geometry.h"
@@ -45,8 +47,14 @@ class FrameWatch {
   const kit::Window* window_ = nullptr;
   bool statusBarHidden_ = false;
   bool keyboardVisible_ = false;
+  static constexpr double kNever = std::numeric_limits<double>::infinity();
+  // How much later than its place a frame may be wanted and still keep the beat (the clock read
+  // while the frame was drawn).
+  static constexpr double kSlack = 0.002;
   // When the last frame was due: its place on the beat.
   double beat_ = -1;
+  // The earliest time a frame was wanted since the last one (kNever: not yet).
+  double wantedSince_ = kNever;
 };
 
 }  // namespace mirthly::shell

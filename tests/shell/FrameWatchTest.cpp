@@ -102,11 +102,12 @@ TEST_F(FrameWatchTest, LateWakeUpsKeepTheFramesAfterThemOnTheBeat) {
     due += kRefresh;
   }
   EXPECT_NEAR(watch.nextFrameDue(*window, now()), due, 1e-9);
-  // A whole refresh late (a frame could not come): the beat starts again from that frame.
+  // More than a whole refresh late (a frame could not come): the next keeps the beat, the one
+  // slept through is missed.
   home.advance(due + 1.5 * kRefresh - now());
   watch.damage(*window, now(), 2);
   watch.presented(now());
-  EXPECT_NEAR(watch.nextFrameDue(*window, now()), now() + kRefresh, 1e-9);
+  EXPECT_NEAR(watch.nextFrameDue(*window, now()), due + 2 * kRefresh, 1e-9);
 }
 
 TEST_F(FrameWatchTest, NoFrameIsDueWhileNothingChangesAndMotionsOnTheBeatAskForTheirs) {
@@ -114,7 +115,7 @@ TEST_F(FrameWatchTest, NoFrameIsDueWhileNothingChangesAndMotionsOnTheBeatAskForT
   FrameWatch watch;
   watch.damage(*window, now(), 2);
   watch.presented(now());
-  home.advance(5);
+  home.advance(5 + kRefresh / 3);  // off the old beat
   EXPECT_EQ(watch.nextFrameDue(*window, now()), kNever);
   // After the pause a change shows at once, and the beat starts with it.
   title->setText("另一个");
