@@ -12,6 +12,7 @@
 #include "common/ShareLink.h"
 #include "common/ShareSession.h"
 #include "common/StringExtension.h"
+#include "kit/foundation/FreedMemory.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Weakly.h"
@@ -348,6 +349,9 @@ void GlimPhotoBrowser::back() {
 void GlimPhotoBrowser::dismissed() {
   auto keep = shared_from_this();  // the superview's hold ends here
   removeFromSuperview();
+  // Its pictures and their scaled copies are freed once the last hold goes: then the memory goes
+  // back to the system.
+  kit::RunLoop::main().post([] { kit::giveBackFreedMemory(); });
 }
 
 void GlimPhotoBrowser::save() {

@@ -6,12 +6,12 @@
 #include <exception>
 #include <string>
 
-#include <malloc.h>
 #include <strings.h>
 
 #include <litehtml/el_image.h>
 #include <litehtml/el_text.h>
 
+#include "kit/foundation/FreedMemory.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Strings.h"
 #include "kit/web/MasterStylesheet.h"
@@ -233,11 +233,9 @@ struct Collector {
 WebDocument::WebDocument(std::string_view html, const std::string& url, PageImageSource* images,
                          PageVideoSource* videos)
     : container_(url, images, videos) {
-  sourceBytes_ = html.size();
   PageSource source = PageSource::prepare(html);
   scripts_ = std::move(source.scripts);
   flattened_ = source.flattened;
-  sourceElements_ = source.elements;
   if (!source.limitsReached.empty()) {
     std::string what;
     for (const std::string& limit : source.limitsReached) {
@@ -268,18 +266,13 @@ WebDocument::WebDocument(std::string_view html, const std::string& url, PageImag
   }
 }
 
-WebDocument::MemoryGiver::~MemoryGiver() {
-  if (wanted) malloc_trim(0);
-}
+// A page leaves many small blocks behind (litehtml makes an element of every word and space, a
+// long page hundreds of thousands); malloc keeps them as free memory of the process unless asked.
+WebDocument::MemoryGiver::~MemoryGiver() { giveBackFreedMemory(); }
 
 WebDocument::~WebDocument() {
   // The document's fonts go back to the container before it goes.
   document_.reset();
-  // A long page leaves hundreds of thousands of small blocks behind (litehtml makes an element
-  // of every word and space); malloc keeps them as free memory of the process unless asked,
-  // once the container and the rest of the page have freed theirs too.
-  giveBack_.wanted = sourceBytes_ >= kTrimAfterBytes || sourceElements_ >= kTrimAfterElements ||
-                     container_.style().matching().mostKept() >= kTrimAfterKept;
 }
 
 void WebDocument::layout(int width, int viewportHeight) {

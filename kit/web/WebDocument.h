@@ -78,10 +78,9 @@ class WebDocument {
  private:
   void collect();
 
-  // Gives the memory the page freed back to the system when asked to (a large page), once every
-  // other member has gone: declared first, it goes last.
+  // Gives the memory the page freed back to the system once every other member has gone:
+  // declared first, it goes last.
   struct MemoryGiver {
-    bool wanted = false;
     MemoryGiver() = default;
     MemoryGiver(const MemoryGiver&) = delete;
     MemoryGiver& operator=(const MemoryGiver&) = delete;
@@ -96,15 +95,6 @@ class WebDocument {
   std::vector<VideoBox> videos_;
   int layoutWidth_ = 0;
   bool flattened_ = false;
-  size_t sourceBytes_ = 0;
-  size_t sourceElements_ = 0;
-  // Pages from this length, or this many elements, on give their memory back to the system
-  // when they go (a short page can build tens of thousands of elements).
-  static constexpr size_t kTrimAfterBytes = size_t{256} * 1024;
-  static constexpr size_t kTrimAfterElements = 20000;
-  // ... and so do pages whose selector matching kept this many results at once (about 64 bytes
-  // each).
-  static constexpr size_t kTrimAfterKept = 100000;
 };
 
 }  // namespace kit
