@@ -13,11 +13,8 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/FrameClock.h"
 #include "kit/ui/LayerAnimation.h"
-#include "kit/ui/Pasteboard.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
-#include "shell/FocusKeys.h"
-#include "shell/KeyboardInput.h"
 
 namespace mirthly::shell {
 
@@ -25,7 +22,6 @@ DesktopWindow::DesktopWindow() = default;
 
 DesktopWindow::~DesktopWindow() {
   if (window_) kit::FrameClock::main().setDriven(false);
-  kit::Pasteboard::general().setChangeHandler({});
   if (wakeEvent_ != 0) kit::RunLoop::main().setWakeHandler({});
   if (windowFrame_) cairo_surface_destroy(windowFrame_);
   if (frame_) cairo_surface_destroy(frame_);
@@ -95,18 +91,7 @@ bool DesktopWindow::open(std::string* error) {
     wakeEvent_ = 0;
   }
 
-  // Typing starts when a text input becomes first responder.
-  SDL_StopTextInput();
-  textInputOn_ = false;
-
-  // The app's copies go to the desktop clipboard; the desktop's arrive with CLIPBOARDUPDATE.
-  kit::Pasteboard::general().setChangeHandler([](const std::string& text) {
-    char* current = SDL_GetClipboardText();
-    const bool same = current != nullptr && text == current;
-    SDL_free(current);
-    if (!same) SDL_SetClipboardText(text.c_str());
-  });
-  clipboardChanged();
+  keys_.start();
   frameWatch_.invalidate();
   return true;
 }
@@ -153,7 +138,7 @@ bool DesktopWindow::waitForEvent(SDL_Event& event, int most) {
   const double now = loop.now();
   double due = loop.nextTimerDue();
   if (loop.pendingTaskCount() > 0) due = now;
-  if (wheelFinger_ || wheelPinch_) due = std::min(due, lastWheel_ + kWheelIdleSeconds);
+  due = std::min(due, wheel_.idleEnd());
   if (auto window = appWindow()) due = std::min(due, frameWatch_.nextFrameDue(*window, now));
   if (most > 0) due = std::min(due, now + most / 1000.0);
   if (!std::isfinite(due)) return SDL_WaitEventTimeout(&event, -1) != 0;
@@ -180,8 +165,8 @@ bool DesktopWindow::turn(int waitMilliseconds) {
   }
   placeOnceFramed();
   kit::RunLoop::main().runOnce();
-  endWheelDragIfIdle();
-  syncTextInput();
+  wheel_.endIfIdle(appWindow().get());
+  keys_.syncTextInput(appWindow().get());
   auto window = appWindow();
   const double now = kit::currentMediaTime();
   if (window && !closed_ && frameWatch_.nextFrameDue(*window, now) <= now) {
@@ -230,25 +215,15 @@ void DesktopWindow::handleEvent(const SDL_Event& event) {
       mouseMotion(event.motion);
       break;
     case SDL_MOUSEWHEEL:
-      wheel(event.wheel);
+      // The mouse finger, while down, has the screen to itself.
+      if (auto window = appWindow(); window && !mouseDown_)
+        wheel_.wheel(*window, event.wheel, lastMouse_);
       break;
     case SDL_KEYDOWN:
-      key(event.key);
-      break;
     case SDL_TEXTEDITING:
-      if (auto window = appWindow()) {
-        composing_ = event.edit.text[0] != '\0';
-        KeyboardInput::setMarkedText(*window, event.edit.text);
-      }
-      break;
     case SDL_TEXTINPUT:
-      if (auto window = appWindow()) {
-        composing_ = false;
-        KeyboardInput::insertText(*window, event.text.text);
-      }
-      break;
     case SDL_CLIPBOARDUPDATE:
-      clipboardChanged();
+      keys_.handleEvent(event, appWindow().get());
       break;
     default:
       if (wakeEvent_ != 0 && event.type == wakeEvent_) wakePending_->store(false);
@@ -273,146 +248,6 @@ void DesktopWindow::mouseMotion(const SDL_MouseMotionEvent& event) {
   if (auto window = appWindow()) {
     window->sendTouch(kit::TouchPhase::Moved, lastMouse_, kMouseTouch);
   }
-}
-
-void DesktopWindow::wheel(const SDL_MouseWheelEvent& event) {
-  auto window = appWindow();
-  if (!window || mouseDown_) return;
-  double dx = event.x;
-  double dy = event.y;
-  if (event.direction == SDL_MOUSEWHEEL_FLIPPED) {
-    dx = -dx;
-    dy = -dy;
-  }
-  if ((SDL_GetModState() & KMOD_CTRL) != 0) {
-    pinchWheel(dy);
-    return;
-  }
-  if (wheelPinch_) endWheelGestures();
-  if (!wheelFinger_) {
-    wheelFinger_ = lastMouse_;
-    window->sendTouch(kit::TouchPhase::Began, *wheelFinger_, kWheelTouch);
-  }
-  // Turning the wheel away from you shows what is above: the finger moves down.
-  wheelFinger_->x -= dx * kWheelStep;
-  wheelFinger_->y += dy * kWheelStep;
-  window->sendTouch(kit::TouchPhase::Moved, *wheelFinger_, kWheelTouch);
-  // The run loop's clock, like every other timing of the app (a manual one in tests).
-  lastWheel_ = kit::RunLoop::main().now();
-}
-
-void DesktopWindow::pinchWheel(double notches) {
-  auto window = appWindow();
-  if (!window) return;
-  if (wheelFinger_) endWheelGestures();
-  if (!wheelPinch_) {
-    wheelPinch_ = WheelPinch{lastMouse_, kPinchSpan};
-    window->sendTouches(kit::TouchPhase::Began, pinchFingers(*wheelPinch_));
-  }
-  // Turning the wheel away from you spreads the fingers: the picture grows.
-  wheelPinch_->span = std::max(kPinchLeastSpan, wheelPinch_->span * std::pow(kPinchStep, notches));
-  window->sendTouches(kit::TouchPhase::Moved, pinchFingers(*wheelPinch_));
-  lastWheel_ = kit::RunLoop::main().now();
-}
-
-std::vector<kit::TouchInput> DesktopWindow::pinchFingers(const WheelPinch& pinch) {
-  return {{kPinchTouchA, {pinch.center.x - pinch.span / 2, pinch.center.y}},
-          {kPinchTouchB, {pinch.center.x + pinch.span / 2, pinch.center.y}}};
-}
-
-void DesktopWindow::endWheelDragIfIdle() {
-  if (!wheelFinger_ && !wheelPinch_) return;
-  if (kit::RunLoop::main().now() - lastWheel_ < kWheelIdleSeconds) return;
-  endWheelGestures();
-}
-
-void DesktopWindow::endWheelGestures() {
-  auto window = appWindow();
-  if (wheelFinger_ && window) window->sendTouch(kit::TouchPhase::Ended, *wheelFinger_, kWheelTouch);
-  wheelFinger_.reset();
-  if (wheelPinch_ && window)
-    window->sendTouches(kit::TouchPhase::Ended, pinchFingers(*wheelPinch_));
-  wheelPinch_.reset();
-}
-
-void DesktopWindow::key(const SDL_KeyboardEvent& event) {
-  auto window = appWindow();
-  if (!window || composing_) return;  // the input method owns the keys while composing
-  const bool ctrl = (event.keysym.mod & KMOD_CTRL) != 0;
-  const bool shift = (event.keysym.mod & KMOD_SHIFT) != 0;
-  switch (event.keysym.sym) {
-    case SDLK_ESCAPE:
-      FocusKeys::escape(*window);
-      break;
-    case SDLK_TAB:
-      FocusKeys::tab(*window, shift);
-      break;
-    case SDLK_BACKSPACE:
-      KeyboardInput::deleteBackward(*window);
-      break;
-    case SDLK_DELETE:
-      KeyboardInput::deleteForward(*window);
-      break;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      KeyboardInput::pressReturn(*window);
-      break;
-    case SDLK_LEFT:
-      KeyboardInput::moveCaret(*window, kit::CaretMove::Left);
-      break;
-    case SDLK_RIGHT:
-      KeyboardInput::moveCaret(*window, kit::CaretMove::Right);
-      break;
-    case SDLK_UP:
-      KeyboardInput::moveCaret(*window, kit::CaretMove::Up);
-      break;
-    case SDLK_DOWN:
-      KeyboardInput::moveCaret(*window, kit::CaretMove::Down);
-      break;
-    case SDLK_HOME:
-      KeyboardInput::moveCaret(*window, kit::CaretMove::LineStart);
-      break;
-    case SDLK_END:
-      KeyboardInput::moveCaret(*window, kit::CaretMove::LineEnd);
-      break;
-    case SDLK_v:
-      if (ctrl) paste(*window);
-      break;
-    case SDLK_INSERT:
-      if (shift) paste(*window);
-      break;
-    default:
-      break;
-  }
-}
-
-void DesktopWindow::paste(kit::Window& window) {
-  // The desktop's latest copy, in case its change has not arrived as an event yet.
-  clipboardChanged();
-  KeyboardInput::paste(window);
-}
-
-void DesktopWindow::syncTextInput() {
-  auto window = appWindow();
-  const bool wanted = window && KeyboardInput::textInput(*window) != nullptr;
-  if (wanted == textInputOn_) return;
-  textInputOn_ = wanted;
-  composing_ = false;
-  if (wanted) {
-    SDL_StartTextInput();
-  } else {
-    SDL_StopTextInput();
-  }
-}
-
-void DesktopWindow::clipboardChanged() {
-  if (SDL_HasClipboardText() != SDL_TRUE) return;
-  char* text = SDL_GetClipboardText();
-  if (text == nullptr) return;
-  const std::string copied = text;
-  SDL_free(text);
-  kit::Pasteboard& pasteboard = kit::Pasteboard::general();
-  if (!copied.empty() && pasteboard.string() != copied) pasteboard.setString(copied);
 }
 
 cairo_surface_t* DesktopWindow::windowPixels(SDL_Surface* screen) {

@@ -1,11 +1,11 @@
 #pragma once
-// The phone screen in a desktop window (SDL2) at the screen's scale. The mouse is a finger: a
-// button press, moves and release reach the app as touches through the window's touch pipeline;
-// the wheel drags what is under the pointer, and Ctrl + wheel pinches around it. Typed text,
-// input-method compositions, Backspace, Delete, Return and the caret keys (arrows, Home, End) go
-// to the first responder; Ctrl + V and Shift + Insert paste there; Escape, Tab and Shift + Tab
-// move the focus between text inputs (FocusKeys). The desktop clipboard and the
-// app's pasteboard follow each other. The window opens inside the desktop's usable area with the
+// The phone screen in a desktop window (SDL2) at the screen's scale. The window keeps its
+// placement, the frame loop and the mouse buttons and motion, and routes the rest of the input:
+// the wheel's drag and Ctrl + wheel pinch go to WheelGestures, the keys, typed text, compositions
+// and the clipboard to DesktopKeys. The mouse is a finger: a button press, moves and release
+// reach the app as touches through the window's touch pipeline; while it is down the wheel does
+// nothing. Where the phone's picture lies in a window of any size is PhoneViewport's, and the
+// scaling of its parts FrameScaler's. The window opens inside the desktop's usable area with the
 // frame the window manager puts around it, placed once that frame is known. Between events the
 // window sleeps until the app's run loop has a timer due, a task posted (a network answer) or a
 // frame to show, waking on the frame's due time to well under a millisecond; a frame steps the
@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +23,12 @@
 #include <cairo.h>
 
 #include "kit/ui/Geometry.h"
-#include "kit/ui/TouchDispatcher.h"
 #include "kit/ui/WindowDamage.h"
+#include "shell/DesktopKeys.h"
 #include "shell/FrameScaler.h"
 #include "shell/FrameWatch.h"
 #include "shell/PhoneViewport.h"
+#include "shell/WheelGestures.h"
 
 namespace kit {
 class Window;
@@ -69,20 +69,8 @@ class DesktopWindow {
   SDL_Window* sdlWindow() const { return window_; }
   bool isClosed() const { return closed_; }
 
-  // Points the wheel moves per notch.
-  static constexpr double kWheelStep = 40;
-  // A wheel drag ends this long after the last notch.
-  static constexpr double kWheelIdleSeconds = 0.15;
-  // Touch identifiers of the mouse finger and of the wheel's finger.
+  // Touch identifier of the mouse finger (the wheel's are WheelGestures').
   static constexpr int kMouseTouch = 1;
-  static constexpr int kWheelTouch = 2;
-  // Ctrl + wheel: two fingers this far apart (points) around the pointer, spread or closed by
-  // this factor per notch, never closer than the least span.
-  static constexpr double kPinchSpan = 100;
-  static constexpr double kPinchStep = 1.1;
-  static constexpr double kPinchLeastSpan = 10;
-  static constexpr int kPinchTouchA = 3;
-  static constexpr int kPinchTouchB = 4;
   // While the frame is awaited, a turn waits at most this long for an event; after this long
   // the window stays where it was made.
   static constexpr int kFramePollMilliseconds = 20;
@@ -93,15 +81,7 @@ class DesktopWindow {
   kit::Point toPoints(int x, int y) const;
   void mouseButton(const SDL_MouseButtonEvent& event, bool down);
   void mouseMotion(const SDL_MouseMotionEvent& event);
-  void wheel(const SDL_MouseWheelEvent& event);
-  void pinchWheel(double notches);
-  void endWheelDragIfIdle();
-  void endWheelGestures();
   void placeOnceFramed();
-  void key(const SDL_KeyboardEvent& event);
-  void paste(kit::Window& window);
-  void syncTextInput();
-  void clipboardChanged();
   // Waits for the next event until the run loop, the wheel or a frame needs a turn, at most
   // `most` milliseconds (none: no limit); whether `event` came.
   bool waitForEvent(SDL_Event& event, int most);
@@ -128,31 +108,22 @@ class DesktopWindow {
   bool sdlStarted_ = false;
   bool closed_ = false;
   bool mouseDown_ = false;
-  bool textInputOn_ = false;
-  bool composing_ = false;
   // The first placement: the usable area, the content size the window was made with, and until
   // when (SDL ticks) the window manager's frame is waited for.
   PixelRect usable_;
   PixelRect made_;
   bool placed_ = true;
   Uint64 placementDeadline_ = 0;
-  std::optional<kit::Point> wheelFinger_;
-  // The Ctrl + wheel pinch under way: its centre and the fingers' span (points).
-  struct WheelPinch {
-    kit::Point center;
-    double span = kPinchSpan;
-  };
-  std::optional<WheelPinch> wheelPinch_;
-  static std::vector<kit::TouchInput> pinchFingers(const WheelPinch& pinch);
   // The margins around the phone's picture are filled again with the next frame.
   bool fillMargins_ = true;
-  double lastWheel_ = 0;
   kit::Point lastMouse_;
   FrameWatch frameWatch_;
   long frames_ = 0;
   std::vector<kit::Rect> lastRegion_;
   std::vector<kit::WindowMove> lastMoves_;
   FrameScaler scaler_;
+  WheelGestures wheel_;
+  DesktopKeys keys_;
 };
 
 }  // namespace mirthly::shell

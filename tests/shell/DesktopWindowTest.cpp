@@ -322,7 +322,7 @@ TEST_F(DesktopWindowTest, TheWheelDragsWhatIsUnderThePointer) {
   }
   // The wheel's finger stays down while the wheel turns, and lifts once it has rested for
   // kWheelIdleSeconds of run-loop time.
-  home.advance(DesktopWindow::kWheelIdleSeconds - 2.0 / 60);
+  home.advance(WheelGestures::kWheelIdleSeconds - 2.0 / 60);
   desktop.turn(0);
   EXPECT_EQ(window->touchDispatcher().activeTouches().size(), 1u);
   home.advance(2.0 / 60);
@@ -443,7 +443,7 @@ TEST_F(DesktopWindowTest, CtrlAndTheWheelPinchTheViewersPictureAroundThePointer)
     }
     SDL_SetModState(KMOD_NONE);
     // The fingers lift once the wheel has rested.
-    home.advance(DesktopWindow::kWheelIdleSeconds);
+    home.advance(WheelGestures::kWheelIdleSeconds);
     desktop.turn(0);
     EXPECT_TRUE(window->touchDispatcher().activeTouches().empty());
     home.advance(1);
