@@ -54,7 +54,7 @@ TEST_F(CardRenderTest, EachCardDrawsWithItsTitle) {
       {PopupViewTypePhoneLogin, "card-5-phone", "登录手机账号", std::nullopt},
       {PopupViewTypeReport, "card-6-report", "举报", std::nullopt},
   };
-  const std::filesystem::path out = std::filesystem::path(MIRTHLY_TEST_BINARY_DIR) / "cards";
+  const std::filesystem::path out = home.path() / "cards";
   std::filesystem::create_directories(out);
   auto presenter = std::make_shared<QuietPresenter>();
   showWindow(presenter);

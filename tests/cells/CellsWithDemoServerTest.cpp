@@ -159,13 +159,11 @@ TEST_F(CellsWithDemoServerTest,
   ASSERT_TRUE(waitFor(loaded));
   window->layoutPass();
 
-  const std::filesystem::path png =
-      std::filesystem::path(MIRTHLY_TEST_BINARY_DIR) / "cell-rows.png";
+  const std::filesystem::path png = home.path() / "cell-rows.png";
   ASSERT_TRUE(kit::Renderer::writePng(*window, png));
   EXPECT_GT(std::filesystem::file_size(png), 10000u);
   const std::string dump = kit::dumpViewTree(*window).dump();
-  kit::files::writeAtomically(std::filesystem::path(MIRTHLY_TEST_BINARY_DIR) / "cell-rows.json",
-                              dump);
+  kit::files::writeAtomically(home.path() / "cell-rows.json", dump);
   for (const char* cellClass :
        {"MyTableViewCell", "TagTableViewCell", "ImageTableViewCell", "VideoTableViewCell",
         "ParagraphTableViewCell", "ArticleTableViewCell", "TagStrip"}) {

@@ -78,7 +78,7 @@ TEST_F(RendererTest, ChineseLabelAndImageReachThePng) {
   window->addSubview(label);
   window->addSubview(image);
 
-  auto path = std::filesystem::path(MIRTHLY_TEST_BINARY_DIR) / "chinese_label_and_image.png";
+  auto path = home.path() / "chinese_label_and_image.png";
   std::filesystem::remove(path);
   ASSERT_TRUE(Renderer::writePng(*window, path));
   cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
