@@ -92,7 +92,8 @@ TEST_F(ScaledImageCacheTest, KeepsWithinItsByteLimitDroppingTheLeastRecentlyUsed
 }
 
 TEST_F(ScaledImageCacheTest, CopiesLargerThanTheirPicturesKeepWithinAQuarterOfTheLimit) {
-  constexpr std::size_t kEnlarged = std::size_t{220} * 220 * 4;  // a 40-pixel picture in 110 points at scale 2
+  // A 40-pixel picture drawn in 110 points at scale 2.
+  constexpr std::size_t kEnlarged = std::size_t{220} * 220 * 4;
   cache.setByteLimit(4 * kEnlarged);
   auto big = picture({400, 400});
   auto a = picture({40, 40});
