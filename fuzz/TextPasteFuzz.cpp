@@ -1,7 +1,8 @@
 // What a text input does with the desktop's clipboard, which any program may fill: the text made
 // UTF-8, cut to one line for a field, put in at a caret the first byte picks, the result laid out
-// paragraph by paragraph. A field's paste holds no line break, the model's length and caret stay
-// within the text, and the paragraphs' caret positions answer for every boundary.
+// paragraph by paragraph in chunks of lines. A field's paste holds no line break, the model's
+// length and caret stay within the text, and the paragraphs' caret positions answer for every
+// boundary.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,11 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   kit::TextLayoutParams params;
   params.maxWidth = 100;
-  kit::ParagraphLayouts paragraphs;
+  kit::ParagraphLayouts paragraphs(16);  // small chunks, so long pastes make many
   paragraphs.update(model.text(), params);
   model.insertText(line, nullptr);
   paragraphs.update(model.text(), params);
   paragraphs.caretRect(model.caret());
-  paragraphs.indexAt({50, paragraphs.size().height / 2});
+  paragraphs.indexAt({50, paragraphs.height() / 2});
   return 0;
 }

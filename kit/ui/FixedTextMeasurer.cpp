@@ -121,6 +121,12 @@ class FixedTextLayout final : public TextLayout {
     return caretRect(index);
   }
 
+  std::vector<TextLine> lines() const override {
+    std::vector<TextLine> lines;
+    for (const Line& line : lines_) lines.push_back({line.start, line.top});
+    return lines;
+  }
+
   void draw(cairo_t* cr, Point origin, double width, Color color) const override {
     double y = origin.y;
     for (const Line& line : lines_) {

@@ -202,6 +202,26 @@ class PangoTextLayout final : public TextLayout {
     return {x, r.y / kScale, std::abs(r.width) / kScale, r.height / kScale};
   }
 
+  std::vector<TextLine> lines() const override {
+    std::lock_guard lock(pangoMutex());
+    std::vector<TextLine> lines;
+    size_t byte = 0;
+    size_t units = 0;
+    PangoLayoutIter* it = pango_layout_get_iter(layout_);
+    for (int i = 0; i < keptLines_; ++i) {
+      const auto start = std::min(
+          text_.size(), static_cast<size_t>(pango_layout_iter_get_line_readonly(it)->start_index));
+      units += utf16Length(std::string_view(text_).substr(byte, start - byte));
+      byte = start;
+      PangoRectangle r;
+      pango_layout_iter_get_line_extents(it, nullptr, &r);
+      lines.push_back({units, r.y / kScale});
+      if (!pango_layout_iter_next_line(it)) break;
+    }
+    pango_layout_iter_free(it);
+    return lines;
+  }
+
   void draw(cairo_t* cr, Point origin, double width, Color color) const override {
     if (keptLines_ == 0) return;
     std::lock_guard lock(pangoMutex());

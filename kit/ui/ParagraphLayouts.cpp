@@ -15,11 +15,16 @@ void ParagraphLayouts::update(const std::string& text, const TextLayoutParams& p
   // The unchanged paragraphs at either end keep their layouts.
   const size_t most = std::min(pieces.size(), paragraphs_.size());
   size_t head = 0;
-  while (head < most && paragraphs_[head].text == pieces[head]) ++head;
+  while (head < most && paragraphs_[head].lines->text() == pieces[head]) ++head;
   size_t tail = 0;
-  while (tail < most - head &&
-         paragraphs_[paragraphs_.size() - 1 - tail].text == pieces[pieces.size() - 1 - tail]) {
+  while (tail < most - head && paragraphs_[paragraphs_.size() - 1 - tail].lines->text() ==
+                                   pieces[pieces.size() - 1 - tail]) {
     ++tail;
+  }
+  // One paragraph changed in place (a keystroke): only the lines it moved are laid out again.
+  if (pieces.size() == paragraphs_.size() && head + tail + 1 == pieces.size()) {
+    paragraphs_[head].lines->edit(std::move(pieces[head]), params);
+    head = pieces.size();
   }
   std::vector<Paragraph> laid(pieces.size());
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -29,26 +34,23 @@ void ParagraphLayouts::update(const std::string& text, const TextLayoutParams& p
     } else if (i >= pieces.size() - tail) {
       p = std::move(paragraphs_[paragraphs_.size() - (pieces.size() - i)]);
     } else {
-      p.text = std::move(pieces[i]);
-      p.layout = TextMeasurer::current().layout(AttributedString(p.text), params);
+      p.lines = std::make_unique<WrappedParagraph>(std::move(pieces[i]), params, chunkBytes_);
     }
   }
   paragraphs_ = std::move(laid);
   size_t start = 0;
   double y = 0;
-  double width = 0;
   // An empty paragraph is a line of its own, as a line break alone makes one in a whole layout.
   const double emptyLine = TextMeasurer::current().lineHeight(params.defaultFont);
   for (Paragraph& p : paragraphs_) {
     p.start = start;
     p.y = y;
-    p.height =
-        p.text.empty() ? std::max(emptyLine, p.layout->size().height) : p.layout->size().height;
+    const double height = p.lines->height();
+    p.height = p.lines->text().empty() ? std::max(emptyLine, height) : height;
     y += p.height;
-    width = std::max(width, p.layout->size().width);
-    start += utf16Length(p.text) + 1;
+    start += utf16Length(p.lines->text()) + 1;
   }
-  size_ = {width, y};
+  height_ = y;
 }
 
 bool ParagraphLayouts::isCurrent(const TextLayoutParams& params) const {
@@ -63,7 +65,7 @@ const ParagraphLayouts::Paragraph& ParagraphLayouts::paragraphAt(size_t index) c
 
 Rect ParagraphLayouts::caretRect(size_t index) const {
   const Paragraph& p = paragraphAt(index);
-  return p.layout->caretRect(index - p.start).offsetBy(0, p.y);
+  return p.lines->caretRect(index - p.start).offsetBy(0, p.y);
 }
 
 size_t ParagraphLayouts::indexAt(Point point) const {
@@ -71,7 +73,7 @@ size_t ParagraphLayouts::indexAt(Point point) const {
   auto it = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), point.y,
                              [](double y, const Paragraph& p) { return y < p.y; });
   const Paragraph& p = it == paragraphs_.begin() ? paragraphs_.front() : *(it - 1);
-  return p.start + p.layout->indexAt({point.x, point.y - p.y});
+  return p.start + p.lines->indexAt({point.x, point.y - p.y});
 }
 
 void ParagraphLayouts::draw(cairo_t* cr, Point origin, double width, Color color,
@@ -79,7 +81,7 @@ void ParagraphLayouts::draw(cairo_t* cr, Point origin, double width, Color color
   for (const Paragraph& p : paragraphs_) {
     if (p.y + p.height < visible.minY()) continue;
     if (p.y > visible.maxY()) break;
-    p.layout->draw(cr, {origin.x, origin.y + p.y}, width, color);
+    p.lines->draw(cr, {origin.x, origin.y + p.y}, width, color, visible.offsetBy(0, -p.y));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include <cairo.h>
 
@@ -35,6 +36,12 @@ struct TextLayoutParams {
   friend bool operator==(const TextLayoutParams&, const TextLayoutParams&) = default;
 };
 
+struct TextLine {
+  // Its first unit and the top of its line box.
+  size_t start = 0;
+  double top = 0;
+};
+
 class TextLayout {
  public:
   virtual ~TextLayout() = default;
@@ -56,6 +63,8 @@ class TextLayout {
   // The box of the character starting at unit `index` (its advance by its line's height); an
   // empty rectangle at the caret when no character starts there.
   virtual Rect characterRect(size_t index) const = 0;
+  // The lines kept, in order (none for an empty text).
+  virtual std::vector<TextLine> lines() const = 0;
 };
 
 class TextMeasurer {

@@ -188,7 +188,7 @@ TextLayoutParams TextView::layoutParams() const {
 void TextView::updateContentSize() {
   const double width = bounds().width();
   double height = 0;
-  if (!model_.text().empty()) height = textLayout().size().height;
+  if (!model_.text().empty()) height = textLayout().height();
   height = std::max(height, font_.lineHeight()) + 2 * kInsetY;
   // Never less than the view: a short text rests at the top, and deleting lines brings the
   // offset back into the range.

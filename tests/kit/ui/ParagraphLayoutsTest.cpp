@@ -17,7 +17,7 @@ namespace {
 void expectSameAsOneLayout(const ParagraphLayouts& paragraphs, const std::string& text,
                            const TextLayoutParams& params) {
   const auto whole = TextMeasurer::current().layout(AttributedString(text), params);
-  EXPECT_NEAR(paragraphs.size().height, whole->size().height, 0.5);
+  EXPECT_NEAR(paragraphs.height(), whole->size().height, 0.5);
   for (size_t i = 0; i <= utf16Length(text); ++i) {
     const Rect a = paragraphs.caretRect(i);
     const Rect b = whole->caretRect(i);
