@@ -146,8 +146,8 @@ TEST(WrappedParagraphTest, EditsLeaveTheParagraphWhereOneLayoutPutsIt) {
 }
 
 TEST(WrappedParagraphTest, TypingAndDeletingKeepsTheParagraphWhereOneLayoutPutsIt) {
-  // A member types into the middle, breaks the paragraph and joins it again, and deletes: each
-  // keystroke edits the chunks the one before left.
+  // A member types into the middle, breaks the paragraph and joins it again, deletes, and types
+  // near the end: each keystroke edits the chunks the one before left.
   forEachMeasurer([&](const TextLayoutParams& params) {
     for (const std::string& start : paragraphs()) {
       SCOPED_TRACE(start.substr(0, 12));
@@ -155,9 +155,15 @@ TEST(WrappedParagraphTest, TypingAndDeletingKeepsTheParagraphWhereOneLayoutPutsI
       ParagraphLayouts chunked(kChunkBytes);
       chunked.update(text, params);
       size_t caret = clusterBoundary(text, utf16Length(text) / 3);
-      const std::vector<std::string> keys = {"字", "a",  " ",  "，", "😀", "\n", "b", "\b",
-                                             "\b", "\b", "\b", "\b", "c", "。", "\b"};
+      // "\t": the member taps near the end, in chunks the keystrokes before moved.
+      const std::vector<std::string> keys = {"字", "a",  " ",  "，", "😀",  "\n", "b",
+                                             "\b", "\b", "\b", "\b", "\b", "c",  "。",
+                                             "\b", "\t", "x",  "字", "\b"};
       for (const std::string& key : keys) {
+        if (key == "\t") {
+          caret = clusterBoundary(text, utf16Length(text) - 20);
+          continue;
+        }
         if (key == "\b") {
           const size_t before = clusterBoundary(text, caret - 1);
           text = edited(text, before, caret - before, "");
