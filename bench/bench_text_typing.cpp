@@ -1,12 +1,15 @@
 // A keystroke in a long post: the posting screen with 100,000 characters in its text view, the
 // caret at the end, one character typed and the window painted at scale 2, as the member sees
 // it. Two texts: paragraphs of a few lines each (a long post as members write them) and one
-// paragraph without a line break. A keystroke typed in the middle of the paragraphs as well.
+// paragraph without a line break. A keystroke typed in the middle of each as well, and at the
+// start of the one paragraph.
 
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -42,7 +45,8 @@ std::string longPost(size_t paragraph) {
   return utf8;
 }
 
-void typeIntoLongPost(benchmark::State& state, size_t paragraph, bool middle) {
+// `caret`: where the keystrokes go in (units; past the text: at its end).
+void typeIntoLongPost(benchmark::State& state, size_t paragraph, size_t caret) {
   kit::testing::TestHome home;
   auto window = kit::Window::create({0, 0, 375, 667});
   auto root = std::make_shared<kit::ViewController>();
@@ -54,35 +58,58 @@ void typeIntoLongPost(benchmark::State& state, size_t paragraph, bool middle) {
   auto text = screen->textView();
   text->becomeFirstResponder();
   text->setText(longPost(paragraph));
-  if (middle) text->setSelectedRange({50000, 0});
+  if (caret < 100000) text->setSelectedRange({caret, 0});
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 750, 1334);
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, 2, 2);
   window->layoutPass();
   kit::Renderer::paint(cr, *window);
+  // The slowest keystroke as well: the mean hides one that lays out far more than the others.
+  double slowest = 0;
   for (auto _ : state) {
+    const auto began = std::chrono::steady_clock::now();
     text->insertText("字");
     window->layoutPass();
     kit::Renderer::paint(cr, *window);
     cairo_surface_flush(surface);
+    slowest = std::max(
+        slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                     .count());
   }
+  state.counters["slowest_ms"] = slowest;
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 }
 
+constexpr size_t kEnd = 100000;
+
 void BM_KeystrokeAtTheEndOf100kInParagraphs(benchmark::State& state) {
-  typeIntoLongPost(state, 300, false);
+  typeIntoLongPost(state, 300, kEnd);
 }
 BENCHMARK(BM_KeystrokeAtTheEndOf100kInParagraphs)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_KeystrokeInTheMiddleOf100kInParagraphs(benchmark::State& state) {
-  typeIntoLongPost(state, 300, true);
+  typeIntoLongPost(state, 300, 50000);
 }
 BENCHMARK(BM_KeystrokeInTheMiddleOf100kInParagraphs)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_KeystrokeAtTheEndOf100kInOneParagraph(benchmark::State& state) {
-  typeIntoLongPost(state, 0, false);
+  typeIntoLongPost(state, 0, kEnd);
 }
-BENCHMARK(BM_KeystrokeAtTheEndOf100kInOneParagraph)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KeystrokeAtTheEndOf100kInOneParagraph)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_KeystrokeInTheMiddleOf100kInOneParagraph(benchmark::State& state) {
+  typeIntoLongPost(state, 0, 50000);
+}
+BENCHMARK(BM_KeystrokeInTheMiddleOf100kInOneParagraph)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+void BM_KeystrokeAtTheStartOf100kInOneParagraph(benchmark::State& state) {
+  typeIntoLongPost(state, 0, 0);
+}
+BENCHMARK(BM_KeystrokeAtTheStartOf100kInOneParagraph)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace
