@@ -25,9 +25,11 @@ struct PageSource {
   // and 15-20 µs for a paragraph element with its text (most of it its style look-ups): 60,000
   // of them come to about 160 MB and 1.3 s. The largest real pages have a few tens of thousands.
   static constexpr size_t kMaxElements = 60000;
-  // The pieces of text the layout engine may make, one of about 250 bytes for every word and
-  // every run of blanks: a 1 MB page of ordinary prose has 400,000.
-  static constexpr size_t kMaxTextPieces = 600000;
+  // The pieces of text the layout engine may make, one for every word and every run of blanks.
+  // Each costs about 350 bytes at the layout's peak: its element (about 256 bytes) and its place
+  // in its parent's list of children, which grows by copying while the text is split. 600,000
+  // of them came to 205 MB, 500,000 come to 170 MB; a 1 MB page of ordinary prose has 400,000.
+  static constexpr size_t kMaxTextPieces = 500000;
   // What the parser may hold while it reads a page: past it, the parse is abandoned and the
   // page cut to its first 1/kCutFactor, again until it fits. A page of 60,000 ordinary
   // elements needs about 20 MB.

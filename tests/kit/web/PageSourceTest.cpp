@@ -182,6 +182,17 @@ TEST(PageSourceTest, APageBuildsNoMoreElementsThanItsBudget) {
   const Built text = build(PageSource::prepare(words).html);
   EXPECT_LE(text.textPieces, PageSource::kMaxTextPieces);
   EXPECT_GE(text.textPieces, PageSource::kMaxTextPieces - 1);
+  // That budget keeps the layout of a megabyte of one-letter words under 200 MB (about 350 bytes
+  // a piece at its peak: 500,000 pieces), and still takes a megabyte of ordinary prose (400,000
+  // pieces) whole.
+  EXPECT_LE(text.textPieces, std::size_t{500000});
+  std::string prose;
+  while (prose.size() < std::size_t{1000} * 1000) {
+    prose += "The quick brown fox jumps over the lazy dog. ";
+  }
+  const PageSource whole = PageSource::prepare(prose);
+  EXPECT_TRUE(whole.limitsReached.empty());
+  EXPECT_TRUE(whole.html == prose);  // (not EXPECT_EQ: it would print a megabyte)
   // A page within every budget goes to the layout as it came.
   const std::string ordinary = formattingPage(std::size_t{8} * 1024, 3) + nestedTables(3, 10);
   const PageSource kept = PageSource::prepare(ordinary);
