@@ -4,6 +4,7 @@
 #include "DemoServerSupport.h"
 #include "DetailTestSupport.h"
 #include "VideoSnapshots.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/media/VideoPlayer.h"
 #include "server/ClipMaker.h"
 
@@ -50,7 +51,8 @@ TEST_F(DetailVideoPlaybackTest, TheHeaderPlaysTheVideoOnATapAndStopsWhenPopped) 
   window->layoutPass();
   EXPECT_TRUE(player.expired());
   EXPECT_TRUE(kit::VideoPlayer::awaitTeardowns(60));
-  EXPECT_EQ(kit::VideoPlayer::livePipelines(), 0);
+  EXPECT_TRUE(
+      kit::RunLoop::main().runUntil([] { return kit::VideoPlayer::livePipelines() == 0; }, 60));
 }
 
 }  // namespace

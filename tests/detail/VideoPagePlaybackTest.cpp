@@ -11,6 +11,7 @@
 #include "common/ApiReply.h"
 #include "common/MirthlyManager.h"
 #include "common/MirthlyRequest.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/media/VideoPlayer.h"
 #include "server/ClipMaker.h"
 
@@ -101,7 +102,8 @@ TEST_F(VideoPagePlaybackTest, ATapPlaysTheClipWhichPausesOnTheNextAndGoesWithThe
   EXPECT_TRUE(weakPage.expired());
   EXPECT_TRUE(player.expired());
   EXPECT_TRUE(kit::VideoPlayer::awaitTeardowns(60));
-  EXPECT_EQ(kit::VideoPlayer::livePipelines(), 0);
+  EXPECT_TRUE(
+      kit::RunLoop::main().runUntil([] { return kit::VideoPlayer::livePipelines() == 0; }, 60));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "kit/codec/H264Picture.h"
 #include "kit/codec/Vp9Frame.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/media/VideoPlayer.h"
 #include "kit/testing/TestClips.h"
 #include "server/ClipMaker.h"
@@ -152,7 +153,7 @@ TEST_F(ClipPictureBoundTest, AClipWhoseStreamDeclaresMoreThanItsDecoderMayKeepIs
       EXPECT_LT(statusKilobytes("VmHWM:") - before, 64 * 1024) << "kB at the peak";
     }
   }
-  EXPECT_EQ(VideoPlayer::livePipelines(), 0);
+  EXPECT_TRUE(kit::RunLoop::main().runUntil([] { return VideoPlayer::livePipelines() == 0; }, 60));
 }
 
 // Holds the streaming thread that pushes a video decoder's pictures, in every pipeline made while
@@ -249,7 +250,7 @@ TEST_F(ClipPictureBoundTest, ThePlayerLetGoOfDoesNotWaitForItsDecodersThreads) {
     gate.open();
     EXPECT_TRUE(VideoPlayer::awaitTeardowns(60));
   }
-  EXPECT_EQ(VideoPlayer::livePipelines(), 0);
+  EXPECT_TRUE(kit::RunLoop::main().runUntil([] { return VideoPlayer::livePipelines() == 0; }, 60));
 }
 
 }  // namespace

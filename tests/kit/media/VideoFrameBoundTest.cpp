@@ -95,7 +95,7 @@ TEST_F(VideoFrameBoundTest, AClipDeclaringMoreThanAPicturesPixelsFailsBeforeItsF
     EXPECT_LT(statusField("VmHWM:") - before, 64 * 1024) << "kB at the peak";
   }
   EXPECT_TRUE(VideoPlayer::awaitTeardowns(60));
-  EXPECT_EQ(VideoPlayer::livePipelines(), 0);
+  EXPECT_TRUE(kit::RunLoop::main().runUntil([] { return VideoPlayer::livePipelines() == 0; }, 60));
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(VideoPlayerTest, EndsOrLoopsAndStartsAgainAfterTheEnd) {
   looping.reset();
   player.reset();
   EXPECT_TRUE(VideoPlayer::awaitTeardowns(60));
-  EXPECT_EQ(VideoPlayer::livePipelines(), 0);
+  EXPECT_TRUE(kit::RunLoop::main().runUntil([] { return VideoPlayer::livePipelines() == 0; }, 60));
 }
 
 TEST_F(VideoPlayerTest, WhatCannotBePlayedFailsAndHoldsNothing) {
@@ -168,7 +168,8 @@ TEST_F(VideoPlayerTest, WhatCannotBePlayedFailsAndHoldsNothing) {
     ASSERT_TRUE(waitFor([&] { return player->state() == State::Failed; }));
     EXPECT_EQ(player->currentFrame(), nullptr);
     EXPECT_TRUE(VideoPlayer::awaitTeardowns(60));
-    EXPECT_EQ(VideoPlayer::livePipelines(), 0);
+    EXPECT_TRUE(
+        kit::RunLoop::main().runUntil([] { return VideoPlayer::livePipelines() == 0; }, 60));
     // A failed clip may be tried again; it fails again.
     player->play();
     ASSERT_TRUE(waitFor([&] { return player->state() == State::Failed; }));

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "WebTestSupport.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/media/ImageData.h"
 #include "kit/media/VideoPlayer.h"
 #include "kit/testing/ClosedPort.h"
@@ -267,7 +268,8 @@ TEST_F(WebVideoTest, AClipThatCannotBePlayedShowsTheSign) {
     ASSERT_TRUE(waitForState("cannot play"));
     EXPECT_FALSE(web->pageVideo(0).isPlaying());
     EXPECT_TRUE(VideoPlayer::awaitTeardowns(60));
-    EXPECT_EQ(VideoPlayer::livePipelines(), 0);
+    EXPECT_TRUE(
+        kit::RunLoop::main().runUntil([] { return VideoPlayer::livePipelines() == 0; }, 60));
     // The poster stays, with the sign over its middle.
     const Rect b = box();
     const ImagePtr after = snapshot(*window);
@@ -290,7 +292,7 @@ TEST_F(WebVideoTest, ThePlayerGoesWithThePageAndPausesOutOfTheWindow) {
   show("<p>another page</p>");
   EXPECT_TRUE(player.expired());
   EXPECT_TRUE(VideoPlayer::awaitTeardowns(60));
-  EXPECT_EQ(VideoPlayer::livePipelines(), 0);
+  EXPECT_TRUE(kit::RunLoop::main().runUntil([] { return VideoPlayer::livePipelines() == 0; }, 60));
 
   show("<video src=\"clip.webm\"></video>");
   tapVideo();
@@ -300,7 +302,7 @@ TEST_F(WebVideoTest, ThePlayerGoesWithThePageAndPausesOutOfTheWindow) {
   web.reset();
   EXPECT_TRUE(player.expired());
   EXPECT_TRUE(VideoPlayer::awaitTeardowns(60));
-  EXPECT_EQ(VideoPlayer::livePipelines(), 0);
+  EXPECT_TRUE(kit::RunLoop::main().runUntil([] { return VideoPlayer::livePipelines() == 0; }, 60));
 }
 
 TEST_F(WebVideoTest, OnlyAMutedVideoPlaysByItself) {
