@@ -109,6 +109,33 @@ struct Figures {
 
 constexpr long long kMemoryCap = 3500LL << 20;
 
+// Loads `html` as from `base` in a fresh window each iteration, until the page has finished (at
+// most `seconds`, or until the process holds kMemoryCap), and reports the main thread's time, the
+// peak memory added and whether the page finished.
+void loadUntilFinished(benchmark::State& state, const std::string& html, const std::string& base,
+                       double seconds) {
+  Figures figures;
+  bool finished = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto stage = std::make_unique<Stage>();
+    Memory::resetPeak();
+    const long long before = Memory::now();
+    const double cpu = threadSeconds();
+    state.ResumeTiming();
+    stage->web->loadHTMLString(html, base);
+    stage->run([&] { return stage->recorder->finishes > 0; }, seconds, kMemoryCap);
+    state.PauseTiming();
+    figures.mainThread = threadSeconds() - cpu;
+    figures.added = static_cast<double>(Memory::peak() - before) / 1e6;
+    finished = stage->recorder->finishes > 0;
+    stage.reset();
+    state.ResumeTiming();
+  }
+  figures.report(state);
+  state.counters["finished"] = finished ? 1 : 0;
+}
+
 // 3,000 <img> of the image host, each its own address, until the page has finished (at most
 // 60 s, or until the process holds 3.5 GB).
 void BM_LoadPicturePage(benchmark::State& state) {
@@ -121,26 +148,7 @@ void BM_LoadPicturePage(benchmark::State& state) {
     html += "<img src=\"/upload/images/p1001.jpg?n=" + std::to_string(i) + "\">";
   }
   html += "</body></html>";
-  Figures figures;
-  bool finished = false;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto stage = std::make_unique<Stage>();
-    Memory::resetPeak();
-    const long long before = Memory::now();
-    const double cpu = threadSeconds();
-    state.ResumeTiming();
-    stage->web->loadHTMLString(html, server.baseUrl() + "/");
-    stage->run([&] { return stage->recorder->finishes > 0; }, 60, kMemoryCap);
-    state.PauseTiming();
-    figures.mainThread = threadSeconds() - cpu;
-    figures.added = static_cast<double>(Memory::peak() - before) / 1e6;
-    finished = stage->recorder->finishes > 0;
-    stage.reset();
-    state.ResumeTiming();
-  }
-  figures.report(state);
-  state.counters["finished"] = finished ? 1 : 0;
+  loadUntilFinished(state, html, server.baseUrl() + "/", 60);
   server.stop();
 }
 BENCHMARK(BM_LoadPicturePage)
@@ -189,26 +197,7 @@ void BM_LoadInterlacedPicturePage(benchmark::State& state) {
             "/i.png?n=" + std::to_string(i) + "\">";
   }
   html += "</body></html>";
-  Figures figures;
-  bool finished = false;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto stage = std::make_unique<Stage>();
-    Memory::resetPeak();
-    const long long before = Memory::now();
-    const double cpu = threadSeconds();
-    state.ResumeTiming();
-    stage->web->loadHTMLString(html, "http://127.0.0.1:" + std::to_string(port) + "/");
-    stage->run([&] { return stage->recorder->finishes > 0; }, 120, kMemoryCap);
-    state.PauseTiming();
-    figures.mainThread = threadSeconds() - cpu;
-    figures.added = static_cast<double>(Memory::peak() - before) / 1e6;
-    finished = stage->recorder->finishes > 0;
-    stage.reset();
-    state.ResumeTiming();
-  }
-  figures.report(state);
-  state.counters["finished"] = finished ? 1 : 0;
+  loadUntilFinished(state, html, "http://127.0.0.1:" + std::to_string(port) + "/", 120);
   server.stop();
   thread.join();
 }
