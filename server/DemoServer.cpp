@@ -1,6 +1,5 @@
 #include "server/DemoServer.h"
 
-#include <malloc.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <chrono>
@@ -9,6 +8,7 @@
 
 #include <httplib.h>
 
+#include "kit/foundation/FreedMemory.h"
 #include "server/AccountRoutes.h"
 #include "server/BodyReader.h"
 #include "server/ConnectionCloser.h"
@@ -56,7 +56,7 @@ class GrowingTaskQueue : public httplib::TaskQueue {
       // A large body and the fields parsed from it were copied several times over; the malloc
       // pool they came from keeps that memory unless it is handed back once the connection
       // (and its request) is gone.
-      if (trimWanted_) malloc_trim(0);
+      if (trimWanted_) kit::giveBackFreedMemory();
       trimWanted_ = false;
     });
   }
